@@ -1,0 +1,71 @@
+#include "store/AppPaths.h"
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+namespace clb {
+
+namespace {
+bool writableDir(const QString& dir)
+{
+    QDir().mkpath(dir);
+    QTemporaryFile probe(dir + QStringLiteral("/.contalibro-XXXXXX"));
+    return probe.open();
+}
+} // namespace
+
+AppPaths::AppPaths(const QString& home) : home_(QDir::cleanPath(home.isEmpty() ? QDir::currentPath() : home)) {}
+
+AppPaths AppPaths::resolve(const QStringList& arguments, const QString& executableDir)
+{
+    QString home;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments.at(i);
+        if (a == QLatin1String("--home") && i + 1 < arguments.size()) {
+            home = arguments.at(i + 1);
+            break;
+        }
+        if (a.startsWith(QLatin1String("--home="))) {
+            home = a.mid(7);
+            break;
+        }
+    }
+    if (home.isEmpty())
+        home = qEnvironmentVariable("CONTALIBRO_HOME");
+    if (!home.isEmpty()) {
+        home = QDir(normalize(home)).absolutePath();
+        QDir().mkpath(home);
+        return AppPaths(home);
+    }
+    if (writableDir(executableDir))
+        return AppPaths(executableDir);
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(data);
+    return AppPaths(data);
+}
+
+QString AppPaths::file(const QString& name) const
+{
+    return home_ + QLatin1Char('/') + name;
+}
+
+QString AppPaths::normalize(const QString& path)
+{
+    QString p = path.trimmed();
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return p;
+}
+
+QString AppPaths::archiveDir(const QString& configured) const
+{
+    QString p = normalize(configured);
+    if (p.isEmpty())
+        return file(QStringLiteral("Archivi"));
+    if (QDir::isRelativePath(p))
+        p = home_ + QLatin1Char('/') + p;
+    p = QDir::cleanPath(p);
+    return p;
+}
+
+} // namespace clb

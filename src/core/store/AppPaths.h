@@ -1,0 +1,33 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+namespace clb {
+
+// Where the program keeps its files: settings.ini, dbgrid, Archivi/, Backup/,
+// the custom report layouts and the text exports.
+class AppPaths {
+public:
+    // --home DIR on the command line, else CONTALIBRO_HOME, else the folder of
+    // the executable; a folder that cannot be written falls back to the
+    // per-user data folder.
+    static AppPaths resolve(const QStringList& arguments, const QString& executableDir);
+    explicit AppPaths(const QString& home = QString());
+
+    QString home() const { return home_; }
+    QString file(const QString& name) const;      // a file beside the program
+    QString settingsFile() const { return file(QStringLiteral("settings.ini")); }
+    QString gridLayoutFile() const { return file(QStringLiteral("dbgrid")); }
+    QString backupDir() const { return file(QStringLiteral("Backup")); }
+    // The archive folder: [Database] Path when set (relative to home, '\' accepted),
+    // else "Archivi" beside the program. Always ends without a separator.
+    QString archiveDir(const QString& configured) const;
+
+    // Turns a Windows-style path into this platform's form.
+    static QString normalize(const QString& path);
+
+private:
+    QString home_;
+};
+
+} // namespace clb

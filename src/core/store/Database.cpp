@@ -1,0 +1,315 @@
+#include "store/Database.h"
+#include <QFile>
+#include <QFileInfo>
+#include "store/Dates.h"
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QUuid>
+#include <sqlite3.h>
+#include <cmath>
+
+namespace clb {
+
+namespace {
+
+QString fold(const unsigned char* s, int n)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(s), n).toCaseFolded();
+}
+
+int nocaseCompare(void*, int n1, const void* s1, int n2, const void* s2)
+{
+    const QString a = QString::fromUtf8(static_cast<const char*>(s1), n1);
+    const QString b = QString::fromUtf8(static_cast<const char*>(s2), n2);
+    return QString::compare(a, b, Qt::CaseInsensitive);
+}
+
+void round2Func(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    sqlite3_result_double(ctx, round2(sqlite3_value_double(argv[0])));
+}
+
+// LIKE with '%' and '_' (and an optional escape character), ignoring case for
+// all of Unicode.
+bool likeMatch(const QString& p, int pi, const QString& s, int si, QChar esc)
+{
+    while (pi < p.size()) {
+        const QChar c = p.at(pi);
+        if (!esc.isNull() && c == esc && pi + 1 < p.size()) {
+            if (si >= s.size() || s.at(si) != p.at(pi + 1))
+                return false;
+            pi += 2;
+            ++si;
+            continue;
+        }
+        if (c == QLatin1Char('%')) {
+            while (pi < p.size() && p.at(pi) == QLatin1Char('%'))
+                ++pi;
+            if (pi == p.size())
+                return true;
+            for (int k = si; k <= s.size(); ++k)
+                if (likeMatch(p, pi, s, k, esc))
+                    return true;
+            return false;
+        }
+        if (si >= s.size())
+            return false;
+        if (c != QLatin1Char('_') && c != s.at(si))
+            return false;
+        ++pi;
+        ++si;
+    }
+    return si == s.size();
+}
+
+void likeFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString pattern = fold(sqlite3_value_text(argv[0]), sqlite3_value_bytes(argv[0]));
+    const QString text = fold(sqlite3_value_text(argv[1]), sqlite3_value_bytes(argv[1]));
+    QChar esc;
+    if (argc == 3 && sqlite3_value_type(argv[2]) != SQLITE_NULL) {
+        const QString e = fold(sqlite3_value_text(argv[2]), sqlite3_value_bytes(argv[2]));
+        if (e.size() != 1) {
+            sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+            return;
+        }
+        esc = e.at(0);
+    }
+    sqlite3_result_int(ctx, likeMatch(pattern, 0, text, 0, esc) ? 1 : 0);
+}
+
+// Jet's IsNumeric for the few statements that test a text for a number.
+void isNumericFunc(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const int t = sqlite3_value_type(argv[0]);
+    if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) { sqlite3_result_int(ctx, 1); return; }
+    if (t == SQLITE_NULL) { sqlite3_result_int(ctx, 0); return; }
+    const QString s = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0]))).trimmed();
+    bool ok = false;
+    s.toDouble(&ok);
+    sqlite3_result_int(ctx, ok ? 1 : 0);
+}
+
+} // namespace
+
+Database::Database()
+    : connName_(QStringLiteral("clb-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+}
+
+Database::~Database()
+{
+    close();
+    db_ = QSqlDatabase();
+    if (QSqlDatabase::contains(connName_))
+        QSqlDatabase::removeDatabase(connName_);
+}
+
+bool Database::isOpen() const { return db_.isValid() && db_.isOpen(); }
+
+void Database::openRaw(const QString& path, bool create)
+{
+    close();
+    if (!QSqlDatabase::contains(connName_))
+        db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connName_);
+    else
+        db_ = QSqlDatabase::database(connName_, false);
+    db_.setDatabaseName(path);
+    db_.setConnectOptions(create ? QString() : QStringLiteral("QSQLITE_OPEN_READWRITE_NO_CREATE"));
+    // Qt has no "open existing read-write only" option; the caller checks existence.
+    if (!db_.open())
+        throw DbError(db_.lastError().text());
+    path_ = path;
+    registerFunctions();
+    exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+}
+
+void Database::open(const QString& path)
+{
+    const QFileInfo fi(path);
+    const QString name = fi.fileName();
+    auto refuse = [&](const QString& why) -> void {
+        close();
+        throw DbError(QStringLiteral("Impossibile aprire l'archivio \"%1\": %2").arg(name, why));
+    };
+    if (!fi.exists())
+        refuse(QStringLiteral("il file non esiste."));
+    if (!fi.isFile())
+        refuse(QStringLiteral("non è un file."));
+    if (!fi.isWritable() || !(fi.permissions() & QFileDevice::WriteOwner))
+        refuse(QStringLiteral("il file è di sola lettura."));
+    if (fi.size() == 0)
+        refuse(QStringLiteral("il file è vuoto."));
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            refuse(QStringLiteral("il file non può essere letto."));
+        const QByteArray head = f.read(16);
+        if (head != QByteArray("SQLite format 3\0", 16))
+            refuse(QStringLiteral("il file non è un archivio di Contalibro."));
+    }
+    try {
+        openRaw(path, false);
+        const QVariant ok = scalar(QStringLiteral("PRAGMA quick_check"));
+        if (ok.toString() != QLatin1String("ok"))
+            refuse(QStringLiteral("l'archivio è danneggiato."));
+        // Reading the schema makes a truncated file fail here, not later.
+        scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    } catch (const DbError& e) {
+        if (e.message().startsWith(QLatin1String("Impossibile aprire")))
+            throw;
+        refuse(QStringLiteral("l'archivio è danneggiato o non leggibile (%1).").arg(e.message()));
+    }
+}
+
+void Database::close()
+{
+    if (db_.isValid() && db_.isOpen()) {
+        if (txDepth_ > 0) {
+            db_.rollback();
+            txDepth_ = 0;
+        }
+        db_.close();
+    }
+    path_.clear();
+}
+
+void Database::registerFunctions()
+{
+    const QVariant h = db_.driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        throw DbError(QStringLiteral("Motore SQLite non disponibile."));
+    sqlite3* s = *static_cast<sqlite3* const*>(h.data());
+    if (!s)
+        throw DbError(QStringLiteral("Motore SQLite non disponibile."));
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_collation(s, "NOCASE", SQLITE_UTF8, nullptr, nocaseCompare);
+    sqlite3_create_function(s, "round2", 1, flags, nullptr, round2Func, nullptr, nullptr);
+    sqlite3_create_function(s, "like", 2, flags, nullptr, likeFunc, nullptr, nullptr);
+    sqlite3_create_function(s, "like", 3, flags, nullptr, likeFunc, nullptr, nullptr);
+    sqlite3_create_function(s, "isnumeric", 1, flags, nullptr, isNumericFunc, nullptr, nullptr);
+}
+
+void Database::fail(const QSqlError& e, const QString& sql) const
+{
+    QString msg = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    Q_UNUSED(sql);
+    throw DbError(msg);
+}
+
+int Database::exec(const QString& sql, const QVariantList& params)
+{
+    Query q(*this, sql);
+    for (const QVariant& p : params)
+        q.bind(p);
+    q.exec();
+    return q.numRowsAffected();
+}
+
+QVariant Database::scalar(const QString& sql, const QVariantList& params)
+{
+    Query q(*this, sql);
+    for (const QVariant& p : params)
+        q.bind(p);
+    q.exec();
+    if (q.next())
+        return q.value(0);
+    return {};
+}
+
+qint64 Database::lastInsertId()
+{
+    return scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+}
+
+void Database::begin()
+{
+    if (txDepth_ == 0)
+        exec(QStringLiteral("BEGIN IMMEDIATE"));
+    else
+        exec(QStringLiteral("SAVEPOINT sp%1").arg(txDepth_));
+    ++txDepth_;
+}
+
+void Database::commit()
+{
+    if (txDepth_ <= 0)
+        return;
+    --txDepth_;
+    if (txDepth_ == 0)
+        exec(QStringLiteral("COMMIT"));
+    else
+        exec(QStringLiteral("RELEASE sp%1").arg(txDepth_));
+}
+
+void Database::rollback()
+{
+    if (txDepth_ <= 0)
+        return;
+    --txDepth_;
+    if (txDepth_ == 0)
+        exec(QStringLiteral("ROLLBACK"));
+    else {
+        exec(QStringLiteral("ROLLBACK TO sp%1").arg(txDepth_));
+        exec(QStringLiteral("RELEASE sp%1").arg(txDepth_));
+    }
+}
+
+Query::Query(Database& db, const QString& sql)
+    : db_(db), sql_(sql), q_(db.db_)
+{
+    if (!db.isOpen())
+        throw DbError(QStringLiteral("Nessun archivio aperto."));
+    q_.setForwardOnly(true);
+    if (!q_.prepare(sql))
+        db.fail(q_.lastError(), sql);
+}
+
+Query& Query::bind(const QVariant& v)
+{
+    q_.addBindValue(v);
+    return *this;
+}
+
+Query& Query::bind(const QString& name, const QVariant& v)
+{
+    q_.bindValue(name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name, v);
+    return *this;
+}
+
+Query& Query::exec()
+{
+    if (!q_.exec())
+        db_.fail(q_.lastError(), sql_);
+    return *this;
+}
+
+int Query::index(const QString& name) const
+{
+    const int i = q_.record().indexOf(name);
+    if (i < 0)
+        throw DbError(QStringLiteral("Campo non trovato: %1").arg(name));
+    return i;
+}
+
+QVariant Query::value(const QString& name) const { return q_.value(index(name)); }
+QString Query::text(const QString& name) const { return value(name).toString(); }
+qint64 Query::integer(const QString& name) const { return value(name).toLongLong(); }
+double Query::real(const QString& name) const { return value(name).toDouble(); }
+Money Query::money(const QString& name) const { return Money::fromVariant(value(name)); }
+bool Query::boolean(const QString& name) const { return value(name).toLongLong() != 0; }
+bool Query::isNull(const QString& name) const { return value(name).isNull(); }
+
+QDateTime Query::dateTime(const QString& name) const { return dates::fromDb(value(name)); }
+
+} // namespace clb

@@ -1,0 +1,108 @@
+#pragma once
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QDateTime>
+#include <stdexcept>
+#include "store/Money.h"
+
+namespace clb {
+
+// An engine error (or a refusal while opening an archive) carrying the message
+// the user will see.
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const QString& message)
+        : std::runtime_error(message.toStdString()), message_(message) {}
+    const QString& message() const { return message_; }
+private:
+    QString message_;
+};
+
+// One connection to one archive file. Text comparisons with '=' on columns
+// declared NOCASE and every LIKE ignore letter case for all of Unicode;
+// round2(x) rounds to two decimals, halves away from zero.
+class Database {
+public:
+    Database();
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens an existing archive file; throws DbError naming the file when it
+    // is missing, not a database, damaged or cannot be written.
+    void open(const QString& path);
+    // Creates or opens a file without the archive checks (template tool, tests).
+    void openRaw(const QString& path, bool create);
+    void close();
+    bool isOpen() const;
+    QString path() const { return path_; }
+    QSqlDatabase& qt() { return db_; }
+
+    // Runs a statement with positional (?) or named (:x) values; returns rows affected.
+    int exec(const QString& sql, const QVariantList& params = {});
+    // First column of the first row, or an invalid QVariant when there is none.
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+    qint64 lastInsertId();
+
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return txDepth_ > 0; }
+
+private:
+    friend class Query;
+    void registerFunctions();
+    [[noreturn]] void fail(const QSqlError& e, const QString& sql) const;
+    QSqlDatabase db_;
+    QString connName_;
+    QString path_;
+    int txDepth_ = 0;
+};
+
+// A prepared statement on a Database that throws DbError on any failure.
+class Query {
+public:
+    Query(Database& db, const QString& sql);
+    Query& bind(const QVariant& v);                        // next positional '?'
+    Query& bind(const QString& name, const QVariant& v);   // ":name"
+    Query& exec();
+    bool next() { return q_.next(); }
+    QVariant value(int i) const { return q_.value(i); }
+    QVariant value(const QString& name) const;
+    QString text(const QString& name) const;       // null gives ""
+    qint64 integer(const QString& name) const;     // null gives 0
+    double real(const QString& name) const;        // null gives 0
+    Money money(const QString& name) const;        // null gives 0
+    bool boolean(const QString& name) const;       // null gives false
+    QDateTime dateTime(const QString& name) const; // null gives invalid
+    bool isNull(const QString& name) const;
+    QSqlRecord record() const { return q_.record(); }
+    int numRowsAffected() const { return q_.numRowsAffected(); }
+    qint64 lastInsertId() const { return q_.lastInsertId().toLongLong(); }
+    QSqlQuery& qt() { return q_; }
+
+private:
+    int index(const QString& name) const;
+    Database& db_;
+    QString sql_;
+    QSqlQuery q_;
+};
+
+// Commits on commit(); rolls back when left without it (exception or return).
+class Transaction {
+public:
+    explicit Transaction(Database& db) : db_(db) { db_.begin(); }
+    ~Transaction() { if (!done_) { try { db_.rollback(); } catch (...) {} } }
+    void commit() { db_.commit(); done_ = true; }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+private:
+    Database& db_;
+    bool done_ = false;
+};
+
+} // namespace clb

@@ -1,0 +1,229 @@
+#include "store/TDM.h"
+#include "store/Cipher.h"
+#include "store/Dates.h"
+#include "store/Upgrade.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace clb {
+
+TDM::TDM(const AppPaths& paths, ClockPtr clock)
+    : paths_(paths), clock_(std::move(clock))
+{
+    settings_ = AppSettings::read(paths_.settingsFile());
+    GestioneIva = settings_.gestIva;
+    GestioneAllegati = settings_.gestAllegati;
+    ExportPer = settings_.exportPers;
+    CurString = settings_.currencyString;
+    setCurrencySymbol(CurString);
+}
+
+TDM::~TDM() = default;
+
+QString TDM::archiveDir() const { return paths_.archiveDir(settings_.archivePath); }
+
+void TDM::ConnectionDB(const QString& path, const QString& enginePassword)
+{
+    Q_UNUSED(enginePassword); // archives carry no engine password
+    db_.close();
+    DbFileName.clear();
+    const QFileInfo fi(path);
+    db_.open(path);
+    try {
+        DbFileName = fi.fileName();
+        if (GestioneAllegati) {
+            const QString folder = fi.absolutePath() + QLatin1Char('/') + ExtractFileNameEX(path);
+            if (!QDir().mkpath(folder))
+                throw DbError(QStringLiteral("Impossibile creare la cartella degli allegati \"%1\".").arg(folder));
+            DBSourceAllegati = folder + QStringLiteral("/cb");
+            QDir().mkpath(DBSourceAllegati);
+        }
+        UpdateDB();
+    } catch (...) {
+        db_.close();
+        DbFileName.clear();
+        throw;
+    }
+}
+
+void TDM::closeArchive()
+{
+    db_.close();
+    DbFileName.clear();
+}
+
+void TDM::UpdateDB()
+{
+    upgradeArchive(db_, DbFileName.isEmpty() ? QFileInfo(db_.path()).fileName() : DbFileName);
+}
+
+qint64 TDM::GetLastID() { return db_.lastInsertId(); }
+
+QString TDM::GetGiroConto(qint64 key, int direction)
+{
+    Query q(db_, QStringLiteral(
+        "SELECT tab_conti.nome AS conto FROM contalibro INNER JOIN tab_conti ON tab_conti.ID = contalibro.ID_conto "
+        "WHERE contalibro.ID_giro_conto = ? AND tipo_movimento = ? ORDER BY contalibro.ID LIMIT 1"));
+    q.bind(key).bind(direction == 1 ? 0 : 1).exec();
+    if (!q.next())
+        return {};
+    const QString conto = q.text(QStringLiteral("conto"));
+    return direction == 1 ? QStringLiteral("[Deposito sul conto: %1]").arg(conto)
+                          : QStringLiteral("[Prelievo dal conto: %1]").arg(conto);
+}
+
+QString TDM::GetDenominazione()
+{
+    const QString d = db_.scalar(QStringLiteral("SELECT denominazione FROM azienda ORDER BY ID LIMIT 1")).toString();
+    return d.trimmed().isEmpty() ? QStringLiteral("Benvenuto") : d;
+}
+
+QStringList TDM::ListaNazioni()
+{
+    QStringList out;
+    Query q(db_, QStringLiteral("SELECT nazione FROM tab_nazioni ORDER BY nazione"));
+    q.exec();
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+QDateTime TDM::GetStartMonth(int n) const { return dates::startOfMonth(clock_->today(), n); }
+QDateTime TDM::GetEndMonth(int n) const { return dates::endOfMonth(clock_->today(), n); }
+
+QString TDM::ExtractFileNameEX(const QString& path)
+{
+    int cut = -1;
+    for (int i = path.size() - 1; i >= 0; --i) {
+        const QChar c = path.at(i);
+        if (c == QLatin1Char('\\') || c == QLatin1Char('/') || c == QLatin1Char(':')) {
+            cut = i;
+            break;
+        }
+    }
+    QString name = path.mid(cut + 1);
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        name = name.left(dot);
+    return name;
+}
+
+int TDM::CountFiles(const QString& folder)
+{
+    QDir d(folder);
+    if (folder.isEmpty() || !d.exists())
+        return 0;
+    return int(d.entryList(QDir::Files | QDir::Hidden | QDir::System).size());
+}
+
+bool TDM::CopiaFile(const QString& source, const QString& destination)
+{
+    if (!QFileInfo(source).isFile())
+        return false;
+    if (QFileInfo(source).canonicalFilePath() == QFileInfo(destination).canonicalFilePath())
+        return true;
+    // Copy beside the destination first so a failure never loses the old file.
+    const QString tmp = destination + QStringLiteral(".part");
+    QFile::remove(tmp);
+    if (!QFile::copy(source, tmp))
+        return false;
+    if (QFileInfo::exists(destination) && !QFile::remove(destination)) {
+        QFile::remove(tmp);
+        return false;
+    }
+    if (!QFile::rename(tmp, destination)) {
+        QFile::remove(tmp);
+        return false;
+    }
+    return true;
+}
+
+QString TDM::GetVersion() { return QStringLiteral(CONTALIBRO_VERSION); }
+
+QString TDM::EncryptStr(const QString& text) const { return cipher::encryptStr(text, settings_.cipherKey); }
+QString TDM::DecryptStr(const QString& text) const { return cipher::decryptStr(text, settings_.cipherKey); }
+
+bool TDM::analisiPeriodo()
+{
+    return db_.scalar(QStringLiteral("SELECT analisi_periodo FROM impostazioni WHERE ID = 1")).toLongLong() != 0;
+}
+
+void TDM::setAnalisiPeriodo(bool on)
+{
+    if (db_.exec(QStringLiteral("UPDATE impostazioni SET analisi_periodo = ? WHERE ID = 1"), {on ? 1 : 0}) == 0)
+        db_.exec(QStringLiteral("INSERT INTO impostazioni (ID, analisi_periodo) VALUES (1, ?)"), {on ? 1 : 0});
+}
+
+QString TDM::storedPassword()
+{
+    return db_.scalar(QStringLiteral("SELECT \"password\" FROM impostazioni WHERE ID = 1")).toString();
+}
+
+bool TDM::hasPassword() { return !storedPassword().trimmed().isEmpty(); }
+
+bool TDM::checkPassword(const QString& typed)
+{
+    return cipher::verifyPassword(typed, storedPassword(), settings_.cipherKey);
+}
+
+void TDM::setPassword(const QString& plain)
+{
+    const QVariant v = plain.isEmpty() ? QVariant(QString::fromLatin1("")) : QVariant(cipher::hashPassword(plain));
+    if (db_.exec(QStringLiteral("UPDATE impostazioni SET \"password\" = ? WHERE ID = 1"), {v}) == 0)
+        db_.exec(QStringLiteral("INSERT INTO impostazioni (ID, analisi_periodo, \"password\") VALUES (1, 0, ?)"), {v});
+}
+
+QList<LookupRow> TDM::lookup(const QString& sql)
+{
+    QList<LookupRow> out;
+    Query q(db_, sql);
+    q.exec();
+    while (q.next())
+        out.append({q.value(0).toLongLong(), q.value(1).toString()});
+    return out;
+}
+
+QList<LookupRow> TDM::QConti()
+{
+    return lookup(QStringLiteral("SELECT ID, nome FROM tab_conti ORDER BY nome"));
+}
+
+QList<LookupRow> TDM::QAnagrafiche()
+{
+    return lookup(QStringLiteral(
+        "SELECT ID, COALESCE(denominazione,'') || ' (' || COALESCE(codice,'') || ')' AS den_cod "
+        "FROM anagrafiche ORDER BY denominazione"));
+}
+
+QList<LookupRow> TDM::QCatMovimenti()
+{
+    return lookup(QStringLiteral("SELECT ID, descrizione FROM tab_cat_movimenti ORDER BY descrizione"));
+}
+
+QString TDM::currency(Money m) const { return m.toCurrency(CurString); }
+
+QByteArray TDM::templateBytes()
+{
+    QFile f(QStringLiteral(":/template/template.clb"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+void TDM::writeTemplate(const QString& path)
+{
+    const QByteArray bytes = templateBytes();
+    if (bytes.isEmpty())
+        throw DbError(QStringLiteral("Modello di archivio non disponibile."));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw DbError(QStringLiteral("Impossibile creare l'archivio \"%1\": %2").arg(QFileInfo(path).fileName(), f.errorString()));
+    if (f.write(bytes) != bytes.size() || !f.flush()) {
+        f.close();
+        QFile::remove(path);
+        throw DbError(QStringLiteral("Impossibile scrivere l'archivio \"%1\".").arg(QFileInfo(path).fileName()));
+    }
+}
+
+} // namespace clb

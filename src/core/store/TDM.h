@@ -1,0 +1,103 @@
+#pragma once
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include "store/AppPaths.h"
+#include "store/Clock.h"
+#include "store/Database.h"
+#include "store/Money.h"
+#include "store/Settings.h"
+
+namespace clb {
+
+// One row of a picker list: the key and the text shown.
+struct LookupRow {
+    qint64 id = 0;
+    QString text;
+};
+
+// The data services: the one archive connection, the program-wide settings,
+// the shared lookups and the small services every window uses. main() owns
+// the single instance and hands it down.
+class TDM {
+public:
+    // DataModuleCreate: reads settings.ini from the program folder.
+    explicit TDM(const AppPaths& paths, ClockPtr clock = std::make_shared<SystemClock>());
+    ~TDM();
+
+    // Settings held by the module.
+    bool GestioneIva = false;
+    bool GestioneAllegati = false;
+    int ExportPer = 0;
+    QString CurString;
+    const QString LastDbVersion = QStringLiteral("1.0.7");
+    QString DbFileName;
+    QString DBSourceAllegati;
+
+    const AppSettings& settings() const { return settings_; }
+    const AppPaths& paths() const { return paths_; }
+    const Clock& clock() const { return *clock_; }
+    ClockPtr clockPtr() const { return clock_; }
+    void setClock(ClockPtr c) { clock_ = std::move(c); }
+    // The folder of the archives ([Database] Path or "Archivi" beside the program).
+    QString archiveDir() const;
+
+    // The archive connection.
+    Database& ConnessioneDB() { return db_; }
+    bool isOpen() const { return db_.isOpen(); }
+    QString archivePath() const { return db_.path(); }
+    // Opens an archive: attachments folders, upgrade, settings row. Throws
+    // DbError with an Italian message naming the file; on failure nothing stays open.
+    void ConnectionDB(const QString& path, const QString& enginePassword = QString());
+    void closeArchive();
+    void UpdateDB();
+
+    qint64 GetLastID();
+    // "[Deposito sul conto: X]" for a payment leg, "[Prelievo dal conto: X]" for a
+    // receipt leg, empty when the partner leg is gone.
+    QString GetGiroConto(qint64 key, int direction);
+    QString GetDenominazione();
+    QStringList ListaNazioni();
+    QDateTime GetStartMonth(int n) const;
+    QDateTime GetEndMonth(int n) const;
+
+    static QString ExtractFileNameEX(const QString& path);
+    static int CountFiles(const QString& folder);
+    static bool CopiaFile(const QString& source, const QString& destination);
+    static QString GetVersion();
+
+    QString EncryptStr(const QString& text) const;
+    QString DecryptStr(const QString& text) const;
+
+    // The archive's settings row (impostazioni ID 1).
+    bool analisiPeriodo();
+    void setAnalisiPeriodo(bool on);
+    QString storedPassword();
+    bool hasPassword();
+    bool checkPassword(const QString& typed);
+    // Stores the salted hash of a new password; an empty text removes it.
+    void setPassword(const QString& plain);
+
+    // Picker lists.
+    QList<LookupRow> QConti();
+    QList<LookupRow> QAnagrafiche();    // den_cod: "name (code)"
+    QList<LookupRow> QCatMovimenti();
+
+    // "€ 1.234,50" with the settings' symbol.
+    QString currency(Money m) const;
+
+    // The built-in template at version 1.0.2, written out byte for byte.
+    static QByteArray templateBytes();
+    static void writeTemplate(const QString& path);   // throws DbError
+
+private:
+    QList<LookupRow> lookup(const QString& sql);
+    AppPaths paths_;
+    ClockPtr clock_;
+    AppSettings settings_;
+    Database db_;
+};
+
+} // namespace clb

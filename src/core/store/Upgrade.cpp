@@ -1,0 +1,113 @@
+#include "store/Upgrade.h"
+#include "store/Database.h"
+#include <QStringList>
+#include <vector>
+
+namespace clb {
+
+namespace {
+
+struct Step {
+    const char* start;       // dot-less version that runs the step
+    const char* end;         // dotted version written at the end
+    std::vector<const char*> statements;
+};
+
+// SQLite keeps no column widths, so the column-type changes of the older steps
+// have nothing to do; their version rows are still written.
+const std::vector<Step>& steps()
+{
+    static const std::vector<Step> s = {
+        {"100", "1.0.1", {}},
+        {"101", "1.0.2", {
+            "ALTER TABLE scadenzario ADD COLUMN ID_conto INTEGER",
+            "ALTER TABLE scadenzario ADD COLUMN ID_categoria INTEGER",
+            "ALTER TABLE scadenzario ADD COLUMN ID_controparte INTEGER",
+            "ALTER TABLE scadenzario ADD COLUMN tipo_scadenza SMALLINT",
+            "ALTER TABLE scadenzario ADD COLUMN data_scadenza DATETIME",
+            "ALTER TABLE scadenzario ADD COLUMN operazione TEXT COLLATE NOCASE",
+            "ALTER TABLE scadenzario ADD COLUMN importo DOUBLE",
+            "ALTER TABLE scadenzario ADD COLUMN riferimento CHAR(255) COLLATE NOCASE",
+            "ALTER TABLE scadenzario ADD COLUMN pagato BIT NOT NULL DEFAULT 0",
+            "CREATE INDEX IF NOT EXISTS scadenzario_data_scadenza ON scadenzario (data_scadenza)",
+        }},
+        {"102", "1.0.3", {
+            "ALTER TABLE contalibro ADD COLUMN giro_conto BIT NOT NULL DEFAULT 0",
+            "ALTER TABLE contalibro ADD COLUMN ID_giro_conto NUMBER",
+            "UPDATE contalibro SET ID_giro_conto = 0",
+            "ALTER TABLE contalibro ADD COLUMN data_documento DATETIME",
+            "ALTER TABLE contalibro ADD COLUMN data_competenza_inizio DATETIME",
+            "ALTER TABLE contalibro ADD COLUMN data_competenza_fine DATETIME",
+            "ALTER TABLE scadenzario ADD COLUMN data_documento DATETIME",
+            "ALTER TABLE tab_cat_movimenti ADD COLUMN id_principale INTEGER",
+            "UPDATE tab_cat_movimenti SET id_principale = 0",
+            "CREATE INDEX IF NOT EXISTS contalibro_ID_giro_conto ON contalibro (ID_giro_conto)",
+        }},
+        {"103", "1.0.4", {
+            "CREATE TABLE impostazioni (ID INTEGER PRIMARY KEY AUTOINCREMENT, analisi_periodo BIT NOT NULL DEFAULT 0)",
+            "INSERT INTO impostazioni (ID, analisi_periodo) VALUES (1, 0)",
+        }},
+        {"104", "1.0.5", {
+            "ALTER TABLE contalibro ADD COLUMN iva_percentuale INTEGER",
+            "ALTER TABLE contalibro ADD COLUMN iva DOUBLE",
+        }},
+        {"105", "1.0.6", {
+            "ALTER TABLE impostazioni ADD COLUMN \"password\" TEXT",
+        }},
+        {"106", "1.0.7", {}},
+    };
+    return s;
+}
+
+} // namespace
+
+bool versionNumber(const QString& version, long long* out)
+{
+    QString t = version;
+    t.remove(QLatin1Char('.'));
+    t = t.trimmed();
+    if (t.isEmpty())
+        return false;
+    for (QChar c : t)
+        if (!c.isDigit())
+            return false;
+    bool ok = false;
+    const long long n = t.toLongLong(&ok);
+    if (ok && out)
+        *out = n;
+    return ok;
+}
+
+void upgradeArchive(Database& db, const QString& archiveName)
+{
+    QString current;
+    {
+        Query q(db, QStringLiteral("SELECT versione_db FROM \"database\""));
+        q.exec();
+        if (q.next())
+            current = q.value(0).toString();
+    }
+    long long cur = 0;
+    if (!versionNumber(current, &cur))
+        throw DbError(QStringLiteral("Impossibile aprire l'archivio \"%1\": la versione dell'archivio (\"%2\") non è valida.")
+                          .arg(archiveName, current));
+    long long last = 0;
+    versionNumber(QString::fromLatin1(kLastDbVersion), &last);
+    if (cur >= last)
+        return;
+
+    QString dotless = current;
+    dotless.remove(QLatin1Char('.'));
+    for (const Step& step : steps()) {
+        if (dotless != QLatin1String(step.start))
+            continue;
+        Transaction tx(db);
+        for (const char* sql : step.statements)
+            db.exec(QString::fromLatin1(sql));
+        db.exec(QStringLiteral("UPDATE \"database\" SET versione_db = ?"), {QString::fromLatin1(step.end)});
+        tx.commit();
+        dotless = QString::fromLatin1(step.end).remove(QLatin1Char('.'));
+    }
+}
+
+} // namespace clb

@@ -1,0 +1,17 @@
+#pragma once
+#include <QString>
+
+namespace clb {
+class Database;
+
+// The schema version this program writes and expects.
+inline constexpr const char* kLastDbVersion = "1.0.7";
+
+// Dots removed, read as a whole number ("1.0.7" gives 107); false when it is not one.
+bool versionNumber(const QString& version, long long* out);
+
+// Brings the open archive up to kLastDbVersion, one transaction per step.
+// A version row that is missing or not a number throws DbError naming the archive.
+void upgradeArchive(Database& db, const QString& archiveName);
+
+} // namespace clb

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QSqlRecord>
+#include "TestHome.h"
+#include "store/Database.h"
+#include "store/TDM.h"
+#include "store/Upgrade.h"
+
+using namespace clb;
+using clb::test::OpenArchive;
+using clb::test::TestHome;
+
+namespace {
+
+QStringList columns(Database& db, const QString& table)
+{
+    QStringList out;
+    Query q(db, QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+    q.bind(table).exec();
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+QByteArray fileHash(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+QString version(Database& db)
+{
+    return db.scalar(QStringLiteral("SELECT versione_db FROM \"database\"")).toString();
+}
+
+} // namespace
+
+TEST(Template, FreshArchiveIsAt102UntilOpened)
+{
+    TestHome home;
+    const QString path = home.newArchive();
+    EXPECT_EQ(QFile(path).size(), TDM::templateBytes().size());
+    Database raw;
+    raw.openRaw(path, false);
+    EXPECT_EQ(version(raw), "1.0.2");
+    EXPECT_FALSE(columns(raw, "contalibro").contains("giro_conto"));
+    EXPECT_FALSE(columns(raw, "tab_cat_movimenti").contains("id_principale"));
+    EXPECT_TRUE(columns(raw, "impostazioni").isEmpty());
+}
+
+TEST(Template, FirstOpeningUpgradesToCurrent)
+{
+    OpenArchive a;
+    EXPECT_EQ(version(a.db()), "1.0.7");
+    const QStringList mov = columns(a.db(), "contalibro");
+    for (const char* c : {"giro_conto", "ID_giro_conto", "data_documento", "data_competenza_inizio",
+                          "data_competenza_fine", "iva_percentuale", "iva"})
+        EXPECT_TRUE(mov.contains(c)) << c;
+    EXPECT_TRUE(columns(a.db(), "scadenzario").contains("data_documento"));
+    EXPECT_EQ(columns(a.db(), "impostazioni"), QStringList({"ID", "analisi_periodo", "password"}));
+    EXPECT_EQ(a.db().scalar("SELECT count(*) FROM impostazioni").toInt(), 1);
+    EXPECT_FALSE(a.dm->analisiPeriodo());
+    EXPECT_EQ(a.db().scalar("SELECT count(*) FROM tab_cat_movimenti WHERE id_principale = 0").toInt(), 5);
+    EXPECT_EQ(a.dm->GetDenominazione(), "Benvenuto");
+}
+
+TEST(Template, FirstNewIdsFollowTheSeedCounters)
+{
+    OpenArchive a;
+    struct Case { const char* insert; int expected; };
+    const Case cases[] = {
+        {"INSERT INTO anagrafiche (codice, denominazione) VALUES ('0001', 'Rossi')", 9},
+        {"INSERT INTO tab_nazioni (nazione) VALUES ('Austria')", 9},
+        {"INSERT INTO contalibro (ID_conto, importo) VALUES (1, 10)", 1},
+        {"INSERT INTO tab_conti (nome) VALUES ('Carta')", 3},
+        {"INSERT INTO tab_cat_movimenti (descrizione, tipo, id_principale) VALUES ('Casa', 1, 0)", 6},
+        {"INSERT INTO tab_cat_anagrafiche (categoria) VALUES ('Banche')", 5},
+        {"INSERT INTO scadenzario (importo) VALUES (1)", 1},
+        {"INSERT INTO promemoria (descrizione) VALUES ('x')", 1},
+    };
+    for (const Case& c : cases) {
+        a.db().exec(QString::fromLatin1(c.insert));
+        EXPECT_EQ(a.dm->GetLastID(), c.expected) << c.insert;
+    }
+    EXPECT_EQ(a.dm->ListaNazioni(), QStringList({"Austria", "Francia", "Germania", "Gran Bretagna",
+                                                "Grecia", "Italia", "Spagna", "Usa"}));
+}
+
+TEST(Upgrade, ArchiveAt100PassesEveryStepWithRowsIntact)
+{
+    TestHome home;
+    const QString path = home.archiveDir() + "/Vecchio.clb";
+    {
+        Database raw;
+        raw.openRaw(path, true);
+        for (const char* sql : {
+                 "CREATE TABLE contalibro (ID INTEGER PRIMARY KEY AUTOINCREMENT, ID_conto INTEGER DEFAULT 0, "
+                 "ID_categoria INTEGER DEFAULT 0, ID_controparte INTEGER DEFAULT 0, tipo_movimento INTEGER DEFAULT 0, "
+                 "data_operazione DATETIME, operazione TEXT, riferimento TEXT, importo DOUBLE DEFAULT 0)",
+                 "CREATE TABLE scadenzario (ID INTEGER PRIMARY KEY AUTOINCREMENT)",
+                 "CREATE TABLE tab_conti (ID INTEGER PRIMARY KEY AUTOINCREMENT, tipo INTEGER, nome TEXT, "
+                 "data_apertura DATETIME, note TEXT, saldo_iniziale DOUBLE)",
+                 "CREATE TABLE tab_cat_movimenti (ID INTEGER PRIMARY KEY AUTOINCREMENT, tipo INTEGER, descrizione TEXT)",
+                 "CREATE TABLE \"database\" (versione_db TEXT)",
+                 "INSERT INTO \"database\" VALUES ('1.0.0')",
+                 "INSERT INTO tab_conti (nome, saldo_iniziale) VALUES ('Cassa', 12.5)",
+                 "INSERT INTO tab_cat_movimenti (tipo, descrizione) VALUES (1, 'Cibo')",
+                 "INSERT INTO contalibro (ID_conto, importo, operazione) VALUES (1, 99.9, 'Spesa')",
+                 "INSERT INTO scadenzario DEFAULT VALUES"})
+            raw.exec(QString::fromLatin1(sql));
+    }
+    TDM dm(home.paths());
+    dm.ConnectionDB(path);
+    Database& db = dm.ConnessioneDB();
+    EXPECT_EQ(version(db), "1.0.7");
+    EXPECT_EQ(db.scalar("SELECT importo FROM contalibro").toDouble(), 99.9);
+    EXPECT_EQ(db.scalar("SELECT ID_giro_conto FROM contalibro").toInt(), 0);
+    EXPECT_EQ(db.scalar("SELECT giro_conto FROM contalibro").toInt(), 0);
+    EXPECT_EQ(db.scalar("SELECT pagato FROM scadenzario").toInt(), 0);
+    EXPECT_EQ(db.scalar("SELECT id_principale FROM tab_cat_movimenti").toInt(), 0);
+    EXPECT_EQ(db.scalar("SELECT saldo_iniziale FROM tab_conti").toDouble(), 12.5);
+    EXPECT_TRUE(columns(db, "scadenzario").contains("riferimento"));
+    EXPECT_TRUE(columns(db, "impostazioni").contains("password"));
+}
+
+TEST(Upgrade, LaterOrUnmatchedVersionsAreLeftAlone)
+{
+    for (const char* v : {"1.0.8", "1.0", "2.0.0.1"}) {
+        TestHome home;
+        const QString path = home.newArchive();
+        {
+            Database raw;
+            raw.openRaw(path, false);
+            raw.exec("UPDATE \"database\" SET versione_db = ?", {QString::fromLatin1(v)});
+        }
+        const QByteArray before = fileHash(path);
+        TDM dm(home.paths());
+        dm.ConnectionDB(path);
+        EXPECT_EQ(version(dm.ConnessioneDB()), QString::fromLatin1(v));
+        EXPECT_FALSE(columns(dm.ConnessioneDB(), "contalibro").contains("giro_conto")) << v;
+        dm.closeArchive();
+        EXPECT_EQ(fileHash(path), before) << v;
+    }
+}
+
+TEST(Upgrade, VersionNumbers)
+{
+    long long n = 0;
+    EXPECT_TRUE(versionNumber("1.0.7", &n));
+    EXPECT_EQ(n, 107);
+    EXPECT_TRUE(versionNumber("1.0", &n));
+    EXPECT_EQ(n, 10);
+    EXPECT_FALSE(versionNumber("abc", &n));
+    EXPECT_FALSE(versionNumber("", &n));
+    EXPECT_FALSE(versionNumber("1.0.x", &n));
+}
+
+// Every way an archive can be unusable: the opening fails with an Italian
+// message naming the file, and the file is not changed.
+TEST(Opening, BadArchivesFailNamingTheFileAndStayUnchanged)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> make;
+    };
+    const auto write = [](const QString& p, const QByteArray& b) {
+        QFile f(p);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(b);
+    };
+    const auto setVersion = [](const QString& p, const char* sql) {
+        TDM::writeTemplate(p);
+        Database raw;
+        raw.openRaw(p, false);
+        raw.exec(QString::fromLatin1(sql));
+    };
+    const QList<Case> cases = {
+        {"Testo", [&](const QString& p) { write(p, "questo non è un archivio, solo testo qualsiasi\n"); }},
+        {"Vuoto", [&](const QString& p) { write(p, ""); }},
+        {"Troncato", [&](const QString& p) { write(p, TDM::templateBytes().left(6000)); }},
+        {"Mancante", [](const QString&) {}},
+        {"SoloLettura", [](const QString& p) {
+             TDM::writeTemplate(p);
+             QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+         }},
+        {"VersioneAbc", [&](const QString& p) { setVersion(p, "UPDATE \"database\" SET versione_db = 'abc'"); }},
+        {"SenzaVersione", [&](const QString& p) { setVersion(p, "DELETE FROM \"database\""); }},
+    };
+    for (const Case& c : cases) {
+        TestHome home;
+        const QString path = home.archiveDir() + "/" + c.name + ".clb";
+        c.make(path);
+        const bool existed = QFile::exists(path);
+        const QByteArray before = existed ? fileHash(path) : QByteArray();
+        TDM dm(home.paths());
+        QString message;
+        try {
+            dm.ConnectionDB(path);
+        } catch (const DbError& e) {
+            message = e.message();
+        }
+        // root can write a read-only file, but the program still refuses it.
+        EXPECT_TRUE(message.contains(QString::fromLatin1(c.name) + ".clb")) << c.name << " -> " << message.toStdString();
+        EXPECT_TRUE(message.startsWith("Impossibile aprire l'archivio")) << message.toStdString();
+        EXPECT_FALSE(dm.isOpen()) << c.name;
+        EXPECT_EQ(QFile::exists(path), existed) << c.name;
+        if (existed)
+            EXPECT_EQ(fileHash(path), before) << c.name;
+        EXPECT_FALSE(QFile::exists(path + "-journal")) << c.name;
+    }
+}
+
+TEST(Opening, AttachmentsFoldersAreMadeWhenSwitchedOn)
+{
+    OpenArchive a(QDateTime(QDate(2026, 5, 15), QTime(10, 0)), "[Setting]\ngest_allegati=1\n");
+    EXPECT_EQ(a.dm->DBSourceAllegati, a.home.archiveDir() + "/Test/cb");
+    EXPECT_TRUE(QFileInfo(a.dm->DBSourceAllegati).isDir());
+    EXPECT_EQ(a.dm->DbFileName, "Test.clb");
+}

@@ -1,0 +1,38 @@
+#pragma once
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+#include "store/AppPaths.h"
+#include "store/Clock.h"
+#include "store/TDM.h"
+
+namespace clb::test {
+
+// A temporary program folder with its Archivi/ subfolder, removed afterwards.
+class TestHome {
+public:
+    TestHome();
+    QString path() const { return dir_.path(); }
+    AppPaths paths() const { return AppPaths(dir_.path()); }
+    QString archiveDir() const { return dir_.path() + QStringLiteral("/Archivi"); }
+    void writeFile(const QString& name, const QByteArray& content) const;
+    void writeSettings(const QByteArray& ini) const { writeFile(QStringLiteral("settings.ini"), ini); }
+    // A new archive written from the template into Archivi/<name>.clb.
+    QString newArchive(const QString& name = QStringLiteral("Test")) const;
+
+private:
+    QTemporaryDir dir_;
+};
+
+// The data services on a fresh, opened archive, with a fixed clock.
+struct OpenArchive {
+    explicit OpenArchive(const QDateTime& now = QDateTime(QDate(2026, 5, 15), QTime(10, 30)),
+                         const QByteArray& settingsIni = QByteArray());
+    TestHome home;
+    std::shared_ptr<FixedClock> clock;
+    std::unique_ptr<TDM> dm;
+    QString archive;
+    Database& db() { return dm->ConnessioneDB(); }
+};
+
+} // namespace clb::test
