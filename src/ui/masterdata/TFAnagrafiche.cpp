@@ -14,7 +14,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include "kit/PromptService.h"
-#include "masterdata/ContactsModel.h"
+#include "kit/GridView.h"
+#include "kit/XlsxWriter.h"
 #include "masterdata/TFCategorieAnagrafiche.h"
 #include "store/TDM.h"
 
@@ -45,6 +46,37 @@ QLineEdit* lineEdit(QWidget* parent, const char* name, int maxLength)
     e->setObjectName(QString::fromLatin1(name));
     e->setMaxLength(maxLength);
     return e;
+}
+
+const char* const kLayoutKey = "dbganagrafiche";
+
+QVector<GridColumn> contactColumns()
+{
+    return {
+        GridColumn::text(QStringLiteral("codice"), QStringLiteral("Codice"), 60),
+        GridColumn::text(QStringLiteral("denominazione"), QStringLiteral("Denominazione"), 200)
+            .notHideable().countFooter(QStringLiteral("N° Anagrafiche: ")),
+        GridColumn::text(QStringLiteral("indirizzo"), QStringLiteral("Indirizzo"), 150).hidden(),
+        GridColumn::text(QStringLiteral("cap"), QStringLiteral("Cap"), 50).hidden(),
+        GridColumn::text(QStringLiteral("citta"), QStringLiteral("Citta"), 100).hidden(),
+        GridColumn::text(QStringLiteral("provincia"), QStringLiteral("Provincia"), 50).hidden(),
+        GridColumn::text(QStringLiteral("nazione"), QStringLiteral("Nazione"), 80).hidden(),
+        GridColumn::text(QStringLiteral("referente"), QStringLiteral("Referente"), 100).hidden(),
+        GridColumn::text(QStringLiteral("telefono"), QStringLiteral("Telefono"), 80).hidden(),
+        GridColumn::text(QStringLiteral("cellulare"), QStringLiteral("Cellulare"), 80).hidden(),
+        GridColumn::text(QStringLiteral("fax"), QStringLiteral("Fax"), 80).hidden(),
+        GridColumn::text(QStringLiteral("altro"), QStringLiteral("Altro"), 80).hidden(),
+        GridColumn::text(QStringLiteral("email"), QStringLiteral("E-mail"), 120).hidden(),
+        GridColumn::text(QStringLiteral("pec"), QStringLiteral("Pec"), 120).hidden(),
+        GridColumn::text(QStringLiteral("web"), QStringLiteral("Web"), 120).hidden(),
+        GridColumn::text(QStringLiteral("lkp_categoria"), QStringLiteral("Categoria"), 90),
+    };
+}
+
+GridRow contactRow(const Contact& c)
+{
+    return {c.codice, c.denominazione, c.indirizzo, c.cap, c.citta, c.provincia, c.nazione, c.referente,
+            c.telefono, c.cellulare, c.fax, c.altro, c.email, c.pec, c.web, c.categoria};
 }
 
 QLabel* label(QWidget* parent, const QString& text)
@@ -89,26 +121,19 @@ void TFAnagrafiche::buildUi()
     tl->addWidget(search_);
 
     // The list.
-    model_ = new ContactsModel(this);
-    grid_ = new QTableView(this);
+    grid_ = new GridView(this);
     grid_->setObjectName(QStringLiteral("DBGClienti"));
-    grid_->setModel(model_);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setSortingEnabled(false);
-    grid_->setWordWrap(true);
-    grid_->verticalHeader()->hide();
-    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    grid_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    for (int i = 0; i < ContactsModel::columns().size(); ++i)
-        grid_->setColumnHidden(i, !ContactsModel::columns()[i].shownByDefault);
-    footer_ = new QLabel(this);
-    footer_->setObjectName(QStringLiteral("LFooter"));
+    grid_->setColumns(contactColumns());
+    grid_->setMultiSelect(true);
+    grid_->setSortingEnabled(true);
+    grid_->setUserGrouping(true);
+    grid_->setColumnChooserEnabled(true);
+    grid_->setColumnsMovable(true);
+    grid_->setFitColumnsToWidth(true);
+    grid_->setRowsFitText(true);
 
     auto* left = new QVBoxLayout;
     left->addWidget(grid_, 1);
-    left->addWidget(footer_);
     if (!openFrom_.isEmpty()) {
         auto* line = new QFrame(this);
         line->setFrameShape(QFrame::HLine);
@@ -131,7 +156,7 @@ void TFAnagrafiche::buildUi()
         connect(nuovo, &QPushButton::clicked, this, &TFAnagrafiche::AppendAnag);
         connect(elimina, &QPushButton::clicked, this, &TFAnagrafiche::DeleteAnag);
         connect(seleziona, &QPushButton::clicked, this, &TFAnagrafiche::BSelezionaClick);
-        connect(grid_, &QTableView::doubleClicked, this, &TFAnagrafiche::BSelezionaClick);
+        connect(grid_, &GridView::rowActivated, this, &TFAnagrafiche::BSelezionaClick);
     }
 
     // The edit panel.
@@ -257,8 +282,7 @@ void TFAnagrafiche::buildUi()
     root->addWidget(bodyHost, 1);
 
     connect(search_, &QLineEdit::textChanged, this, &TFAnagrafiche::applySearch);
-    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& c) { currentRowChanged(c.row()); });
+    connect(grid_, &GridView::currentRowChanged, this, &TFAnagrafiche::currentRowChanged);
     for (QLineEdit* e : {codice_, denominazione_, indirizzo_, cap_, citta_, provincia_, referente_, telefono_,
                          cellulare_, fax_, altro_, email_, pec_, web_})
         connect(e, &QLineEdit::textEdited, this, &TFAnagrafiche::markDirty);
@@ -299,26 +323,44 @@ void TFAnagrafiche::fillCategories()
 
 void TFAnagrafiche::pageShown()
 {
+    grid_->restoreLayout(ctx_.dm->paths().gridLayoutFile(), QString::fromLatin1(kLayoutKey));
     if (!dirty_)
         reload();
 }
 
 void TFAnagrafiche::storeLayout()
 {
+    grid_->storeLayout(ctx_.dm->paths().gridLayoutFile(), QString::fromLatin1(kLayoutKey));
+}
+
+void TFAnagrafiche::setContacts(QList<Contact> rows)
+{
+    QVector<GridRow> grid;
+    grid.reserve(rows.size());
+    for (const Contact& c : rows)
+        grid.append(contactRow(c));
+    rows_ = std::move(rows);
+    loading_ = true;
+    grid_->setRows(std::move(grid));
+    loading_ = false;
+}
+
+int TFAnagrafiche::rowOf(qint64 id) const
+{
+    for (int i = 0; i < rows_.size(); ++i)
+        if (rows_[i].id == id)
+            return i;
+    return -1;
 }
 
 void TFAnagrafiche::reload()
 {
     const qint64 keep = dirty_ ? current_.id : selectedId();
-    loading_ = true;
-    model_->setContacts(contacts_.list(search_->text()));
-    loading_ = false;
-    footer_->setText(QStringLiteral("N° Anagrafiche: %1").arg(model_->rowCount()));
-    const int row = model_->rowOf(keep);
-    if (row >= 0)
+    setContacts(contacts_.list(search_->text()));
+    if (rowOf(keep) >= 0)
         selectContact(keep);
-    else if (model_->rowCount() > 0)
-        selectContact(model_->at(0)->id);
+    else if (!rows_.isEmpty())
+        selectContact(rows_.first().id);
     else if (!dirty_)
         showContact(Contact{});
 }
@@ -331,22 +373,19 @@ void TFAnagrafiche::applySearch()
 
 void TFAnagrafiche::selectContact(qint64 id)
 {
-    const int row = model_->rowOf(id);
+    const int row = rowOf(id);
     if (row < 0)
         return;
     loading_ = true;
-    grid_->setCurrentIndex(model_->index(row, 1));
-    grid_->selectionModel()->select(model_->index(row, 0),
-                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    grid_->scrollTo(model_->index(row, 1));
+    grid_->setCurrentRow(row);
     loading_ = false;
     if (!dirty_)
-        showContact(*model_->at(row));
+        showContact(rows_[row]);
 }
 
 qint64 TFAnagrafiche::selectedId() const
 {
-    const Contact* c = model_->at(grid_->currentIndex().row());
+    const Contact* c = at(grid_->currentRow());
     return c ? c->id : 0;
 }
 
@@ -438,17 +477,11 @@ void TFAnagrafiche::currentRowChanged(int row)
     if (loading_)
         return;
     if (dirty_) {
-        const qint64 target = model_->at(row) ? model_->at(row)->id : 0;
+        const qint64 target = at(row) ? at(row)->id : 0;
         if (!commitPending()) {
             // The refused row stays in the panel; the list goes back to it.
-            const int back = current_.id ? model_->rowOf(current_.id) : -1;
             loading_ = true;
-            if (back >= 0) {
-                grid_->setCurrentIndex(model_->index(back, 1));
-                grid_->selectRow(back);
-            } else {
-                grid_->clearSelection();
-            }
+            grid_->setCurrentRow(current_.id ? rowOf(current_.id) : -1);
             loading_ = false;
             return;
         }
@@ -457,7 +490,7 @@ void TFAnagrafiche::currentRowChanged(int row)
             selectContact(target);
         return;
     }
-    if (const Contact* c = model_->at(row))
+    if (const Contact* c = at(row))
         showContact(*c);
 }
 
@@ -471,14 +504,14 @@ void TFAnagrafiche::AppendAnag()
     showContact(c);
     dirty_ = true;   // the new row is pending until stored or discarded
     loading_ = true;
-    grid_->clearSelection();
+    grid_->setCurrentRow(-1);
     loading_ = false;
     denominazione_->setFocus();
 }
 
 void TFAnagrafiche::EditAnag()
 {
-    if (model_->rowCount() == 0)
+    if (rows_.isEmpty())
         return;
     fillNations();
     denominazione_->setFocus();
@@ -486,26 +519,28 @@ void TFAnagrafiche::EditAnag()
 
 void TFAnagrafiche::DeleteAnag()
 {
-    if (model_->rowCount() == 0)
+    if (rows_.isEmpty())
         return;
-    const Contact* c = model_->at(grid_->currentIndex().row());
+    const Contact* c = at(grid_->currentRow());
     if (!c)
         return;
     const Contact victim = *c;
     if (!ctx_.prompt->confirm(this, QStringLiteral("Eliminare %1 (%2) ?").arg(victim.denominazione, victim.codice)))
         return;
     contacts_.remove(victim.id);
-    const int row = grid_->currentIndex().row();
+    const int row = grid_->currentRow();
     dirty_ = false;
     current_ = Contact{};
-    loading_ = true;
-    model_->setContacts(contacts_.list(search_->text()));
-    loading_ = false;
-    footer_->setText(QStringLiteral("N° Anagrafiche: %1").arg(model_->rowCount()));
-    if (model_->rowCount() > 0)
-        selectContact(model_->at(qMin(row, model_->rowCount() - 1))->id);
+    setContacts(contacts_.list(search_->text()));
+    if (!rows_.isEmpty())
+        selectContact(rows_[qMin(row, int(rows_.size()) - 1)].id);
     else
         showContact(Contact{});
+}
+
+void TFAnagrafiche::ExportXls()
+{
+    exportGridToXlsx(this, *ctx_.prompt, *grid_, QStringLiteral("anagrafiche"));
 }
 
 void TFAnagrafiche::BConfermaClick()
@@ -517,8 +552,8 @@ void TFAnagrafiche::BAnnullaClick()
 {
     dirty_ = false;
     const qint64 id = current_.id;
-    if (const Contact* c = model_->at(model_->rowOf(id)))
-        selectContact(c->id);
+    if (rowOf(id) >= 0)
+        selectContact(id);
     else
         reload();
 }

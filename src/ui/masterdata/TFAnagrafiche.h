@@ -10,12 +10,14 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QTableView;
 class QToolButton;
 class QWidget;
 
+namespace clb::ui {
+class GridView;
+}
+
 namespace clb::ui::masterdata {
-class ContactsModel;
 
 // The contacts page "FAnagrafiche" of the "Anagrafiche" tab: search, list and
 // edit panel. The same page serves as a modal picker for the editors.
@@ -32,6 +34,9 @@ public:
                                       const QString& openFrom = QStringLiteral("Contalibro"));
 
     QString OpenFrom() const { return openFrom_; }
+    GridView* grid() const { return grid_; }
+    // The contacts listed, by the grid's source row.
+    const QList<clb::masterdata::Contact>& listed() const { return rows_; }
     void pageShown() override;
     void storeLayout() override;
 
@@ -50,6 +55,7 @@ public slots:
     void AppendAnag();
     void EditAnag();
     void DeleteAnag();
+    void ExportXls();
 
 signals:
     // The picker's "Seleziona" was accepted.
@@ -62,6 +68,12 @@ private:
     void gather();
     void markDirty();
     void currentRowChanged(int row);
+    void setContacts(QList<clb::masterdata::Contact> rows);
+    int rowOf(qint64 id) const;
+    const clb::masterdata::Contact* at(int row) const
+    {
+        return row >= 0 && row < rows_.size() ? &rows_[row] : nullptr;
+    }
     void fillNations();
     void fillCategories();
     void BConfermaClick();
@@ -72,9 +84,8 @@ private:
 
     QString openFrom_;
     clb::masterdata::Contacts contacts_;
-    ContactsModel* model_ = nullptr;
-    QTableView* grid_ = nullptr;
-    QLabel* footer_ = nullptr;
+    QList<clb::masterdata::Contact> rows_;
+    GridView* grid_ = nullptr;
     QLineEdit* search_ = nullptr;
     QLineEdit* codice_ = nullptr;
     QLineEdit* denominazione_ = nullptr;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QComboBox>
+#include <QRegularExpression>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,6 +14,7 @@
 #include "ScriptedPrompt.h"
 #include "TestHome.h"
 #include "kit/AppContext.h"
+#include "kit/GridView.h"
 #include "masterdata/Contacts.h"
 #include "masterdata/TFAnagrafiche.h"
 #include "masterdata/TFCategoria.h"
@@ -62,6 +66,11 @@ void type(QWidget* w, const char* name, const QString& text)
     e->selectAll();
     QTest::keyClick(e, Qt::Key_Delete);
     QTest::keyClicks(e, text);
+}
+
+QString contactsFooter(TFAnagrafiche& page)
+{
+    return page.grid()->footerText(QStringLiteral("denominazione"));
 }
 
 QString footer(QWidget* w)
@@ -283,7 +292,7 @@ TEST(Anagrafiche, NewContactsGetProposedCodesAndADuplicateIsRefused)
     TFAnagrafiche page(f.ctx);
     EXPECT_EQ(page.objectName(), "FAnagrafiche");
     EXPECT_FALSE(page.findChild<QPushButton*>("BSeleziona"));   // picker buttons only in the picker
-    EXPECT_EQ(footer(&page), "N° Anagrafiche: 0");
+    EXPECT_EQ(contactsFooter(page), "N° Anagrafiche: 0");
 
     page.AppendAnag();
     EXPECT_EQ(child<QLineEdit>(&page, "ECodice")->text(), "0001");
@@ -295,9 +304,10 @@ TEST(Anagrafiche, NewContactsGetProposedCodesAndADuplicateIsRefused)
     click(&page, "BConferma");
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM anagrafiche WHERE codice = '0001' AND citta = 'Milano' "
                       "AND ID_tab_cat_anagrafiche = 2"), 1);
-    EXPECT_EQ(footer(&page), "N° Anagrafiche: 1");
-    auto* grid = child<QTableView>(&page, "DBGClienti");
-    EXPECT_EQ(grid->model()->index(0, 15).data().toString(), "Clienti");
+    EXPECT_EQ(contactsFooter(page), "N° Anagrafiche: 1");
+    ui::GridView* grid = page.grid();
+    EXPECT_EQ(grid->objectName(), "DBGClienti");
+    EXPECT_EQ(grid->value(0, "lkp_categoria").toString(), "Clienti");
 
     page.AppendAnag();
     EXPECT_EQ(child<QLineEdit>(&page, "ECodice")->text(), "0002");
@@ -312,7 +322,7 @@ TEST(Anagrafiche, NewContactsGetProposedCodesAndADuplicateIsRefused)
     EXPECT_EQ(child<QLineEdit>(&page, "EDenominazione")->text(), "Bianchi");
 
     // Leaving for another row is refused too and the row stays.
-    grid->setCurrentIndex(grid->model()->index(0, 1));
+    grid->setCurrentRow(0);
     EXPECT_EQ(child<QLineEdit>(&page, "EDenominazione")->text(), "Bianchi");
     type(&page, "ECodice", "0002");
     click(&page, "BConferma");
@@ -333,21 +343,21 @@ TEST(Anagrafiche, SearchAndDelete)
         ct.store(c);
     }
     TFAnagrafiche page(f.ctx);
-    EXPECT_EQ(footer(&page), "N° Anagrafiche: 3");
+    EXPECT_EQ(contactsFooter(page), "N° Anagrafiche: 3");
     type(&page, "ECerca", "roma");
-    EXPECT_EQ(footer(&page), "N° Anagrafiche: 2");
+    EXPECT_EQ(contactsFooter(page), "N° Anagrafiche: 2");
     type(&page, "ECerca", "0002");
-    EXPECT_EQ(footer(&page), "N° Anagrafiche: 1");
+    EXPECT_EQ(contactsFooter(page), "N° Anagrafiche: 1");
     EXPECT_EQ(child<QLineEdit>(&page, "EDenominazione")->text(), "Beta");
 
     f.prompt.answers = {PromptAnswer::Yes};
     page.DeleteAnag();
     EXPECT_EQ(f.prompt.lastText(), "Eliminare Beta (0002) ?");
-    EXPECT_EQ(footer(&page), "N° Anagrafiche: 0");
+    EXPECT_EQ(contactsFooter(page), "N° Anagrafiche: 0");
     page.DeleteAnag();   // empty list: nothing asked
     EXPECT_EQ(f.prompt.asked.size(), 1);
     type(&page, "ECerca", " ");
-    EXPECT_EQ(footer(&page), "N° Anagrafiche: 2");
+    EXPECT_EQ(contactsFooter(page), "N° Anagrafiche: 2");
 }
 
 TEST(Anagrafiche, PickerReturnsTheChosenContact)
@@ -385,4 +395,96 @@ TEST(Anagrafiche, PickerReturnsTheChosenContact)
 
     QTimer::singleShot(0, [&] { QApplication::activeModalWidget()->close(); });
     EXPECT_FALSE(TFAnagrafiche::pick(f.ctx, nullptr, 0));
+}
+
+namespace {
+
+void addContacts(Database& db)
+{
+    masterdata::Contacts ct(db);
+    for (auto [code, name, city, cat] : {std::tuple{"0002", "Beta", "Milano", 3}, {"0001", "Alfa", "Roma", 2},
+                                         {"0010", "Gamma", "Roma", 0}}) {
+        masterdata::Contact c;
+        c.codice = code;
+        c.denominazione = name;
+        c.citta = city;
+        c.idCategoria = cat;
+        ct.store(c);
+    }
+}
+
+QString unzipped(const QString& xlsx, const QString& member)
+{
+    QProcess p;
+    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, member});
+    p.waitForFinished();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+TEST(Anagrafiche, GridLayoutIsStoredUnderItsKeyAndRestored)
+{
+    Fixture f;
+    addContacts(f.db());
+    {
+        TFAnagrafiche page(f.ctx);
+        page.pageShown();
+        ui::GridView* g = page.grid();
+        EXPECT_FALSE(g->isColumnShown("citta"));
+        EXPECT_FALSE(g->setColumnShown("denominazione", false));   // cannot be hidden
+        EXPECT_TRUE(g->setColumnShown("citta", true));
+        g->sortBy("denominazione", Qt::DescendingOrder);
+        page.storeLayout();
+    }
+    QFile file(f.ctx.dm->paths().gridLayoutFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("[dbganagrafiche]"));
+
+    TFAnagrafiche again(f.ctx);
+    EXPECT_FALSE(again.grid()->isColumnShown("citta"));
+    again.pageShown();
+    EXPECT_TRUE(again.grid()->isColumnShown("citta"));
+    EXPECT_EQ(again.grid()->sortField(), "denominazione");
+    EXPECT_EQ(again.grid()->shownFields(), QStringList({"codice", "denominazione", "citta", "lkp_categoria"}));
+}
+
+TEST(Anagrafiche, ExportWritesTheShownColumnsAndTheFooter)
+{
+    Fixture f;
+    addContacts(f.db());
+    TFAnagrafiche page(f.ctx);
+    page.pageShown();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.xlsx");
+
+    page.ExportXls();   // cancelled: no file
+    ASSERT_EQ(f.prompt.filesAsked.size(), 1);
+    EXPECT_EQ(f.prompt.filesAsked[0].proposed, "anagrafiche.xlsx");
+    EXPECT_EQ(f.prompt.filesAsked[0].filter, "Excel (*.xlsx)");
+    EXPECT_FALSE(QFile::exists(path));
+
+    type(&page, "ECerca", "roma");
+    f.prompt.files = {path};
+    page.ExportXls();
+    ASSERT_TRUE(QFile::exists(path));
+    const QString strings = unzipped(path, "xl/sharedStrings.xml");
+    const QString sheet = unzipped(path, "xl/worksheets/sheet1.xml");
+    if (strings.isEmpty())
+        GTEST_SKIP() << "unzip is not available to read the worksheet back";
+    // Captions, then the rows the search lists in code order, then the footer.
+    QStringList texts;
+    static const QRegularExpression t(QStringLiteral("<t[^>]*>([^<]*)</t>"));
+    for (auto m = t.globalMatch(strings); m.hasNext();)
+        texts << m.next().captured(1);
+    EXPECT_EQ(texts.mid(0, 3), QStringList({"Codice", "Denominazione", "Categoria"}));
+    EXPECT_TRUE(texts.contains("Alfa"));
+    EXPECT_TRUE(texts.contains("Clienti"));
+    EXPECT_TRUE(texts.contains("Gamma"));
+    EXPECT_FALSE(texts.contains("Beta"));
+    EXPECT_TRUE(texts.contains("N° Anagrafiche: 2"));
+    EXPECT_TRUE(sheet.contains("<row r=\"4\"")) << "header, two rows and the footer";
+    EXPECT_FALSE(sheet.contains("<row r=\"5\""));
+    // Codes stay texts: "0001" keeps its zeros.
+    EXPECT_TRUE(texts.contains("0001"));
 }
