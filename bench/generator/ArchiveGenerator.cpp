@@ -1,0 +1,196 @@
+#include "generator/ArchiveGenerator.h"
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <random>
+#include "store/Dates.h"
+#include "store/TDM.h"
+
+namespace clb::bench {
+
+namespace {
+
+class Rng {
+public:
+    explicit Rng(std::uint64_t seed) : g_(seed) {}
+    int between(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(g_); }
+    bool chance(double p) { return std::uniform_real_distribution<double>(0.0, 1.0)(g_) < p; }
+    template <class T> const T& pick(const QList<T>& v) { return v.at(between(0, int(v.size()) - 1)); }
+private:
+    std::mt19937_64 g_;
+};
+
+void run(QSqlQuery& q, const QVariantList& values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
+    if (!q.exec())
+        throw DbError(q.lastError().text());
+}
+
+QSqlQuery prepare(Database& db, const QString& sql)
+{
+    QSqlQuery q(db.qt());
+    if (!q.prepare(sql))
+        throw DbError(q.lastError().text());
+    return q;
+}
+
+const QStringList kWords = {
+    "Spesa", "Affitto", "Fattura", "Bonifico", "Stipendio", "Bolletta luce", "Carburante", "Ristorante",
+    "Assicurazione", "Rata mutuo", "Abbonamento", "Cancelleria", "Consulenza", "Rimborso", "Vendita merce",
+    "Acquisto materiale", "Telefono", "Internet", "Manutenzione", "Tasse", "Università", "Caffè", "Òmnibus",
+};
+
+} // namespace
+
+GeneratedCounts generateArchive(const QString& path, const GeneratorOptions& o)
+{
+    QTemporaryDir home;
+    TDM dm(AppPaths(home.path()));
+    TDM::writeTemplate(path);
+    dm.ConnectionDB(path);
+    Database& db = dm.ConnessioneDB();
+    Rng rng(o.seed);
+    GeneratedCounts counts;
+
+    Transaction tx(db);
+    db.exec("PRAGMA cache_size=-65536");
+
+    // Accounts: the template has Cassa (1) and Banca (2).
+    QList<qint64> accounts = {1, 2};
+    {
+        QSqlQuery q = prepare(db, "INSERT INTO tab_conti (tipo, nome, data_apertura, note, saldo_iniziale) VALUES (?,?,?,?,?)");
+        for (int i = 3; i <= o.accounts; ++i) {
+            run(q, {i % 8, QStringLiteral("Conto %1").arg(i), dates::toDb(o.firstDay), QVariant(QMetaType(QMetaType::QString)),
+                    double(rng.between(0, 500000)) / 100.0});
+            accounts << q.lastInsertId().toLongLong();
+        }
+        db.exec("UPDATE tab_conti SET saldo_iniziale = 1000 WHERE ID = 1");
+    }
+
+    // Categories: main ones per kind and their subcategories.
+    QList<qint64> receiptCats = {1, 2}, paymentCats = {3, 4, 5};
+    {
+        QSqlQuery q = prepare(db, "INSERT INTO tab_cat_movimenti (tipo, descrizione, id_principale) VALUES (?,?,?)");
+        for (int i = 0; i < o.mainCategories; ++i) {
+            const int tipo = i % 3;
+            run(q, {tipo, QStringLiteral("Categoria %1").arg(i + 1), 0});
+            const qint64 main = q.lastInsertId().toLongLong();
+            QList<qint64> family = {main};
+            for (int s = 0; s < o.subcategoriesPerMain; ++s) {
+                run(q, {-1, QStringLiteral("Sotto %1.%2").arg(i + 1).arg(s + 1), main});
+                family << q.lastInsertId().toLongLong();
+            }
+            if (tipo == 0 || tipo == 2) receiptCats << family;
+            if (tipo == 1 || tipo == 2) paymentCats << family;
+        }
+    }
+
+    // Contacts with unique four-digit codes.
+    QList<qint64> contacts;
+    {
+        QSqlQuery q = prepare(db, "INSERT INTO anagrafiche (ID_tab_cat_anagrafiche, codice, denominazione, indirizzo, cap, citta, provincia, nazione, telefono, email) "
+                                  "VALUES (?,?,?,?,?,?,?,?,?,?)");
+        for (int i = 1; i <= o.contacts; ++i) {
+            run(q, {rng.between(1, 4), QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')),
+                    QStringLiteral("Cliente %1 S.r.l.").arg(i), QStringLiteral("Via Roma %1").arg(i),
+                    QStringLiteral("%1").arg(rng.between(10000, 99999)), QStringLiteral("Città %1").arg(i % 50),
+                    QStringLiteral("MI"), QStringLiteral("Italia"), QStringLiteral("02 %1").arg(rng.between(100000, 999999)),
+                    QStringLiteral("info%1@esempio.it").arg(i)});
+            contacts << q.lastInsertId().toLongLong();
+        }
+        counts.contacts = int(contacts.size());
+    }
+
+    const QVariant nullText(QMetaType(QMetaType::QString));
+    const QVariant nullNum(QMetaType(QMetaType::Double));
+    auto randomDay = [&]() { return o.firstDay.addDays(rng.between(0, o.days - 1)); };
+    auto randomAmount = [&]() { return double(rng.between(1, 250000)) / 100.0; };
+
+    // Movements and transfer pairs.
+    {
+        QSqlQuery mov = prepare(db,
+            "INSERT INTO contalibro (ID_conto, ID_categoria, ID_controparte, tipo_movimento, data_operazione, operazione, riferimento, importo, "
+            "giro_conto, ID_giro_conto, data_documento, data_competenza_inizio, data_competenza_fine, iva_percentuale, iva) "
+            "VALUES (?,?,?,?,?,?,?,?,0,NULL,?,?,?,?,?)");
+        QSqlQuery leg = prepare(db,
+            "INSERT INTO contalibro (ID_conto, ID_categoria, ID_controparte, tipo_movimento, data_operazione, operazione, riferimento, importo, giro_conto, ID_giro_conto) "
+            "VALUES (?,0,0,?,?,?,?,?,1,?)");
+        QSqlQuery link = prepare(db, "UPDATE contalibro SET ID_giro_conto = ? WHERE ID = ?");
+        int rows = 0;
+        while (rows < o.movements) {
+            const QDate day = randomDay();
+            const QVariant descr = rng.chance(o.noDescriptionShare) ? nullText : QVariant(rng.pick(kWords) + QStringLiteral(" %1").arg(rng.between(1, 999)));
+            if (accounts.size() >= 2 && rows + 2 <= o.movements && rng.chance(o.transferShare / (2.0 - o.transferShare))) {
+                // A transfer: payment on the source, receipt on the destination, both dated without time.
+                const qint64 from = rng.pick(accounts);
+                qint64 to = rng.pick(accounts);
+                while (to == from) to = rng.pick(accounts);
+                const double amount = randomAmount();
+                run(leg, {from, 1, dates::toDb(day), descr, nullText, amount, nullNum});
+                const qint64 outId = leg.lastInsertId().toLongLong();
+                run(leg, {to, 0, dates::toDb(day), descr, nullText, amount, double(outId)});
+                run(link, {double(outId), outId});
+                rows += 2;
+                ++counts.transfers;
+                continue;
+            }
+            const int tipo = rng.chance(0.4) ? 0 : 1;
+            const qint64 cat = rng.chance(0.03) ? 0 : (tipo == 0 ? rng.pick(receiptCats) : rng.pick(paymentCats));
+            const qint64 cp = (!contacts.isEmpty() && rng.chance(0.5)) ? rng.pick(contacts) : 0;
+            const double amount = randomAmount();
+            const QDateTime when(day, QTime(rng.between(7, 20), rng.between(0, 59), rng.between(0, 59)));
+            QVariant ivaPerc = QVariant(QMetaType(QMetaType::Int)), iva = nullNum;
+            if (rng.chance(o.vatShare)) {
+                const int rate = QList<int>{4, 5, 10, 22}.at(rng.between(0, 3));
+                ivaPerc = rate;
+                iva = round2(amount - amount / (1.0 + rate / 100.0));
+            }
+            QVariant compStart = nullText, compEnd = nullText;
+            if (rng.chance(o.competenceShare)) {
+                const QDate s = QDate(day.year(), day.month(), 1).addMonths(-rng.between(0, 2));
+                compStart = dates::toDb(s);
+                compEnd = dates::toDb(s.addMonths(rng.between(1, 12)).addDays(-1));
+            }
+            run(mov, {rng.chance(0.005) ? qint64(9999) : rng.pick(accounts), cat, cp, tipo, dates::toDb(when), descr,
+                      rng.chance(0.3) ? QVariant(QStringLiteral("Doc %1").arg(rng.between(1, 5000))) : nullText,
+                      amount, rng.chance(0.3) ? QVariant(dates::toDb(day.addDays(-rng.between(0, 30)))) : nullText,
+                      compStart, compEnd, ivaPerc, iva});
+            rows += 1;
+        }
+        counts.movements = rows;
+    }
+
+    // Due dates, half of them settled.
+    {
+        QSqlQuery q = prepare(db,
+            "INSERT INTO scadenzario (ID_conto, ID_categoria, ID_controparte, tipo_scadenza, data_scadenza, operazione, importo, riferimento, pagato, data_documento) "
+            "VALUES (?,?,?,?,?,?,?,?,?,?)");
+        for (int i = 0; i < o.dueDates; ++i) {
+            const int tipo = rng.chance(0.5) ? 0 : 1;
+            const QDate day = randomDay();
+            run(q, {rng.pick(accounts), tipo == 0 ? rng.pick(receiptCats) : rng.pick(paymentCats),
+                    contacts.isEmpty() ? 0 : rng.pick(contacts), tipo, dates::toDb(day),
+                    rng.pick(kWords) + QStringLiteral(" scadenza %1").arg(i + 1), randomAmount(),
+                    rng.chance(0.5) ? QVariant(QStringLiteral("Rif %1").arg(i)) : nullText,
+                    rng.chance(o.paidShare) ? 1 : 0, dates::toDb(day.addDays(-30))});
+        }
+        counts.dueDates = o.dueDates;
+    }
+
+    // Reminders.
+    {
+        QSqlQuery q = prepare(db, "INSERT INTO promemoria (data, descrizione, completato) VALUES (?,?,?)");
+        for (int i = 0; i < o.reminders; ++i)
+            run(q, {dates::toDb(QDateTime(randomDay(), QTime(rng.between(8, 18), 0))),
+                    QStringLiteral("Promemoria %1").arg(i + 1), rng.chance(0.3) ? 1 : 0});
+    }
+    db.exec("UPDATE azienda SET denominazione = 'Ditta di prova', citta = 'Milano' WHERE ID = 1");
+    tx.commit();
+    dm.closeArchive();
+    return counts;
+}
+
+} // namespace clb::bench

@@ -1,0 +1,43 @@
+#include "journal/AccountSummary.h"
+#include "store/Database.h"
+
+namespace clb {
+
+QList<AccountBalance> RiepilogoConti(Database& db)
+{
+    // Amounts are summed as whole cents after the two-decimal rounding, so the
+    // totals stay exact however many movements an account has. The inner join
+    // keeps only movements whose account exists, as the per-account figures do.
+    Query q(db, QStringLiteral(
+        "SELECT c.ID, c.nome, round2(c.saldo_iniziale) AS saldo_iniziale, "
+        "       COALESCE(m.entrate, 0) AS entrate, COALESCE(m.uscite, 0) AS uscite "
+        "FROM tab_conti c "
+        "LEFT JOIN (SELECT ID_conto, "
+        "             SUM(CASE WHEN tipo_movimento = 0 THEN CAST(round(round2(importo) * 100) AS INTEGER) END) AS entrate, "
+        "             SUM(CASE WHEN tipo_movimento = 1 THEN CAST(round(round2(importo) * 100) AS INTEGER) END) AS uscite "
+        "           FROM contalibro GROUP BY ID_conto) m ON m.ID_conto = c.ID "
+        "ORDER BY c.nome, c.ID"));
+    q.exec();
+    QList<AccountBalance> out;
+    while (q.next()) {
+        AccountBalance r;
+        r.id = q.integer(QStringLiteral("ID"));
+        r.nome_conto = q.text(QStringLiteral("nome")).left(250);
+        r.saldo_iniziale = q.money(QStringLiteral("saldo_iniziale"));
+        r.entrate = Money::fromCents(q.integer(QStringLiteral("entrate")));
+        r.uscite = Money::fromCents(q.integer(QStringLiteral("uscite")));
+        r.saldo = r.saldo_iniziale + r.entrate - r.uscite;
+        out.append(r);
+    }
+    return out;
+}
+
+Money totaleSaldi(const QList<AccountBalance>& rows)
+{
+    Money t;
+    for (const AccountBalance& r : rows)
+        t += r.saldo;
+    return t;
+}
+
+} // namespace clb

@@ -1,0 +1,97 @@
+#include "journal/Transfer.h"
+#include <algorithm>
+#include "store/Dates.h"
+#include "store/TDM.h"
+
+namespace clb::journal {
+
+Transfer Transfer::nuovo(const QDate& today)
+{
+    Transfer t;
+    t.dataPrelievo = today;
+    t.dataDeposito = today;
+    return t;
+}
+
+std::optional<Transfer> Transfer::load(Database& db, qint64 movementId)
+{
+    const QVariant v = db.scalar(QStringLiteral("SELECT ID_giro_conto FROM contalibro WHERE ID = ? AND giro_conto <> 0"),
+                                 {movementId});
+    const qint64 link = v.isNull() ? 0 : v.toLongLong();
+    if (link <= 0)
+        return std::nullopt;
+    Transfer t;
+    t.link = link;
+    {
+        Query q(db, QStringLiteral(
+            "SELECT ID_conto, data_operazione, operazione, importo FROM contalibro "
+            "WHERE ID_giro_conto = ? AND tipo_movimento = 1 ORDER BY ID LIMIT 1"));
+        q.bind(link).exec();
+        if (q.next()) {
+            t.dataPrelievo = q.dateTime(QStringLiteral("data_operazione")).date();
+            t.contoPrelievo = q.integer(QStringLiteral("ID_conto"));
+            t.operazione = q.text(QStringLiteral("operazione"));
+            t.importo = q.money(QStringLiteral("importo"));
+        }
+    }
+    {
+        Query q(db, QStringLiteral(
+            "SELECT ID_conto, data_operazione FROM contalibro "
+            "WHERE ID_giro_conto = ? AND tipo_movimento = 0 ORDER BY ID LIMIT 1"));
+        q.bind(link).exec();
+        if (q.next()) {
+            t.dataDeposito = q.dateTime(QStringLiteral("data_operazione")).date();
+            t.contoDeposito = q.integer(QStringLiteral("ID_conto"));
+        }
+    }
+    return t;
+}
+
+void Transfer::save(Database& db)
+{
+    // An exact two-decimal amount, as the currency field shows it.
+    const double amount = importo.rounded2().toDouble();
+    Transaction tx(db);
+    if (link == 0) {
+        Query w(db, QStringLiteral(
+            "INSERT INTO contalibro (ID_conto, ID_categoria, ID_controparte, tipo_movimento, data_operazione, "
+            "operazione, importo, giro_conto) VALUES (?, 0, 0, 1, ?, ?, ?, 1)"));
+        w.bind(contoPrelievo).bind(dates::toDb(dataPrelievo)).bind(operazione).bind(amount).exec();
+        const qint64 id = db.lastInsertId();
+        db.exec(QStringLiteral("UPDATE contalibro SET ID_giro_conto = ? WHERE ID = ?"), {id, id});
+        Query d(db, QStringLiteral(
+            "INSERT INTO contalibro (ID_conto, ID_categoria, ID_controparte, tipo_movimento, data_operazione, "
+            "operazione, importo, giro_conto, ID_giro_conto) VALUES (?, 0, 0, 0, ?, ?, ?, 1, ?)"));
+        d.bind(contoDeposito).bind(dates::toDb(dataDeposito)).bind(operazione).bind(amount).bind(id).exec();
+        tx.commit();
+        link = id;   // only once everything is stored
+        return;
+    }
+    const QString upd = QStringLiteral(
+        "UPDATE contalibro SET ID_conto = ?, data_operazione = ?, operazione = ?, importo = ? "
+        "WHERE ID_giro_conto = ? AND tipo_movimento = ?");
+    db.exec(upd, {contoPrelievo, dates::toDb(dataPrelievo), operazione, amount, link, 1});
+    db.exec(upd, {contoDeposito, dates::toDb(dataDeposito), operazione, amount, link, 0});
+    tx.commit();
+}
+
+TransferVerdict Verifica(const Transfer& t, const QList<LookupRow>& conti)
+{
+    auto valid = [&](qint64 id) {
+        return std::any_of(conti.begin(), conti.end(), [&](const LookupRow& r) { return r.id == id; });
+    };
+    if (!t.dataPrelievo.isValid())
+        return {false, QStringLiteral("Selezionare la data di prelievo!"), TransferField::DataPrelievo};
+    if (!valid(t.contoPrelievo))
+        return {false, QStringLiteral("Selezionare il conto per il prelievo!"), TransferField::ContoPrelievo};
+    if (!valid(t.contoDeposito))
+        return {false, QStringLiteral("Selezionare il conto per il deposito!"), TransferField::ContoDeposito};
+    if (!t.dataDeposito.isValid())
+        return {false, QStringLiteral("Selezionare la data di deposito!"), TransferField::DataDeposito};
+    if (t.contoPrelievo == t.contoDeposito)
+        return {false, QStringLiteral("Il conto deposito deve essere diverso dal conto di prelievo!"),
+                TransferField::ContoDeposito};
+    return {};
+}
+
+} // namespace clb::journal

@@ -1,0 +1,53 @@
+#pragma once
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <optional>
+#include "store/Database.h"
+#include "store/Money.h"
+
+namespace clb {
+struct LookupRow;
+}
+
+namespace clb::journal {
+
+// A transfer between two accounts: stored as a payment on the source account
+// (the withdrawal) and a receipt on the destination (the deposit). Both rows
+// carry giro_conto = 1 and the withdrawal's ID in ID_giro_conto, category and
+// counterparty 0, and dates without time of day.
+struct Transfer {
+    qint64 link = 0;              // the withdrawal's ID; 0 while not stored
+    QDate dataPrelievo;
+    QDate dataDeposito;
+    qint64 contoPrelievo = 0;
+    qint64 contoDeposito = 0;
+    QString operazione;
+    Money importo;
+
+    // A new transfer: both dates today.
+    static Transfer nuovo(const QDate& today);
+    // The pair that the movement with this ID (either leg) belongs to;
+    // nullopt when the movement is missing or belongs to no transfer.
+    // Description and amount come from the withdrawal.
+    static std::optional<Transfer> load(Database& db, qint64 movementId);
+
+    // Stores the pair in one transaction: a new transfer inserts both legs and
+    // links them (and gets its link), a stored one updates both legs. On any
+    // failure nothing of it is written and DbError is thrown.
+    void save(Database& db);
+};
+
+enum class TransferField { None, DataPrelievo, ContoPrelievo, ContoDeposito, DataDeposito };
+
+struct TransferVerdict {
+    bool ok = true;
+    QString message;
+    TransferField focus = TransferField::None;
+    explicit operator bool() const { return ok; }
+};
+
+// The transfer editor's checks, in order; the first failure wins.
+TransferVerdict Verifica(const Transfer& t, const QList<LookupRow>& conti);
+
+} // namespace clb::journal

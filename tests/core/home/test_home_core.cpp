@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+#include <QRandomGenerator>
+#include "TestHome.h"
+#include "duedates/Reminders.h"
+#include "journal/AccountSummary.h"
+#include "store/Dates.h"
+
+using namespace clb;
+using clb::test::OpenArchive;
+
+namespace {
+
+qint64 addAccount(Database& db, const QString& nome, const QVariant& saldoIniziale)
+{
+    db.exec("INSERT INTO tab_conti (tipo, nome, saldo_iniziale) VALUES (0, ?, ?)", {nome, saldoIniziale});
+    return db.lastInsertId();
+}
+
+void addMovement(Database& db, qint64 conto, int tipo, const QVariant& importo,
+                 const QString& when = "2026-05-01 10:00:00", bool giro = false, const QVariant& key = QVariant())
+{
+    db.exec("INSERT INTO contalibro (ID_conto, ID_categoria, ID_controparte, tipo_movimento, data_operazione, "
+            "operazione, importo, giro_conto, ID_giro_conto) VALUES (?, 0, 0, ?, ?, 'x', ?, ?, ?)",
+            {conto, tipo, when, importo, giro ? 1 : 0, key});
+}
+
+const AccountBalance* find(const QList<AccountBalance>& rows, const QString& nome)
+{
+    for (const AccountBalance& r : rows)
+        if (r.nome_conto == nome)
+            return &r;
+    return nullptr;
+}
+
+// The figures computed the slow way, one account at a time, as the summary
+// is defined: a rounded opening balance, then per account the sums of the
+// rounded receipts and payments in floating point, held as currency.
+QList<AccountBalance> rowByRow(Database& db)
+{
+    QList<AccountBalance> out;
+    Query acc(db, "SELECT ID, nome, round2(saldo_iniziale) AS saldo_iniziale FROM tab_conti ORDER BY nome, ID");
+    acc.exec();
+    while (acc.next()) {
+        AccountBalance r;
+        r.id = acc.integer("ID");
+        r.nome_conto = acc.text("nome");
+        r.saldo_iniziale = acc.money("saldo_iniziale");
+        const auto sum = [&](int tipo) {
+            Query s(db, "SELECT SUM(round2(importo)) AS t FROM ((contalibro "
+                        "LEFT JOIN tab_cat_movimenti ON tab_cat_movimenti.ID = contalibro.ID_categoria) "
+                        "INNER JOIN tab_conti ON tab_conti.ID = contalibro.ID_conto) "
+                        "LEFT JOIN anagrafiche ON anagrafiche.ID = contalibro.ID_controparte "
+                        "WHERE tipo_movimento = ? AND ID_conto = ?");
+            s.bind(tipo).bind(r.id).exec();
+            s.next();
+            return s.money("t");
+        };
+        r.entrate = sum(0);
+        r.uscite = sum(1);
+        r.saldo = Money::fromDouble(((r.entrate - r.uscite).toDouble() * 10000 + double(r.saldo_iniziale.units())) / 10000);
+        out.append(r);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(RiepilogoConti, FreshArchiveListsBancaThenCassaAtZero)
+{
+    OpenArchive a;
+    const auto rows = RiepilogoConti(a.db());
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].nome_conto, "Banca");
+    EXPECT_EQ(rows[1].nome_conto, "Cassa");
+    for (const auto& r : rows) {
+        EXPECT_TRUE(r.entrate.isZero());
+        EXPECT_TRUE(r.uscite.isZero());
+        EXPECT_TRUE(r.saldo.isZero());
+    }
+    EXPECT_TRUE(totaleSaldi(rows).isZero());
+}
+
+TEST(RiepilogoConti, OpeningBalanceRoundingAndDates)
+{
+    OpenArchive a;
+    Database& db = a.db();
+    addAccount(db, "Conto cento", 100.0);
+    const qint64 spiccioli = addAccount(db, "Spiccioli", QVariant());   // no opening balance at all
+    addMovement(db, spiccioli, 0, 0.333);
+    addMovement(db, spiccioli, 0, 0.333);
+    // Movements count whatever their date: far past, far future, no date.
+    addMovement(db, spiccioli, 1, 0.005, "1901-01-01 00:00:00");
+    addMovement(db, spiccioli, 0, 10.0, "2999-12-31 23:59:59");
+    db.exec("INSERT INTO contalibro (ID_conto, tipo_movimento, importo, giro_conto) VALUES (?, 1, 2.5, 0)", {spiccioli});
+    // A movement without an amount and one on a missing account change nothing.
+    db.exec("INSERT INTO contalibro (ID_conto, tipo_movimento, importo, giro_conto) VALUES (?, 0, NULL, 0)", {spiccioli});
+    addMovement(db, 999, 0, 1000.0);
+
+    const auto rows = RiepilogoConti(db);
+    const AccountBalance* cento = find(rows, "Conto cento");
+    ASSERT_TRUE(cento);
+    EXPECT_EQ(cento->saldo, Money::fromCents(10000));
+
+    const AccountBalance* s = find(rows, "Spiccioli");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->entrate, Money::fromCents(1066));   // 0.33 + 0.33 + 10, not 10.67
+    EXPECT_EQ(s->uscite, Money::fromCents(251));     // 0.01 + 2.50
+    EXPECT_EQ(s->saldo, Money::fromCents(815));
+    EXPECT_EQ(totaleSaldi(rows), Money::fromCents(10815));
+}
+
+TEST(RiepilogoConti, TransferMovesMoneyAndKeepsTotal)
+{
+    OpenArchive a;
+    Database& db = a.db();
+    const auto before = RiepilogoConti(db);
+    // 50 from Cassa (ID 1) to Banca (ID 2): a payment leg and a receipt leg.
+    addMovement(db, 1, 1, 50.0, "2026-05-02 09:00:00", true);
+    const qint64 key = db.lastInsertId();
+    db.exec("UPDATE contalibro SET ID_giro_conto = ? WHERE ID = ?", {key, key});
+    addMovement(db, 2, 0, 50.0, "2026-05-02 09:00:00", true, key);
+
+    const auto after = RiepilogoConti(db);
+    EXPECT_EQ(find(after, "Cassa")->saldo, find(before, "Cassa")->saldo - Money::fromCents(5000));
+    EXPECT_EQ(find(after, "Banca")->saldo, find(before, "Banca")->saldo + Money::fromCents(5000));
+    EXPECT_EQ(totaleSaldi(after), totaleSaldi(before));
+}
+
+TEST(RiepilogoConti, MatchesRowByRowOnVariedArchive)
+{
+    OpenArchive a;
+    Database& db = a.db();
+    QRandomGenerator rng(20260515);
+    QList<qint64> accounts = {1, 2};
+    const QStringList names = {"Zeta", "alfa", "Àncora", "Posta", "carta", "Alfa"};
+    for (const QString& n : names)
+        accounts << addAccount(db, n, rng.bounded(2) ? QVariant(rng.bounded(100000) / 1000.0 - 20) : QVariant());
+    accounts << 12345;   // movements on an account that does not exist
+    Transaction t(db);
+    for (int i = 0; i < 3000; ++i) {
+        const qint64 conto = accounts[rng.bounded(accounts.size())];
+        const double importo = rng.bounded(1000000) / 1000.0;   // three decimals: many halves
+        addMovement(db, conto, rng.bounded(2), importo,
+                    QString("20%1-0%2-10 08:00:00").arg(10 + rng.bounded(20)).arg(1 + rng.bounded(9)));
+    }
+    t.commit();
+
+    const auto fast = RiepilogoConti(db);
+    const auto slow = rowByRow(db);
+    ASSERT_EQ(fast.size(), slow.size());
+    for (int i = 0; i < fast.size(); ++i) {
+        SCOPED_TRACE(slow[i].nome_conto.toStdString());
+        EXPECT_EQ(fast[i].id, slow[i].id);
+        EXPECT_EQ(fast[i].nome_conto, slow[i].nome_conto);
+        EXPECT_EQ(fast[i].entrate, slow[i].entrate);
+        EXPECT_EQ(fast[i].uscite, slow[i].uscite);
+        EXPECT_EQ(fast[i].saldo, slow[i].saldo);
+    }
+}
+
+TEST(Reminders, ProposalIsOneHourAheadToTheMinute)
+{
+    struct Case {
+        QDateTime now;
+        QDateTime expected;
+    };
+    const QList<Case> cases = {
+        {QDateTime(QDate(2026, 5, 15), QTime(10, 15)), QDateTime(QDate(2026, 5, 15), QTime(11, 15))},
+        {QDateTime(QDate(2026, 5, 15), QTime(23, 30)), QDateTime(QDate(2026, 5, 16), QTime(0, 30))},
+        {QDateTime(QDate(2026, 12, 31), QTime(23, 45, 59)), QDateTime(QDate(2027, 1, 1), QTime(0, 45))},
+        {QDateTime(QDate(2028, 2, 28), QTime(23, 0)), QDateTime(QDate(2028, 2, 29), QTime(0, 0))},
+    };
+    for (const Case& c : cases) {
+        FixedClock clock(c.now);
+        const Reminder r = Reminders::proposal(clock);
+        EXPECT_EQ(r.data, c.expected) << c.now.toString().toStdString();
+        EXPECT_FALSE(r.completato);
+        EXPECT_EQ(r.id, 0);
+    }
+}
+
+TEST(Reminders, AddChangeTickFilterDelete)
+{
+    OpenArchive a;
+    Reminders rem(a.db());
+    EXPECT_EQ(rem.count(), 0);
+    EXPECT_TRUE(rem.list(true).isEmpty());
+
+    Reminder r1;
+    r1.data = QDateTime(QDate(2026, 5, 20), QTime(9, 0));
+    r1.descrizione = "Chiamare il commercialista";
+    const qint64 id1 = rem.add(r1);
+    Reminder r2;   // no date, no text: stored as such
+    const qint64 id2 = rem.add(r2);
+    EXPECT_NE(id1, id2);
+    EXPECT_EQ(a.db().scalar("SELECT data FROM promemoria WHERE ID = ?", {id1}).toString(), "2026-05-20 09:00:00");
+    EXPECT_TRUE(a.db().scalar("SELECT data FROM promemoria WHERE ID = ?", {id2}).isNull());
+
+    ASSERT_TRUE(rem.setCompletato(id1, true));
+    EXPECT_EQ(rem.list(false).size(), 2);
+    const auto open = rem.list(true);
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_EQ(open[0].id, id2);
+
+    // A completed reminder can still be changed, flag included.
+    Reminder c = *rem.get(id1);
+    EXPECT_TRUE(c.completato);
+    c.descrizione = QString(300, QChar(0x00E8));   // longer than the column: cut at 255
+    c.completato = false;
+    c.data = QDateTime(QDate(2026, 6, 1), QTime(18, 5, 42));
+    ASSERT_TRUE(rem.change(c));
+    const Reminder back = *rem.get(id1);
+    EXPECT_EQ(back.descrizione, QString(255, QChar(0x00E8)));
+    EXPECT_FALSE(back.completato);
+    EXPECT_EQ(back.data, QDateTime(QDate(2026, 6, 1), QTime(18, 5)));
+    EXPECT_EQ(rem.list(true).size(), 2);
+
+    ASSERT_TRUE(rem.remove(id1));
+    EXPECT_FALSE(rem.get(id1).has_value());
+    EXPECT_FALSE(rem.remove(id1));
+    EXPECT_FALSE(rem.setCompletato(id1, true));
+    c.id = id1;
+    EXPECT_FALSE(rem.change(c));
+    EXPECT_EQ(rem.count(), 1);
+}

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include "ScriptedPrompt.h"
+#include "TestHome.h"
+#include "duedates/Reminders.h"
+#include "duedates/TFPromemoria.h"
+#include "kit/AppContext.h"
+
+using namespace clb;
+using clb::test::OpenArchive;
+using clb::test::ScriptedPrompt;
+using clb::ui::TFPromemoria;
+using clb::ui::ReminderDateEdit;
+
+namespace {
+
+struct Editor {
+    explicit Editor(const QDateTime& now) : a(now) { ctx.dm = a.dm.get(); ctx.prompt = &prompt; }
+    OpenArchive a;
+    ScriptedPrompt prompt;
+    ui::AppContext ctx;
+    Reminders rem() { return Reminders(a.db()); }
+};
+
+template <class T>
+T* child(QWidget& w, const char* name)
+{
+    T* c = w.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_TRUE(c) << name;
+    return c;
+}
+
+} // namespace
+
+TEST(TFPromemoria, NewReminderProposesOneHourAheadAndStoresOnConferma)
+{
+    struct Case {
+        QTime at;
+        QDateTime proposed;
+    };
+    const QList<Case> cases = {
+        {QTime(10, 15), QDateTime(QDate(2026, 5, 15), QTime(11, 15))},
+        {QTime(23, 30), QDateTime(QDate(2026, 5, 16), QTime(0, 30))},
+    };
+    for (const Case& c : cases) {
+        Editor e(QDateTime(QDate(2026, 5, 15), c.at));
+        TFPromemoria dlg(e.ctx);
+        EXPECT_EQ(dlg.objectName(), "FPromemoria");
+        EXPECT_EQ(dlg.windowTitle(), "Promemoria");
+        ASSERT_TRUE(dlg.prepare(1));
+        auto* date = child<ReminderDateEdit>(dlg, "DBDataPromemoria");
+        EXPECT_EQ(date->value(), c.proposed);
+        EXPECT_EQ(date->text(), c.proposed.toString("dd/MM/yyyy HH:mm"));
+        EXPECT_FALSE(child<QCheckBox>(dlg, "CBCompletato")->isChecked());
+        QTest::keyClicks(child<QPlainTextEdit>(dlg, "MDescrizione"), "Pagare l'affitto");
+        QTest::mouseClick(child<QPushButton>(dlg, "BConferma"), Qt::LeftButton);
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+
+        const auto all = e.rem().list(false);
+        ASSERT_EQ(all.size(), 1);
+        EXPECT_EQ(all[0].id, dlg.storedId());
+        EXPECT_EQ(all[0].data, c.proposed);
+        EXPECT_EQ(all[0].descrizione, "Pagare l'affitto");
+        EXPECT_FALSE(all[0].completato);
+        EXPECT_TRUE(e.prompt.asked.isEmpty());
+    }
+}
+
+TEST(TFPromemoria, ChangeCompletedReminderWithoutQuestionsAndEmptyFields)
+{
+    Editor e(QDateTime(QDate(2026, 5, 15), QTime(9, 0)));
+    Reminder r;
+    r.data = QDateTime(QDate(2026, 4, 1), QTime(8, 30));
+    r.descrizione = "Rinnovo assicurazione";
+    r.completato = true;
+    const qint64 id = e.rem().add(r);
+
+    TFPromemoria dlg(e.ctx);
+    ASSERT_TRUE(dlg.prepare(0, id));
+    auto* descr = child<QPlainTextEdit>(dlg, "MDescrizione");
+    EXPECT_EQ(descr->toPlainText(), "Rinnovo assicurazione");
+    auto* done = child<QCheckBox>(dlg, "CBCompletato");
+    EXPECT_TRUE(done->isChecked());
+    done->setChecked(false);
+    // Nothing is required: an empty date and description are stored as such.
+    QTest::mouseClick(child<QToolButton>(dlg, "BDataCancella"), Qt::LeftButton);
+    descr->clear();
+    QTest::mouseClick(child<QPushButton>(dlg, "BConferma"), Qt::LeftButton);
+
+    const Reminder back = *e.rem().get(id);
+    EXPECT_FALSE(back.completato);
+    EXPECT_FALSE(back.data.isValid());
+    EXPECT_TRUE(back.descrizione.isEmpty());
+    EXPECT_TRUE(e.prompt.asked.isEmpty());
+    EXPECT_EQ(e.rem().count(), 1);
+
+    // "Adesso" and "Oggi" take the injected clock.
+    TFPromemoria again(e.ctx);
+    ASSERT_TRUE(again.prepare(0, id));
+    auto* date = child<ReminderDateEdit>(again, "DBDataPromemoria");
+    EXPECT_TRUE(date->text().trimmed().isEmpty());
+    QTest::mouseClick(child<QToolButton>(again, "BDataAdesso"), Qt::LeftButton);
+    EXPECT_EQ(date->value(), QDateTime(QDate(2026, 5, 15), QTime(9, 0)));
+    e.a.clock->set(QDateTime(QDate(2026, 5, 16), QTime(14, 45)));
+    QTest::mouseClick(child<QToolButton>(again, "BDataOggi"), Qt::LeftButton);
+    EXPECT_EQ(date->value(), QDateTime(QDate(2026, 5, 16), QTime(0, 0)));
+}
+
+TEST(TFPromemoria, AnnullaAndTitleBarCloseDiscard)
+{
+    Editor e(QDateTime(QDate(2026, 5, 15), QTime(9, 0)));
+    Reminder r;
+    r.data = QDateTime(QDate(2026, 4, 1), QTime(8, 30));
+    r.descrizione = "Originale";
+    const qint64 id = e.rem().add(r);
+
+    for (const bool viaTitleBar : {false, true}) {
+        SCOPED_TRACE(viaTitleBar ? "title bar" : "Annulla");
+        {   // a change
+            TFPromemoria dlg(e.ctx);
+            ASSERT_TRUE(dlg.prepare(0, id));
+            dlg.show();
+            auto* descr = child<QPlainTextEdit>(dlg, "MDescrizione");
+            descr->selectAll();
+            QTest::keyClicks(descr, "Cambiato");
+            child<QCheckBox>(dlg, "CBCompletato")->setChecked(true);
+            if (viaTitleBar)
+                dlg.close();
+            else
+                QTest::mouseClick(child<QPushButton>(dlg, "BAnnulla"), Qt::LeftButton);
+            EXPECT_EQ(dlg.result(), QDialog::Rejected);
+            EXPECT_FALSE(dlg.isVisible());
+        }
+        {   // a new one
+            TFPromemoria dlg(e.ctx);
+            ASSERT_TRUE(dlg.prepare(1));
+            dlg.show();
+            QTest::keyClicks(child<QPlainTextEdit>(dlg, "MDescrizione"), "Mai salvato");
+            if (viaTitleBar)
+                dlg.close();
+            else
+                QTest::mouseClick(child<QPushButton>(dlg, "BAnnulla"), Qt::LeftButton);
+            EXPECT_EQ(dlg.storedId(), 0);
+        }
+        const auto all = e.rem().list(false);
+        ASSERT_EQ(all.size(), 1);
+        EXPECT_EQ(all[0].descrizione, "Originale");
+        EXPECT_FALSE(all[0].completato);
+    }
+}
+
+TEST(TFPromemoria, DescriptionStopsAtTheColumnSize)
+{
+    Editor e(QDateTime(QDate(2026, 5, 15), QTime(9, 0)));
+    TFPromemoria dlg(e.ctx);
+    ASSERT_TRUE(dlg.prepare(1));
+    auto* descr = child<QPlainTextEdit>(dlg, "MDescrizione");
+    descr->setPlainText(QString(250, 'a'));
+    descr->moveCursor(QTextCursor::End);
+    QTest::keyClicks(descr, "bcdefghij");
+    EXPECT_EQ(descr->toPlainText(), QString(250, 'a') + "bcdef");
+    QTest::mouseClick(child<QPushButton>(dlg, "BConferma"), Qt::LeftButton);
+    EXPECT_EQ(e.rem().get(dlg.storedId())->descrizione.size(), 255);
+}
+
+TEST(TFPromemoria, ChangeOfAMissingReminderOpensNothing)
+{
+    Editor e(QDateTime(QDate(2026, 5, 15), QTime(9, 0)));
+    TFPromemoria dlg(e.ctx);
+    EXPECT_FALSE(dlg.prepare(0, 42));
+    EXPECT_FALSE(dlg.Enter(0, 42));
+}
