@@ -1,5 +1,7 @@
 #include "journal/JournalQuery.h"
 #include <QHash>
+#include <algorithm>
+#include <numeric>
 #include <QVariantList>
 #include "store/Database.h"
 #include "store/Dates.h"
@@ -100,6 +102,44 @@ QDate datePart(const QVariant& v)
         }
     }
     return dates::fromDb(v).date();
+}
+
+// "YYYY-MM-DD HH:MM:SS" as the number YYYYMMDDhhmmss, which orders as the
+// text does; false for any other shape.
+bool numericKey(const QString& s, qint64* out)
+{
+    if (s.size() != 19)
+        return false;
+    static constexpr char shape[] = "0000-00-00 00:00:00";
+    qint64 k = 0;
+    for (int i = 0; i < 19; ++i) {
+        const char16_t c = s.at(i).unicode();
+        if (shape[i] == '0') {
+            if (c < '0' || c > '9')
+                return false;
+            k = k * 10 + (c - '0');
+        } else if (c != char16_t(shape[i])) {
+            return false;
+        }
+    }
+    *out = k;
+    return true;
+}
+
+// dd/mm/yyyy without the general formatter: it runs once per row.
+QString italianDate(const QDate& d)
+{
+    int y = 0, m = 0, day = 0;
+    d.getDate(&y, &m, &day);
+    if (y < 1000 || y > 9999)
+        return dates::toItalian(d);
+    QString t(10, Qt::Uninitialized);
+    QChar* p = t.data();
+    p[0] = QChar(u'0' + day / 10); p[1] = QChar(u'0' + day % 10); p[2] = QChar(u'/');
+    p[3] = QChar(u'0' + m / 10); p[4] = QChar(u'0' + m % 10); p[5] = QChar(u'/');
+    p[6] = QChar(u'0' + y / 1000); p[7] = QChar(u'0' + y / 100 % 10);
+    p[8] = QChar(u'0' + y / 10 % 10); p[9] = QChar(u'0' + y % 10);
+    return t;
 }
 
 Money sumCents(const QVariant& v)
@@ -244,10 +284,12 @@ JournalResult CalcolaMov(TDM& dm, const JournalFilter& filter)
         "SELECT ID, denominazione || ' (' || codice || ')' FROM anagrafiche"), kDenominazioneWidth);
 
     // The rows, with the other account of a transfer without description
-    // joined in. Movements whose account is gone are left out.
+    // joined in. Movements whose account is gone are left out. The engine
+    // returns them in table order; they are sorted here by date and time
+    // (then ID), which costs far less than the engine's sorter on wide rows.
     QString sql = QStringLiteral(
         "SELECT contalibro.ID, contalibro.tipo_movimento, contalibro.data_operazione, contalibro.ID_conto,"
-        " contalibro.ID_categoria, contalibro.ID_controparte, contalibro.operazione, round2(contalibro.importo),"
+        " contalibro.ID_categoria, contalibro.ID_controparte, contalibro.operazione, contalibro.importo,"
         " contalibro.giro_conto, contalibro.riferimento, contalibro.data_documento,"
         " contalibro.data_competenza_inizio, contalibro.data_competenza_fine,"
         " CASE WHEN contalibro.giro_conto <> 0 AND COALESCE(contalibro.operazione, '') = ''"
@@ -260,7 +302,6 @@ JournalResult CalcolaMov(TDM& dm, const JournalFilter& filter)
     sql += f.sql;
     if (!r.bounds.all())
         sql += QStringLiteral(" AND contalibro.data_operazione BETWEEN ? AND ?");
-    sql += QStringLiteral(" ORDER BY contalibro.data_operazione, contalibro.ID");
 
     Query q(db, sql);
     for (const QVariant& v : f.params)
@@ -272,12 +313,20 @@ JournalResult CalcolaMov(TDM& dm, const JournalFilter& filter)
     static const QString deposito = QStringLiteral("[Deposito sul conto: ");
     static const QString prelievo = QStringLiteral("[Prelievo dal conto: ");
     static const QString dataDoc = QStringLiteral("Data Doc.: ");
-    Money s = r.carried;
+    std::vector<JournalRow> rows;
+    std::vector<QString> keys;               // data_operazione as stored: the sort key
+    std::vector<std::pair<qint64, qint64>> numericKeys;   // the same as numbers, with the ID
+    bool allNumeric = true;
     while (q.next()) {
         JournalRow row;
         row.id = q.value(0).toLongLong();
         row.tipoMovimento = q.value(1).toInt();
-        row.dataOperazione = datePart(q.value(2));
+        const QVariant when = q.value(2);
+        keys.push_back(when.toString());
+        qint64 k = 0;
+        allNumeric = allNumeric && numericKey(keys.back(), &k);
+        numericKeys.emplace_back(k, row.id);
+        row.dataOperazione = datePart(when);
         row.conto = conti.value(q.value(3).toLongLong());
         row.categoria = categorie.value(q.value(4).toLongLong());
         row.denominazione = anagrafiche.value(q.value(5).toLongLong());
@@ -288,19 +337,18 @@ JournalResult CalcolaMov(TDM& dm, const JournalFilter& filter)
                                  kOperazioneWidth);
         else
             row.operazione = cut(q.value(6).toString(), kOperazioneWidth);
-        const Money amount = Money::fromDouble(q.value(7).toDouble());
+        // Each amount rounded to two decimals before it is added up.
+        const QVariant importo = q.value(7);
+        const Money amount = importo.isNull() ? Money() : Money::fromDouble(importo.toDouble()).rounded2();
         if (row.tipoMovimento == 0)
             row.entrate = amount;
         else
             row.uscite = amount;
-        s += row.entrate;
-        s -= row.uscite;
-        row.saldo = s;
         row.tipoMovimentoStr = tipoMovimentoText(row.tipoMovimento);
         row.riferimento = cut(q.value(9).toString(), kRiferimentoWidth);
         row.dataDocumento = datePart(q.value(10));
         if (row.dataDocumento.isValid()) {
-            const QString t = dataDoc + dates::toItalian(row.dataDocumento);
+            const QString t = dataDoc + italianDate(row.dataDocumento);
             row.riferimentoDataDoc = cut(row.riferimento.isEmpty() ? t : row.riferimento + QChar(13) + t,
                                          kRiferimentoDataDocWidth);
         } else {
@@ -310,6 +358,31 @@ JournalResult CalcolaMov(TDM& dm, const JournalFilter& filter)
             row.competenzaInizio = datePart(q.value(11));
             row.competenzaFine = datePart(q.value(12));
         }
+        rows.push_back(std::move(row));
+    }
+
+    // Date order (the stored text compares as the engine would), ID for ties.
+    std::vector<int> order(rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    if (allNumeric) {
+        auto before = [&](int a, int b) { return numericKeys[size_t(a)] < numericKeys[size_t(b)]; };
+        if (!std::is_sorted(order.begin(), order.end(), before))
+            std::sort(order.begin(), order.end(), before);
+    } else {
+        auto before = [&](int a, int b) {
+            const int c = QString::compare(keys[size_t(a)], keys[size_t(b)], Qt::CaseSensitive);
+            return c != 0 ? c < 0 : rows[size_t(a)].id < rows[size_t(b)].id;
+        };
+        if (!std::is_sorted(order.begin(), order.end(), before))
+            std::sort(order.begin(), order.end(), before);
+    }
+    r.rows.reserve(rows.size());
+    Money s = r.carried;
+    for (int i : order) {
+        JournalRow& row = rows[size_t(i)];
+        s += row.entrate;
+        s -= row.uscite;
+        row.saldo = s;
         r.rows.push_back(std::move(row));
     }
     r.closing = s;
