@@ -1,18 +1,41 @@
-#include <QApplication>
-#include <QMainWindow>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QStyleFactory>
+#include <QTranslator>
+#include "kit/AppContext.h"
+#include "kit/ErrorHandler.h"
+#include "kit/PromptService.h"
+#include "shell/UMain.h"
 #include "store/AppPaths.h"
 #include "store/TDM.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    clb::ui::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Contalibro"));
+    QApplication::setApplicationVersion(clb::TDM::GetVersion());
+
+    // Italian whatever the machine's locale, Qt's own texts included.
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
+
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QFile style(QStringLiteral(":/style/contalibro.qss"));
+    if (style.open(QIODevice::ReadOnly))
+        app.setStyleSheet(QString::fromUtf8(style.readAll()));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/contalibro.png")));
+
     const clb::AppPaths paths = clb::AppPaths::resolve(app.arguments(), QCoreApplication::applicationDirPath());
     clb::TDM dm(paths);
-    QMainWindow w;
-    w.setObjectName(QStringLiteral("FMain"));
-    w.setWindowTitle(QStringLiteral("Contalibro - Vers. [%1]").arg(clb::TDM::GetVersion()));
+    clb::ui::DialogPromptService prompt;
+    app.setPromptService(&prompt);
+    clb::ui::AppContext ctx{&dm, &prompt};
+
+    clb::ui::TFMain w(ctx);
     w.showMaximized();
     return app.exec();
 }

@@ -1,0 +1,470 @@
+#include "reports/Pagination.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+
+#include "reports/Format.h"
+#include "reports/TextMeasure.h"
+#include "store/Money.h"
+
+namespace clb::reports {
+
+namespace {
+
+// Page numbers are known only once every page is laid out.
+const QChar kPageMark(0xE000);
+const QChar kTotalMark(0xE001);
+constexpr double kEps = 0.01;
+
+// The rows an aggregate ([COUNT], [SUM(x)]) runs over.
+struct Scope {
+    const DataSet* ds = nullptr;
+    int first = 0;
+    int last = -1;   // inclusive
+};
+
+struct Context {
+    const DataSet* ds = nullptr;
+    int row = -1;
+    Scope scope;
+};
+
+struct MeasuredBand {
+    double height = 0;
+    std::vector<PlacedItem> items;   // rects relative to the band's top-left corner
+};
+
+class Paginator {
+public:
+    Paginator(const Layout& layout, const ReportData& data, const RenderOptions& opt)
+        : layout_(layout), data_(data), opt_(opt),
+          m_(opt.measurer ? *opt.measurer : defaultMeasurer())
+    {
+    }
+
+    Document run()
+    {
+        doc_.title = layout_.title;
+        for (const ReportPage& rp : layout_.pages)
+            runPage(rp);
+        const QString total = QString::number(doc_.pageCount());
+        for (int p = 0; p < doc_.pageCount(); ++p) {
+            const QString num = QString::number(p + 1);
+            for (PlacedItem& it : doc_.pages[size_t(p)].items) {
+                if (!it.text.contains(kPageMark) && !it.text.contains(kTotalMark)) continue;
+                it.text.replace(kPageMark, num).replace(kTotalMark, total);
+                for (QString& l : it.lines)
+                    l.replace(kPageMark, num).replace(kTotalMark, total);
+            }
+        }
+        return std::move(doc_);
+    }
+
+private:
+    const Layout& layout_;
+    const ReportData& data_;
+    RenderOptions opt_;
+    const TextMeasurer& m_;
+    Document doc_;
+
+    const ReportPage* rp_ = nullptr;
+    double y_ = 0;            // mm below the top margin
+    double contentTop_ = 0;   // where the page's own content starts (under the page header)
+    double limit_ = 0;        // the page footer's top
+    bool pageOpen_ = false;
+
+    // What to repeat at the top of a new page while a section is printing.
+    const Section* section_ = nullptr;
+    const DataSet* sectionDs_ = nullptr;
+    std::vector<int> groupStart_;
+
+    // ---- data and expressions ------------------------------------------
+
+    const DataSet* dataSetFor(const Section& s) const
+    {
+        auto it = data_.dataSets.find(s.dataSet);
+        if (it != data_.dataSets.end()) return &it.value();
+        if (data_.dataSets.size() == 1) return &data_.dataSets.first();
+        return nullptr;
+    }
+
+    QVariant lookup(const QString& token, const Context& c) const
+    {
+        if (c.ds && c.row >= 0 && c.ds->column(token) >= 0) return c.ds->value(c.row, token);
+        auto v = data_.variables.find(token);
+        if (v != data_.variables.end()) return v.value();
+        for (auto it = data_.variables.cbegin(); it != data_.variables.cend(); ++it)
+            if (it.key().compare(token, Qt::CaseInsensitive) == 0) return it.value();
+        // Qualified as in DataSet."field" or DataSet.field.
+        static const QRegularExpression qualified(QStringLiteral("^([^.\"]+)\\.\"?([^\"]+)\"?$"));
+        const auto m = qualified.match(token);
+        if (m.hasMatch()) {
+            auto ds = data_.dataSets.find(m.captured(1));
+            if (ds != data_.dataSets.end()) {
+                const int row = (c.ds == &ds.value()) ? c.row : 0;
+                return ds->value(row, m.captured(2));
+            }
+            if (c.ds && c.row >= 0) return c.ds->value(c.row, m.captured(2));
+        }
+        return {};
+    }
+
+    QVariant aggregate(const QString& token, const Context& c, bool* handled) const
+    {
+        *handled = true;
+        const QString up = token.toUpper();
+        const Scope& s = c.scope;
+        const int n = s.ds ? std::max(0, s.last - s.first + 1) : 0;
+        if (up == QLatin1String("COUNT") || up == QLatin1String("COUNT()")) return n;
+        static const QRegularExpression sumRe(QStringLiteral("^SUM\\(\\s*\"?([^\")]+?)\"?\\s*\\)$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        const auto m = sumRe.match(token);
+        if (m.hasMatch()) {
+            QString field = m.captured(1);
+            const int dot = field.lastIndexOf(QLatin1Char('.'));
+            if (dot >= 0 && s.ds && s.ds->column(field) < 0) field = field.mid(dot + 1).remove(QLatin1Char('"'));
+            Money sum;
+            if (s.ds) {
+                const int col = s.ds->column(field);
+                for (int r = s.first; r <= s.last && col >= 0; ++r)
+                    sum += Money::fromVariant(s.ds->value(r, col)).rounded2();
+            }
+            return QVariant::fromValue(sum);
+        }
+        *handled = false;
+        return {};
+    }
+
+    QString expand(const Element& e, const Context& c) const
+    {
+        if (!e.expand) return e.text;
+        static const QRegularExpression tokenRe(QStringLiteral("\\[([^\\[\\]]+)\\]"));
+        QString out;
+        qsizetype pos = 0;
+        auto it = tokenRe.globalMatch(e.text);
+        while (it.hasNext()) {
+            const auto m = it.next();
+            out += e.text.mid(pos, m.capturedStart() - pos);
+            pos = m.capturedEnd();
+            const QString token = m.captured(1).trimmed();
+            if (token == QLatin1String("Page#") || token == QLatin1String("Page")) {
+                out += kPageMark;
+            } else if (token == QLatin1String("TotalPages#") || token == QLatin1String("TotalPages")) {
+                out += kTotalMark;
+            } else if (token == QLatin1String("Date")) {
+                out += formatValue(opt_.printDate.date(), e.format.startsWith(QLatin1Char('%')) ? QString() : e.format,
+                                   opt_.currencySymbol);
+            } else if (token == QLatin1String("Time")) {
+                out += opt_.printDate.time().toString(QStringLiteral("HH:mm"));
+            } else if (token == QLatin1String("Line#") || token == QLatin1String("Line")) {
+                out += QString::number(c.row - c.scope.first + 1);
+            } else {
+                bool agg = false;
+                QVariant v = aggregate(token, c, &agg);
+                if (!agg) v = lookup(token, c);
+                if (!(e.hideZero && isZeroValue(v)))
+                    out += formatValue(v, e.format, opt_.currencySymbol);
+            }
+        }
+        out += e.text.mid(pos);
+        return out;
+    }
+
+    // ---- bands ---------------------------------------------------------
+
+    MeasuredBand measure(const Band& b, const Context& c) const
+    {
+        MeasuredBand mb;
+        struct Work {
+            const Element* e;
+            PlacedItem item;
+            double growth = 0;
+        };
+        std::vector<Work> work;
+        for (const Element& e : b.elements) {
+            if (!e.visible) continue;
+            Work w{&e, {}, 0};
+            PlacedItem& it = w.item;
+            it.kind = e.kind;
+            it.band = b.kind;
+            it.name = e.name;
+            it.rect = e.rect;
+            it.font = e.font;
+            it.align = e.align;
+            it.valign = e.valign;
+            it.color = e.color;
+            it.fill = e.fill;
+            it.frame = e.frame;
+            it.lineWidth = e.lineWidth;
+            if (e.kind == ElementKind::Text) {
+                it.text = expand(e, c);
+                it.lineHeight = m_.lineHeight(e.font);
+                QStringList lines;
+                if (e.wrap) {
+                    lines = m_.wrap(it.text, e.font, e.rect.width());
+                } else {
+                    QString t = it.text;
+                    t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+                    lines = t.split(QLatin1Char('\n'));
+                }
+                const double needed = lines.size() * it.lineHeight;
+                if (e.grow && !it.text.isEmpty()) {
+                    w.growth = std::max(0.0, needed - e.rect.height());
+                } else if (lines.size() > 1) {
+                    // A fixed box shows the lines that fit (always the first).
+                    const int fit = std::max(1, int(std::floor(e.rect.height() / it.lineHeight + 0.25)));
+                    while (lines.size() > fit)
+                        lines.removeLast();
+                }
+                it.lines = lines;
+            } else if (e.kind == ElementKind::CheckBox) {
+                bool agg = false;
+                QString expr = e.text.trimmed();
+                if (expr.startsWith(QLatin1Char('[')) && expr.endsWith(QLatin1Char(']')))
+                    expr = expr.mid(1, expr.size() - 2).trimmed();
+                QVariant v = aggregate(expr, c, &agg);
+                if (!agg) v = lookup(expr, c);
+                it.checked = isTrueValue(v);
+            }
+            work.push_back(std::move(w));
+        }
+        // Growing elements side by side grow together to the tallest of them.
+        const size_t n = work.size();
+        auto vOverlap = [](const QRectF& a, const QRectF& b) {
+            return a.top() < b.bottom() - kEps && b.top() < a.bottom() - kEps;
+        };
+        auto hOverlap = [](const QRectF& a, const QRectF& b) {
+            return a.left() < b.right() - kEps && b.left() < a.right() - kEps;
+        };
+        std::vector<double> growth(n, 0);
+        for (size_t i = 0; i < n; ++i) {
+            if (!work[i].e->grow) continue;
+            growth[i] = work[i].growth;
+            for (size_t j = 0; j < n; ++j)
+                if (work[j].e->grow && vOverlap(work[i].e->rect, work[j].e->rect))
+                    growth[i] = std::max(growth[i], work[j].growth);
+        }
+        // Elements below a growing one move down by its growth.
+        double bandGrowth = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const QRectF& r = work[i].e->rect;
+            double shift = 0;
+            for (size_t j = 0; j < n; ++j) {
+                if (j == i || growth[j] <= 0) continue;
+                const QRectF& g = work[j].e->rect;
+                const bool below = r.top() >= g.bottom() - kEps;
+                const bool across = hOverlap(r, g) || r.width() < kEps || g.width() < kEps;
+                if (below && across) shift = std::max(shift, growth[j]);
+            }
+            PlacedItem& it = work[i].item;
+            it.rect.translate(0, shift);
+            it.rect.setHeight(it.rect.height() + growth[i]);
+            bandGrowth = std::max(bandGrowth, shift + growth[i]);
+        }
+        mb.height = b.height + bandGrowth;
+        for (Work& w : work)
+            mb.items.push_back(std::move(w.item));
+        return mb;
+    }
+
+    void put(MeasuredBand&& mb)
+    {
+        RenderedPage& page = doc_.pages.back();
+        const QPointF origin(rp_->setup.left, rp_->setup.top + y_);
+        for (PlacedItem& it : mb.items) {
+            it.rect.translate(origin);
+            page.items.push_back(std::move(it));
+        }
+        y_ += mb.height;
+    }
+
+    // Places a band, first moving to a new page when it (and `keepWith` mm
+    // after it) does not fit; a band taller than an empty page is placed anyway.
+    void place(const Band& b, const Context& c, double keepWith = 0)
+    {
+        if (!b.visible) return;
+        if (b.startNewPage && y_ > contentTop_ + kEps) newPage();
+        MeasuredBand mb = measure(b, c);
+        if (y_ + mb.height + keepWith > limit_ + kEps && y_ > contentTop_ + kEps) {
+            newPage();
+            mb = measure(b, c);   // the page number may show in it
+        }
+        put(std::move(mb));
+    }
+
+    double heightOf(const Band& b, const Context& c) const
+    {
+        return b.visible ? measure(b, c).height : 0;
+    }
+
+    void openPage()
+    {
+        doc_.pages.push_back(RenderedPage{rp_->setup.paperSize(), {}});
+        pageOpen_ = true;
+        y_ = 0;
+        const double footer = rp_->pageFooter && rp_->pageFooter->visible ? rp_->pageFooter->height : 0;
+        limit_ = rp_->setup.printableHeight() - footer;
+    }
+
+    void pageHeader()
+    {
+        if (rp_->pageHeader && rp_->pageHeader->visible) put(measure(*rp_->pageHeader, {}));
+        contentTop_ = y_;
+    }
+
+    void closePage()
+    {
+        if (!pageOpen_) return;
+        if (rp_->pageFooter && rp_->pageFooter->visible) {
+            y_ = limit_;
+            put(measure(*rp_->pageFooter, {}));
+        }
+        pageOpen_ = false;
+    }
+
+    void newPage()
+    {
+        closePage();
+        openPage();
+        pageHeader();
+        // Headers that repeat on every page while their section prints.
+        if (section_) {
+            Context c{sectionDs_, groupStart_.empty() ? 0 : groupStart_.back(), {}};
+            if (section_->header && section_->header->reprintOnNewPage && section_->header->visible)
+                put(measure(*section_->header, c));
+            for (size_t g = 0; g < section_->groups.size() && g < groupStart_.size(); ++g) {
+                const Band& h = section_->groups[g].header;
+                if (h.reprintOnNewPage && h.visible) put(measure(h, Context{sectionDs_, groupStart_[g], {}}));
+            }
+        }
+        contentTop_ = y_;
+    }
+
+    static bool sameValue(const QVariant& a, const QVariant& b)
+    {
+        if (a.isNull() != b.isNull()) return false;
+        return a == b || a.toString() == b.toString();
+    }
+
+    Scope lastScope_;
+
+    void runSection(const Section& s)
+    {
+        const DataSet* ds = dataSetFor(s);
+        const int rows = ds ? ds->rowCount() : 0;
+        const Scope all{ds, 0, rows - 1};
+        const Context sectionCtx{ds, rows > 0 ? 0 : -1, all};
+
+        auto dataHeight = [&](int row) { return heightOf(s.data, Context{ds, row, all}); };
+
+        if (s.header) {
+            double keep = 0;
+            if (rows > 0) {
+                keep = dataHeight(0);
+                for (const Group& g : s.groups)
+                    keep += heightOf(g.header, Context{ds, 0, all});
+            }
+            place(*s.header, sectionCtx, keep);
+        }
+        section_ = &s;
+        sectionDs_ = ds;
+        groupStart_.clear();
+        const size_t levels = s.groups.size();
+        for (int r = 0; r < rows; ++r) {
+            size_t changed = levels;
+            if (r == 0) {
+                changed = 0;
+            } else {
+                for (size_t g = 0; g < levels; ++g)
+                    if (!sameValue(ds->value(r, s.groups[g].field), ds->value(r - 1, s.groups[g].field))) {
+                        changed = g;
+                        break;
+                    }
+            }
+            if (r > 0 && changed < levels) {
+                for (size_t g = levels; g-- > changed;)
+                    if (s.groups[g].footer)
+                        place(*s.groups[g].footer, Context{ds, r - 1, Scope{ds, groupStart_[g], r - 1}});
+            }
+            if (changed < levels) {
+                // Levels above the one being placed repeat on a page break; it does not.
+                groupStart_.resize(changed);
+                for (size_t g = changed; g < levels; ++g) {
+                    double keep = dataHeight(r);
+                    for (size_t h = g + 1; h < levels; ++h)
+                        keep += heightOf(s.groups[h].header, Context{ds, r, all});
+                    place(s.groups[g].header, Context{ds, r, Scope{ds, r, rowsOfGroup(s, ds, g, r, rows)}}, keep);
+                    groupStart_.push_back(r);
+                }
+            }
+            place(s.data, Context{ds, r, all});
+        }
+        if (rows > 0)
+            for (size_t g = levels; g-- > 0;)
+                if (s.groups[g].footer)
+                    place(*s.groups[g].footer, Context{ds, rows - 1, Scope{ds, groupStart_[g], rows - 1}});
+        section_ = nullptr;
+        sectionDs_ = nullptr;
+        groupStart_.clear();
+        if (s.footer) place(*s.footer, Context{ds, rows - 1, all});
+        lastScope_ = all;
+    }
+
+    // The last row of the group at `level` that starts at `start`.
+    static int rowsOfGroup(const Section& s, const DataSet* ds, size_t level, int start, int rows)
+    {
+        int r = start + 1;
+        for (; r < rows; ++r) {
+            bool same = true;
+            for (size_t g = 0; g <= level && same; ++g)
+                same = sameValue(ds->value(r, s.groups[g].field), ds->value(start, s.groups[g].field));
+            if (!same) break;
+        }
+        return r - 1;
+    }
+
+    void runPage(const ReportPage& rp)
+    {
+        rp_ = &rp;
+        lastScope_ = {};
+        openPage();
+        if (rp.reportTitle && rp.reportTitle->visible) put(measure(*rp.reportTitle, {}));
+        pageHeader();
+        for (const Section& s : rp.sections)
+            runSection(s);
+        if (rp.summary) place(*rp.summary, Context{lastScope_.ds, lastScope_.last, lastScope_});
+        closePage();
+    }
+};
+
+} // namespace
+
+QStringList RenderedPage::texts() const
+{
+    QStringList out;
+    for (const PlacedItem& it : items)
+        if (it.kind == ElementKind::Text) out.append(it.text);
+    return out;
+}
+
+const PlacedItem* RenderedPage::findText(const QString& text) const
+{
+    for (const PlacedItem& it : items)
+        if (it.kind == ElementKind::Text && it.text == text) return &it;
+    return nullptr;
+}
+
+const PlacedItem* RenderedPage::findNamed(const QString& name) const
+{
+    for (const PlacedItem& it : items)
+        if (it.name == name) return &it;
+    return nullptr;
+}
+
+Document paginate(const Layout& layout, const ReportData& data, const RenderOptions& options)
+{
+    return Paginator(layout, data, options).run();
+}
+
+} // namespace clb::reports

@@ -1,0 +1,65 @@
+#pragma once
+#include <QDateTime>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "reports/DataSet.h"
+#include "reports/Layout.h"
+
+namespace clb::reports {
+
+class TextMeasurer;
+
+// One thing to draw on a page, in millimetres from the paper's top-left corner.
+struct PlacedItem {
+    ElementKind kind = ElementKind::Text;
+    BandKind band = BandKind::MasterData;
+    QString name;             // the element's name, if any
+    QRectF rect;              // mm on the paper
+    QString text;             // the resolved text (lines joined with "\n")
+    QStringList lines;        // the text as wrapped for the rect's width
+    FontSpec font;
+    HAlign align = HAlign::Left;
+    VAlign valign = VAlign::Top;
+    double lineHeight = 0;    // mm, as measured
+    QColor color = Qt::black;
+    QColor fill;
+    Frame frame;
+    double lineWidth = 0.2;
+    bool checked = false;     // check boxes
+};
+
+struct RenderedPage {
+    QSizeF paperSize;   // mm
+    std::vector<PlacedItem> items;
+
+    // Texts of the page's text items, in placing order (handy in tests).
+    QStringList texts() const;
+    // The first text item whose text is `text` / whose element is `name`; null if none.
+    const PlacedItem* findText(const QString& text) const;
+    const PlacedItem* findNamed(const QString& name) const;
+};
+
+struct Document {
+    QString title;
+    std::vector<RenderedPage> pages;
+    int pageCount() const { return int(pages.size()); }
+};
+
+struct RenderOptions {
+    QDateTime printDate = QDateTime::currentDateTime();   // [Date] and [Time]
+    QString currencySymbol;                              // "%2.2m"; empty: "€"
+    const TextMeasurer* measurer = nullptr;              // null: defaultMeasurer()
+};
+
+// Lays the layout's bands over pages: report title and page header at the top,
+// page footer at the bottom of every page, column header, group headers on a
+// field change, one data band per row (growing with its wrapped texts), group
+// footers, section footer, summary; a band that does not fit goes to the next
+// page, a header never stays alone at the bottom of a page.
+Document paginate(const Layout& layout, const ReportData& data, const RenderOptions& options = {});
+
+} // namespace clb::reports

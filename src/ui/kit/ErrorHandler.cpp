@@ -1,0 +1,41 @@
+#include "kit/ErrorHandler.h"
+#include <QWidget>
+#include <cstdio>
+#include "kit/PromptService.h"
+
+namespace clb::ui {
+
+QString errorText(const std::exception& e)
+{
+    if (const auto* db = dynamic_cast<const DbError*>(&e))
+        return db->message();
+    const QString what = QString::fromLocal8Bit(e.what());
+    return what.isEmpty() ? QStringLiteral("Errore imprevisto.") : what;
+}
+
+void showError(PromptService* prompt, QWidget* parent, const QString& text)
+{
+    if (prompt) {
+        prompt->error(parent, text);
+        return;
+    }
+    std::fprintf(stderr, "Contalibro: %s\n", text.toLocal8Bit().constData());
+}
+
+GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool GuardedApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        QWidget* parent = activeModalWidget() ? activeModalWidget() : activeWindow();
+        showError(prompt_, parent, errorText(e));
+    } catch (...) {
+        QWidget* parent = activeModalWidget() ? activeModalWidget() : activeWindow();
+        showError(prompt_, parent, QStringLiteral("Errore imprevisto."));
+    }
+    return false;
+}
+
+} // namespace clb::ui

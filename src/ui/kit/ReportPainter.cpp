@@ -1,0 +1,175 @@
+#include "kit/ReportPainter.h"
+
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+
+#include "reports/TextMeasure.h"
+
+namespace clb::ui {
+
+using namespace clb::reports;
+
+namespace {
+
+QPageLayout pageLayoutFor(const RenderedPage& page)
+{
+    const bool landscape = page.paperSize.width() > page.paperSize.height();
+    const QSizeF portrait = landscape ? page.paperSize.transposed() : page.paperSize;
+    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter), landscape ? QPageLayout::Landscape
+                                                                             : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+Qt::Alignment hFlag(HAlign a)
+{
+    switch (a) {
+    case HAlign::Center: return Qt::AlignHCenter;
+    case HAlign::Right: return Qt::AlignRight;
+    case HAlign::Left:
+    case HAlign::Justify: break;
+    }
+    return Qt::AlignLeft;
+}
+
+} // namespace
+
+void paintReportPage(QPainter& p, const RenderedPage& page, QPointF origin)
+{
+    const double dpmmX = p.device()->logicalDpiX() / 25.4;
+    const double dpmmY = p.device()->logicalDpiY() / 25.4;
+    auto dev = [&](const QRectF& mm) {
+        return QRectF(origin.x() + mm.x() * dpmmX, origin.y() + mm.y() * dpmmY, mm.width() * dpmmX,
+                      mm.height() * dpmmY);
+    };
+    auto pen = [&](const QColor& c, double widthMm) {
+        QPen pen(c, std::max(1.0, widthMm * dpmmX));
+        pen.setCapStyle(Qt::FlatCap);
+        return pen;
+    };
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    for (const PlacedItem& it : page.items) {
+        const QRectF r = dev(it.rect);
+        switch (it.kind) {
+        case ElementKind::Line:
+            p.setPen(pen(it.color, it.lineWidth));
+            p.drawLine(r.topLeft(), r.bottomRight());
+            break;
+        case ElementKind::CheckBox: {
+            if (it.fill.isValid()) p.fillRect(r, it.fill);
+            p.setPen(pen(Qt::black, it.lineWidth));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(r);
+            if (it.checked) {
+                p.setPen(pen(it.color, std::max(it.lineWidth * 2, 0.4)));
+                const QPointF a(r.left() + r.width() * 0.2, r.top() + r.height() * 0.52);
+                const QPointF b(r.left() + r.width() * 0.42, r.top() + r.height() * 0.75);
+                const QPointF c(r.left() + r.width() * 0.8, r.top() + r.height() * 0.25);
+                p.drawLine(a, b);
+                p.drawLine(b, c);
+            }
+            break;
+        }
+        case ElementKind::Rect:
+        case ElementKind::Text: {
+            if (it.fill.isValid()) p.fillRect(r, it.fill);
+            if (it.kind == ElementKind::Text && !it.lines.isEmpty()) {
+                p.setFont(toQFont(it.font));
+                p.setPen(it.color);
+                const double lh = it.lineHeight * dpmmY;
+                const double block = lh * it.lines.size();
+                double top = r.top();
+                if (it.valign == VAlign::Center) top += (r.height() - block) / 2;
+                else if (it.valign == VAlign::Bottom) top += r.height() - block;
+                const int flags = int(hFlag(it.align)) | Qt::AlignTop | Qt::TextDontClip;
+                for (int i = 0; i < it.lines.size(); ++i)
+                    p.drawText(QRectF(r.left(), top + i * lh, r.width(), lh), flags, it.lines[i]);
+            }
+            if (it.frame.any()) {
+                p.setPen(pen(it.frame.color, it.frame.width));
+                if (it.frame.left) p.drawLine(r.topLeft(), r.bottomLeft());
+                if (it.frame.top) p.drawLine(r.topLeft(), r.topRight());
+                if (it.frame.right) p.drawLine(r.topRight(), r.bottomRight());
+                if (it.frame.bottom) p.drawLine(r.bottomLeft(), r.bottomRight());
+            }
+            break;
+        }
+        }
+    }
+    p.restore();
+}
+
+bool printReport(const Document& doc, QPrinter& printer)
+{
+    if (doc.pages.empty()) return false;
+    printer.setFullPage(true);
+    printer.setDocName(doc.title.isEmpty() ? QStringLiteral("Contalibro") : doc.title);
+    printer.setCreator(QStringLiteral("Contalibro"));
+    printer.setPageLayout(pageLayoutFor(doc.pages.front()));
+    QPainter p;
+    if (!p.begin(&printer)) return false;
+    for (size_t i = 0; i < doc.pages.size(); ++i) {
+        if (i > 0) {
+            printer.setPageLayout(pageLayoutFor(doc.pages[i]));
+            printer.newPage();
+        }
+        paintReportPage(p, doc.pages[i]);
+    }
+    p.end();
+    return true;
+}
+
+bool writeReportPdf(const Document& doc, const QString& path, QString* error)
+{
+    if (doc.pages.empty()) {
+        if (error) *error = QStringLiteral("Il documento non ha pagine.");
+        return false;
+    }
+    {
+        QPdfWriter w(path);
+        w.setCreator(QStringLiteral("Contalibro"));
+        w.setTitle(doc.title.isEmpty() ? QStringLiteral("Contalibro") : doc.title);
+        w.setResolution(1200);
+        w.setPageLayout(pageLayoutFor(doc.pages.front()));
+        QPainter p;
+        if (!p.begin(&w)) {
+            if (error) *error = QStringLiteral("Impossibile scrivere il file %1.").arg(path);
+            return false;
+        }
+        for (size_t i = 0; i < doc.pages.size(); ++i) {
+            if (i > 0) {
+                w.setPageLayout(pageLayoutFor(doc.pages[i]));
+                w.newPage();
+            }
+            paintReportPage(p, doc.pages[i]);
+        }
+        p.end();
+    }
+    const QFileInfo fi(path);
+    if (!fi.exists() || fi.size() == 0) {
+        if (error) *error = QStringLiteral("Impossibile scrivere il file %1.").arg(path);
+        return false;
+    }
+    return true;
+}
+
+QImage renderReportPage(const RenderedPage& page, double dpi)
+{
+    const double dpmm = dpi / 25.4;
+    QImage img(QSize(int(page.paperSize.width() * dpmm + 0.5), int(page.paperSize.height() * dpmm + 0.5)),
+               QImage::Format_RGB32);
+    const int dpm = int(dpi / 0.0254 + 0.5);
+    img.setDotsPerMeterX(dpm);
+    img.setDotsPerMeterY(dpm);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    paintReportPage(p, page);
+    return img;
+}
+
+} // namespace clb::ui

@@ -1,0 +1,25 @@
+#pragma once
+#include <QImage>
+#include <QString>
+#include "reports/Pagination.h"
+
+class QPainter;
+class QPrinter;
+
+namespace clb::ui {
+
+// Paints one laid-out page with the painter's device resolution (mm → device
+// units); `origin` is where the paper's top-left corner lies, in device units.
+void paintReportPage(QPainter& painter, const reports::RenderedPage& page, QPointF origin = {});
+
+// Prints every page on the printer (full page, each page with its own orientation).
+bool printReport(const reports::Document& doc, QPrinter& printer);
+
+// Writes the document as a PDF file (creator "Contalibro", the document's title)
+// without showing anything. False with *error set when the file cannot be written.
+bool writeReportPdf(const reports::Document& doc, const QString& path, QString* error = nullptr);
+
+// One page as an image at `dpi`, white background (previews, tests).
+QImage renderReportPage(const reports::RenderedPage& page, double dpi = 96);
+
+} // namespace clb::ui

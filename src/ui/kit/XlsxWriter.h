@@ -1,0 +1,30 @@
+#pragma once
+#include <QString>
+
+class QWidget;
+
+namespace clb::ui {
+
+class GridView;
+class PromptService;
+
+// Writes a grid as an .xlsx worksheet: the shown columns in their shown order,
+// the captions as the first row, every row with groups expanded (group
+// captions on rows of their own, group footers under their groups), and the
+// footer as the last row. Amounts are numbers with a currency format, dates
+// are dates, check boxes are TRUE/FALSE.
+class XlsxWriter {
+public:
+    // false on failure; *error (when given) then holds an Italian message.
+    static bool writeGrid(const GridView& grid, const QString& path, const QString& sheetName = QStringLiteral("Foglio1"),
+                          QString* error = nullptr);
+};
+
+// The export flow of the pages: the save dialog (filter "Excel (*.xlsx)",
+// suffix "xlsx", proposing <stem>.xlsx in dir), then the worksheet. Returns
+// the path written, or an empty string when the user cancelled. A failure to
+// write is told in the "Contalibro" error box and also gives an empty string.
+QString exportGridToXlsx(QWidget* parent, PromptService& prompt, const GridView& grid,
+                         const QString& stem, const QString& dir = QString());
+
+} // namespace clb::ui

@@ -1,0 +1,55 @@
+#include "shell/PageFactories.h"
+#include <QDialog>
+#include <map>
+#include "kit/Page.h"
+// One include per page or dialog, one line each in the tables below.
+
+namespace clb::ui {
+
+namespace {
+
+template <class T>
+Page* makePage(AppContext& ctx, QWidget* parent)
+{
+    return new T(ctx, parent);
+}
+
+// A dialog constructed as T(ctx, parent) and run with exec().
+template <class T>
+void runDialog(AppContext& ctx, QWidget* parent)
+{
+    T dlg(ctx, parent);
+    dlg.exec();
+}
+
+const std::map<int, PageFactory>& pages()
+{
+    static const std::map<int, PageFactory> table = {
+        // {TabHome, makePage<TFHome>},
+    };
+    return table;
+}
+
+const std::map<QString, DialogRunner>& dialogs()
+{
+    static const std::map<QString, DialogRunner> table = {
+        // {QStringLiteral("TFGestioneConti"), runDialog<TFGestioneConti>},
+    };
+    return table;
+}
+
+} // namespace
+
+PageFactory pageFactory(int tab)
+{
+    const auto it = pages().find(tab);
+    return it == pages().end() ? PageFactory() : it->second;
+}
+
+DialogRunner dialogRunner(const QString& className)
+{
+    const auto it = dialogs().find(className);
+    return it == dialogs().end() ? DialogRunner() : it->second;
+}
+
+} // namespace clb::ui

@@ -1,0 +1,59 @@
+#pragma once
+#include <QList>
+#include "journal/AccountSummary.h"
+#include "kit/Page.h"
+
+class QCheckBox;
+class QLabel;
+class QChart;
+class QChartView;
+
+namespace clb::ui {
+class GridView;
+
+// The home page: the firm's name, the reminders (typed and ticked in place)
+// and the balance of every account as a table and a bar chart.
+class TFHome : public Page {
+    Q_OBJECT
+public:
+    explicit TFHome(AppContext& ctx, QWidget* parent = nullptr);
+
+    void pageShown() override;
+    void storeLayout() override;
+
+    // The reminder shown on the current grid row; 0 when none.
+    qint64 currentReminderId() const;
+    bool hideCompleted() const;
+    const QList<AccountBalance>& summary() const { return summary_; }
+    GridView* remindersGrid() const { return reminders_; }
+    GridView* summaryGrid() const { return balances_; }
+    QChart* chart() const { return chart_; }
+
+public slots:
+    // Ribbon commands of the "Promemoria" group.
+    void NuovoPromemoria();
+    void ModificaPromemoria();
+    void EliminaPromemoria();
+    // Recomputes the balances, the footer total and the chart.
+    void RiepilogoConti();
+    // Reloads the reminders with the "Nascondi completati" filter.
+    void applyReminderFilter();
+
+private:
+    bool reminderEdited(int sourceRow, int column, const QVariant& value);
+    bool reminderTyped(QVector<QVariant>& row);
+    void selectReminder(qint64 id);
+    void runEditor(int newP, qint64 id);
+    void fitBalancesHeight();
+
+    QLabel* denominazione_ = nullptr;
+    QCheckBox* completati_ = nullptr;
+    GridView* reminders_ = nullptr;
+    GridView* balances_ = nullptr;
+    QChart* chart_ = nullptr;
+    QChartView* chartView_ = nullptr;
+    QList<AccountBalance> summary_;
+    bool reloadQueued_ = false;
+};
+
+} // namespace clb::ui

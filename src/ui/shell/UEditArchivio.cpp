@@ -1,0 +1,141 @@
+#include "shell/UEditArchivio.h"
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include "kit/ErrorHandler.h"
+#include "kit/PromptService.h"
+#include "store/Archives.h"
+#include "store/TDM.h"
+
+namespace clb::ui {
+
+TFEditArchivio::TFEditArchivio(AppContext& ctx, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint), ctx_(ctx)
+{
+    setObjectName(QStringLiteral("FEditArchivio"));
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(16, 14, 16, 12);
+    v->setSpacing(8);
+    title_ = new QLabel(this);
+    title_->setObjectName(QStringLiteral("LTitolo"));
+    QFont f = title_->font();
+    f.setBold(true);
+    title_->setFont(f);
+    v->addWidget(title_);
+    name_ = new QLineEdit(this);
+    name_->setObjectName(QStringLiteral("EArchivio"));
+    name_->setMaxLength(200);
+    name_->setMinimumWidth(320);
+    v->addWidget(name_);
+    // typed or pasted characters that cannot be part of a file name are dropped
+    connect(name_, &QLineEdit::textEdited, this, [this](const QString& t) {
+        const QString clean = archives::stripForbidden(t);
+        if (clean != t) {
+            const int pos = name_->cursorPosition() - int(t.size() - clean.size());
+            name_->setText(clean);
+            name_->setCursorPosition(qMax(0, pos));
+        }
+    });
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* ok = new QPushButton(QStringLiteral("Conferma"), this);
+    ok->setObjectName(QStringLiteral("BConferma"));
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Annulla"), this);
+    cancel->setObjectName(QStringLiteral("BAnnulla"));
+    cancel->setAutoDefault(false);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    v->addLayout(buttons);
+    connect(ok, &QPushButton::clicked, this, &TFEditArchivio::BConfermaClick);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFEditArchivio::Enter(int kind, const QString& archiveDir, const QString& selectedPath)
+{
+    kind_ = kind;
+    dir_ = archiveDir;
+    selected_ = selectedPath;
+    const QString file = QFileInfo(selectedPath).fileName();
+    switch (kind) {
+    case Rename:
+        setWindowTitle(QStringLiteral("Rinomina Archivio"));
+        title_->setText(QStringLiteral("Rinomina Archivio: ") + file);
+        break;
+    case Duplicate:
+        setWindowTitle(QStringLiteral("Duplica Archivio"));
+        title_->setText(QStringLiteral("Duplica Archivio: ") + file);
+        break;
+    default:
+        setWindowTitle(QStringLiteral("Nuovo Archivio"));
+        title_->setText(QStringLiteral("Nome Archivio "));
+        break;
+    }
+    setFixedSize(sizeHint());
+    name_->setFocus();
+}
+
+void TFEditArchivio::refuse(const QString& text, bool warning)
+{
+    if (warning)
+        ctx_.prompt->ask(this, QStringLiteral("Attenzione!"), text, PromptIcon::Warning, PromptButtons::Ok);
+    else
+        ctx_.prompt->info(this, text);
+    name_->setFocus();
+}
+
+void TFEditArchivio::BConfermaClick()
+{
+    const QString name = name_->text();
+    switch (archives::checkName(name)) {
+    case archives::NameProblem::Blank:
+        refuse(QStringLiteral("Inserire il nome dell'archivio!"));
+        return;
+    case archives::NameProblem::Invalid:
+        refuse(QStringLiteral("Il nome dell'archivio non è valido: non può contenere i caratteri * / : < > ? \\ | "
+                              "né essere composto da soli punti."));
+        return;
+    case archives::NameProblem::None:
+        break;
+    }
+    const QString path = archives::pathFor(dir_, name);
+    if (QFileInfo::exists(path)) {
+        refuse(QStringLiteral("Archivio già esistente!"));
+        return;
+    }
+    if (!QFileInfo(dir_).isDir()) {
+        // the manager never creates the archive folder
+        showError(ctx_.prompt, this, QStringLiteral("La cartella degli archivi \"%1\" non esiste.").arg(dir_));
+        name_->setFocus();
+        return;
+    }
+    switch (kind_) {
+    case New:
+        if (guarded(ctx_.prompt, this, [&] { TDM::writeTemplate(path); }))
+            accept();
+        else
+            name_->setFocus();
+        return;
+    case Rename:
+        if (archives::rename(selected_, path)) {
+            ctx_.prompt->info(this, QStringLiteral("Archivio modificato con successo."));
+            accept();
+        } else {
+            refuse(QStringLiteral("Errore nella modifica dell'archivio! Ricontrollare il nome e riprovare."), true);
+        }
+        return;
+    case Duplicate:
+        if (archives::duplicate(selected_, path)) {
+            ctx_.prompt->info(this, QStringLiteral("Archivio duplicato con successo."));
+            accept();
+        } else {
+            refuse(QStringLiteral("Errore nella duplicazione dell'archivio! Ricontrollare il nome e riprovare."), true);
+        }
+        return;
+    }
+}
+
+} // namespace clb::ui

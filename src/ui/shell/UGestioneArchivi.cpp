@@ -1,0 +1,293 @@
+#include "shell/UGestioneArchivi.h"
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+#include "kit/ErrorHandler.h"
+#include "kit/PromptService.h"
+#include "shell/UEditArchivio.h"
+#include "shell/UMain.h"
+#include "shell/UPassword.h"
+#include "store/Archives.h"
+#include "store/TDM.h"
+
+namespace clb::ui {
+
+namespace {
+const QString kFilter = QStringLiteral("Contalibro (*.clb)");
+}
+
+TFGestioneArchivi::TFGestioneArchivi(AppContext& ctx, ShellState& state, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint
+                          | Qt::MSWindowsFixedSizeDialogHint),
+      ctx_(ctx), state_(state)
+{
+    setObjectName(QStringLiteral("FGestioneArchivi"));
+    setWindowTitle(QStringLiteral("Contalibro - Gestione Archivi"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/archivi.png")));
+    dir_ = ctx_.dm->archiveDir();
+
+    auto* h = new QHBoxLayout(this);
+    h->setContentsMargins(12, 12, 12, 12);
+    h->setSpacing(12);
+    auto* left = new QVBoxLayout;
+    left->setSpacing(10);
+    auto button = [this](QLayout* into, const char* name, const QString& text, const char* ic) {
+        auto* b = new QPushButton(QIcon(QStringLiteral(":/icons/%1.png").arg(QLatin1String(ic))), text, this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        b->setIconSize(QSize(20, 20));
+        b->setMinimumHeight(32);
+        b->setStyleSheet(QStringLiteral("text-align: left; padding-left: 8px;"));
+        into->addWidget(b);
+        return b;
+    };
+    auto* archivi = new QGroupBox(QStringLiteral("Archivi"), this);
+    auto* av = new QVBoxLayout(archivi);
+    connect(button(av, "BNuovo", QStringLiteral("Nuovo"), "archivio_nuovo"), &QPushButton::clicked, this, &TFGestioneArchivi::BNuovoClick);
+    connect(button(av, "BModifica", QStringLiteral("Modifica"), "modifica"), &QPushButton::clicked, this, &TFGestioneArchivi::BModificaClick);
+    connect(button(av, "BDuplica", QStringLiteral("Duplica"), "duplica"), &QPushButton::clicked, this, &TFGestioneArchivi::BDuplicaClick);
+    connect(button(av, "BElimina", QStringLiteral("Elimina"), "elimina"), &QPushButton::clicked, this, &TFGestioneArchivi::BEliminaClick);
+    left->addWidget(archivi);
+    auto* sicurezza = new QGroupBox(QStringLiteral("Sicurezza"), this);
+    auto* sv = new QVBoxLayout(sicurezza);
+    connect(button(sv, "BBackup", QStringLiteral("Esegui backup"), "backup"), &QPushButton::clicked, this, &TFGestioneArchivi::BBackupClick);
+    connect(button(sv, "BRecupera", QStringLiteral("Recupera backup"), "ripristino"), &QPushButton::clicked, this, &TFGestioneArchivi::BRecuperaClick);
+    left->addWidget(sicurezza);
+    left->addStretch(1);
+    h->addLayout(left);
+
+    auto* scelta = new QGroupBox(QStringLiteral("Seleziona archivio"), this);
+    auto* lv = new QVBoxLayout(scelta);
+    list_ = new QListWidget(scelta);
+    list_->setObjectName(QStringLiteral("LVArchivi"));
+    list_->setViewMode(QListView::IconMode);
+    list_->setIconSize(QSize(48, 48));
+    list_->setGridSize(QSize(110, 88));
+    list_->setResizeMode(QListView::Adjust);
+    list_->setMovement(QListView::Static);
+    list_->setWordWrap(true);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    list_->setMinimumSize(420, 300);
+    list_->installEventFilter(this);
+    list_->setToolTip(QStringLiteral("Doppio clic o Invio per aprire l'archivio"));
+    lv->addWidget(list_);
+    h->addWidget(scelta, 1);
+
+    menu_ = new QMenu(this);
+    menu_->setObjectName(QStringLiteral("PopupMenu1"));
+    QAction* apri = menu_->addAction(QStringLiteral("Apri"));
+    apri->setObjectName(QStringLiteral("AApri"));
+    menu_->addSeparator();
+    QAction* modifica = menu_->addAction(QStringLiteral("Modifica"));
+    modifica->setObjectName(QStringLiteral("AModifica"));
+    QAction* duplica = menu_->addAction(QStringLiteral("Duplica"));
+    duplica->setObjectName(QStringLiteral("ADuplica"));
+    QAction* elimina = menu_->addAction(QStringLiteral("Elimina"));
+    elimina->setObjectName(QStringLiteral("AElimina"));
+    connect(apri, &QAction::triggered, this, &TFGestioneArchivi::OpenArchive);
+    connect(modifica, &QAction::triggered, this, &TFGestioneArchivi::BModificaClick);
+    connect(duplica, &QAction::triggered, this, &TFGestioneArchivi::BDuplicaClick);
+    connect(elimina, &QAction::triggered, this, &TFGestioneArchivi::BEliminaClick);
+
+    connect(list_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) { OpenArchive(); });
+    connect(list_, &QListWidget::customContextMenuRequested, this, &TFGestioneArchivi::showContextMenu);
+
+    Listing();
+    setFixedSize(sizeHint().expandedTo(QSize(640, 400)));
+}
+
+void TFGestioneArchivi::Listing()
+{
+    list_->clear();
+    paths_ = archives::list(dir_);
+    const QIcon icon(QStringLiteral(":/icons/archivio.png"));
+    for (int i = 0; i < paths_.size(); ++i) {
+        auto* item = new QListWidgetItem(icon, archives::displayName(paths_.at(i)), list_);
+        item->setData(Qt::UserRole, i);
+        item->setToolTip(paths_.at(i));
+    }
+}
+
+QString TFGestioneArchivi::selectedPath() const
+{
+    const QList<QListWidgetItem*> sel = list_->selectedItems();
+    if (sel.isEmpty())
+        return {};
+    const int id = sel.first()->data(Qt::UserRole).toInt();
+    return id >= 0 && id < paths_.size() ? paths_.at(id) : QString();
+}
+
+QString TFGestioneArchivi::selectedOrTell()
+{
+    const QString path = selectedPath();
+    if (path.isEmpty())
+        ctx_.prompt->info(this, QStringLiteral("Selezionare un'archivio."));
+    return path;
+}
+
+void TFGestioneArchivi::runNameDialog(int kind, const QString& selected)
+{
+    TFEditArchivio dlg(ctx_, this);
+    dlg.Enter(kind, dir_, selected);
+    dlg.exec();
+    Listing();
+}
+
+void TFGestioneArchivi::BNuovoClick() { runNameDialog(TFEditArchivio::New, QString()); }
+
+void TFGestioneArchivi::BModificaClick()
+{
+    const QString path = selectedOrTell();
+    if (!path.isEmpty())
+        runNameDialog(TFEditArchivio::Rename, path);
+}
+
+void TFGestioneArchivi::BDuplicaClick()
+{
+    const QString path = selectedOrTell();
+    if (!path.isEmpty())
+        runNameDialog(TFEditArchivio::Duplicate, path);
+}
+
+void TFGestioneArchivi::BEliminaClick()
+{
+    const QString path = selectedOrTell();
+    if (path.isEmpty())
+        return;
+    const QString file = QFileInfo(path).fileName();
+    if (!ctx_.prompt->confirm(this, QStringLiteral("Sicuro di eliminare definitivamente l'archivio: %1?").arg(file)))
+        return;
+    if (QFile::remove(path)) {
+        ctx_.prompt->info(this, QStringLiteral("Archivio eliminato."));
+        Listing();
+    } else {
+        ctx_.prompt->info(this, QStringLiteral("Non è stato possibile eliminare l'archivio selezionato."));
+    }
+}
+
+void TFGestioneArchivi::BBackupClick()
+{
+    const QString path = selectedOrTell();
+    if (path.isEmpty())
+        return;
+    const QString backupDir = ctx_.dm->paths().backupDir();
+    QDir().mkpath(backupDir);
+    const QString proposed = backupDir + QLatin1Char('/')
+                             + archives::backupName(QFileInfo(path).fileName(), ctx_.dm->clock().today());
+    QString target = ctx_.prompt->saveFileName(this, QStringLiteral("Selezionare la cartella dove salvare il backup"),
+                                               proposed, kFilter, QStringLiteral("clb"));
+    if (target.isEmpty())
+        return;
+    if (QFileInfo(target).suffix().isEmpty())
+        target += QStringLiteral(".clb");
+    if (TDM::CopiaFile(path, target))
+        ctx_.prompt->info(this, QStringLiteral("Esportazione eseguita!"));
+    else
+        ctx_.prompt->info(this, QStringLiteral("Non è stato possibile esportare l'archivio!"));
+}
+
+void TFGestioneArchivi::BRecuperaClick()
+{
+    const QString source = ctx_.prompt->openFileName(this, QStringLiteral("Selezionare la cartella dove caricare il backup"),
+                                                     ctx_.dm->paths().backupDir(), kFilter);
+    if (source.isEmpty()) {
+        Listing();
+        return;
+    }
+    const QString file = QFileInfo(source).fileName();
+    const QString dest = QDir(dir_).filePath(file);
+    if (QFileInfo::exists(dest)
+        && !ctx_.prompt->confirm(this, QStringLiteral("Attenzione sovrascrivere l'archivio %1 ?").arg(file)))
+        return;
+    if (QFileInfo(dir_).isDir() && TDM::CopiaFile(source, dest))
+        ctx_.prompt->info(this, QStringLiteral("Ripristino eseguito correttamente!"));
+    else
+        ctx_.prompt->ask(this, QStringLiteral("Attenzione!"), QStringLiteral("Impossibile ripristinare l'archivio!"),
+                         PromptIcon::Warning, PromptButtons::Ok);
+    Listing();
+}
+
+void TFGestioneArchivi::OpenArchive()
+{
+    const QString path = selectedPath();
+    if (path.isEmpty())
+        return;
+    state_.StartDb = true;
+    // an archive that cannot be opened is told by name; the manager stays as it was
+    if (!guarded(ctx_.prompt, this, [&] { ctx_.dm->ConnectionDB(path); }))
+        return;
+    bool protectedArchive = false;
+    if (!guarded(ctx_.prompt, this, [&] { protectedArchive = ctx_.dm->hasPassword(); })) {
+        ctx_.dm->closeArchive();
+        return;
+    }
+    if (protectedArchive) {
+        TFPassword prompt(ctx_, this);
+        if (prompt.exec() != TFPassword::kAccepted) {
+            // nothing of a protected archive stays reachable without its password
+            ctx_.dm->closeArchive();
+            return;
+        }
+    }
+    state_.firstOpening = false;
+    accept();
+}
+
+void TFGestioneArchivi::reject()
+{
+    if (state_.firstOpening)
+        state_.StartDb = false;
+    QDialog::reject();
+}
+
+void TFGestioneArchivi::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    // centred on the screen, not on the main window
+    if (QScreen* s = screen())
+        move(s->availableGeometry().center() - rect().center());
+}
+
+void TFGestioneArchivi::keyPressEvent(QKeyEvent* e)
+{
+    // only the close button closes the manager
+    if (e->key() == Qt::Key_Escape) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+bool TFGestioneArchivi::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            OpenArchive();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFGestioneArchivi::showContextMenu(const QPoint& pos)
+{
+    QListWidgetItem* item = list_->itemAt(pos);
+    if (!item)
+        return;
+    list_->setCurrentItem(item);
+    item->setSelected(true);
+    menu_->exec(list_->viewport()->mapToGlobal(pos));
+}
+
+} // namespace clb::ui

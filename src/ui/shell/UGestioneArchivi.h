@@ -1,0 +1,59 @@
+#pragma once
+#include <QDialog>
+#include <QStringList>
+#include "kit/AppContext.h"
+
+class QAction;
+class QListWidget;
+class QListWidgetItem;
+class QMenu;
+
+namespace clb::ui {
+struct ShellState;
+
+// "Contalibro - Gestione Archivi": lists the archives of the archive folder,
+// creates, renames, duplicates, deletes, backs up, restores and opens them.
+class TFGestioneArchivi : public QDialog {
+    Q_OBJECT
+public:
+    TFGestioneArchivi(AppContext& ctx, ShellState& state, QWidget* parent = nullptr);
+
+    QString archiveDir() const { return dir_; }
+    // The full paths of the listed archives, in list order.
+    QStringList paths() const { return paths_; }
+    QListWidget* list() const { return list_; }
+    // The menu a right click on an item opens.
+    QMenu* contextMenu() const { return menu_; }
+
+public slots:
+    void Listing();
+    void BNuovoClick();
+    void BModificaClick();
+    void BDuplicaClick();
+    void BEliminaClick();
+    void BBackupClick();
+    void BRecuperaClick();
+    void OpenArchive();
+    void reject() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    // The selected archive's path; empty (after telling the user) when none is.
+    QString selectedOrTell();
+    QString selectedPath() const;
+    void runNameDialog(int kind, const QString& selected);
+    void showContextMenu(const QPoint& pos);
+
+    AppContext& ctx_;
+    ShellState& state_;
+    QString dir_;
+    QStringList paths_;
+    QListWidget* list_ = nullptr;
+    QMenu* menu_ = nullptr;
+};
+
+} // namespace clb::ui

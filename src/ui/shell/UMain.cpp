@@ -1,0 +1,678 @@
+#include "shell/UMain.h"
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMetaMethod>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include "kit/ErrorHandler.h"
+#include "kit/Page.h"
+#include "kit/PromptService.h"
+#include "kit/Ribbon.h"
+#include "shell/Links.h"
+#include "shell/UAbout.h"
+#include "shell/UGestioneArchivi.h"
+#include "shell/USetPassword.h"
+#include "shell/UUpdate.h"
+#include "store/TDM.h"
+
+namespace clb::ui {
+
+namespace {
+
+QIcon icon(const char* name)
+{
+    return QIcon(QStringLiteral(":/icons/%1.png").arg(QLatin1String(name)));
+}
+
+void setControlEnabled(QObject* control, bool on)
+{
+    if (auto* w = qobject_cast<QWidget*>(control))
+        w->setEnabled(on);
+    else if (auto* a = qobject_cast<QAction*>(control))
+        a->setEnabled(on);
+}
+
+// The page windows in the order their layouts are stored on closing.
+const char* const kStoreOrder[] = {"FElencoContalibro", "FElencoScadenze", "FAnagrafiche", "FHome"};
+
+} // namespace
+
+TFMain::TFMain(AppContext& ctx, QWidget* parent) : QMainWindow(parent), ctx_(ctx)
+{
+    setObjectName(QStringLiteral("FMain"));
+    setWindowTitle(QStringLiteral("Contalibro"));
+    setWindowIcon(icon("contalibro"));
+    endApplication = [this] {
+        hide();
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    };
+
+    central_ = new QStackedWidget(this);
+    central_->setObjectName(QStringLiteral("Central"));
+    setCentralWidget(central_);
+
+    mainView_ = new QWidget(central_);
+    auto* v = new QVBoxLayout(mainView_);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    ribbon_ = new Ribbon(mainView_);
+    ribbon_->setObjectName(QStringLiteral("dxRibbon1"));
+    v->addWidget(ribbon_);
+    pmain_ = new QStackedWidget(mainView_);
+    pmain_->setObjectName(QStringLiteral("PMain"));
+    emptyPage_ = new QWidget(pmain_);
+    emptyPage_->setObjectName(QStringLiteral("PaginaVuota"));
+    pmain_->addWidget(emptyPage_);
+    v->addWidget(pmain_, 1);
+    central_->addWidget(mainView_);
+
+    backstage_ = new QWidget(central_);
+    backstage_->setObjectName(QStringLiteral("Backstage"));
+    backstage_->setAttribute(Qt::WA_StyledBackground, true);
+    buildBackstage(backstage_);
+    central_->addWidget(backstage_);
+    central_->setCurrentWidget(mainView_);
+
+    buildRibbon();
+    buildStatusBar();
+    connect(ribbon_, &Ribbon::currentChanged, this, &TFMain::onTabChanged);
+    connect(ribbon_, &Ribbon::fileClicked, this, &TFMain::showBackstage);
+    updateCommands();
+}
+
+TFMain::~TFMain() = default;
+
+// ---------------------------------------------------------------- ribbon
+
+QToolButton* TFMain::pageButton(QObject* control, int tab, const char* method, QVariant arg, const char* then)
+{
+    auto* b = qobject_cast<QToolButton*>(control);
+    PageCommand c{control, tab, QMetaObject::normalizedSignature(method), arg, then ? QMetaObject::normalizedSignature(then) : QByteArray()};
+    pageCommands_.push_back(c);
+    connect(b, &QToolButton::clicked, this, [this, c] { runPageCommand(c); });
+    return b;
+}
+
+QAction* TFMain::pageAction(QAction* a, int tab, const char* method, QVariant arg, const char* then)
+{
+    PageCommand c{a, tab, QMetaObject::normalizedSignature(method), arg, then ? QMetaObject::normalizedSignature(then) : QByteArray()};
+    pageCommands_.push_back(c);
+    connect(a, &QAction::triggered, this, [this, c] { runPageCommand(c); });
+    return a;
+}
+
+void TFMain::dialogCommand(QObject* control, const QString& dialog, bool needsArchive)
+{
+    dialogCommands_.push_back({control, dialog, needsArchive});
+    if (auto* b = qobject_cast<QAbstractButton*>(control))
+        connect(b, &QAbstractButton::clicked, this, [this, dialog] { runDialog(dialog); });
+}
+
+void TFMain::buildRibbon()
+{
+    Ribbon* r = ribbon_;
+    r->addTab(QStringLiteral("Home"));
+    r->addTab(QStringLiteral("Anagrafiche"));
+    r->addTab(QStringLiteral("Contalibro"));
+    r->addTab(QStringLiteral("Scadenzario"));
+    r->addTab(QStringLiteral("Reportistica"));
+
+    auto menuAction = [](QMenu* m, const char* name, const QString& text, const char* ic = nullptr) {
+        QAction* a = m->addAction(text);
+        a->setObjectName(QLatin1String(name));
+        if (ic)
+            a->setIcon(icon(ic));
+        return a;
+    };
+
+    // Home
+    RibbonGroup* g = r->addGroup(TabHome, QStringLiteral("Promemoria"));
+    pageButton(g->addLarge(QStringLiteral("BPromNuovo"), QStringLiteral("Nuovo"), icon("promemoria_nuovo")), TabHome, "NuovoPromemoria()");
+    pageButton(g->addLarge(QStringLiteral("BPromModifica"), QStringLiteral("Modifica"), icon("promemoria_modifica")), TabHome, "ModificaPromemoria()");
+    pageButton(g->addLarge(QStringLiteral("BPromElimina"), QStringLiteral("Elimina"), icon("promemoria_elimina")), TabHome, "EliminaPromemoria()");
+    g = r->addGroup(TabHome, QStringLiteral("Vai a"));
+    const struct { const char* name; const char* text; const char* ic; int tab; } links[] = {
+        {"BVaiAnagrafiche", "Anagrafiche", "anagrafiche", TabAnagrafiche},
+        {"BVaiMovimenti", "Movimenti", "movimenti", TabContalibro},
+        {"BVaiScadenzario", "Scadenzario", "scadenzario", TabScadenzario},
+        {"BVaiReportistica", "Reportistica", "reportistica", TabReportistica},
+    };
+    for (const auto& l : links) {
+        QToolButton* b = g->addLarge(QLatin1String(l.name), QString::fromUtf8(l.text), icon(l.ic));
+        const int tab = l.tab;
+        connect(b, &QToolButton::clicked, this, [this, tab] { ribbon_->setCurrentIndex(tab); });
+        archiveCommands_.push_back(b);
+    }
+    g = r->addGroup(TabHome, QStringLiteral("Informazioni"));
+    QToolButton* about = g->addLarge(QStringLiteral("BSupporto"), QStringLiteral("Supporto e info"), icon("info"));
+    connect(about, &QToolButton::clicked, this, [this] {
+        TFAbout dlg(ctx_, this);
+        dlg.exec();
+    });
+
+    // Anagrafiche
+    g = r->addGroup(TabAnagrafiche, QStringLiteral("Azioni"));
+    pageButton(g->addLarge(QStringLiteral("BAnagNuova"), QStringLiteral("Nuova"), icon("nuovo")), TabAnagrafiche, "AppendAnag()");
+    pageButton(g->addLarge(QStringLiteral("BAnagModifica"), QStringLiteral("Modifica"), icon("modifica")), TabAnagrafiche, "EditAnag()");
+    pageButton(g->addLarge(QStringLiteral("BAnagElimina"), QStringLiteral("Elimina"), icon("elimina")), TabAnagrafiche, "DeleteAnag()");
+    g = r->addGroup(TabAnagrafiche, QStringLiteral("Stampa"));
+    pageButton(g->addLarge(QStringLiteral("BAnagStampa"), QStringLiteral("Stampa"), icon("stampa")), TabAnagrafiche, "Stampa()");
+    g = r->addGroup(TabAnagrafiche, QStringLiteral("Altro"));
+    pageButton(g->addLarge(QStringLiteral("BAnagEsporta"), QStringLiteral("Esporta"), icon("esporta")), TabAnagrafiche, "ExportXls()");
+    g->setVisible(false);   // the contacts export stays off the ribbon
+
+    // Contalibro
+    g = r->addGroup(TabContalibro, QStringLiteral("Azioni"));
+    auto* movMenu = new QMenu(this);
+    movMenu->setObjectName(QStringLiteral("MNuovoMovimento"));
+    pageAction(menuAction(movMenu, "AMovEntrata", QStringLiteral("Entrata"), "entrata"), TabContalibro, "NewMov(int)", 0, "GeneraCategoria()");
+    pageAction(menuAction(movMenu, "AMovUscita", QStringLiteral("Uscita"), "uscita"), TabContalibro, "NewMov(int)", 1, "GeneraCategoria()");
+    pageAction(menuAction(movMenu, "AMovGiroConto", QStringLiteral("Giro conto"), "giroconto"), TabContalibro, "NewMov(int)", 2, "GeneraCategoria()");
+    g->addLargeMenu(QStringLiteral("BMovNuova"), QStringLiteral("Nuova"), icon("nuovo"), movMenu);
+    pageButton(g->addLarge(QStringLiteral("BMovModifica"), QStringLiteral("Modifica"), icon("modifica")), TabContalibro, "EditMov()");
+    pageButton(g->addLarge(QStringLiteral("BMovElimina"), QStringLiteral("Elimina"), icon("elimina")), TabContalibro, "DeleteMov()");
+    g = r->addGroup(TabContalibro, QStringLiteral("Stampa"));
+    pageButton(g->addLarge(QStringLiteral("BMovStampa"), QStringLiteral("Stampa"), icon("stampa")), TabContalibro, "Stampa()");
+    g = r->addGroup(TabContalibro, QStringLiteral("Altro"));
+    QToolButton* iva = g->addLarge(QStringLiteral("dxBarLargeButton21"), QStringLiteral("Registri Iva"), icon("registro_iva"));
+    dialogCommand(iva, QStringLiteral("TFRegistroIva"));
+    pageButton(g->addLarge(QStringLiteral("BMovEsporta"), QStringLiteral("Esporta"), icon("esporta")), TabContalibro, "ExportXls()");
+
+    // Scadenzario
+    g = r->addGroup(TabScadenzario, QStringLiteral("Azioni"));
+    auto* scadMenu = new QMenu(this);
+    scadMenu->setObjectName(QStringLiteral("MNuovaScadenza"));
+    pageAction(menuAction(scadMenu, "AScadEntrata", QStringLiteral("Entrata"), "entrata"), TabScadenzario, "NewScad(int)", 0, "GeneraCategoria()");
+    pageAction(menuAction(scadMenu, "AScadUscita", QStringLiteral("Uscita"), "uscita"), TabScadenzario, "NewScad(int)", 1, "GeneraCategoria()");
+    g->addLargeMenu(QStringLiteral("BScadNuova"), QStringLiteral("Nuova"), icon("nuovo"), scadMenu);
+    pageButton(g->addLarge(QStringLiteral("BScadModifica"), QStringLiteral("Modifica"), icon("modifica")), TabScadenzario, "EditScad()");
+    pageButton(g->addLarge(QStringLiteral("BScadElimina"), QStringLiteral("Elimina"), icon("elimina")), TabScadenzario, "DeleteScad()");
+    g = r->addGroup(TabScadenzario, QStringLiteral("Stampa"));
+    pageButton(g->addLarge(QStringLiteral("BScadStampa"), QStringLiteral("Stampa"), icon("stampa")), TabScadenzario, "Stampa()");
+    g = r->addGroup(TabScadenzario, QStringLiteral("Altro"));
+    pageButton(g->addLarge(QStringLiteral("BScadEsporta"), QStringLiteral("Esporta"), icon("esporta")), TabScadenzario, "ExportXls()");
+
+    // Reportistica: the two menus in their order on screen
+    g = r->addGroup(TabReportistica, QStringLiteral("Stampa"));
+    auto* printMenu = new QMenu(this);
+    printMenu->setObjectName(QStringLiteral("MStampaRiepilogo"));
+    const struct { const char* name; const char* text; int kind; } prints[] = {
+        {"AStampaCompleto", "Riepilogo completo", 0},
+        {"AStampaConti", "Conti", 1},
+        {"AStampaCatSintetica", "Categorie analisi sintetica", 2},
+        {"AStampaCatDettagliata", "Categorie analisi dettagliata", 5},
+        {"AStampaAnagrafiche", "Anagrafiche", 3},
+        {"AStampaGiornaliero", "Saldo giornaliero", 4},
+    };
+    for (const auto& p : prints)
+        pageAction(menuAction(printMenu, p.name, QString::fromUtf8(p.text), "stampa"), TabReportistica, "StampaRiepilogo(int)", p.kind);
+    g->addLargeMenu(QStringLiteral("BRiepStampa"), QStringLiteral("Stampa"), icon("stampa"), printMenu);
+    g = r->addGroup(TabReportistica, QStringLiteral("Esporta"));
+    auto* exportMenu = new QMenu(this);
+    exportMenu->setObjectName(QStringLiteral("MEsportaRiepilogo"));
+    const struct { const char* name; const char* text; int kind; const char* ic; } exports[] = {
+        {"AEsportaCompleto", "Riepilogo completo (.xls)", 4, "excel"},
+        {"AEsportaConti", "Conti (.xls)", 0, "excel"},
+        {"AEsportaCatSintetica", "Categorie analisi sintetica (.xls)", 1, "excel"},
+        {"AEsportaCatDettagliata", "Categorie analisi dettagliata (.xls)", 5, "excel"},
+        {"AEsportaAnagrafiche", "Anagrafiche (.xls)", 2, "excel"},
+        {"AEsportaGiornaliero", "Saldo giornaliero (.xls)", 3, "excel"},
+        {"dxBarButton33", "Conti (.txt)", 6, "testo"},
+    };
+    for (const auto& e : exports)
+        pageAction(menuAction(exportMenu, e.name, QString::fromUtf8(e.text), e.ic), TabReportistica, "ExportRiepilogo(int)", e.kind);
+    g->addLargeMenu(QStringLiteral("BRiepEsporta"), QStringLiteral("Esporta"), icon("esporta"), exportMenu);
+}
+
+// ---------------------------------------------------------------- backstage
+
+void TFMain::buildBackstage(QWidget* host)
+{
+    auto* h = new QHBoxLayout(host);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(0);
+
+    auto* side = new QWidget(host);
+    side->setObjectName(QStringLiteral("BackstageMenu"));
+    side->setAttribute(Qt::WA_StyledBackground, true);
+    side->setFixedWidth(210);
+    auto* sv = new QVBoxLayout(side);
+    sv->setContentsMargins(0, 8, 0, 8);
+    sv->setSpacing(2);
+    auto sideButton = [side, sv](const char* name, const QString& text, const char* ic) {
+        auto* b = new QToolButton(side);
+        b->setObjectName(QLatin1String(name));
+        b->setText(text);
+        if (ic)
+            b->setIcon(icon(ic));
+        b->setIconSize(QSize(24, 24));
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        b->setMinimumHeight(40);
+        b->setCursor(Qt::PointingHandCursor);
+        sv->addWidget(b);
+        return b;
+    };
+    QToolButton* back = sideButton("BIndietro", QStringLiteral("Indietro"), "indietro");
+    connect(back, &QToolButton::clicked, this, &TFMain::hideBackstage);
+    sv->addSpacing(10);
+    QToolButton* archivi = sideButton("BGestioneArchivi", QStringLiteral("Gestione Archivi"), "archivi");
+    connect(archivi, &QToolButton::clicked, this, [this] {
+        hideBackstage();
+        GestioneArchivi();
+    });
+    QToolButton* password = sideButton("BPassword", QStringLiteral("Password"), "password");
+    connect(password, &QToolButton::clicked, this, [this] {
+        TFSetPassword dlg(ctx_, this);
+        dlg.exec();
+    });
+    archiveCommands_.push_back(password);
+    QToolButton* settings = sideButton("BImpostazioni", QStringLiteral("Impostazioni"), "impostazioni");
+    settings->setCheckable(true);
+    settings->setChecked(true);
+    connect(settings, &QToolButton::clicked, settings, [settings] { settings->setChecked(true); });
+    QToolButton* chiudi = sideButton("BChiudi", QStringLiteral("Chiudi"), "chiudi");
+    connect(chiudi, &QToolButton::clicked, this, [this] {
+        hideBackstage();
+        close();
+    });
+    sv->addStretch(1);
+    h->addWidget(side);
+
+    auto* pageArea = new QWidget(host);
+    pageArea->setObjectName(QStringLiteral("BackstagePage"));
+    pageArea->setAttribute(Qt::WA_StyledBackground, true);
+    auto* pv = new QVBoxLayout(pageArea);
+    pv->setContentsMargins(36, 24, 36, 24);
+    pv->setSpacing(14);
+    auto* heading = new QLabel(QStringLiteral("Impostazioni"), pageArea);
+    heading->setObjectName(QStringLiteral("BackstageHeading"));
+    pv->addWidget(heading);
+    auto* sub = new QLabel(QStringLiteral("Dati dell'archivio aperto e tabelle di base"), pageArea);
+    sub->setObjectName(QStringLiteral("BackstageSubheading"));
+    pv->addWidget(sub);
+
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(12);
+    const struct { const char* name; const char* text; const char* ic; const char* dialog; } buttons[] = {
+        {"cxButton3", "Dati Aziendali", "azienda", "TFDatiAzienda"},
+        {"cxButton4", "Conti", "conti", "TFGestioneConti"},
+        {"cxButton5", "Categorie Movimenti", "categorie", "TFGestioneCategorie"},
+        {"cxButton6", "Categorie Anagrafiche", "categorie_anagrafiche", "TFCategorieAnagrafiche"},
+        {"cxButton7", "Nazioni", "nazioni", "TFGestioneNazioni"},
+    };
+    int i = 0;
+    for (const auto& b : buttons) {
+        auto* btn = new QToolButton(pageArea);
+        btn->setObjectName(QLatin1String(b.name));
+        btn->setProperty("backstageTile", true);
+        btn->setText(QString::fromUtf8(b.text));
+        btn->setIcon(icon(b.ic));
+        btn->setIconSize(QSize(32, 32));
+        btn->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        btn->setFixedSize(150, 86);
+        btn->setCursor(Qt::PointingHandCursor);
+        dialogCommand(btn, QLatin1String(b.dialog));
+        grid->addWidget(btn, i / 3, i % 3);
+        ++i;
+    }
+    grid->setColumnStretch(3, 1);
+    pv->addLayout(grid);
+
+    auto* analisiRow = new QHBoxLayout;
+    analisi_ = new QCheckBox(QStringLiteral("Analisi per periodo di competenza"), pageArea);
+    analisi_->setObjectName(QStringLiteral("cxDBCheckBox1"));
+    archiveCommands_.push_back(analisi_);
+    analisiRow->addWidget(analisi_);
+    auto* hint = new QLabel(pageArea);
+    hint->setObjectName(QStringLiteral("ImageHint"));
+    hint->setPixmap(icon("suggerimento").pixmap(20, 20));
+    hint->setToolTip(QStringLiteral("La funzione consente di inserire il periodo di competenza del movimento e di effettuare le relative analisi."));
+    hint->setCursor(Qt::WhatsThisCursor);
+    analisiRow->addWidget(hint);
+    analisiRow->addStretch(1);
+    pv->addSpacing(6);
+    pv->addLayout(analisiRow);
+    pv->addStretch(1);
+    // written to the archive at once
+    connect(analisi_, &QCheckBox::toggled, this, [this](bool on) {
+        guarded(ctx_.prompt, this, [&] { ctx_.dm->setAnalisiPeriodo(on); });
+    });
+    h->addWidget(pageArea, 1);
+
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), host);
+    connect(esc, &QShortcut::activated, this, &TFMain::hideBackstage);
+}
+
+void TFMain::showBackstage()
+{
+    if (ctx_.dm->isOpen()) {
+        const QSignalBlocker block(analisi_);
+        bool on = false;
+        guarded(ctx_.prompt, this, [&] { on = ctx_.dm->analisiPeriodo(); });
+        analisi_->setChecked(on);
+    }
+    updateCommands();
+    central_->setCurrentWidget(backstage_);
+}
+
+void TFMain::hideBackstage() { central_->setCurrentWidget(mainView_); }
+
+// ---------------------------------------------------------------- status bar
+
+void TFMain::buildStatusBar()
+{
+    QStatusBar* sb = statusBar();
+    sb->setObjectName(QStringLiteral("dxRibbonStatusBar1"));
+    auto linkButton = [sb](const char* name, const QString& text, const QString& url) {
+        auto* b = new QToolButton(sb);
+        b->setObjectName(QLatin1String(name));
+        b->setText(text);
+        b->setAutoRaise(true);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setProperty("link", true);
+        b->setToolTip(url);
+        QObject::connect(b, &QToolButton::clicked, b, [url] { QDesktopServices::openUrl(QUrl(url)); });
+        return b;
+    };
+    sb->addWidget(linkButton("BSitoWeb", links::webCaption(), links::web()));
+    auto* second = new QWidget(sb);
+    auto* h = new QHBoxLayout(second);
+    h->setContentsMargins(0, 0, 6, 0);
+    h->setSpacing(6);
+    h->addWidget(linkButton("BFacebook", QStringLiteral("Contalibro su Facebook"), links::facebook()));
+    h->addWidget(linkButton("BTwitter", QStringLiteral("Contalibro su Twitter"), links::twitter()));
+    version_ = new QLabel(second);
+    version_->setObjectName(QStringLiteral("LVersioneStato"));
+    h->addWidget(version_);
+    sb->addPermanentWidget(second);
+}
+
+// ---------------------------------------------------------------- pages
+
+PageFactory TFMain::factoryFor(int tab) const
+{
+    const auto it = pageOverride_.find(tab);
+    return it != pageOverride_.end() ? it->second : pageFactory(tab);
+}
+
+void TFMain::setDialogRunner(const QString& name, DialogRunner r)
+{
+    dialogOverride_[name] = std::move(r);
+    updateCommands();
+}
+
+DialogRunner TFMain::runnerFor(const QString& name) const
+{
+    const auto it = dialogOverride_.find(name);
+    return it != dialogOverride_.end() ? it->second : dialogRunner(name);
+}
+
+Page* TFMain::page(int tab) const
+{
+    const auto it = pages_.find(tab);
+    return it == pages_.end() ? nullptr : it->second.data();
+}
+
+Page* TFMain::pageByName(const QString& name) const
+{
+    for (const auto& [tab, p] : pages_) {
+        if (p && p->objectName() == name)
+            return p.data();
+    }
+    return nullptr;
+}
+
+Page* TFMain::ShowOnce(int tab)
+{
+    Page* p = page(tab);
+    if (!p) {
+        const PageFactory make = factoryFor(tab);
+        if (make) {
+            guarded(ctx_.prompt, this, [&] { p = make(ctx_, pmain_); });
+            if (p) {
+                pages_[tab] = p;
+                pmain_->addWidget(p);
+            }
+        }
+    }
+    pmain_->setCurrentWidget(p ? static_cast<QWidget*>(p) : emptyPage_);
+    updateCommands();
+    return p;
+}
+
+void TFMain::CloseAllForm()
+{
+    pmain_->setCurrentWidget(emptyPage_);
+    for (auto& [tab, p] : pages_) {
+        if (p) {
+            pmain_->removeWidget(p);
+            delete p.data();
+        }
+    }
+    pages_.clear();
+    // any other window the pages left behind (a dialog is never open here: they are modal)
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w != this && w->isVisible() && !w->inherits("TFGestioneArchivi") && !qobject_cast<QMenu*>(w)
+            && w->windowType() != Qt::ToolTip && w->windowType() != Qt::Popup)
+            w->deleteLater();
+    }
+    updateCommands();
+}
+
+void TFMain::storeLayouts()
+{
+    try {
+        for (const char* name : kStoreOrder) {
+            if (Page* p = pageByName(QLatin1String(name)))
+                p->storeLayout();
+        }
+    } catch (...) {
+        // a layout that cannot be stored is not worth bothering the user: the rest are skipped
+    }
+}
+
+void TFMain::showHome()
+{
+    Page* home = ShowOnce(TabHome);
+    if (!home)
+        return;
+    if (auto* l = home->findChild<QLabel*>(QStringLiteral("LDenominazione")))
+        guarded(ctx_.prompt, this, [&] { l->setText(ctx_.dm->GetDenominazione()); });
+    guarded(ctx_.prompt, this, [&] { home->pageShown(); });
+}
+
+void TFMain::onTabChanged(int tab)
+{
+    if (!starApp_ || switching_)
+        return;
+    if (!ctx_.dm->isOpen()) {
+        pmain_->setCurrentWidget(emptyPage_);
+        updateCommands();
+        return;
+    }
+    if (tab == TabHome) {
+        showHome();
+        return;
+    }
+    Page* p = ShowOnce(tab);
+    if (p)
+        guarded(ctx_.prompt, this, [&] { p->pageShown(); });
+}
+
+// ---------------------------------------------------------------- commands
+
+void TFMain::runPageCommand(const PageCommand& c)
+{
+    Page* p = page(c.tab);
+    if (!p)
+        return;
+    const QMetaObject* mo = p->metaObject();
+    const int idx = mo->indexOfMethod(c.method.constData());
+    if (idx < 0)
+        return;
+    guarded(ctx_.prompt, this, [&] {
+        const QMetaMethod m = mo->method(idx);
+        if (c.arg.isValid()) {
+            const int value = c.arg.toInt();
+            m.invoke(p, Qt::DirectConnection, Q_ARG(int, value));
+        } else {
+            m.invoke(p, Qt::DirectConnection);
+        }
+        if (!c.then.isEmpty()) {
+            const int t = mo->indexOfMethod(c.then.constData());
+            if (t >= 0)
+                mo->method(t).invoke(p, Qt::DirectConnection);
+        }
+    });
+}
+
+void TFMain::runDialog(const QString& dialog)
+{
+    const DialogRunner run = runnerFor(dialog);
+    if (!run)
+        return;
+    guarded(ctx_.prompt, this, [&] { run(ctx_, this); });
+}
+
+void TFMain::updateCommands()
+{
+    const bool open = ctx_.dm->isOpen();
+    for (const PageCommand& c : pageCommands_) {
+        Page* p = page(c.tab);
+        setControlEnabled(c.control, open && p && p->metaObject()->indexOfMethod(c.method.constData()) >= 0);
+    }
+    // a drop-down button is usable when any of its entries is
+    for (QToolButton* b : findChildren<QToolButton*>()) {
+        if (QMenu* m = b->menu()) {
+            bool any = false;
+            for (QAction* a : m->actions())
+                any = any || a->isEnabled();
+            b->setEnabled(any);
+        }
+    }
+    for (const DialogCommand& d : dialogCommands_)
+        setControlEnabled(d.control, (!d.needsArchive || open) && bool(runnerFor(d.dialog)));
+    for (QObject* o : archiveCommands_)
+        setControlEnabled(o, open);
+}
+
+void TFMain::updateTitle()
+{
+    setWindowTitle(titleText());
+}
+
+QString TFMain::titleText() const
+{
+    QString t = QStringLiteral("Contalibro - Vers. [%1]").arg(TDM::GetVersion());
+    if (!ctx_.dm->DbFileName.isEmpty())
+        t += QStringLiteral(" <%1>").arg(ctx_.dm->DbFileName);
+    return t;
+}
+
+// ---------------------------------------------------------------- life cycle
+
+void TFMain::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    if (shownOnce_)
+        return;
+    shownOnce_ = true;
+    // FormShow
+    updateTitle();
+    version_->setText(QStringLiteral("Versione %1").arg(TDM::GetVersion()));
+    findChild<QToolButton*>(QStringLiteral("dxBarLargeButton21"))->setVisible(ctx_.dm->GestioneIva);
+    // the first activation runs once the window is on screen
+    QTimer::singleShot(0, this, &TFMain::FormActivate);
+}
+
+void TFMain::runManager()
+{
+    TFGestioneArchivi manager(ctx_, state_, this);
+    manager.exec();
+}
+
+void TFMain::FormActivate()
+{
+    if (starApp_)
+        return;
+    starApp_ = true;
+    runManager();
+    if (!state_.StartDb || state_.firstOpening || !ctx_.dm->isOpen()) {
+        // closed without an archive: the program ends
+        state_.StartDb = false;
+        if (endApplication)
+            endApplication();
+        return;
+    }
+    afterArchiveChosen();
+    startUpdateCheck();
+}
+
+void TFMain::afterArchiveChosen()
+{
+    if (ctx_.dm->ExportPer == 1) {
+        if (auto* a = findChild<QAction*>(QStringLiteral("dxBarButton33")))
+            a->setText(QStringLiteral("Dati Bilancio.txt"));
+    }
+    if (ctx_.dm->isOpen())
+        showHome();
+    else
+        pmain_->setCurrentWidget(emptyPage_);
+    updateTitle();
+    updateCommands();
+}
+
+void TFMain::GestioneArchivi()
+{
+    switching_ = true;
+    ribbon_->setCurrentIndex(TabHome);
+    switching_ = false;
+    // layouts changed in this session are kept, then every page goes
+    storeLayouts();
+    CloseAllForm();
+    ctx_.dm->closeArchive();
+    updateTitle();
+    updateCommands();
+    runManager();
+    afterArchiveChosen();
+}
+
+void TFMain::startUpdateCheck()
+{
+    const QString base = ctx_.dm->settings().updateUrl.trimmed();
+    if (base.isEmpty())
+        return;
+    update_ = new UpdateChecker(this);
+    connect(update_, &UpdateChecker::newVersionAvailable, this, [this](const QString& url) {
+        TFUpdate dlg(url, this);
+        dlg.endApplication = endApplication;
+        dlg.exec();
+    });
+    update_->start(base, TDM::GetVersion());
+}
+
+void TFMain::closeEvent(QCloseEvent* e)
+{
+    storeLayouts();
+    QMainWindow::closeEvent(e);
+    if (e->isAccepted() && endApplication)
+        endApplication();
+}
+
+} // namespace clb::ui

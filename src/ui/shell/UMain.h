@@ -1,0 +1,125 @@
+#pragma once
+#include <QByteArray>
+#include <QMainWindow>
+#include <QPointer>
+#include <QVariant>
+#include <functional>
+#include <map>
+#include <vector>
+#include "kit/AppContext.h"
+#include "shell/PageFactories.h"
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QStackedWidget;
+class QToolButton;
+
+namespace clb::ui {
+class Page;
+class Ribbon;
+class UpdateChecker;
+
+// What the archive manager reports back to the main window.
+struct ShellState {
+    // An archive was chosen in the manager (StartDb).
+    bool StartDb = false;
+    // No archive has been opened yet in this run: closing the manager ends the program.
+    bool firstOpening = true;
+};
+
+// The main window "FMain": ribbon, page area PMain, status bar and the "File" backstage.
+class TFMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TFMain(AppContext& ctx, QWidget* parent = nullptr);
+    ~TFMain() override;
+
+    ShellState& state() { return state_; }
+    bool StarApp() const { return starApp_; }
+    QStackedWidget* PMain() const { return pmain_; }
+    Ribbon* ribbon() const { return ribbon_; }
+
+    // Pages: created once per tab and kept until the archive changes.
+    Page* ShowOnce(int tab);
+    Page* page(int tab) const;
+    Page* pageByName(const QString& name) const;
+    bool IsFormOpen(const QString& name) const { return pageByName(name) != nullptr; }
+    void CloseAllForm();
+    // Stores the grid layouts of the existing pages; one guard for all.
+    void storeLayouts();
+
+    // Replacements for tests and for pages not yet in the table.
+    void setPageFactory(int tab, PageFactory f) { pageOverride_[tab] = std::move(f); }
+    void setDialogRunner(const QString& name, DialogRunner r);
+
+    // How the program ends (tests replace it).
+    std::function<void()> endApplication;
+
+    QString titleText() const;
+
+public slots:
+    void FormActivate();      // the first activation: archive manager, home page, update check
+    void GestioneArchivi();   // "File" > "Gestione Archivi"
+    void showBackstage();
+    void hideBackstage();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    struct PageCommand {
+        QObject* control = nullptr;       // a QToolButton or a QAction
+        int tab = 0;
+        QByteArray method;                // "NewMov(int)"
+        QVariant arg;                     // the int argument, when any
+        QByteArray then;                  // a second operation called afterwards
+    };
+    struct DialogCommand {
+        QObject* control = nullptr;
+        QString dialog;
+        bool needsArchive = true;
+    };
+
+    void buildRibbon();
+    void buildBackstage(QWidget* host);
+    void buildStatusBar();
+    QToolButton* pageButton(QObject* control, int tab, const char* method, QVariant arg = {}, const char* then = nullptr);
+    QAction* pageAction(QAction* a, int tab, const char* method, QVariant arg = {}, const char* then = nullptr);
+    void dialogCommand(QObject* control, const QString& dialog, bool needsArchive = true);
+    void runPageCommand(const PageCommand& c);
+    void runDialog(const QString& dialog);
+    void runManager();
+    void afterArchiveChosen();
+    void showHome();
+    void onTabChanged(int tab);
+    void updateCommands();
+    void updateTitle();
+    PageFactory factoryFor(int tab) const;
+    DialogRunner runnerFor(const QString& name) const;
+    void startUpdateCheck();
+
+    AppContext& ctx_;
+    ShellState state_;
+    bool starApp_ = false;
+    bool shownOnce_ = false;
+    bool switching_ = false;
+    Ribbon* ribbon_ = nullptr;
+    QStackedWidget* central_ = nullptr;
+    QWidget* mainView_ = nullptr;
+    QWidget* backstage_ = nullptr;
+    QStackedWidget* pmain_ = nullptr;
+    QWidget* emptyPage_ = nullptr;
+    QCheckBox* analisi_ = nullptr;
+    QLabel* version_ = nullptr;
+    std::map<int, QPointer<Page>> pages_;
+    std::map<int, PageFactory> pageOverride_;
+    std::map<QString, DialogRunner> dialogOverride_;
+    std::vector<PageCommand> pageCommands_;
+    std::vector<DialogCommand> dialogCommands_;
+    std::vector<QObject*> archiveCommands_;   // need an open archive, nothing more
+    QPointer<UpdateChecker> update_;
+};
+
+} // namespace clb::ui

@@ -1,0 +1,67 @@
+#include "shell/UPassword.h"
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include "kit/ErrorHandler.h"
+#include "store/TDM.h"
+
+namespace clb::ui {
+
+TFPassword::TFPassword(AppContext& ctx, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint), ctx_(ctx)
+{
+    setObjectName(QStringLiteral("FPassword"));
+    setWindowTitle(QStringLiteral("Password"));
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(16, 14, 16, 12);
+    auto* row = new QHBoxLayout;
+    auto* pic = new QLabel(this);
+    pic->setPixmap(QIcon(QStringLiteral(":/icons/password.png")).pixmap(32, 32));
+    row->addWidget(pic);
+    auto* label = new QLabel(QStringLiteral("Password"), this);
+    row->addWidget(label);
+    password_ = new QLineEdit(this);
+    password_->setObjectName(QStringLiteral("EPassword"));
+    password_->setEchoMode(QLineEdit::Password);
+    password_->setMinimumWidth(220);
+    label->setBuddy(password_);
+    row->addWidget(password_, 1);
+    v->addLayout(row);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* ok = new QPushButton(QStringLiteral("Conferma"), this);
+    ok->setObjectName(QStringLiteral("BConferma"));
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Annulla"), this);
+    cancel->setObjectName(QStringLiteral("BAnnulla"));
+    cancel->setAutoDefault(false);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    v->addLayout(buttons);
+    connect(ok, &QPushButton::clicked, this, &TFPassword::BConfermaClick);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    setFixedSize(sizeHint());
+    password_->setFocus();
+}
+
+void TFPassword::BConfermaClick()
+{
+    bool has = false, right = false;
+    if (!guarded(ctx_.prompt, this, [&] {
+            has = ctx_.dm->hasPassword();
+            right = has && ctx_.dm->checkPassword(password_->text());
+        }))
+        return;
+    if (!has)
+        return;
+    if (right) {
+        done(kAccepted);
+        return;
+    }
+    password_->clear();
+    password_->setFocus();
+}
+
+} // namespace clb::ui

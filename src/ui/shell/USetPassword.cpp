@@ -1,0 +1,112 @@
+#include "shell/USetPassword.h"
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include "kit/ErrorHandler.h"
+#include "kit/PromptService.h"
+#include "store/TDM.h"
+
+namespace clb::ui {
+
+TFSetPassword::TFSetPassword(AppContext& ctx, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint), ctx_(ctx)
+{
+    setObjectName(QStringLiteral("FSetPassword"));
+    setWindowTitle(QStringLiteral("Password archivio"));
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(18, 14, 18, 12);
+    v->setSpacing(10);
+
+    auto* head = new QHBoxLayout;
+    auto* pic = new QLabel(this);
+    pic->setPixmap(QIcon(QStringLiteral(":/icons/password.png")).pixmap(40, 40));
+    head->addWidget(pic, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* heading = new QLabel(QStringLiteral("Codice d'accesso"), this);
+    heading->setObjectName(QStringLiteral("LTitolo"));
+    QFont f = heading->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.25);
+    heading->setFont(f);
+    texts->addWidget(heading);
+    // the line as the program has always shown it
+    texts->addWidget(new QLabel(QStringLiteral("Assegna una password al'archivio"), this));
+    head->addLayout(texts, 1);
+    v->addLayout(head);
+
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(6);
+    auto field = [this, grid](int row, const char* name, const QString& label) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(name));
+        e->setEchoMode(QLineEdit::Password);
+        e->setMinimumWidth(200);
+        auto* l = new QLabel(label, this);
+        l->setBuddy(e);
+        grid->addWidget(l, row, 0);
+        grid->addWidget(e, row, 1);
+        return e;
+    };
+    old_ = field(0, "EVecchiaPassword", QStringLiteral("Vecchia password"));
+    auto* optional = new QLabel(QStringLiteral("(se presente)"), this);
+    optional->setObjectName(QStringLiteral("LSePresente"));
+    grid->addWidget(optional, 0, 2);
+    new_ = field(1, "ENuovaPassword", QStringLiteral("Nuova password"));
+    confirm_ = field(2, "EConfermaNuova", QStringLiteral("Conferma password"));
+    v->addLayout(grid);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* ok = new QPushButton(QStringLiteral("Conferma"), this);
+    ok->setObjectName(QStringLiteral("BConferma"));
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Annulla"), this);
+    cancel->setObjectName(QStringLiteral("BAnnulla"));
+    cancel->setAutoDefault(false);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    v->addLayout(buttons);
+    connect(ok, &QPushButton::clicked, this, &TFSetPassword::BConfermaClick);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    setFixedSize(sizeHint());
+}
+
+void TFSetPassword::BConfermaClick()
+{
+    guarded(ctx_.prompt, this, [&] {
+        TDM& dm = *ctx_.dm;
+        const bool had = dm.hasPassword();
+        if (had && !dm.checkPassword(old_->text())) {
+            ctx_.prompt->ask(this, QStringLiteral("Attenzione!"), QStringLiteral("La vecchia password non corrisponde. Ricontrollare!"),
+                             PromptIcon::Warning, PromptButtons::Ok);
+            return;
+        }
+        if (new_->text() != confirm_->text()) {
+            ctx_.prompt->ask(this, QStringLiteral("Attenzione!"),
+                             QStringLiteral("La nuova password e conferma password non coincidono! Ricontrollare."),
+                             PromptIcon::Warning, PromptButtons::Ok);
+            return;
+        }
+        const bool blank = confirm_->text().trimmed().isEmpty();
+        if (!had && blank)
+            return;
+        if (blank) {
+            if (ctx_.prompt->ask(this, QStringLiteral("Attenzione!"),
+                                 QStringLiteral("Nessuna nuova password inserita, si desidera rimuovere la password dell'archivio?"),
+                                 PromptIcon::Question, PromptButtons::YesNo) != PromptAnswer::Yes)
+                return;
+            dm.setPassword(QString());
+        } else {
+            dm.setPassword(confirm_->text());
+        }
+        ctx_.prompt->info(this, QStringLiteral("La nuova password è stata impostata correttamente!"));
+        accept();
+    });
+}
+
+} // namespace clb::ui

@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QBarCategoryAxis>
+#include <QChart>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include "ScriptedPrompt.h"
+#include "TestHome.h"
+#include "duedates/Reminders.h"
+#include "duedates/TFPromemoria.h"
+#include "kit/GridView.h"
+#include "shell/TFHome.h"
+
+using namespace clb;
+using clb::test::OpenArchive;
+using clb::test::ScriptedPrompt;
+using clb::ui::GridModel;
+using clb::ui::GridView;
+using clb::ui::PromptAnswer;
+using clb::ui::PromptIcon;
+using clb::ui::TFHome;
+
+namespace {
+
+struct Home {
+    Home() { ctx.dm = a.dm.get(); ctx.prompt = &prompt; }
+    OpenArchive a;
+    ScriptedPrompt prompt;
+    ui::AppContext ctx;
+    Database& db() { return a.db(); }
+    qint64 reminder(const QString& descr, bool done = false)
+    {
+        Reminder r;
+        r.data = QDateTime(QDate(2026, 5, 20), QTime(9, 0));
+        r.descrizione = descr;
+        r.completato = done;
+        return Reminders(db()).add(r);
+    }
+};
+
+QStringList listed(TFHome& page)
+{
+    QStringList out;
+    GridView* g = page.remindersGrid();
+    for (int i = 0; i < g->rowCount(); ++i)
+        out << g->value(i, "descrizione").toString();
+    return out;
+}
+
+int rowOf(TFHome& page, const QString& descr)
+{
+    return listed(page).indexOf(descr);
+}
+
+// Ticks or clears the "Completato" cell of a row as a click on it does.
+bool tick(TFHome& page, int sourceRow, bool on)
+{
+    GridModel* m = page.remindersGrid()->model();
+    const QModelIndex idx = m->index(m->displayRowOf(sourceRow), m->columnIndex("completato"));
+    return m->setData(idx, on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+}
+
+// Runs f and handles the first modal window it opens with `handle`; returns
+// the object name of that window ("" when none opened).
+QString withModal(const std::function<void()>& f, const std::function<void(QWidget*)>& handle)
+{
+    QString seen;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            timer.stop();
+            seen = w->objectName();
+            handle(w);
+        }
+    });
+    timer.start();
+    f();
+    timer.stop();
+    return seen;
+}
+
+} // namespace
+
+TEST(TFHome, FreshArchiveBalancesTableAndChart)
+{
+    Home h;
+    TFHome page(h.ctx);
+    EXPECT_EQ(page.objectName(), "FHome");
+    auto* label = page.findChild<QLabel*>("LDenominazione");
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), "Benvenuto");
+    EXPECT_TRUE(page.findChild<QCheckBox*>("CBCompletati")->isChecked());
+
+    GridView* g = page.summaryGrid();
+    ASSERT_EQ(g->rowCount(), 2);
+    EXPECT_EQ(g->value(0, "nome_conto").toString(), "Banca");
+    EXPECT_EQ(g->value(1, "nome_conto").toString(), "Cassa");
+    EXPECT_EQ(g->model()->displayText(0, g->columnIndex("saldo")), "€ 0,00");
+    EXPECT_EQ(g->footerText("saldo"), "€ 0,00");
+
+    // The firm's name after the tab is shown; balances recomputed.
+    h.db().exec("UPDATE azienda SET denominazione = 'Ferramenta Rossi S.r.l.'");
+    h.db().exec("UPDATE tab_conti SET saldo_iniziale = 100 WHERE nome = 'Cassa'");
+    h.db().exec("INSERT INTO tab_conti (tipo, nome, saldo_iniziale) VALUES (0, 'Posta', 0)");
+    const qint64 posta = h.db().lastInsertId();
+    for (int i = 0; i < 2; ++i)
+        h.db().exec("INSERT INTO contalibro (ID_conto, tipo_movimento, importo, giro_conto) VALUES (?, 0, 0.333, 0)", {posta});
+    h.db().exec("INSERT INTO contalibro (ID_conto, tipo_movimento, importo, giro_conto) VALUES (1, 1, 30.5, 0)");
+    page.pageShown();
+    EXPECT_EQ(label->text(), "Ferramenta Rossi S.r.l.");
+    ASSERT_EQ(g->rowCount(), 3);
+    EXPECT_EQ(g->value(1, "nome_conto").toString(), "Cassa");
+    EXPECT_EQ(g->model()->displayText(1, g->columnIndex("saldo")), "€ 69,50");
+    EXPECT_EQ(g->model()->displayText(2, g->columnIndex("saldo")), "€ 0,66");
+    EXPECT_EQ(g->footerText("saldo"), "€ 70,16");
+
+    // One group of bars per account; the three series with their colours.
+    QChart* chart = page.chart();
+    ASSERT_EQ(chart->series().size(), 1);
+    auto* series = qobject_cast<QBarSeries*>(chart->series().first());
+    ASSERT_TRUE(series);
+    const auto sets = series->barSets();
+    ASSERT_EQ(sets.size(), 3);
+    EXPECT_EQ(sets[0]->label(), "Entrate");
+    EXPECT_EQ(sets[1]->label(), "Uscite");
+    EXPECT_EQ(sets[2]->label(), "Saldo");
+    EXPECT_GT(sets[0]->color().green(), sets[0]->color().red());
+    EXPECT_GT(sets[1]->color().red(), sets[1]->color().green());
+    EXPECT_DOUBLE_EQ(sets[0]->at(2), 0.66);
+    EXPECT_DOUBLE_EQ(sets[1]->at(1), 30.5);
+    EXPECT_DOUBLE_EQ(sets[2]->at(1), 69.5);
+    const auto axes = chart->axes(Qt::Horizontal);
+    ASSERT_EQ(axes.size(), 1);
+    EXPECT_EQ(qobject_cast<QBarCategoryAxis*>(axes.first())->categories(),
+              QStringList({"Banca", "Cassa", "Posta"}));
+}
+
+TEST(TFHome, TickingAsksAndAppliesTheFilter)
+{
+    Home h;
+    const qint64 a = h.reminder("Telefonare al fornitore");
+    h.reminder("Spedire fatture");
+    h.reminder("Già fatto", true);
+    TFHome page(h.ctx);
+    EXPECT_EQ(listed(page), QStringList({"Telefonare al fornitore", "Spedire fatture"}));
+
+    // No: nothing changes and the reminder stays listed.
+    h.prompt.answers = {PromptAnswer::No};
+    tick(page, rowOf(page, "Telefonare al fornitore"), true);
+    ASSERT_EQ(h.prompt.asked.size(), 1);
+    EXPECT_EQ(h.prompt.asked[0].caption, "Attenzione!");
+    EXPECT_EQ(h.prompt.asked[0].text, "Segnare il promemoria Telefonare al fornitore come completato?");
+    EXPECT_EQ(h.prompt.asked[0].icon, PromptIcon::Question);
+    EXPECT_FALSE(Reminders(h.db()).get(a)->completato);
+    EXPECT_EQ(listed(page), QStringList({"Telefonare al fornitore", "Spedire fatture"}));
+    EXPECT_FALSE(page.remindersGrid()->value(rowOf(page, "Telefonare al fornitore"), "completato").toBool());
+
+    // Yes: stored as done and gone from the list.
+    h.prompt.answers = {PromptAnswer::Yes};
+    tick(page, rowOf(page, "Telefonare al fornitore"), true);
+    EXPECT_TRUE(Reminders(h.db()).get(a)->completato);
+    EXPECT_EQ(listed(page), QStringList({"Spedire fatture"}));
+
+    // Showing the completed ones: clearing one asks the other question.
+    QTest::mouseClick(page.findChild<QCheckBox*>("CBCompletati"), Qt::LeftButton);
+    EXPECT_FALSE(page.hideCompleted());
+    EXPECT_EQ(listed(page).size(), 3);
+    h.prompt.clear();
+    h.prompt.answers = {PromptAnswer::Yes};
+    tick(page, rowOf(page, "Già fatto"), false);
+    ASSERT_EQ(h.prompt.asked.size(), 1);
+    EXPECT_EQ(h.prompt.asked[0].text, "Segnare il promemoria Già fatto come non completato?");
+    EXPECT_EQ(Reminders(h.db()).list(true).size(), 2);
+    EXPECT_EQ(listed(page).size(), 3);
+}
+
+TEST(TFHome, TypingInPlaceAddsAndChangesReminders)
+{
+    Home h;
+    TFHome page(h.ctx);
+    GridModel* m = page.remindersGrid()->model();
+    ASSERT_TRUE(m->hasNewItemRow());
+    // The new-item row: a reminder typed in place starts not done.
+    const int newRow = m->rowCount() - 1;
+    ASSERT_EQ(m->rowKind(newRow), GridModel::NewItemRow);
+    ASSERT_TRUE(m->setData(m->index(newRow, m->columnIndex("descrizione")), "Rinnovare il dominio"));
+    auto all = Reminders(h.db()).list(false);
+    ASSERT_EQ(all.size(), 1);
+    EXPECT_EQ(all[0].descrizione, "Rinnovare il dominio");
+    EXPECT_FALSE(all[0].completato);
+    EXPECT_EQ(page.remindersGrid()->value(0, "ID").toLongLong(), all[0].id);
+
+    // Editing the date and text of the row writes them at once.
+    const QDateTime when(QDate(2026, 6, 3), QTime(16, 45));
+    ASSERT_TRUE(m->setData(m->index(0, m->columnIndex("data")), when));
+    ASSERT_TRUE(m->setData(m->index(0, m->columnIndex("descrizione")), "Rinnovare dominio e certificato"));
+    const Reminder back = *Reminders(h.db()).get(all[0].id);
+    EXPECT_EQ(back.data, when);
+    EXPECT_EQ(back.descrizione, "Rinnovare dominio e certificato");
+    EXPECT_EQ(m->displayText(0, m->columnIndex("data")), "03/06/2026 16:45");
+    EXPECT_TRUE(h.prompt.asked.isEmpty());
+}
+
+TEST(TFHome, EliminaAsksAndDeletesNothingOnEmptyList)
+{
+    Home h;
+    TFHome page(h.ctx);
+    page.EliminaPromemoria();
+    page.ModificaPromemoria();   // an empty list: nothing opens (it would block here)
+    EXPECT_TRUE(h.prompt.asked.isEmpty());
+
+    const qint64 id = h.reminder("Pagare F24");
+    page.pageShown();
+    page.remindersGrid()->setCurrentRow(0);
+    h.prompt.answers = {PromptAnswer::No};
+    page.EliminaPromemoria();
+    ASSERT_EQ(h.prompt.asked.size(), 1);
+    EXPECT_EQ(h.prompt.asked[0].text, "Eliminare il promemoria Pagare F24 ?");
+    EXPECT_EQ(h.prompt.asked[0].icon, PromptIcon::Warning);
+    EXPECT_TRUE(Reminders(h.db()).get(id).has_value());
+    h.prompt.answers = {PromptAnswer::Yes};
+    page.EliminaPromemoria();
+    EXPECT_FALSE(Reminders(h.db()).get(id).has_value());
+    EXPECT_TRUE(listed(page).isEmpty());
+}
+
+TEST(TFHome, NuovoAndModificaRunTheEditor)
+{
+    Home h;
+    h.a.clock->set(QDateTime(QDate(2026, 5, 15), QTime(23, 30)));
+    h.reminder("Primo");
+    TFHome page(h.ctx);
+
+    const QString opened = withModal([&] { page.NuovoPromemoria(); }, [](QWidget* w) {
+        QTest::keyClicks(w->findChild<QPlainTextEdit*>("MDescrizione"), "Secondo");
+        QTest::mouseClick(w->findChild<QPushButton*>("BConferma"), Qt::LeftButton);
+    });
+    EXPECT_EQ(opened, "FPromemoria");
+    EXPECT_EQ(listed(page), QStringList({"Primo", "Secondo"}));
+    const auto all = Reminders(h.db()).list(false);
+    EXPECT_EQ(all[1].data, QDateTime(QDate(2026, 5, 16), QTime(0, 30)));
+    // The new reminder is the current one: "Modifica" changes it.
+    EXPECT_EQ(page.currentReminderId(), all[1].id);
+    withModal([&] { page.ModificaPromemoria(); }, [](QWidget* w) {
+        auto* d = w->findChild<QPlainTextEdit*>("MDescrizione");
+        d->selectAll();
+        QTest::keyClicks(d, "Secondo, cambiato");
+        QTest::mouseClick(w->findChild<QPushButton*>("BConferma"), Qt::LeftButton);
+    });
+    EXPECT_EQ(listed(page), QStringList({"Primo", "Secondo, cambiato"}));
+    // Closing by the title bar changes nothing.
+    withModal([&] { page.ModificaPromemoria(); }, [](QWidget* w) {
+        auto* d = w->findChild<QPlainTextEdit*>("MDescrizione");
+        d->selectAll();
+        QTest::keyClicks(d, "Perso");
+        w->close();
+    });
+    EXPECT_EQ(listed(page), QStringList({"Primo", "Secondo, cambiato"}));
+}
+
+TEST(TFHome, LayoutStoredUnderItsKey)
+{
+    Home h;
+    TFHome page(h.ctx);
+    page.remindersGrid()->setColumnWidth("descrizione", 333);
+    page.storeLayout();
+    QFile f(h.a.dm->paths().gridLayoutFile());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("[dbgpromemoria]"));
+}

@@ -1,0 +1,367 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHeaderView>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "kit/GridView.h"
+
+using namespace clb;
+using namespace clb::ui;
+
+namespace {
+
+// A journal-like grid: type icon, date, description, two amounts, competence.
+QVector<GridColumn> journalColumns()
+{
+    QVector<GridColumn> c;
+    c << GridColumn::icon("tipo_movimento", "Tipo", 20).fixed();
+    c << GridColumn::date("data_operazione", "Data", 41).fixed();
+    c << GridColumn::text("conto", "Conto", 38);
+    c << GridColumn::text("operazione", "Operazione", 101).countFooter("N° Movimenti: ");
+    c << GridColumn::text("riferimento", "Riferimento", 80).hidden();
+    c << GridColumn::date("data_competenza_inizio", "Inizio Competenza", 50).hidden();
+    c << GridColumn::money("entrate", "Entrate", 44).sumFooter().notInChooser().notHideable();
+    c << GridColumn::money("uscite", "Uscite", 45).sumFooter().notInChooser().notHideable();
+    return c;
+}
+
+GridRow mov(int type, const QString& date, const QString& conto, const QString& op, double in, double out)
+{
+    return {type, date, conto, op, QVariant(), QVariant(), in, out};
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+} // namespace
+
+TEST(GridFooter, SumsAreExactAndCountHasItsCaption)
+{
+    GridView g;
+    g.setColumns(journalColumns());
+    // Ten times 0.10 and 0.20 add up exactly; a double sum would not.
+    QVector<GridRow> rows;
+    for (int i = 0; i < 10; ++i) rows << mov(0, "2024-05-01 00:00:00", "Cassa", "x", 0.10, 0.20);
+    rows << mov(1, "2024-05-02 00:00:00", "Banca", "y", 1234.5, 0.0);
+    g.setRows(rows);
+    EXPECT_EQ(g.footerSum("entrate"), Money::fromCents(123550));
+    EXPECT_EQ(g.footerSum("uscite"), Money::fromCents(200));
+    EXPECT_EQ(g.footerText("entrate"), QString::fromUtf8("€ 1.235,50"));
+    EXPECT_EQ(g.footerText("operazione"), QString::fromUtf8("N° Movimenti: 11"));
+    EXPECT_EQ(g.footerText("conto"), QString());
+
+    // Fixed-point amounts, whole integers and doubles mix; four decimals are kept.
+    g.setRows({mov(0, "", "", "", 0.3333, 0), mov(0, "", "", "", 0.3333, 0),
+               {0, "", "", "", QVariant(), QVariant(), QVariant::fromValue(Money::fromUnits(4)), 2}});
+    EXPECT_EQ(g.footerSum("entrate"), Money::fromUnits(6670));
+    EXPECT_EQ(g.footerText("entrate"), QString::fromUtf8("€ 0,67"));
+    EXPECT_EQ(g.footerSum("uscite"), Money::fromCents(200));
+
+    // A page-set text with its colour (the closing balance).
+    g.setFooterText("uscite", "€ -5,00", Qt::red);
+    EXPECT_EQ(g.footerText("uscite"), "€ -5,00");
+    EXPECT_EQ(g.footerColor("uscite"), QColor(Qt::red));
+
+    g.setRows({});
+    EXPECT_EQ(g.footerText("operazione"), QString::fromUtf8("N° Movimenti: 0"));
+    EXPECT_EQ(g.footerText("entrate"), QString::fromUtf8("€ 0,00"));
+}
+
+TEST(GridFooter, SumColourFollowsTheFigure)
+{
+    GridView g;
+    auto c = journalColumns();
+    c[6].footer.colorFor = [](Money m) { return m < Money() ? QColor(Qt::red) : QColor(Qt::darkGreen); };
+    g.setColumns(c);
+    g.setRows({mov(0, "", "", "", 0.0, 0)});
+    EXPECT_EQ(g.footerColor("entrate"), QColor(Qt::darkGreen));  // exactly 0 is green
+    g.setRows({mov(0, "", "", "", -0.01, 0)});
+    EXPECT_EQ(g.footerColor("entrate"), QColor(Qt::red));
+}
+
+TEST(GridGrouping, GroupRowsAndGroupFootersFollowTheGroups)
+{
+    GridView g;
+    auto cols = journalColumns();
+    cols[3].groupFooter.kind = FooterKind::Count;
+    cols[3].groupFooter.caption = "N: ";
+    g.setColumns(cols);
+    g.setRows({mov(0, "2024-01-03 00:00:00", "Cassa", "a", 10.10, 0),
+               mov(1, "2024-01-01 00:00:00", "Banca", "b", 0, 5.05),
+               mov(0, "2024-01-02 00:00:00", "Cassa", "c", 0.20, 0),
+               mov(0, "2024-01-04 00:00:00", "Banca", "d", 1.00, 0)});
+    g.setGroupBy({"conto"});
+    g.sortBy("data_operazione");
+    GridModel* m = g.model();
+
+    // Banca header, 2 rows, footer; Cassa header, 2 rows, footer.
+    ASSERT_EQ(m->rowCount(), 8);
+    const QVector<GridModel::RowKind> kinds{GridModel::GroupHeaderRow, GridModel::DataRow, GridModel::DataRow, GridModel::GroupFooterRow,
+                                            GridModel::GroupHeaderRow, GridModel::DataRow, GridModel::DataRow, GridModel::GroupFooterRow};
+    for (int r = 0; r < kinds.size(); ++r) EXPECT_EQ(m->rowKind(r), kinds[r]) << r;
+    EXPECT_EQ(m->index(0, 0).data(GridModel::GroupCaptionRole).toString(), "Conto: Banca (2)");
+    // Inside a group the sort order holds: Banca 01/01 (b) then 04/01 (d).
+    EXPECT_EQ(m->sourceRowOf(1), 1);
+    EXPECT_EQ(m->sourceRowOf(2), 3);
+    EXPECT_EQ(m->groupFooterText(3, g.columnIndex("entrate")), QString::fromUtf8("€ 1,00"));
+    EXPECT_EQ(m->groupFooterText(3, g.columnIndex("uscite")), QString::fromUtf8("€ 5,05"));
+    EXPECT_EQ(m->groupFooterText(7, g.columnIndex("entrate")), QString::fromUtf8("€ 10,30"));
+    EXPECT_EQ(m->groupFooterText(7, g.columnIndex("operazione")), "N: 2");
+    // The grid footer still covers every row.
+    EXPECT_EQ(g.footerText("entrate"), QString::fromUtf8("€ 11,30"));
+
+    // Collapsing hides the rows and the group footer; the other group stays open.
+    m->setGroupExpanded(0, false);
+    EXPECT_EQ(m->rowCount(), 5);
+    EXPECT_EQ(m->rowKind(1), GridModel::GroupHeaderRow);
+    // Export still sees every row.
+    EXPECT_EQ(m->expandedEntries().size(), 8);
+
+    // Two levels: account, then type.
+    g.setGroupBy({"conto", "tipo_movimento"});
+    EXPECT_EQ(m->rowCount(), 2 + 3 * 2 + 4 + 2);  // outer headers/footers, inner headers/footers, rows... see below
+    int headers = 0, footers = 0, data = 0;
+    for (int r = 0; r < m->rowCount(); ++r) {
+        headers += m->rowKind(r) == GridModel::GroupHeaderRow;
+        footers += m->rowKind(r) == GridModel::GroupFooterRow;
+        data += m->rowKind(r) == GridModel::DataRow;
+    }
+    EXPECT_EQ(headers, 5);  // Banca, Banca/0, Banca/1, Cassa, Cassa/0
+    EXPECT_EQ(footers, 5);
+    EXPECT_EQ(data, 4);
+    g.setGroupFootersShown(false);
+    EXPECT_EQ(m->rowCount(), 9);
+}
+
+TEST(GridColumns, ChooserAndHidingRules)
+{
+    GridView g;
+    g.setColumns(journalColumns());
+    bool competence = false;
+    g.setColumnAllowed([&](const QString& f) { return competence || !f.startsWith("data_competenza"); });
+
+    // Only columns meant for the chooser, and only allowed ones.
+    EXPECT_EQ(g.chooserFields(), (QStringList{"conto", "operazione", "riferimento"}));
+    // Not hideable: refused, still shown.
+    EXPECT_FALSE(g.setColumnShown("entrate", false));
+    EXPECT_FALSE(g.setColumnShown("data_operazione", false));
+    EXPECT_TRUE(g.isColumnShown("entrate"));
+    // Not allowed now: cannot be shown.
+    EXPECT_FALSE(g.setColumnShown("data_competenza_inizio", true));
+    EXPECT_FALSE(g.isColumnShown("data_competenza_inizio"));
+    EXPECT_TRUE(g.setColumnShown("riferimento", true));
+    EXPECT_TRUE(g.setColumnShown("conto", false));
+    EXPECT_EQ(g.shownFields(), (QStringList{"tipo_movimento", "data_operazione", "operazione", "riferimento", "entrate", "uscite"}));
+
+    competence = true;
+    g.applyColumnRules();
+    EXPECT_TRUE(g.chooserFields().contains("data_competenza_inizio"));
+    EXPECT_TRUE(g.setColumnShown("data_competenza_inizio", true));
+    competence = false;
+    g.applyColumnRules();
+    EXPECT_FALSE(g.isColumnShown("data_competenza_inizio"));
+
+    // The header menu offers the same: no entry for a fixed column.
+    QMenu menu;
+    g.fillHeaderMenu(&menu, 0);
+    QStringList offered;
+    for (QAction* a : menu.actions())
+        if (a->isCheckable()) offered << a->data().toString();
+    EXPECT_EQ(offered, g.chooserFields());
+}
+
+TEST(GridLayout, RoundTripRewritesOnlyItsOwnSection)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("dbgrid");
+    const QByteArray before = "[dbganagrafiche]\r\nColumns=codice,denominazione\r\nStrange = value ; kept\r\n\r\n"
+                              "[dbgcontalibro]\r\nColumns=old\r\n\r\n[dbgscadenze]\r\nWidths=x:1\r\n";
+    writeAll(path, before);
+
+    GridView g;
+    g.resize(800, 400);
+    g.setColumns(journalColumns());
+    g.show();
+    QApplication::processEvents();
+    g.setSortingEnabled(true);
+    g.setColumnsMovable(true);
+    g.setColumnShown("riferimento", true);
+    g.setColumnShown("conto", false);
+    g.tableView()->horizontalHeader()->moveSection(3, 0);  // "operazione" first
+    g.setColumnWidth("operazione", 300);
+    g.sortBy("entrate", Qt::DescendingOrder);
+    g.setGroupBy({"conto"});
+    const QStringList shown = g.shownFields();
+    const int width = g.columnWidth("operazione");
+    ASSERT_TRUE(g.storeLayout(path, "dbgcontalibro"));
+
+    const QByteArray after = readAll(path);
+    EXPECT_TRUE(after.startsWith("[dbganagrafiche]\r\nColumns=codice,denominazione\r\nStrange = value ; kept\r\n\r\n[dbgcontalibro]\r\n"));
+    EXPECT_TRUE(after.endsWith("\r\n[dbgscadenze]\r\nWidths=x:1\r\n"));
+    EXPECT_FALSE(after.contains("Columns=old"));
+
+    // A fresh grid takes the stored layout.
+    GridView h;
+    h.resize(800, 400);
+    h.setColumns(journalColumns());
+    h.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(h.restoreLayout(path, "dbgcontalibro"));
+    EXPECT_EQ(h.shownFields(), shown);
+    EXPECT_EQ(h.sortField(), "entrate");
+    EXPECT_EQ(h.model()->sortOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(h.groupBy(), QStringList{"conto"});
+    EXPECT_NEAR(h.columnWidth("operazione"), width, 3);
+
+    // Storing again changes nothing; storing another key leaves this one alone.
+    ASSERT_TRUE(h.storeLayout(path, "dbgcontalibro"));
+    EXPECT_EQ(readAll(path), after);
+    ASSERT_TRUE(g.storeLayout(path, "dbgpromemoria"));
+    EXPECT_TRUE(readAll(path).startsWith(after));
+}
+
+TEST(GridLayout, RestoreIgnoresGarbageAndKeepsTheRules)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("dbgrid");
+    writeAll(path, "garbage line\n[dbgcontalibro]\nColumns=gone,riferimento,,conto,riferimento,data_competenza_inizio\n"
+                   "Widths=conto:abc,gone:40,riferimento:-5,conto:90000\nSort=nothere,desc\nGroup=nothere\n=x\nnoequals\n"
+                   "\x01\x02\xff\n[other]\nColumns=conto\n");
+    GridView g;
+    g.setColumns(journalColumns());
+    g.setColumnAllowed([](const QString& f) { return !f.startsWith("data_competenza"); });
+    EXPECT_TRUE(g.restoreLayout(path, "dbgcontalibro"));
+    // Unknown names skipped; fixed columns stay although the layout left them out;
+    // the competence column stays hidden while not allowed.
+    EXPECT_EQ(g.shownFields(), (QStringList{"riferimento", "conto", "tipo_movimento", "data_operazione", "entrate", "uscite"}));
+    EXPECT_EQ(g.sortField(), QString());
+    EXPECT_TRUE(g.groupBy().isEmpty());
+
+    // A missing file or section: nothing changes.
+    GridView h;
+    h.setColumns(journalColumns());
+    const QStringList shown = h.shownFields();
+    EXPECT_FALSE(h.restoreLayout(dir.filePath("none"), "dbgcontalibro"));
+    EXPECT_FALSE(h.restoreLayout(path, "dbgscadenze"));
+    EXPECT_EQ(h.shownFields(), shown);
+}
+
+TEST(GridEditing, EditsGoThroughTheHandlerAndTheNewItemRowAppends)
+{
+    GridView g;
+    QVector<GridColumn> c;
+    c << GridColumn::dateTime("data", "Data", 30).editableInPlace();
+    c << GridColumn::text("descrizione", "Descrizione", 60).editableInPlace();
+    c << GridColumn::check("completato", "Completato", 20).editableInPlace();
+    c << GridColumn::integer("ID", "ID").hidden();
+    g.setColumns(c);
+    g.setEditable(true);
+    g.setNewItemRow(true);
+    g.setRows({{QDateTime(QDate(2024, 5, 1), QTime(9, 30)), "Pagare bollo", false, 1}});
+    GridModel* m = g.model();
+    ASSERT_EQ(m->rowCount(), 2);
+    EXPECT_EQ(m->index(0, 0).data().toString(), "01/05/2024 09:30");
+    EXPECT_EQ(m->rowKind(1), GridModel::NewItemRow);
+
+    // The check box asks the page; a refusal keeps the old value.
+    bool accept = false;
+    int asked = 0;
+    m->setEditHandler([&](int row, int col, const QVariant& v) {
+        ++asked;
+        EXPECT_EQ(row, 0);
+        EXPECT_EQ(col, 2);
+        EXPECT_TRUE(v.toBool());
+        return accept;
+    });
+    EXPECT_FALSE(m->setData(m->index(0, 2), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_FALSE(m->value(0, 2).toBool());
+    accept = true;
+    EXPECT_TRUE(m->setData(m->index(0, 2), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_TRUE(m->value(0, 2).toBool());
+    EXPECT_EQ(asked, 2);
+
+    // New-item row: defaults plus the typed value, completed by the page.
+    m->setNewRowDefaults({QDateTime(QDate(2024, 6, 1), QTime(8, 0)), QVariant(), false, QVariant()});
+    m->setNewRowHandler([](GridRow& r) { r[3] = 42; return true; });
+    EXPECT_FALSE(m->setData(m->index(1, 1), "   "));  // nothing typed, no row
+    EXPECT_EQ(g.rowCount(), 1);
+    EXPECT_TRUE(m->setData(m->index(1, 1), "Rinnovo"));
+    ASSERT_EQ(g.rowCount(), 2);
+    EXPECT_EQ(g.value(1, "descrizione"), "Rinnovo");
+    EXPECT_EQ(g.value(1, "ID").toInt(), 42);
+    EXPECT_EQ(m->rowKind(2), GridModel::NewItemRow);
+    // A read-only grid refuses edits.
+    g.setEditable(false);
+    EXPECT_FALSE(m->setData(m->index(0, 1), "x"));
+}
+
+TEST(GridSelection, MultiSelectAndSortingKeepSourceRows)
+{
+    GridView g;
+    g.setColumns(journalColumns());
+    g.setMultiSelect(true);
+    g.setSortingEnabled(true);
+    g.setRows({mov(0, "", "A", "z", 3, 0), mov(0, "", "B", "y", 1, 0), mov(0, "", "C", "x", 2, 0)});
+    g.show();
+    // Header click sorts ascending, a second click descending.
+    QHeaderView* h = g.tableView()->horizontalHeader();
+    const int x = h->sectionViewportPosition(g.columnIndex("entrate")) + 5;
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(x, h->height() / 2));
+    EXPECT_EQ(g.sortField(), "entrate");
+    EXPECT_EQ(g.model()->sourceRowOf(0), 1);
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(x, h->height() / 2));
+    EXPECT_EQ(g.model()->sourceRowOf(0), 0);
+
+    g.setCurrentRow(2);
+    EXPECT_EQ(g.currentRow(), 2);
+    g.tableView()->selectionModel()->select(g.model()->index(0, 0),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    // Display order (descending by amount): source 0 then 2.
+    EXPECT_EQ(g.selectedRows(), (QVector<int>{0, 2}));
+}
+
+TEST(GridPerformance, HundredThousandRowsLoadAndScroll)
+{
+    GridView g;
+    g.resize(1000, 600);
+    g.setColumns(journalColumns());
+    QVector<GridRow> rows;
+    rows.reserve(100000);
+    for (int i = 0; i < 100000; ++i)
+        rows << mov(i % 2, QStringLiteral("2024-01-01 10:00:00"), "Cassa", QStringLiteral("Operazione %1").arg(i), i * 0.01, 0.5);
+    g.show();
+    QElapsedTimer t;
+    t.start();
+    g.setRows(std::move(rows));
+    QApplication::processEvents();
+    const qint64 load = t.elapsed();
+    QScrollBar* sb = g.tableView()->verticalScrollBar();
+    t.restart();
+    for (int step = 0; step <= 50; ++step) {
+        sb->setValue(sb->maximum() * step / 50);
+        g.tableView()->viewport()->repaint();
+    }
+    const qint64 scroll = t.elapsed();
+    std::printf("setRows+show 100000: %lld ms, 51 scroll steps: %lld ms\n", (long long)load, (long long)scroll);
+    EXPECT_EQ(g.footerText("operazione"), QString::fromUtf8("N° Movimenti: 100000"));
+    EXPECT_EQ(g.footerSum("entrate"), Money::fromCents(4999950000LL));
+    EXPECT_LT(load, 3000);
+    EXPECT_LT(scroll, 5000);
+}

@@ -1,0 +1,259 @@
+#include <QAction>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QToolButton>
+#include "FakePages.h"
+#include "ShellFixture.h"
+#include "kit/Ribbon.h"
+#include "shell/UGestioneArchivi.h"
+#include "shell/UMain.h"
+
+using namespace clb;
+using namespace clb::test;
+using clb::ui::TFMain;
+
+namespace {
+
+void selectArchive(ui::TFGestioneArchivi* m, const QString& name)
+{
+    const auto items = m->list()->findItems(name, Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1) << name.toStdString();
+    m->list()->setCurrentItem(items.first());
+}
+
+// Opens `name` in the manager when it shows.
+void openInManager(const QString& name)
+{
+    onModal(QStringLiteral("FGestioneArchivi"), [name](QWidget* w) {
+        auto* m = static_cast<ui::TFGestioneArchivi*>(w);
+        selectArchive(m, name);
+        m->OpenArchive();
+    });
+}
+
+struct MainFixture : ShellFixture {
+    explicit MainFixture(const QByteArray& settings = QByteArray())
+        : ShellFixture(QDateTime(QDate(2026, 12, 25), QTime(9, 0)), settings), main(ctx)
+    {
+        main.endApplication = [this] { ended = true; };
+        main.setPageFactory(ui::TabHome, [this](ui::AppContext& c, QWidget* p) { return new FakeHome(c, p, &log); });
+        main.setPageFactory(ui::TabContalibro, [this](ui::AppContext& c, QWidget* p) {
+            auto* j = new FakeJournal(c, p, &log);
+            j->failStore = failJournalStore;
+            return j;
+        });
+        main.setPageFactory(ui::TabAnagrafiche, [this](ui::AppContext& c, QWidget* p) { return new FakeContacts(c, p, &log); });
+        main.setPageFactory(ui::TabScadenzario, {});
+    }
+    void start(const QString& archive = QStringLiteral("Casa"))
+    {
+        openInManager(archive);
+        main.FormActivate();
+    }
+    PageLog log;
+    bool ended = false;
+    bool failJournalStore = false;
+    TFMain main;
+};
+
+} // namespace
+
+TEST(MainWindow, ClosingTheManagerWithAnEmptyFolderEndsTheProgram)
+{
+    MainFixture f;
+    onModal(QStringLiteral("FGestioneArchivi"), [](QWidget* w) {
+        auto* m = static_cast<ui::TFGestioneArchivi*>(w);
+        EXPECT_EQ(m->list()->count(), 0);
+        m->close();
+    });
+    f.main.FormActivate();
+    EXPECT_TRUE(f.ended);
+    EXPECT_FALSE(f.main.state().StartDb);
+    EXPECT_FALSE(f.dm->isOpen());
+    EXPECT_EQ(f.main.page(ui::TabHome), nullptr);
+}
+
+TEST(MainWindow, OpeningAnArchiveShowsHomeAndNamesTheFileInTheTitle)
+{
+    MainFixture f;
+    f.home.newArchive(QStringLiteral("Casa"));
+    EXPECT_EQ(f.main.titleText(), QStringLiteral("Contalibro - Vers. [1.5.1.0]"));
+    f.start();
+    EXPECT_FALSE(f.ended);
+    EXPECT_TRUE(f.main.state().StartDb);
+    EXPECT_EQ(f.main.titleText(), QStringLiteral("Contalibro - Vers. [1.5.1.0] <Casa.clb>"));
+    EXPECT_EQ(f.main.windowTitle(), f.main.titleText());
+    ui::Page* home = f.main.page(ui::TabHome);
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(f.main.PMain()->currentWidget(), home);
+    EXPECT_EQ(home->findChild<QLabel*>(QStringLiteral("LDenominazione"))->text(), QStringLiteral("Benvenuto"));
+    EXPECT_TRUE(f.log.calls.contains(QStringLiteral("FHome.pageShown")));
+}
+
+TEST(MainWindow, VatRegisterButtonFollowsTheSetting)
+{
+    const struct { QByteArray ini; bool shown; } cases[] = {
+        {"[Setting]\ngest_iva=0\n", false},
+        {"[Setting]\ngest_iva=1\n", true},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        MainFixture f(c.ini);
+        f.home.newArchive(QStringLiteral("Casa"));
+        f.main.setDialogRunner(QStringLiteral("TFRegistroIva"), [](ui::AppContext&, QWidget*) {});
+        f.main.show();   // FormShow decides, then the first activation runs
+        openInManager(QStringLiteral("Casa"));
+        QTRY_VERIFY(f.main.StarApp());
+        auto* b = f.main.findChild<QToolButton*>(QStringLiteral("dxBarLargeButton21"));
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(!b->isHidden(), c.shown) << c.ini.constData();
+        EXPECT_EQ(b->text(), QStringLiteral("Registri Iva"));
+        f.main.hide();
+    }
+}
+
+TEST(MainWindow, ExportPersRenamesTheTextExport)
+{
+    for (int pers : {0, 1}) {
+        MainFixture f("[Setting]\nexport_pers=" + QByteArray::number(pers) + "\n");
+        auto* a = f.main.findChild<QAction*>(QStringLiteral("dxBarButton33"));
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->text(), QStringLiteral("Conti (.txt)"));
+        f.home.newArchive(QStringLiteral("Casa"));
+        f.start();
+        EXPECT_EQ(a->text(), pers == 1 ? QStringLiteral("Dati Bilancio.txt") : QStringLiteral("Conti (.txt)"));
+        // last entry of the menu, after the six worksheets
+        auto* menu = f.main.findChild<QMenu*>(QStringLiteral("MEsportaRiepilogo"));
+        ASSERT_EQ(menu->actions().size(), 7);
+        EXPECT_EQ(menu->actions().last(), a);
+    }
+}
+
+TEST(MainWindow, CommandsCallThePageOperationsByNameAndErrorsReachTheUser)
+{
+    MainFixture f;
+    f.home.newArchive(QStringLiteral("Casa"));
+    f.start();
+    f.main.ribbon()->setCurrentIndex(ui::TabContalibro);
+    auto* journal = f.main.page(ui::TabContalibro);
+    ASSERT_NE(journal, nullptr);
+    EXPECT_EQ(f.main.PMain()->currentWidget(), journal);
+    EXPECT_TRUE(f.log.calls.contains(QStringLiteral("FElencoContalibro.pageShown")));
+
+    auto* uscita = f.main.findChild<QAction*>(QStringLiteral("AMovUscita"));
+    ASSERT_TRUE(uscita->isEnabled());
+    f.log.calls.clear();
+    uscita->trigger();
+    EXPECT_EQ(f.log.calls, (QStringList{QStringLiteral("NewMov(1)"), QStringLiteral("GeneraCategoria")}));
+
+    // the fake journal page has no EditMov, Stampa or ExportXls
+    EXPECT_FALSE(f.main.findChild<QToolButton*>(QStringLiteral("BMovModifica"))->isEnabled());
+    EXPECT_FALSE(f.main.findChild<QToolButton*>(QStringLiteral("BMovStampa"))->isEnabled());
+    EXPECT_TRUE(f.main.findChild<QToolButton*>(QStringLiteral("BMovNuova"))->isEnabled());
+
+    // an engine error from the page reaches the general handler and the window goes on
+    QTest::mouseClick(f.main.findChild<QToolButton*>(QStringLiteral("BMovElimina")), Qt::LeftButton);
+    ASSERT_EQ(f.prompt.asked.size(), 1);
+    EXPECT_EQ(f.prompt.asked[0].caption, QStringLiteral("Contalibro"));
+    EXPECT_EQ(f.prompt.asked[0].text, QStringLiteral("database is locked"));
+    EXPECT_EQ(f.prompt.asked[0].icon, ui::PromptIcon::Critical);
+    EXPECT_FALSE(f.ended);
+
+    // a tab whose page is not there yet shows the empty page, its commands disabled
+    f.main.ribbon()->setCurrentIndex(ui::TabScadenzario);
+    EXPECT_EQ(f.main.page(ui::TabScadenzario), nullptr);
+    EXPECT_EQ(f.main.PMain()->currentWidget()->objectName(), QStringLiteral("PaginaVuota"));
+    EXPECT_FALSE(f.main.findChild<QToolButton*>(QStringLiteral("BScadNuova"))->isEnabled());
+    EXPECT_FALSE(f.main.findChild<QToolButton*>(QStringLiteral("BScadModifica"))->isEnabled());
+
+    // pages are created once and kept
+    f.main.ribbon()->setCurrentIndex(ui::TabContalibro);
+    EXPECT_EQ(f.main.page(ui::TabContalibro), journal);
+}
+
+TEST(MainWindow, ClosingStoresTheLayoutsInOrderUnderOneGuard)
+{
+    for (bool fail : {false, true}) {
+        MainFixture f;
+        f.failJournalStore = fail;
+        f.home.newArchive(QStringLiteral("Casa"));
+        f.start();
+        f.main.ribbon()->setCurrentIndex(ui::TabAnagrafiche);
+        f.main.ribbon()->setCurrentIndex(ui::TabContalibro);
+        f.log.calls.clear();
+        f.main.close();
+        QStringList stores;
+        for (const QString& c : f.log.calls)
+            if (c.endsWith(QStringLiteral(".storeLayout")))
+                stores << c;
+        if (fail)
+            EXPECT_EQ(stores, QStringList{QStringLiteral("FElencoContalibro.storeLayout")});
+        else
+            EXPECT_EQ(stores, (QStringList{QStringLiteral("FElencoContalibro.storeLayout"),
+                                           QStringLiteral("FAnagrafiche.storeLayout"),
+                                           QStringLiteral("FHome.storeLayout")}));
+        EXPECT_TRUE(f.prompt.asked.isEmpty());   // swallowed silently
+        EXPECT_TRUE(f.ended);
+    }
+}
+
+TEST(MainWindow, ChangingArchiveRebuildsThePagesForTheNewArchive)
+{
+    MainFixture f;
+    f.home.newArchive(QStringLiteral("Casa"));
+    const QString studio = f.home.newArchive(QStringLiteral("Studio"));
+    {
+        Database db;
+        db.open(studio);
+        db.exec(QStringLiteral("UPDATE azienda SET denominazione = ?"), {QStringLiteral("Studio Rossi")});
+    }
+    f.start();
+    f.main.ribbon()->setCurrentIndex(ui::TabContalibro);
+    QPointer<ui::Page> oldJournal = f.main.page(ui::TabContalibro);
+    openInManager(QStringLiteral("Studio"));
+    f.main.GestioneArchivi();
+    EXPECT_EQ(f.main.titleText(), QStringLiteral("Contalibro - Vers. [1.5.1.0] <Studio.clb>"));
+    EXPECT_EQ(f.main.ribbon()->currentIndex(), ui::TabHome);
+    EXPECT_TRUE(oldJournal.isNull());
+    EXPECT_EQ(f.main.page(ui::TabContalibro), nullptr);
+    ui::Page* home = f.main.page(ui::TabHome);
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home->findChild<QLabel*>(QStringLiteral("LDenominazione"))->text(), QStringLiteral("Studio Rossi"));
+    EXPECT_FALSE(f.ended);
+}
+
+TEST(MainWindow, ManagerClosedAfterTheFirstOpeningLeavesNoArchiveButTheProgramGoesOn)
+{
+    MainFixture f;
+    f.home.newArchive(QStringLiteral("Casa"));
+    f.start();
+    onModal(QStringLiteral("FGestioneArchivi"), [](QWidget* w) { w->close(); });
+    f.main.GestioneArchivi();
+    EXPECT_FALSE(f.ended);
+    EXPECT_FALSE(f.dm->isOpen());
+    EXPECT_EQ(f.main.titleText(), QStringLiteral("Contalibro - Vers. [1.5.1.0]"));
+    EXPECT_EQ(f.main.page(ui::TabHome), nullptr);
+    EXPECT_FALSE(f.main.findChild<QToolButton*>(QStringLiteral("BPassword"))->isEnabled());
+    f.main.ribbon()->setCurrentIndex(ui::TabContalibro);
+    EXPECT_EQ(f.main.page(ui::TabContalibro), nullptr);
+}
+
+TEST(MainWindow, CompetenceCheckBoxIsWrittenAtOnce)
+{
+    MainFixture f;
+    f.home.newArchive(QStringLiteral("Casa"));
+    f.start();
+    f.main.showBackstage();
+    auto* box = f.main.findChild<QCheckBox*>(QStringLiteral("cxDBCheckBox1"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->isChecked());
+    box->click();
+    EXPECT_TRUE(f.dm->analisiPeriodo());
+    box->click();
+    EXPECT_FALSE(f.dm->analisiPeriodo());
+    // backstage buttons whose dialog is missing are disabled; present ones enabled
+    f.main.setDialogRunner(QStringLiteral("TFGestioneConti"), [](ui::AppContext&, QWidget*) {});
+    EXPECT_TRUE(f.main.findChild<QToolButton*>(QStringLiteral("cxButton4"))->isEnabled());
+}
