@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <map>
 #include "kit/Page.h"
+#include "journal/TFElencoContalibro.h"
 // One include per page or dialog, one line each in the tables below.
 
 namespace clb::ui {
@@ -26,6 +27,7 @@ const std::map<int, PageFactory>& pages()
 {
     static const std::map<int, PageFactory> table = {
         // {TabHome, makePage<TFHome>},
+        {TabContalibro, makePage<TFElencoContalibro>},
     };
     return table;
 }
