@@ -3,6 +3,7 @@
 #include <map>
 #include "kit/Page.h"
 #include "journal/TFElencoContalibro.h"
+#include "shell/TFHome.h"
 // One include per page or dialog, one line each in the tables below.
 
 namespace clb::ui {
@@ -26,7 +27,7 @@ void runDialog(AppContext& ctx, QWidget* parent)
 const std::map<int, PageFactory>& pages()
 {
     static const std::map<int, PageFactory> table = {
-        // {TabHome, makePage<TFHome>},
+        {TabHome, makePage<TFHome>},
         {TabContalibro, makePage<TFElencoContalibro>},
     };
     return table;
