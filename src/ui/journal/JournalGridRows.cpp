@@ -14,13 +14,13 @@ const QStringList& journalGridFields()
     return f;
 }
 
-QVector<QVector<QVariant>> journalGridRows(const std::vector<journal::JournalRow>& rows)
+QVector<QVector<QVariant>> journalGridRows(const std::vector<clb::journal::JournalRow>& rows)
 {
     QVector<QVector<QVariant>> out;
     out.reserve(qsizetype(rows.size()));
     const QVariant noDate{QMetaType(QMetaType::QDate)};
     auto date = [&](const QDate& d) { return d.isValid() ? QVariant(d) : noDate; };
-    for (const journal::JournalRow& r : rows) {
+    for (const clb::journal::JournalRow& r : rows) {
         QVector<QVariant> v;
         v.reserve(13);
         v << QVariant(r.tipoMovimento) << QVariant(r.dataOperazione) << QVariant(r.conto) << QVariant(r.categoria)

@@ -11,6 +11,6 @@ namespace clb::ui {
 const QStringList& journalGridFields();
 
 // One grid row per list row, values in the order of journalGridFields().
-QVector<QVector<QVariant>> journalGridRows(const std::vector<journal::JournalRow>& rows);
+QVector<QVector<QVariant>> journalGridRows(const std::vector<clb::journal::JournalRow>& rows);
 
 } // namespace clb::ui

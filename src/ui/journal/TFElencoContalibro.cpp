@@ -225,23 +225,23 @@ QWidget* TFElencoContalibro::buildFilters()
     auto* pl = new QGridLayout(gp);
     pl->setVerticalSpacing(2);
     period_ = new QButtonGroup(this);
-    for (int i = 0; i < journal::kPeriodCount; ++i) {
-        auto* rb = new QRadioButton(journal::periodCaption(journal::Period(i)), gp);
+    for (int i = 0; i < clb::journal::kPeriodCount; ++i) {
+        auto* rb = new QRadioButton(clb::journal::periodCaption(clb::journal::Period(i)), gp);
         rb->setObjectName(QStringLiteral("RBPeriodo%1").arg(i));
         period_->addButton(rb, i);
         pl->addWidget(rb, i, 0, 1, 2);
     }
-    period_->button(int(journal::Period::MeseCorrente))->setChecked(true);
+    period_->button(int(clb::journal::Period::MeseCorrente))->setChecked(true);
     dateStart_ = makeDateEdit(QStringLiteral("cxDateStart"), gp);
     dateEnd_ = makeDateEdit(QStringLiteral("cxDateEnd"), gp);
     dateStart_->installEventFilter(clearer);
     dateEnd_->installEventFilter(clearer);
     dateStart_->setEnabled(false);
     dateEnd_->setEnabled(false);
-    pl->addWidget(new QLabel(QStringLiteral("Dal"), gp), journal::kPeriodCount, 0);
-    pl->addWidget(dateStart_, journal::kPeriodCount, 1);
-    pl->addWidget(new QLabel(QStringLiteral("al"), gp), journal::kPeriodCount + 1, 0);
-    pl->addWidget(dateEnd_, journal::kPeriodCount + 1, 1);
+    pl->addWidget(new QLabel(QStringLiteral("Dal"), gp), clb::journal::kPeriodCount, 0);
+    pl->addWidget(dateStart_, clb::journal::kPeriodCount, 1);
+    pl->addWidget(new QLabel(QStringLiteral("al"), gp), clb::journal::kPeriodCount + 1, 0);
+    pl->addWidget(dateEnd_, clb::journal::kPeriodCount + 1, 1);
     pl->setColumnStretch(1, 1);
     v->addWidget(gp);
 
@@ -400,10 +400,10 @@ void TFElencoContalibro::setupGrid()
     connect(grid_, &GridView::rowActivated, this, [this](int) { safely([this] { EditMov(); }); });
 }
 
-journal::JournalFilter TFElencoContalibro::filter() const
+clb::journal::JournalFilter TFElencoContalibro::filter() const
 {
-    journal::JournalFilter f;
-    f.period = journal::Period(std::max(0, period_->checkedId()));
+    clb::journal::JournalFilter f;
+    f.period = clb::journal::Period(std::max(0, period_->checkedId()));
     f.dal = dateOf(dateStart_);
     f.al = dateOf(dateEnd_);
     f.operazione = operazione_->text();
@@ -411,7 +411,7 @@ journal::JournalFilter TFElencoContalibro::filter() const
     f.categoria = chosen(categoria_);
     f.includiSottocategorie = sottoCategorie_->isChecked() && sottoCategorie_->isEnabled();
     f.conto = chosen(conto_);
-    f.tipo = journal::TipoFiltro(std::max(0, tipo_->checkedId()));
+    f.tipo = clb::journal::TipoFiltro(std::max(0, tipo_->checkedId()));
     f.riferimento = riferimento_->text();
     f.dataDocumento = dateOf(dataDocumento_);
     return f;
@@ -425,7 +425,7 @@ void TFElencoContalibro::filterChanged()
 
 void TFElencoContalibro::periodChanged()
 {
-    const bool custom = period_->checkedId() == int(journal::Period::Personalizzato);
+    const bool custom = period_->checkedId() == int(clb::journal::Period::Personalizzato);
     {
         QSignalBlocker b1(dateStart_), b2(dateEnd_);
         if (custom) {
@@ -492,7 +492,7 @@ void TFElencoContalibro::GeneraCategoria()
     const QVariant keep = categoria_->currentIndex() >= 0 ? categoria_->currentData() : QVariant();
     QSignalBlocker block(categoria_);
     categoria_->clear();
-    for (const journal::CategoryFilterRow& r : journal::GeneraCategoria(ctx_.dm->ConnessioneDB())) {
+    for (const clb::journal::CategoryFilterRow& r : clb::journal::GeneraCategoria(ctx_.dm->ConnessioneDB())) {
         categoria_->addItem(r.descrizione, r.id);
         categoria_->setItemData(categoria_->count() - 1, r.idPrincipale, Qt::UserRole + 1);
     }
@@ -507,7 +507,7 @@ void TFElencoContalibro::CalcolaMov()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct Restore { ~Restore() { QApplication::restoreOverrideCursor(); } } restore;
 
-    const bool custom = period_->checkedId() == int(journal::Period::Personalizzato);
+    const bool custom = period_->checkedId() == int(clb::journal::Period::Personalizzato);
     if (custom) {
         QSignalBlocker b1(dateStart_), b2(dateEnd_);
         const QDate today = ctx_.dm->clock().today();
@@ -519,8 +519,8 @@ void TFElencoContalibro::CalcolaMov()
     dateStart_->setEnabled(custom);
     dateEnd_->setEnabled(custom);
 
-    journal::JournalResult r = journal::CalcolaMov(*ctx_.dm, filter());
-    result_ = journal::JournalResult();   // the old rows go before the new grid rows are made
+    clb::journal::JournalResult r = clb::journal::CalcolaMov(*ctx_.dm, filter());
+    result_ = clb::journal::JournalResult();   // the old rows go before the new grid rows are made
     grid_->setCurrencySymbol(ctx_.dm->CurString);
     grid_->setRows(journalGridRows(r.rows));
     result_ = std::move(r);
@@ -555,7 +555,7 @@ void TFElencoContalibro::EditMov()
     const int row = grid_->currentRow();
     if (row < 0 || row >= int(result_.rows.size()))
         return;
-    const journal::JournalRow mov = result_.rows[size_t(row)];
+    const clb::journal::JournalRow mov = result_.rows[size_t(row)];
     if (mov.giroConto)
         transferEditor(mov.id);
     else
@@ -573,7 +573,7 @@ void TFElencoContalibro::DeleteMov()
     const int row = grid_->currentRow();
     if (row < 0 || row >= int(result_.rows.size()))
         return;
-    const journal::JournalRow& mov = result_.rows[size_t(row)];
+    const clb::journal::JournalRow& mov = result_.rows[size_t(row)];
     const QString o = mov.operazione;
     const QString t = dates::toItalian(mov.dataOperazione);
     const QString question = mov.giroConto
@@ -582,7 +582,7 @@ void TFElencoContalibro::DeleteMov()
         : QStringLiteral("Eliminare il movimento ") + o + QStringLiteral(" del ") + t + QStringLiteral(" ?");
     if (!ctx_.prompt->confirm(this, question))
         return;
-    journal::deleteMovement(ctx_.dm->ConnessioneDB(), mov.id, mov.giroConto);
+    clb::journal::deleteMovement(ctx_.dm->ConnessioneDB(), mov.id, mov.giroConto);
     CalcolaMov();
 }
 
@@ -592,7 +592,7 @@ reports::Document TFElencoContalibro::printDocument() const
     reports::RenderOptions options;
     options.printDate = ctx_.dm->clock().now();
     options.currencySymbol = ctx_.dm->CurString;
-    reports::Document doc = reports::paginate(layout, journal::journalReportData(result_), options);
+    reports::Document doc = reports::paginate(layout, clb::journal::journalReportData(result_), options);
     doc.title = QStringLiteral("Contalibro");
     return doc;
 }

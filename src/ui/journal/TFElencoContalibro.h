@@ -30,8 +30,8 @@ public:
     void storeLayout() override;
 
     GridView* grid() const { return grid_; }
-    const journal::JournalResult& result() const { return result_; }
-    journal::JournalFilter filter() const;
+    const clb::journal::JournalResult& result() const { return result_; }
+    clb::journal::JournalFilter filter() const;
 
     // The editors the page opens (replaced in tests): new or existing
     // movement (id, type), and transfer (id, 0 for a new one).
@@ -63,7 +63,7 @@ private:
     void showFooterBalance();
     template <class F> void safely(F&& f);
 
-    journal::JournalResult result_;
+    clb::journal::JournalResult result_;
     bool loading_ = false;
     bool analisi_ = false;   // competence analysis on: its columns may be shown
 
