@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <map>
 #include "kit/Page.h"
+#include "shell/TFHome.h"
 // One include per page or dialog, one line each in the tables below.
 
 namespace clb::ui {
@@ -25,7 +26,7 @@ void runDialog(AppContext& ctx, QWidget* parent)
 const std::map<int, PageFactory>& pages()
 {
     static const std::map<int, PageFactory> table = {
-        // {TabHome, makePage<TFHome>},
+        {TabHome, makePage<TFHome>},
     };
     return table;
 }
