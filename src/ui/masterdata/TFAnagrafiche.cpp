@@ -15,6 +15,9 @@
 #include <QVBoxLayout>
 #include "kit/PromptService.h"
 #include "kit/GridView.h"
+#include "kit/ReportPreview.h"
+#include "masterdata/MasterDataReports.h"
+#include "reports/Pagination.h"
 #include "kit/XlsxWriter.h"
 #include "masterdata/TFCategorieAnagrafiche.h"
 #include "store/TDM.h"
@@ -536,6 +539,22 @@ void TFAnagrafiche::DeleteAnag()
         selectContact(rows_[qMin(row, int(rows_.size()) - 1)].id);
     else
         showContact(Contact{});
+}
+
+void TFAnagrafiche::Stampa()
+{
+    QString warning;
+    const reports::Layout layout = clb::masterdata::contactsReportLayout(ctx_.dm->paths(), &warning);
+    if (!warning.isEmpty())
+        ctx_.prompt->info(this, QStringLiteral("Il modello di stampa \"%1\" non può essere letto (%2): "
+                                               "si usa il modello predefinito.")
+                                    .arg(QString::fromLatin1(clb::masterdata::kContactsCustomLayout), warning));
+    reports::RenderOptions options;
+    options.printDate = ctx_.dm->clock().now();
+    options.currencySymbol = ctx_.dm->CurString;
+    // The contacts the search lists, in code order.
+    const reports::Document doc = reports::paginate(layout, clb::masterdata::contactsReportData(rows_), options);
+    showReportPreview(doc, ctx_.prompt, QStringLiteral("Anagrafiche"), this);
 }
 
 void TFAnagrafiche::ExportXls()

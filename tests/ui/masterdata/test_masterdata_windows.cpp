@@ -15,7 +15,10 @@
 #include "TestHome.h"
 #include "kit/AppContext.h"
 #include "kit/GridView.h"
+#include "kit/ReportPreview.h"
+#include "kit/ReportPainter.h"
 #include "masterdata/Contacts.h"
+#include "masterdata/MasterDataReports.h"
 #include "masterdata/TFAnagrafiche.h"
 #include "masterdata/TFCategoria.h"
 #include "masterdata/TFCategorieAnagrafiche.h"
@@ -487,4 +490,63 @@ TEST(Anagrafiche, ExportWritesTheShownColumnsAndTheFooter)
     EXPECT_FALSE(sheet.contains("<row r=\"5\""));
     // Codes stay texts: "0001" keeps its zeros.
     EXPECT_TRUE(texts.contains("0001"));
+}
+
+TEST(Anagrafiche, PrintoutListsTheSearchedContactsInCodeOrder)
+{
+    Fixture f;
+    addContacts(f.db());
+    TFAnagrafiche page(f.ctx);
+    page.pageShown();
+    page.grid()->sortBy("denominazione", Qt::DescendingOrder);   // the grid's order does not matter
+    type(&page, "ECerca", "roma");
+
+    reports::Document shown;
+    QString name;
+    ui::setReportPreviewHook([&](const reports::Document& d, const QString& n) { shown = d; name = n; });
+    page.Stampa();
+    ui::setReportPreviewHook({});
+    EXPECT_EQ(name, "Anagrafiche");
+    ASSERT_EQ(shown.pageCount(), 1);
+    const QStringList texts = shown.pages[0].texts();
+    const int alfa = texts.indexOf("Alfa  (0001)");
+    const int gamma = texts.indexOf("Gamma  (0010)");
+    EXPECT_GE(alfa, 0);
+    EXPECT_GT(gamma, alfa);
+    EXPECT_EQ(texts.indexOf("Beta  (0002)"), -1);
+    EXPECT_TRUE(shown.pages[0].findText("15/05/2026"));   // the fixed clock's day
+
+    // Looked at as a user would: the PDF of the page.
+    if (const QByteArray out = qgetenv("CLB_SHOT_DIR"); !out.isEmpty()) {
+        QList<masterdata::Contact> many = masterdata::Contacts(f.db()).list();
+        for (auto& c : many) {
+            c.indirizzo = "Via Garibaldi 12";
+            c.cap = "20121";
+            c.provincia = "MI";
+            c.nazione = "Italia";
+            c.referente = "Mario Bianchi";
+            c.telefono = "02 1234567";
+            c.fax = "02 7654321";
+            c.email = "info@example.it";
+            c.note = "Consegna il martedì. " + QString("Nota lunga che va a capo. ").repeated(c.codice == "0002" ? 12 : 1);
+        }
+        const auto doc = reports::paginate(masterdata::contactsLayout(), masterdata::contactsReportData(many));
+        ui::writeReportPdf(doc, QString::fromUtf8(out) + "/anagrafiche.pdf");
+    }
+}
+
+TEST(GestioneConti, PrintoutHeadsWithTheFirm)
+{
+    Fixture f("[Setting]\nexport_pers=1\n");
+    f.db().exec(QStringLiteral("UPDATE azienda SET denominazione = 'Rossi S.r.l.', citta = 'Pavia'"));
+    TFGestioneConti w(f.ctx);
+    reports::Document shown;
+    ui::setReportPreviewHook([&](const reports::Document& d, const QString&) { shown = d; });
+    click(&w, "BStampa");
+    ui::setReportPreviewHook({});
+    ASSERT_EQ(shown.pageCount(), 1);
+    const QStringList texts = shown.pages[0].texts();
+    EXPECT_EQ(texts.mid(0, 5), QStringList({"Rossi S.r.l.", "Pavia", "Lista Conti:", "Tipo", "Nome Conto"}));
+    EXPECT_TRUE(texts.contains("Banca"));
+    EXPECT_TRUE(texts.contains("C/C Bancario"));
 }
