@@ -3,6 +3,10 @@
 #include <map>
 #include "kit/Page.h"
 #include "journal/TFElencoContalibro.h"
+#include "masterdata/TFAnagrafiche.h"
+#include "masterdata/TFCategorieAnagrafiche.h"
+#include "masterdata/TFGestioneCategorie.h"
+#include "masterdata/TFGestioneConti.h"
 #include "shell/TFHome.h"
 // One include per page or dialog, one line each in the tables below.
 
@@ -28,6 +32,7 @@ const std::map<int, PageFactory>& pages()
 {
     static const std::map<int, PageFactory> table = {
         {TabHome, makePage<TFHome>},
+        {TabAnagrafiche, makePage<masterdata::TFAnagrafiche>},
         {TabContalibro, makePage<TFElencoContalibro>},
     };
     return table;
@@ -37,6 +42,9 @@ const std::map<QString, DialogRunner>& dialogs()
 {
     static const std::map<QString, DialogRunner> table = {
         // {QStringLiteral("TFGestioneConti"), runDialog<TFGestioneConti>},
+        {QStringLiteral("TFGestioneConti"), runDialog<masterdata::TFGestioneConti>},
+        {QStringLiteral("TFGestioneCategorie"), runDialog<masterdata::TFGestioneCategorie>},
+        {QStringLiteral("TFCategorieAnagrafiche"), runDialog<masterdata::TFCategorieAnagrafiche>},
     };
     return table;
 }
