@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <map>
 #include "kit/Page.h"
+#include "journal/TFElencoContalibro.h"
 #include "shell/TFHome.h"
 // One include per page or dialog, one line each in the tables below.
 
@@ -27,6 +28,7 @@ const std::map<int, PageFactory>& pages()
 {
     static const std::map<int, PageFactory> table = {
         {TabHome, makePage<TFHome>},
+        {TabContalibro, makePage<TFElencoContalibro>},
     };
     return table;
 }
