@@ -2,6 +2,8 @@
 #include <QDialog>
 #include <map>
 #include "kit/Page.h"
+#include "masterdata/UGestioneNazioni.h"
+#include "shell/UDatiAzienda.h"
 // One include per page or dialog, one line each in the tables below.
 
 namespace clb::ui {
@@ -34,6 +36,8 @@ const std::map<QString, DialogRunner>& dialogs()
 {
     static const std::map<QString, DialogRunner> table = {
         // {QStringLiteral("TFGestioneConti"), runDialog<TFGestioneConti>},
+        {QStringLiteral("TFDatiAzienda"), [](AppContext& c, QWidget* p) { TFDatiAzienda d(c, p); d.Enter(); d.exec(); }},
+        {QStringLiteral("TFGestioneNazioni"), runDialog<TFGestioneNazioni>},
     };
     return table;
 }
