@@ -91,9 +91,13 @@ private:
 
     QVariant lookup(const QString& token, const Context& c) const
     {
-        if (c.ds && c.row >= 0 && c.ds->column(token) >= 0) return c.ds->value(c.row, token);
+        // Exact spelling first, so a variable "SALDO" beats a field "saldo";
+        // then fields and variables without regard to case.
+        const bool hasRow = c.ds && c.row >= 0;
+        if (hasRow && c.ds->columns().contains(token)) return c.ds->value(c.row, token);
         auto v = data_.variables.find(token);
         if (v != data_.variables.end()) return v.value();
+        if (hasRow && c.ds->column(token) >= 0) return c.ds->value(c.row, token);
         for (auto it = data_.variables.cbegin(); it != data_.variables.cend(); ++it)
             if (it.key().compare(token, Qt::CaseInsensitive) == 0) return it.value();
         // Qualified as in DataSet."field" or DataSet.field.

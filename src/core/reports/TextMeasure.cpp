@@ -84,16 +84,22 @@ QFont toQFont(const FontSpec& f)
     return q;
 }
 
+const QFontMetricsF& FontMeasurer::metrics(const FontSpec& f) const
+{
+    const QString key = QStringLiteral("%1|%2|%3%4%5").arg(f.family).arg(f.size).arg(f.bold).arg(f.italic).arg(f.underline);
+    auto it = cache_.find(key);
+    if (it == cache_.end()) it = cache_.insert(key, QFontMetricsF(toQFont(f), &printDevice()));
+    return it.value();
+}
+
 double FontMeasurer::width(const QString& text, const FontSpec& font) const
 {
-    QFontMetricsF fm(toQFont(font), &printDevice());
-    return fm.horizontalAdvance(text) * 25.4 / kDpi;
+    return metrics(font).horizontalAdvance(text) * 25.4 / kDpi;
 }
 
 double FontMeasurer::lineHeight(const FontSpec& font) const
 {
-    QFontMetricsF fm(toQFont(font), &printDevice());
-    return fm.height() * 25.4 / kDpi;
+    return metrics(font).height() * 25.4 / kDpi;
 }
 
 double FixedMeasurer::width(const QString& text, const FontSpec& font) const

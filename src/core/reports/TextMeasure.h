@@ -1,5 +1,7 @@
 #pragma once
 #include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include "reports/Layout.h"
@@ -27,6 +29,9 @@ class FontMeasurer final : public TextMeasurer {
 public:
     double width(const QString& text, const FontSpec& font) const override;
     double lineHeight(const FontSpec& font) const override;
+private:
+    const QFontMetricsF& metrics(const FontSpec& font) const;
+    mutable QHash<QString, QFontMetricsF> cache_;
 };
 
 // Font-independent metrics: every character is `advance` × size wide and a line

@@ -97,6 +97,7 @@ void GridModel::setRows(QVector<GridRow> rows)
 {
     beginResetModel();
     rows_ = std::move(rows);
+    ++generation_;
     const int n = int(columns_.size());
     for (GridRow& r : rows_)
         if (r.size() != n) r.resize(n);
@@ -130,6 +131,7 @@ void GridModel::appendRow(const GridRow& row)
     beginResetModel();
     rows_.append(row);
     rows_.last().resize(columns_.size());
+    ++generation_;
     rebuild();
     endResetModel();
     computeFooters();
@@ -140,6 +142,7 @@ void GridModel::removeSourceRow(int sourceRow)
     if (sourceRow < 0 || sourceRow >= rows_.size()) return;
     beginResetModel();
     rows_.removeAt(sourceRow);
+    ++generation_;
     rebuild();
     endResetModel();
     computeFooters();
@@ -479,6 +482,13 @@ QString GridModel::displayText(int sourceRow, int column) const
 
 void GridModel::computeFooters()
 {
+    sumsStale_ = true;
+    emit footersChanged();
+}
+
+void GridModel::ensureSums() const
+{
+    if (!sumsStale_) return;
     sums_.fill(Money(), columns_.size());
     for (int c = 0; c < columns_.size(); ++c) {
         if (columns_[c].footer.kind != FooterKind::Sum) continue;
@@ -486,7 +496,7 @@ void GridModel::computeFooters()
         for (const GridRow& r : rows_) s += toMoney(r[c]);
         sums_[c] = s;
     }
-    emit footersChanged();
+    sumsStale_ = false;
 }
 
 QString GridModel::footerFigure(const FooterCell& f, int column, Money sum, int count) const
@@ -509,13 +519,17 @@ QString GridModel::footerText(int column) const
     if (column < 0 || column >= columns_.size()) return {};
     const FooterCell& f = columns_[column].footer;
     if (f.kind == FooterKind::Text && footerTexts_.contains(column)) return footerTexts_[column].first;
+    ensureSums();
     return footerFigure(f, column, sums_.value(column), int(rows_.size()));
 }
 
 Money GridModel::footerSum(int column) const
 {
     if (column < 0 || column >= columns_.size()) return {};
-    if (columns_[column].footer.kind == FooterKind::Sum) return sums_.value(column);
+    if (columns_[column].footer.kind == FooterKind::Sum) {
+        ensureSums();
+        return sums_.value(column);
+    }
     Money s;
     for (const GridRow& r : rows_) s += toMoney(r[column]);
     return s;
@@ -527,7 +541,10 @@ QColor GridModel::footerColor(int column) const
     const FooterCell& f = columns_[column].footer;
     if (f.kind == FooterKind::Text && footerTexts_.contains(column) && footerTexts_[column].second.isValid())
         return footerTexts_[column].second;
-    if (f.colorFor && f.kind == FooterKind::Sum) return f.colorFor(sums_.value(column));
+    if (f.colorFor && f.kind == FooterKind::Sum) {
+        ensureSums();
+        return f.colorFor(sums_.value(column));
+    }
     return f.color;
 }
 
@@ -738,13 +755,12 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     if (src < 0) return false;
     if (rows_[src][column] == v) return true;
     // The handler may replace all rows (a page reloading): then keep its rows.
-    const auto* before = rows_.constData();
-    const qsizetype sizeBefore = rows_.size();
+    const quint64 generation = generation_;
     if (editHandler_ && !editHandler_(src, column, v)) {
-        emit dataChanged(index, index);
+        if (generation == generation_) emit dataChanged(index, index);
         return false;
     }
-    if (rows_.constData() != before || rows_.size() != sizeBefore) return true;
+    if (generation != generation_) return true;
     rows_[src][column] = v;
     computeFooters();
     const int d = index.row();
@@ -760,6 +776,20 @@ public:
     GridDelegate(QTableView* view, GridModel* model) : QStyledItemDelegate(view), view_(view), model_(model) {}
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        paintCell(p, option, index);
+        // Our own grid lines: none across group rows, so their captions read as one line.
+        const auto kind = GridModel::RowKind(index.data(GridModel::RowKindRole).toInt());
+        if (kind == GridModel::DataRow || kind == GridModel::NewItemRow) {
+            p->save();
+            p->setPen(QColor(0xd4, 0xdd, 0xe8));
+            p->drawLine(option.rect.topRight(), option.rect.bottomRight());
+            p->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+            p->restore();
+        }
+    }
+
+    void paintCell(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
     {
         const auto kind = GridModel::RowKind(index.data(GridModel::RowKindRole).toInt());
         const GridColumn& col = model_->column(index.column());
@@ -818,7 +848,7 @@ public:
             const int h = option.fontMetrics.height() + 6;
             return QSize(40, h);
         }
-        return QStyledItemDelegate::sizeHint(option, index);
+        return QStyledItemDelegate::sizeHint(option, index) + QSize(0, 6);
     }
 
     bool editorEvent(QEvent* e, QAbstractItemModel* m, const QStyleOptionViewItem& option, const QModelIndex& index) override
@@ -1014,6 +1044,7 @@ GridView::GridView(QWidget* parent) : QWidget(parent)
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 8);
     table_->setTabKeyNavigation(false);
+    table_->setShowGrid(false);
     QHeaderView* h = table_->horizontalHeader();
     h->setHighlightSections(false);
     h->setSectionsClickable(false);
@@ -1296,14 +1327,26 @@ void GridView::setCurrentRow(int sourceRow)
     table_->scrollTo(i);
 }
 
+void GridView::selectFirstRow()
+{
+    for (int d = 0; d < model_->rowCount(); ++d) {
+        const int s = model_->sourceRowOf(d);
+        if (s >= 0) {
+            setCurrentRow(s);
+            return;
+        }
+    }
+}
+
 QVector<int> GridView::selectedRows() const
 {
     QVector<int> rows;
-    const QModelIndexList sel = table_->selectionModel()->selectedIndexes();
     QVector<int> display;
-    for (const QModelIndex& i : sel)
-        if (!display.contains(i.row())) display.append(i.row());
+    const QItemSelection sel = table_->selectionModel()->selection();
+    for (const QItemSelectionRange& r : sel)
+        for (int d = r.top(); d <= r.bottom(); ++d) display.append(d);
     std::sort(display.begin(), display.end());
+    display.erase(std::unique(display.begin(), display.end()), display.end());
     for (int d : display) {
         const int s = model_->sourceRowOf(d);
         if (s >= 0) rows.append(s);

@@ -66,7 +66,8 @@ struct GridColumn {
     // Text chosen by the row (overrides the formatted value; "" shows nothing).
     // The footer still sums the raw values.
     std::function<QString(const GridRow&)> textFor;
-    QMap<int, QIcon> icons;        // Icon columns: value -> picture
+    QMap<int, QIcon> icons;        // Icon columns: value -> picture (textFor, when set,
+                                   // is what a worksheet gets instead of the value)
     FooterCell footer;             // grid footer
     FooterCell groupFooter;        // group footers (when grouping)
 
@@ -211,7 +212,8 @@ private:
     };
     void rebuild();               // order, groups, display
     void rebuildDisplay();
-    void computeFooters();
+    void computeFooters();        // marks the sums stale; they are added up when asked
+    void ensureSums() const;
     void buildGroups(int level, int from, int to, int parent);
     int compareValues(const GridColumn& col, const QVariant& a, const QVariant& b) const;
     QString groupFooterFigure(const Group& g, int column) const;
@@ -235,7 +237,9 @@ private:
     std::function<bool(int, int, const QVariant&)> editHandler_;
     std::function<bool(GridRow&)> newRowHandler_;
     std::function<QString(const GridColumn&, const QString&, int)> groupCaption_;
-    QVector<clb::Money> sums_;
+    mutable QVector<clb::Money> sums_;
+    mutable bool sumsStale_ = true;
+    quint64 generation_ = 0;      // bumped whenever the rows are replaced
     QHash<int, QPair<QString, QColor>> footerTexts_;
     QString currency_;
 };
@@ -308,6 +312,7 @@ public:
     // -- selection
     int currentRow() const;                   // source row, -1 when none
     void setCurrentRow(int sourceRow);
+    void selectFirstRow();                    // first data row in display order
     QVector<int> selectedRows() const;        // source rows, in display order
 
     // -- layout in "dbgrid": one section per key, others kept as they are

@@ -153,9 +153,26 @@ void ReportPreview::print()
         prompt_->error(this, QStringLiteral("Impossibile stampare il documento."));
 }
 
+namespace {
+ReportPreviewHook& previewHook()
+{
+    static ReportPreviewHook hook;
+    return hook;
+}
+} // namespace
+
+void setReportPreviewHook(ReportPreviewHook hook)
+{
+    previewHook() = std::move(hook);
+}
+
 void showReportPreview(const reports::Document& doc, PromptService* prompt, const QString& defaultFileName,
                        QWidget* parent)
 {
+    if (previewHook()) {
+        previewHook()(doc, defaultFileName);
+        return;
+    }
     ReportPreview dlg(doc, prompt, parent);
     dlg.setDefaultFileName(defaultFileName);
     dlg.exec();

@@ -61,4 +61,9 @@ private:
 void showReportPreview(const reports::Document& doc, PromptService* prompt, const QString& defaultFileName,
                        QWidget* parent = nullptr);
 
+// Window tests: while a hook is set, showReportPreview hands it the document and
+// the proposed file name instead of showing the dialog. Pass {} to remove it.
+using ReportPreviewHook = std::function<void(const reports::Document& doc, const QString& defaultFileName)>;
+void setReportPreviewHook(ReportPreviewHook hook);
+
 } // namespace clb::ui

@@ -3,6 +3,7 @@
 #include <map>
 #include "kit/Page.h"
 #include "masterdata/UGestioneNazioni.h"
+#include "shell/TFHome.h"
 #include "shell/UDatiAzienda.h"
 // One include per page or dialog, one line each in the tables below.
 
@@ -27,7 +28,7 @@ void runDialog(AppContext& ctx, QWidget* parent)
 const std::map<int, PageFactory>& pages()
 {
     static const std::map<int, PageFactory> table = {
-        // {TabHome, makePage<TFHome>},
+        {TabHome, makePage<TFHome>},
     };
     return table;
 }

@@ -241,16 +241,18 @@ void TFHome::applyReminderFilter()
     if (!ctx_.dm || !ctx_.dm->isOpen())
         return;
     const qint64 keep = currentReminderId();
+    const int keepRow = reminders_->currentRow();
     const QList<Reminder> list = Reminders(ctx_.dm->ConnessioneDB()).list(hideCompleted());
     QVector<GridRow> rows;
     rows.reserve(list.size());
     for (const Reminder& r : list)
         rows.append(toRow(r));
     reminders_->setRows(std::move(rows));
-    selectReminder(keep);
+    selectReminder(keep, keepRow);
 }
 
-void TFHome::selectReminder(qint64 id)
+// The reminder with that ID; when it left the list, the one now in its place.
+void TFHome::selectReminder(qint64 id, int fallbackRow)
 {
     if (reminders_->rowCount() == 0)
         return;
@@ -260,7 +262,7 @@ void TFHome::selectReminder(qint64 id)
             return;
         }
     }
-    reminders_->setCurrentRow(0);
+    reminders_->setCurrentRow(std::clamp(fallbackRow, 0, reminders_->rowCount() - 1));
 }
 
 bool TFHome::reminderEdited(int sourceRow, int column, const QVariant& value)

@@ -42,7 +42,7 @@ public slots:
 private:
     bool reminderEdited(int sourceRow, int column, const QVariant& value);
     bool reminderTyped(QVector<QVariant>& row);
-    void selectReminder(qint64 id);
+    void selectReminder(qint64 id, int fallbackRow = 0);
     void runEditor(int newP, qint64 id);
     void fitBalancesHeight();
 

@@ -215,7 +215,8 @@ TEST(TFHome, EliminaAsksAndDeletesNothingOnEmptyList)
     Home h;
     TFHome page(h.ctx);
     page.EliminaPromemoria();
-    page.ModificaPromemoria();   // an empty list: nothing opens (it would block here)
+    // An empty list: "Modifica" opens nothing.
+    EXPECT_EQ(withModal([&] { page.ModificaPromemoria(); }, [](QWidget* w) { w->close(); }), "");
     EXPECT_TRUE(h.prompt.asked.isEmpty());
 
     const qint64 id = h.reminder("Pagare F24");

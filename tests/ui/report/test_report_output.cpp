@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "../../core/reports/ReportFixtures.h"
+#include "SampleList.h"
 #include "ScriptedPrompt.h"
 #include "kit/ReportPainter.h"
 #include "kit/ReportPreview.h"
@@ -118,4 +119,55 @@ TEST(ReportPreview, ExportsThePdfUnderTheProposedName)
     EXPECT_TRUE(preview.exportPdf());
     EXPECT_GT(QFileInfo(dir.filePath(QStringLiteral("scelto.pdf"))).size(), 1000);
     EXPECT_TRUE(prompt.asked.isEmpty());
+}
+
+// The sample list with real fonts: long texts wrap and their rows grow, the
+// two-line reference keeps its line break, the totals close the last page.
+TEST(ReportOutput, SampleLandscapeListWithGrowingRows)
+{
+    using namespace clb::test;
+    const Layout layout = Layout::fromJson(sampleListJson());
+    ReportData data;
+    data.dataSets.insert(QStringLiteral("movimenti"), sampleMovements(30));
+    data.variables.insert(QStringLiteral("PERIODO_MOV"), QStringLiteral("Movimenti dal 01/05/2026 al 31/05/2026"));
+    data.variables.insert(QStringLiteral("RIPORTO"), QStringLiteral("Saldo al 30/04/2026     € 1.000,00 "));
+    data.variables.insert(QStringLiteral("TOT_ENTRATE"), 1234.5);
+    data.variables.insert(QStringLiteral("TOT_USCITE"), 0.0);
+    data.variables.insert(QStringLiteral("SALDO"), -42.0);
+    RenderOptions o;
+    o.printDate = QDateTime(QDate(2026, 5, 15), QTime(10, 30));
+    const Document doc = paginate(layout, data, o);
+    ASSERT_EQ(doc.pageCount(), 2);
+
+    const PlacedItem* longRow = nullptr;
+    for (const PlacedItem& it : doc.pages[0].items)
+        if (it.text.startsWith(QStringLiteral("Saldo della fornitura"))) {
+            longRow = &it;
+            break;
+        }
+    ASSERT_NE(longRow, nullptr);
+    EXPECT_GE(longRow->lines.size(), 3);
+    EXPECT_NEAR(longRow->rect.height(), longRow->lines.size() * longRow->lineHeight, 0.01);
+    const PlacedItem* rif = doc.pages[0].findText(QStringLiteral("Fatt. 5\rData Doc.: 02/05/2026"));
+    ASSERT_NE(rif, nullptr);
+    ASSERT_GE(rif->lines.size(), 2);   // the carriage return starts the document-date line
+    EXPECT_EQ(rif->lines[0], QStringLiteral("Fatt. 5"));
+    EXPECT_TRUE(rif->lines[1].startsWith(QStringLiteral("Data Doc.:")));
+    // Grown boxes of the same row share their height.
+    for (const PlacedItem& it : doc.pages[0].items)
+        if (it.rect.top() == rif->rect.top() && it.rect.left() > 30 && it.rect.left() < 190)
+            EXPECT_DOUBLE_EQ(it.rect.height(), rif->rect.height());
+    EXPECT_NE(doc.pages[1].findText(QStringLiteral("N° Movimenti: 30")), nullptr);
+    EXPECT_NE(doc.pages[1].findText(QStringLiteral("€ 1.234,50")), nullptr);
+    EXPECT_NE(doc.pages[1].findText(QStringLiteral("-€ 42,00")), nullptr) << doc.pages[1].texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_NE(doc.pages[1].findText(QStringLiteral("2 di 2")), nullptr);
+
+    QTemporaryDir dir;
+    const QString out = qEnvironmentVariableIsSet("CLB_SAMPLE_PDF") ? qEnvironmentVariable("CLB_SAMPLE_PDF")
+                                                                     : dir.filePath(QStringLiteral("sample.pdf"));
+    ASSERT_TRUE(ui::writeReportPdf(doc, out));
+    const QString text = pdfText(out);
+    if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+    EXPECT_TRUE(text.contains(QStringLiteral("Data Doc.:")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Movimenti dal 01/05/2026 al 31/05/2026")));
 }

@@ -1,0 +1,84 @@
+// The home page's account summary: one grouped statement for all accounts
+// against one pair of statements per account.
+#include <benchmark/benchmark.h>
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <map>
+#include "generator/ArchiveGenerator.h"
+#include "journal/AccountSummary.h"
+#include "store/TDM.h"
+
+namespace {
+
+clb::TDM* g_dm = nullptr;
+std::map<std::string, double> g_ns;
+
+void BM_SummaryOneStatement(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(clb::RiepilogoConti(g_dm->ConnessioneDB()));
+}
+
+// The per-account form: an opening-balance list, then two sums per account.
+void BM_SummaryPerAccount(benchmark::State& state)
+{
+    clb::Database& db = g_dm->ConnessioneDB();
+    for (auto _ : state) {
+        clb::Query acc(db, QStringLiteral("SELECT ID, round2(saldo_iniziale) AS s FROM tab_conti ORDER BY nome"));
+        acc.exec();
+        clb::Money total;
+        while (acc.next()) {
+            for (int tipo = 0; tipo < 2; ++tipo) {
+                clb::Query q(db, QStringLiteral(
+                    "SELECT SUM(round2(importo)) FROM ((contalibro "
+                    "LEFT JOIN tab_cat_movimenti ON tab_cat_movimenti.ID = contalibro.ID_categoria) "
+                    "INNER JOIN tab_conti ON tab_conti.ID = contalibro.ID_conto) "
+                    "LEFT JOIN anagrafiche ON anagrafiche.ID = contalibro.ID_controparte "
+                    "WHERE tipo_movimento = ? AND ID_conto = ?"));
+                q.bind(tipo).bind(acc.value(0)).exec();
+                q.next();
+                total += clb::Money::fromVariant(q.value(0));
+            }
+        }
+        benchmark::DoNotOptimize(total);
+    }
+}
+
+class Recorder : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            g_ns[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+BENCHMARK(BM_SummaryOneStatement)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SummaryPerAccount)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    clb::bench::GeneratorOptions opt;
+    opt.accounts = 30;
+    opt.movements = 100000;
+    const QString path = dir.path() + QStringLiteral("/home.clb");
+    clb::bench::generateArchive(path, opt);
+    clb::TDM dm{clb::AppPaths(dir.path())};
+    dm.ConnectionDB(path);
+    g_dm = &dm;
+
+    benchmark::Initialize(&argc, argv);
+    Recorder rec;
+    benchmark::RunSpecifiedBenchmarks(&rec);
+    benchmark::Shutdown();
+    if (g_ns.count("BM_SummaryOneStatement") && g_ns.count("BM_SummaryPerAccount") && g_ns["BM_SummaryOneStatement"] > 0)
+        std::printf("ratio: account summary per account / one statement (30 accounts, 100000 movements) = %.2f\n",
+                    g_ns["BM_SummaryPerAccount"] / g_ns["BM_SummaryOneStatement"]);
+    return 0;
+}

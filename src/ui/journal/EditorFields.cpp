@@ -1,0 +1,196 @@
+#include "journal/EditorFields.h"
+#include <QCalendarWidget>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include "store/Dates.h"
+
+namespace clb::ui::journal {
+
+DateField::DateField(QWidget* parent) : QWidget(parent)
+{
+    auto* lay = new QHBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    edit_ = new QLineEdit(this);
+    edit_->setPlaceholderText(QStringLiteral("gg/mm/aaaa"));
+    edit_->setMaxLength(10);
+    button_ = new QToolButton(this);
+    button_->setArrowType(Qt::DownArrow);
+    button_->setFocusPolicy(Qt::NoFocus);
+    button_->setToolTip(QStringLiteral("Calendario"));
+    lay->addWidget(edit_, 1);
+    lay->addWidget(button_);
+    setFocusProxy(edit_);
+    setFocusPolicy(Qt::StrongFocus);
+    connect(edit_, &QLineEdit::editingFinished, this, &DateField::commitText);
+    connect(button_, &QToolButton::clicked, this, &DateField::showCalendar);
+}
+
+void DateField::setValue(const QDateTime& v)
+{
+    const bool changed = v != value_;
+    value_ = v;
+    show_();
+    if (changed)
+        emit valueChanged();
+}
+
+void DateField::pick(const QDate& d)
+{
+    // A picked date has no time of day.
+    setValue(d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime());
+}
+
+void DateField::commitText()
+{
+    const QString t = edit_->text().trimmed();
+    if (t.isEmpty()) {
+        setValue({});
+        return;
+    }
+    const QDate d = dates::parseItalian(t);
+    if (!d.isValid()) {
+        show_();   // unreadable text: the previous date stays
+        return;
+    }
+    if (value_.isValid() && d == value_.date()) {
+        show_();   // same day retyped: keep its time of day
+        return;
+    }
+    pick(d);
+}
+
+void DateField::show_()
+{
+    edit_->setText(value_.isValid() ? dates::toItalian(value_.date()) : QString());
+}
+
+QDateTime DateField::now() const
+{
+    const QDateTime n = clock_ ? clock_->now() : QDateTime::currentDateTime();
+    return QDateTime(n.date(), QTime(n.time().hour(), n.time().minute(), n.time().second()));
+}
+
+void DateField::showCalendar()
+{
+    auto* popup = new QFrame(this, Qt::Popup);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setObjectName(QStringLiteral("calendarPopup"));
+    popup->setFrameShape(QFrame::StyledPanel);
+    auto* lay = new QVBoxLayout(popup);
+    lay->setContentsMargins(4, 4, 4, 4);
+    auto* cal = new QCalendarWidget(popup);
+    cal->setLocale(QLocale(QLocale::Italian, QLocale::Italy));
+    cal->setFirstDayOfWeek(Qt::Monday);
+    cal->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    cal->setSelectedDate(value_.isValid() ? value_.date() : now().date());
+    lay->addWidget(cal);
+    auto* row = new QHBoxLayout;
+    auto* today = new QPushButton(QStringLiteral("Oggi"), popup);
+    row->addWidget(today);
+    if (nowButton_) {
+        auto* nowB = new QPushButton(QStringLiteral("Adesso"), popup);
+        row->addWidget(nowB);
+        connect(nowB, &QPushButton::clicked, popup, [this, popup] { setValue(now()); popup->close(); });
+    }
+    auto* clearB = new QPushButton(QStringLiteral("Cancella"), popup);
+    row->addWidget(clearB);
+    lay->addLayout(row);
+    connect(cal, &QCalendarWidget::clicked, popup, [this, popup](QDate d) { pick(d); popup->close(); });
+    connect(cal, &QCalendarWidget::activated, popup, [this, popup](QDate d) { pick(d); popup->close(); });
+    connect(today, &QPushButton::clicked, popup, [this, popup] { pick(now().date()); popup->close(); });
+    connect(clearB, &QPushButton::clicked, popup, [this, popup] { setValue({}); popup->close(); });
+    popup->adjustSize();
+    popup->move(mapToGlobal(QPoint(0, height())));
+    popup->show();
+    cal->setFocus();
+}
+
+MoneyField::MoneyField(QWidget* parent) : QLineEdit(parent)
+{
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    connect(this, &QLineEdit::returnPressed, this, [this] { commitText(); });
+    show_();
+}
+
+void MoneyField::setValue(Money m)
+{
+    value_ = m.rounded2();
+    show_();
+}
+
+void MoneyField::focusInEvent(QFocusEvent* e)
+{
+    setText(value_.toPlain(2));
+    QLineEdit::focusInEvent(e);
+    if (e->reason() != Qt::PopupFocusReason)
+        QMetaObject::invokeMethod(this, &QLineEdit::selectAll, Qt::QueuedConnection);
+}
+
+void MoneyField::focusOutEvent(QFocusEvent* e)
+{
+    QLineEdit::focusOutEvent(e);
+    if (e->reason() != Qt::PopupFocusReason)
+        commitText();
+}
+
+void MoneyField::commitText()
+{
+    const QString t = text().trimmed();
+    if (t.isEmpty())
+        value_ = Money();
+    else if (const auto m = Money::parse(t))
+        value_ = m->rounded2();
+    // unreadable text: the previous amount stays
+    show_();
+    emit valueCommitted();
+}
+
+void MoneyField::show_()
+{
+    setText(hasFocus() ? value_.toPlain(2) : value_.toCurrency(symbol_));
+}
+
+LookupCombo::LookupCombo(QWidget* parent) : QComboBox(parent)
+{
+    setEditable(false);
+    setMaxVisibleItems(20);
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setMinimumContentsLength(8);
+}
+
+void LookupCombo::setLookup(const QList<LookupRow>& rows)
+{
+    const qint64 keep = key();
+    const QSignalBlocker block(this);
+    QComboBox::clear();
+    for (const LookupRow& r : rows)
+        addItem(r.text, QVariant::fromValue<qint64>(r.id));
+    setKey(keep);
+}
+
+qint64 LookupCombo::key() const
+{
+    return currentIndex() >= 0 ? currentData().toLongLong() : 0;
+}
+
+void LookupCombo::setKey(qint64 id)
+{
+    setCurrentIndex(id != 0 ? findData(QVariant::fromValue<qint64>(id)) : -1);
+}
+
+void LookupCombo::keyPressEvent(QKeyEvent* e)
+{
+    if (clearable_ && (e->key() == Qt::Key_Delete || e->key() == Qt::Key_Backspace)) {
+        setCurrentIndex(-1);
+        return;
+    }
+    QComboBox::keyPressEvent(e);
+}
+
+} // namespace clb::ui::journal

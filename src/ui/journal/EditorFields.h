@@ -1,0 +1,95 @@
+#pragma once
+#include <QComboBox>
+#include <QDateTime>
+#include <QLineEdit>
+#include <QList>
+#include <QWidget>
+#include "store/Money.h"
+#include "store/TDM.h"
+
+class QToolButton;
+class QCalendarWidget;
+
+namespace clb::ui::journal {
+
+// A date field shown as dd/mm/yyyy that may be empty. It keeps the time of day
+// of the value it was given until the user picks or types another date, which
+// then has none. A button opens a calendar with "Oggi", "Adesso" and "Cancella".
+class DateField : public QWidget {
+    Q_OBJECT
+public:
+    explicit DateField(QWidget* parent = nullptr);
+
+    QDateTime value() const { return value_; }
+    QDate date() const { return value_.date(); }
+    bool isEmpty() const { return !value_.isValid(); }
+    void setValue(const QDateTime& v);
+    void setDate(const QDate& d) { setValue(d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime()); }
+    void clear() { setValue({}); }
+    // What a click on a day of the calendar does.
+    void pick(const QDate& d);
+    // Show the "Adesso" button (date and time of day now).
+    void setNowButton(bool on) { nowButton_ = on; }
+    void setClock(const Clock* clock) { clock_ = clock; }
+    QLineEdit* lineEdit() const { return edit_; }
+
+signals:
+    void valueChanged();
+
+private:
+    void commitText();
+    void showCalendar();
+    void show_();
+    QDateTime now() const;
+    QLineEdit* edit_;
+    QToolButton* button_;
+    QDateTime value_;
+    bool nowButton_ = false;
+    const Clock* clock_ = nullptr;
+};
+
+// An amount typed the Italian way, kept to two decimals. Shows the currency
+// format while it has no focus and the plain number while typed in.
+class MoneyField : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit MoneyField(QWidget* parent = nullptr);
+    Money value() const { return value_; }
+    void setValue(Money m);
+    void setCurrency(const QString& symbol) { symbol_ = symbol; show_(); }
+
+signals:
+    // After the field was left (or Enter pressed) and the value read.
+    void valueCommitted();
+
+protected:
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    void commitText();
+    void show_();
+    Money value_;
+    QString symbol_;
+};
+
+// A drop-down over rows of (key, text). A key that matches no row shows
+// nothing, which counts as no selection. Delete clears it when allowed.
+class LookupCombo : public QComboBox {
+    Q_OBJECT
+public:
+    explicit LookupCombo(QWidget* parent = nullptr);
+    void setLookup(const QList<LookupRow>& rows);
+    qint64 key() const;     // 0 when nothing is chosen
+    void setKey(qint64 id);
+    bool hasSelection() const { return currentIndex() >= 0; }
+    void setClearable(bool on) { clearable_ = on; }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    bool clearable_ = false;
+};
+
+} // namespace clb::ui::journal

@@ -1,0 +1,440 @@
+#include "journal/TFContalibro.h"
+#include <QComboBox>
+#include <QFrame>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include "journal/Attachments.h"
+#include "journal/EditorFields.h"
+#include "journal/SheetPreview.h"
+#include "journal/TFAllegati.h"
+#include "kit/PromptService.h"
+#include "store/TDM.h"
+
+namespace clb::ui {
+
+using namespace clb::journal;
+using journal::DateField;
+using journal::LookupCombo;
+using journal::MoneyField;
+
+namespace {
+
+QLabel* label(QWidget* parent, const QString& text, QWidget* buddy, int x, int y, int w = 200)
+{
+    auto* l = new QLabel(text, parent);
+    l->setGeometry(x, y, w, 15);
+    if (buddy)
+        l->setBuddy(buddy);
+    return l;
+}
+
+QToolButton* toolButton(QWidget* parent, const QString& name, const QString& hint, const QString& glyph)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setToolTip(hint);
+    b->setText(glyph);
+    return b;
+}
+
+QPushButton* pushButton(QWidget* parent, const QString& name, const QString& text)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+TFContalibro::TFContalibro(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx)
+{
+    setObjectName(QStringLiteral("FContalibro"));
+    setWindowTitle(QStringLiteral("Movimento"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    buildUi();
+}
+
+void TFContalibro::buildUi()
+{
+    setFixedSize(552, 347);
+    const int L = 8, R = 544;
+
+    DBDateMovimento = new DateField(this);
+    DBDateMovimento->setObjectName(QStringLiteral("DBDateMovimento"));
+    DBDateMovimento->setNowButton(true);
+    DBDateMovimento->setClock(&ctx_.dm->clock());
+    DBDateMovimento->setGeometry(L, 23, 124, 24);
+    label(this, QStringLiteral("Data movimento"), DBDateMovimento->lineEdit(), L, 6);
+
+    CBControparte = new LookupCombo(this);
+    CBControparte->setObjectName(QStringLiteral("CBControparte"));
+    CBControparte->setClearable(true);
+    CBControparte->setGeometry(146, 23, 364, 24);
+    label(this, QStringLiteral("Controparte"), CBControparte, 146, 6);
+    BControparte = toolButton(this, QStringLiteral("BControparte"), QStringLiteral("Gestione Anagrafiche"),
+                              QStringLiteral("…"));
+    BControparte->setGeometry(514, 23, 30, 24);
+
+    CBConto = new LookupCombo(this);
+    CBConto->setObjectName(QStringLiteral("CBConto"));
+    CBConto->setGeometry(L, 69, 230, 24);
+    label(this, QStringLiteral("Conto"), CBConto, L, 52);
+    BConto = toolButton(this, QStringLiteral("BConto"), QStringLiteral("Gestione Conti"), QStringLiteral("…"));
+    BConto->setGeometry(242, 69, 30, 24);
+
+    CBCategoria = new LookupCombo(this);
+    CBCategoria->setObjectName(QStringLiteral("CBCategoria"));
+    CBCategoria->setGeometry(282, 69, 228, 24);
+    label(this, QStringLiteral("Categoria"), CBCategoria, 282, 52);
+    BCategoria = toolButton(this, QStringLiteral("BCategoria"), QStringLiteral("Gestione categorie movimenti"),
+                            QStringLiteral("…"));
+    BCategoria->setGeometry(514, 69, 30, 24);
+
+    MDescrizione = new QPlainTextEdit(this);
+    MDescrizione->setObjectName(QStringLiteral("MDescrizione"));
+    MDescrizione->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    MDescrizione->setTabChangesFocus(true);
+    MDescrizione->setGeometry(L, 115, R - L, 44);
+    label(this, QStringLiteral("Descrizione movimento"), MDescrizione, L, 98);
+
+    // Amount, VAT rate and recalculation on one row; the VAT amount below.
+    EImporto = new MoneyField(this);
+    EImporto->setObjectName(QStringLiteral("EImporto"));
+    EImporto->setCurrency(ctx_.dm->CurString);
+    LImporto = label(this, QStringLiteral("Importo Totale"), EImporto, L, 143);
+    EImporto->setGeometry(L, 156, 140, 24);
+
+    cxDBCIva = new QComboBox(this);
+    cxDBCIva->setObjectName(QStringLiteral("cxDBCIva"));
+    cxDBCIva->setEditable(true);
+    cxDBCIva->setInsertPolicy(QComboBox::NoInsert);
+    cxDBCIva->addItems({QStringLiteral("4"), QStringLiteral("10"), QStringLiteral("22")});
+    cxDBCIva->lineEdit()->setValidator(new QIntValidator(0, 999, cxDBCIva));
+    cxDBCIva->setGeometry(158, 156, 72, 24);
+    QLabel* lIva = label(this, QStringLiteral("Iva %"), cxDBCIva, 158, 143, 70);
+    cxBRicalcola = toolButton(this, QStringLiteral("cxBRicalcola"), QStringLiteral("Ricalcola Imposta"),
+                              QStringLiteral("↻"));
+    cxBRicalcola->setGeometry(234, 156, 30, 24);
+
+    cxDBIvaSulTotale = new MoneyField(this);
+    cxDBIvaSulTotale->setObjectName(QStringLiteral("cxDBIvaSulTotale"));
+    cxDBIvaSulTotale->setCurrency(ctx_.dm->CurString);
+    cxDBIvaSulTotale->setGeometry(L, 232, 140, 24);
+    QLabel* lIvaTot = label(this, QStringLiteral("Iva sul totale"), cxDBIvaSulTotale, L, 219);
+    vatControls_ = {lIva, cxDBCIva, cxBRicalcola, lIvaTot, cxDBIvaSulTotale};
+
+    ERiferimento = new QLineEdit(this);
+    ERiferimento->setObjectName(QStringLiteral("ERiferimento"));
+    ERiferimento->setMaxLength(255);
+    ERiferimento->setGeometry(L, 194, 264, 24);
+    label(this, QStringLiteral("Riferimento (es. numero doc.)"), ERiferimento, L, 181, 264);
+
+    cxDBDateDocumento = new DateField(this);
+    cxDBDateDocumento->setObjectName(QStringLiteral("cxDBDateDocumento"));
+    cxDBDateDocumento->setClock(&ctx_.dm->clock());
+    cxDBDateDocumento->setGeometry(282, 194, 124, 24);
+    label(this, QStringLiteral("Data documento"), cxDBDateDocumento->lineEdit(), 282, 181);
+
+    // Competence period.
+    auto* sep = new QFrame(this);
+    sep->setFrameShape(QFrame::HLine);
+    sep->setFrameShadow(QFrame::Sunken);
+    sep->setGeometry(282, 224, R - 282, 4);
+    QLabel* lPeriodo = label(this, QStringLiteral("Periodo di competenza:"), nullptr, 282, 230, 260);
+    cxDBDatePeriodoCInizio = new DateField(this);
+    cxDBDatePeriodoCInizio->setObjectName(QStringLiteral("cxDBDatePeriodoCInizio"));
+    cxDBDatePeriodoCInizio->setClock(&ctx_.dm->clock());
+    cxDBDatePeriodoCInizio->setGeometry(308, 248, 112, 24);
+    QLabel* lDal = label(this, QStringLiteral("Dal:"), cxDBDatePeriodoCInizio->lineEdit(), 282, 253, 26);
+    cxDBDatePeriodoCFine = new DateField(this);
+    cxDBDatePeriodoCFine->setObjectName(QStringLiteral("cxDBDatePeriodoCFine"));
+    cxDBDatePeriodoCFine->setClock(&ctx_.dm->clock());
+    cxDBDatePeriodoCFine->setGeometry(R - 112, 248, 112, 24);
+    QLabel* lAl = label(this, QStringLiteral("Al:"), cxDBDatePeriodoCFine->lineEdit(), R - 112 - 22, 253, 22);
+    competenceControls_ = {sep, lPeriodo, lDal, cxDBDatePeriodoCInizio, lAl, cxDBDatePeriodoCFine};
+
+    auto* bottom = new QFrame(this);
+    bottom->setFrameShape(QFrame::HLine);
+    bottom->setFrameShadow(QFrame::Sunken);
+    bottom->setGeometry(L, 296, R - L, 4);
+    BAllegati = pushButton(this, QStringLiteral("BAllegati"), QStringLiteral("Allegati"));
+    BAllegati->setGeometry(L, 308, 112, 30);
+    BStampa = pushButton(this, QStringLiteral("BStampa"), QStringLiteral("Stampa"));
+    BStampa->setGeometry(L + 118, 308, 100, 30);
+    BConferma = pushButton(this, QStringLiteral("BConferma"), QStringLiteral("Conferma"));
+    BConferma->setGeometry(R - 206, 308, 100, 30);
+    BAnnulla = pushButton(this, QStringLiteral("BAnnulla"), QStringLiteral("Annulla"));
+    BAnnulla->setGeometry(R - 100, 308, 100, 30);
+
+    const QList<QWidget*> order = {DBDateMovimento->lineEdit(), CBControparte, BControparte, CBConto, BConto,
+                                   CBCategoria, BCategoria, MDescrizione, EImporto, cxDBCIva, cxBRicalcola,
+                                   cxDBIvaSulTotale, ERiferimento, cxDBDateDocumento->lineEdit(),
+                                   cxDBDatePeriodoCInizio->lineEdit(), cxDBDatePeriodoCFine->lineEdit(), BAllegati,
+                                   BStampa, BConferma, BAnnulla};
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
+    for (QToolButton* b : {BControparte, BConto, BCategoria, cxBRicalcola})
+        b->setFocusPolicy(Qt::StrongFocus);
+
+    connect(EImporto, &MoneyField::valueCommitted, this, &TFContalibro::CalcolaIva);
+    connect(cxDBCIva->lineEdit(), &QLineEdit::editingFinished, this, &TFContalibro::CalcolaIva);
+    connect(cxDBCIva, &QComboBox::activated, this, [this] { CalcolaIva(); });
+    connect(cxBRicalcola, &QToolButton::clicked, this, &TFContalibro::CalcolaIva);
+    connect(BConferma, &QPushButton::clicked, this, [this] { Salva(false); });
+    connect(BAnnulla, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BStampa, &QPushButton::clicked, this, &TFContalibro::BStampaClick);
+    connect(BAllegati, &QPushButton::clicked, this, &TFContalibro::BAllegatiClick);
+    connect(BConto, &QToolButton::clicked, this, &TFContalibro::openAccounts);
+    connect(BCategoria, &QToolButton::clicked, this, &TFContalibro::openCategories);
+    connect(BControparte, &QToolButton::clicked, this, &TFContalibro::openContacts);
+    // The master-data windows are reached through the hooks below.
+    BConto->setEnabled(false);
+    BCategoria->setEnabled(false);
+    BControparte->setEnabled(false);
+}
+
+bool TFContalibro::Enter(AppContext& ctx, QWidget* parent, qint64 id_m, int tipo_m, qint64 id_scad)
+{
+    TFContalibro f(ctx, parent);
+    if (!f.load(id_m, tipo_m, id_scad))
+        return false;
+    f.exec();
+    return f.stored();
+}
+
+bool TFContalibro::load(qint64 id_m, int tipo_m, qint64 id_scad)
+{
+    id_movimento = id_m;
+    tipo_movimento = tipo_m;
+    id_scadenza = id_scad;
+    Database& db = ctx_.dm->ConnessioneDB();
+
+    CBControparte->setLookup(ctx_.dm->QAnagrafiche());
+    conti_ = ctx_.dm->QConti();
+    CBConto->setLookup(conti_);
+    CaricaCategorie(tipo_m);
+    applySettings();
+
+    if (id_m != 0) {
+        const auto m = Movement::load(db, id_m);
+        if (!m) {
+            ctx_.prompt->info(parentWidget(), QStringLiteral("Il movimento non esiste più."));
+            return false;
+        }
+        row_ = *m;
+        setWindowTitle(m->tipo == 0 ? QStringLiteral("Modifica Movimento - Entrata")
+                                    : QStringLiteral("Modifica Movimento - Uscita"));
+        ContaAllegati(attachmentsFolder());
+    } else {
+        row_ = Movement::nuovo(tipo_m, ctx_.dm->clock().now());
+        setWindowTitle(tipo_m == 0 ? QStringLiteral("Nuovo Movimento - Entrata")
+                                   : QStringLiteral("Nuovo Movimento - Uscita"));
+        if (id_scad != 0 && DaScadenza(db, id_scad, row_) && gestIva_)
+            row_.iva = clb::journal::CalcolaIva(row_.importo, row_.ivaPercentuale.value_or(0));
+    }
+    show_(row_);
+    return true;
+}
+
+void TFContalibro::applySettings()
+{
+    gestIva_ = ctx_.dm->GestioneIva;
+    analisi_ = ctx_.dm->analisiPeriodo();
+    for (QWidget* w : vatControls_)
+        w->setVisible(gestIva_);
+    for (QWidget* w : competenceControls_)
+        w->setVisible(analisi_);
+    // Without VAT the amount takes the place of the VAT amount.
+    LImporto->move(LImporto->x(), gestIva_ ? 143 : 219);
+    EImporto->move(EImporto->x(), gestIva_ ? 156 : 232);
+    BAllegati->setVisible(ctx_.dm->GestioneAllegati);
+    if (!ctx_.dm->GestioneAllegati) {
+        BStampa->move(BAllegati->pos());
+    }
+}
+
+void TFContalibro::show_(const Movement& m)
+{
+    DBDateMovimento->setValue(m.dataOperazione);
+    CBControparte->setKey(m.idControparte);
+    CBConto->setKey(m.idConto);
+    CBCategoria->setKey(m.idCategoria);
+    MDescrizione->setPlainText(m.operazione);
+    EImporto->setValue(m.importo);
+    cxDBCIva->setEditText(m.ivaPercentuale ? QString::number(*m.ivaPercentuale) : QString());
+    cxDBIvaSulTotale->setValue(m.iva);
+    ERiferimento->setText(m.riferimento);
+    cxDBDateDocumento->setValue(m.dataDocumento);
+    cxDBDatePeriodoCInizio->setValue(m.competenzaInizio);
+    cxDBDatePeriodoCFine->setValue(m.competenzaFine);
+}
+
+Movement TFContalibro::current() const
+{
+    Movement m = row_;
+    m.id = id_movimento;
+    m.dataOperazione = DBDateMovimento->value();
+    m.idControparte = CBControparte->key();
+    m.idConto = CBConto->key();
+    m.idCategoria = CBCategoria->key();
+    m.operazione = MDescrizione->toPlainText();
+    m.importo = EImporto->value();
+    bool ok = false;
+    const int rate = cxDBCIva->currentText().trimmed().toInt(&ok);
+    m.ivaPercentuale = ok ? std::optional<int>(rate) : std::nullopt;
+    m.iva = cxDBIvaSulTotale->value();
+    m.riferimento = ERiferimento->text();
+    m.dataDocumento = cxDBDateDocumento->value();
+    m.competenzaInizio = cxDBDatePeriodoCInizio->value();
+    m.competenzaFine = cxDBDatePeriodoCFine->value();
+    return m;
+}
+
+void TFContalibro::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (shownOnce_)
+        return;
+    shownOnce_ = true;
+    if (id_movimento != 0)
+        CBControparte->setFocus();
+    else
+        DBDateMovimento->setFocus();
+}
+
+void TFContalibro::CaricaCategorie(int tipo)
+{
+    VTCategoria = clb::journal::CaricaCategorie(ctx_.dm->ConnessioneDB(), tipo);
+    QList<LookupRow> rows;
+    rows.reserve(VTCategoria.size());
+    for (const CategoryRow& r : VTCategoria)
+        rows.append({r.id, r.descrizione});
+    CBCategoria->setLookup(rows);
+}
+
+void TFContalibro::CalcolaIva()
+{
+    if (!gestIva_)
+        return;
+    bool ok = false;
+    const int rate = cxDBCIva->currentText().trimmed().toInt(&ok);
+    cxDBIvaSulTotale->setValue(clb::journal::CalcolaIva(EImporto->value(), ok ? rate : 0));
+}
+
+bool TFContalibro::Verifica()
+{
+    // What the drop-downs show decides: a stored key that is no longer listed is no selection.
+    const Verdict v = clb::journal::Verifica(current(), conti_, VTCategoria, analisi_);
+    if (v)
+        return true;
+    ctx_.prompt->info(this, v.message);
+    switch (v.focus) {
+    case MovementField::Conto: CBConto->setFocus(); break;
+    case MovementField::Categoria: CBCategoria->setFocus(); break;
+    case MovementField::CompetenzaInizio: cxDBDatePeriodoCInizio->setFocus(); break;
+    case MovementField::CompetenzaFine: cxDBDatePeriodoCFine->setFocus(); break;
+    case MovementField::None: break;
+    }
+    return false;
+}
+
+bool TFContalibro::Salva(bool stay)
+{
+    if (!Verifica())
+        return false;
+    Movement m = current();
+    Database& db = ctx_.dm->ConnessioneDB();
+    try {
+        if (stay) {
+            // A new movement is stored once, so later actions update the same row;
+            // a stored one keeps its pending edits until Conferma.
+            if (id_movimento == 0) {
+                m.insert(db);
+                id_movimento = m.id;
+                row_ = m;
+                stored_ = true;
+            }
+            return true;
+        }
+        if (id_movimento == 0) {
+            m.insert(db);
+            id_movimento = m.id;
+        } else {
+            m.update(db);
+        }
+        row_ = m;
+        stored_ = true;
+    } catch (const DbError& e) {
+        ctx_.prompt->error(this, e.message());
+        return false;
+    }
+    accept();
+    return true;
+}
+
+void TFContalibro::BStampaClick()
+{
+    if (!Verifica() || !Salva(true))
+        return;
+    Firm firm;
+    try {
+        firm = readFirm(ctx_.dm->ConnessioneDB());
+    } catch (const DbError& e) {
+        ctx_.prompt->error(this, e.message());
+        return;
+    }
+    const PrintSheet sheet = movementSheet(firm, current(), CBConto->currentText(), CBCategoria->currentText(),
+                                           CBControparte->currentText());
+    if (onPrint)
+        onPrint(sheet);
+    else
+        journal::showSheetPreview(ctx_, this, sheet, windowTitle());
+}
+
+QString TFContalibro::attachmentsFolder() const
+{
+    if (ctx_.dm->DBSourceAllegati.isEmpty() || id_movimento == 0)
+        return {};
+    return Attachments::folderFor(ctx_.dm->DBSourceAllegati, id_movimento);
+}
+
+void TFContalibro::BAllegatiClick()
+{
+    if (!Verifica())
+        return;
+    if (id_movimento == 0 && !Salva(true))
+        return;
+    const QString folder = attachmentsFolder();
+    if (folder.isEmpty())
+        return;
+    Attachments att(folder);
+    if (!att.ensureFolder()) {
+        ctx_.prompt->ask(this, QStringLiteral("Attenzione!"),
+                         QStringLiteral("Non è stato possibile creare la cartella degli allegati: ") + folder,
+                         PromptIcon::Warning, PromptButtons::Ok);
+        return;
+    }
+    TFAllegati dlg(ctx_, folder, this);
+    dlg.exec();
+    ContaAllegati(folder);
+}
+
+void TFContalibro::ContaAllegati(const QString& folder)
+{
+    if (folder.isEmpty())
+        return;
+    BAllegati->setText(clb::journal::ContaAllegati(folder));
+}
+
+void TFContalibro::openAccounts() {}
+void TFContalibro::openCategories() {}
+void TFContalibro::openContacts() {}
+
+} // namespace clb::ui

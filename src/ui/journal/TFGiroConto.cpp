@@ -1,0 +1,244 @@
+#include "journal/TFGiroConto.h"
+#include <QFrame>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include "journal/EditorFields.h"
+#include "journal/SheetPreview.h"
+#include "kit/PromptService.h"
+#include "store/TDM.h"
+
+namespace clb::ui {
+
+using namespace clb::journal;
+using journal::DateField;
+using journal::LookupCombo;
+using journal::MoneyField;
+
+namespace {
+
+QLabel* label(QWidget* parent, const QString& text, QWidget* buddy, int x, int y, int w = 200)
+{
+    auto* l = new QLabel(text, parent);
+    l->setGeometry(x, y, w, 15);
+    l->setBuddy(buddy);
+    return l;
+}
+
+QToolButton* accountsButton(QWidget* parent, const QString& name)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setToolTip(QStringLiteral("Gestione Conti"));
+    b->setText(QStringLiteral("…"));
+    b->setFocusPolicy(Qt::StrongFocus);
+    return b;
+}
+
+QPushButton* pushButton(QWidget* parent, const QString& name, const QString& text)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+TFGiroConto::TFGiroConto(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx)
+{
+    setObjectName(QStringLiteral("FGiroConto"));
+    setWindowTitle(QStringLiteral("Nuovo Giroconto"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+    buildUi();
+}
+
+void TFGiroConto::buildUi()
+{
+    setFixedSize(464, 257);
+    const int L = 8, R = 456;
+
+    DBDatePrelievo = new DateField(this);
+    DBDatePrelievo->setObjectName(QStringLiteral("DBDatePrelievo"));
+    DBDatePrelievo->setNowButton(true);
+    DBDatePrelievo->setClock(&ctx_.dm->clock());
+    DBDatePrelievo->setGeometry(L, 23, 124, 24);
+    label(this, QStringLiteral("Data prelievo"), DBDatePrelievo->lineEdit(), L, 6);
+
+    DBDateDeposito = new DateField(this);
+    DBDateDeposito->setObjectName(QStringLiteral("DBDateDeposito"));
+    DBDateDeposito->setClock(&ctx_.dm->clock());
+    DBDateDeposito->setGeometry(L, 69, 124, 24);
+    label(this, QStringLiteral("Data deposito"), DBDateDeposito->lineEdit(), L, 52);
+
+    CBContoPrelievo = new LookupCombo(this);
+    CBContoPrelievo->setObjectName(QStringLiteral("CBContoPrelievo"));
+    CBContoPrelievo->setGeometry(146, 23, R - 146 - 34, 24);
+    label(this, QStringLiteral("Conto prelievo"), CBContoPrelievo, 146, 6);
+    BConto = accountsButton(this, QStringLiteral("BConto"));
+    BConto->setGeometry(R - 30, 23, 30, 24);
+
+    CBContoDeposito = new LookupCombo(this);
+    CBContoDeposito->setObjectName(QStringLiteral("CBContoDeposito"));
+    CBContoDeposito->setGeometry(146, 69, R - 146 - 34, 24);
+    label(this, QStringLiteral("Conto deposito"), CBContoDeposito, 146, 52);
+    BConto1 = accountsButton(this, QStringLiteral("BConto1"));
+    BConto1->setGeometry(R - 30, 69, 30, 24);
+
+    MDescrizione = new QPlainTextEdit(this);
+    MDescrizione->setObjectName(QStringLiteral("MDescrizione"));
+    MDescrizione->setTabChangesFocus(true);
+    MDescrizione->setGeometry(L, 115, R - L, 48);
+    label(this, QStringLiteral("Descrizione"), MDescrizione, L, 98);
+
+    EImporto = new MoneyField(this);
+    EImporto->setObjectName(QStringLiteral("EImporto"));
+    EImporto->setCurrency(ctx_.dm->CurString);
+    EImporto->setGeometry(L, 184, 140, 24);
+    label(this, QStringLiteral("Importo"), EImporto, L, 168);
+
+    auto* sep = new QFrame(this);
+    sep->setFrameShape(QFrame::HLine);
+    sep->setFrameShadow(QFrame::Sunken);
+    sep->setGeometry(L, 212, R - L, 4);
+    BStampa = pushButton(this, QStringLiteral("BStampa"), QStringLiteral("Stampa"));
+    BStampa->setGeometry(L, 220, 100, 30);
+    BConferma = pushButton(this, QStringLiteral("BConferma"), QStringLiteral("Conferma"));
+    BConferma->setGeometry(R - 206, 220, 100, 30);
+    BAnnulla = pushButton(this, QStringLiteral("BAnnulla"), QStringLiteral("Annulla"));
+    BAnnulla->setGeometry(R - 100, 220, 100, 30);
+
+    const QList<QWidget*> order = {DBDatePrelievo->lineEdit(), CBContoPrelievo, BConto, CBContoDeposito, BConto1,
+                                   MDescrizione, EImporto, BConferma, BAnnulla, DBDateDeposito->lineEdit(), BStampa};
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
+
+    connect(BConferma, &QPushButton::clicked, this, [this] { Salva(false); });
+    connect(BAnnulla, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BStampa, &QPushButton::clicked, this, &TFGiroConto::BStampaClick);
+    connect(BConto, &QToolButton::clicked, this, &TFGiroConto::openAccounts);
+    connect(BConto1, &QToolButton::clicked, this, &TFGiroConto::openAccounts);
+    BConto->setEnabled(false);
+    BConto1->setEnabled(false);
+}
+
+bool TFGiroConto::Enter(AppContext& ctx, QWidget* parent, qint64 id_m)
+{
+    TFGiroConto f(ctx, parent);
+    if (!f.load(id_m))
+        return false;
+    f.exec();
+    return f.stored();
+}
+
+bool TFGiroConto::load(qint64 id_m)
+{
+    conti_ = ctx_.dm->QConti();
+    CBContoPrelievo->setLookup(conti_);
+    CBContoDeposito->setLookup(conti_);
+    Transfer t;
+    if (id_m == 0) {
+        setWindowTitle(QStringLiteral("Nuovo Giroconto"));
+        t = Transfer::nuovo(ctx_.dm->clock().today());
+    } else {
+        const auto found = Transfer::load(ctx_.dm->ConnessioneDB(), id_m);
+        if (!found) {
+            ctx_.prompt->info(parentWidget(), QStringLiteral("Il giro conto non esiste più."));
+            return false;
+        }
+        t = *found;
+        setWindowTitle(QStringLiteral("Modifica Giroconto"));
+    }
+    id_movimento = t.link;
+    DBDatePrelievo->setDate(t.dataPrelievo);
+    DBDateDeposito->setDate(t.dataDeposito);
+    CBContoPrelievo->setKey(t.contoPrelievo);
+    CBContoDeposito->setKey(t.contoDeposito);
+    MDescrizione->setPlainText(t.operazione);
+    EImporto->setValue(t.importo);
+    return true;
+}
+
+void TFGiroConto::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        DBDatePrelievo->setFocus();
+    }
+}
+
+Transfer TFGiroConto::current() const
+{
+    Transfer t;
+    t.link = id_movimento;
+    t.dataPrelievo = DBDatePrelievo->date();
+    t.dataDeposito = DBDateDeposito->date();
+    t.contoPrelievo = CBContoPrelievo->key();
+    t.contoDeposito = CBContoDeposito->key();
+    t.operazione = MDescrizione->toPlainText();
+    t.importo = EImporto->value();
+    return t;
+}
+
+bool TFGiroConto::Verifica()
+{
+    const TransferVerdict v = clb::journal::Verifica(current(), conti_);
+    if (v)
+        return true;
+    ctx_.prompt->info(this, v.message);
+    switch (v.focus) {
+    case TransferField::DataPrelievo: DBDatePrelievo->setFocus(); break;
+    case TransferField::ContoPrelievo: CBContoPrelievo->setFocus(); break;
+    case TransferField::ContoDeposito: CBContoDeposito->setFocus(); break;
+    case TransferField::DataDeposito: DBDateDeposito->setFocus(); break;
+    case TransferField::None: break;
+    }
+    return false;
+}
+
+bool TFGiroConto::Salva(bool stay)
+{
+    if (!Verifica())
+        return false;
+    Transfer t = current();
+    try {
+        // Both legs and their link in one transaction: on failure nothing is
+        // stored and the window stays open.
+        t.save(ctx_.dm->ConnessioneDB());
+    } catch (const DbError& e) {
+        ctx_.prompt->error(this, e.message());
+        return false;
+    }
+    id_movimento = t.link;
+    stored_ = true;
+    if (!stay)
+        accept();
+    return true;
+}
+
+void TFGiroConto::BStampaClick()
+{
+    // Printing always stores the transfer first.
+    if (!Verifica() || !Salva(true))
+        return;
+    Firm firm;
+    try {
+        firm = readFirm(ctx_.dm->ConnessioneDB());
+    } catch (const DbError& e) {
+        ctx_.prompt->error(this, e.message());
+        return;
+    }
+    const PrintSheet sheet =
+        transferSheet(firm, current(), CBContoPrelievo->currentText(), CBContoDeposito->currentText());
+    if (onPrint)
+        onPrint(sheet);
+    else
+        journal::showSheetPreview(ctx_, this, sheet, windowTitle());
+}
+
+void TFGiroConto::openAccounts() {}
+
+} // namespace clb::ui

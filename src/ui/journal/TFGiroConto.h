@@ -1,0 +1,71 @@
+#pragma once
+#include <QDialog>
+#include <functional>
+#include "journal/EditorPrint.h"
+#include "journal/Transfer.h"
+#include "kit/AppContext.h"
+
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+
+namespace clb::ui::journal {
+class DateField;
+class MoneyField;
+class LookupCombo;
+}
+
+namespace clb::ui {
+
+// The transfer editor ("FGiroConto"): a withdrawal from one account and a
+// deposit on another, stored as a linked pair of movements.
+class TFGiroConto : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFGiroConto(AppContext& ctx, QWidget* parent = nullptr);
+
+    // id_m: 0 for a new transfer, or the ID of either of its movements. Shows
+    // the window modally; true when the pair was stored meanwhile (Conferma
+    // or Stampa).
+    static bool Enter(AppContext& ctx, QWidget* parent, qint64 id_m);
+
+    // The loading half of Enter; false (with a message) when the movement is
+    // gone or belongs to no transfer.
+    bool load(qint64 id_m);
+    bool stored() const { return stored_; }
+    qint64 idMovimento() const { return id_movimento; }
+    clb::journal::Transfer current() const;
+
+    std::function<void(const clb::journal::PrintSheet&)> onPrint;
+
+    bool Verifica();
+    bool Salva(bool stay);
+    void BStampaClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void buildUi();
+    void openAccounts();
+
+    AppContext& ctx_;
+    qint64 id_movimento = 0;
+    QList<LookupRow> conti_;
+    bool stored_ = false;
+    bool shownOnce_ = false;
+
+    journal::DateField* DBDatePrelievo;
+    journal::LookupCombo* CBContoPrelievo;
+    QToolButton* BConto;
+    journal::LookupCombo* CBContoDeposito;
+    QToolButton* BConto1;
+    QPlainTextEdit* MDescrizione;
+    journal::MoneyField* EImporto;
+    QPushButton* BConferma;
+    QPushButton* BAnnulla;
+    journal::DateField* DBDateDeposito;
+    QPushButton* BStampa;
+};
+
+} // namespace clb::ui

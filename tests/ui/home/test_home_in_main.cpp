@@ -1,0 +1,145 @@
+// The home page inside the main window: the ribbon's reminder commands, the
+// greeting after a change of archive, the layout stored on closing.
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include "ScriptedPrompt.h"
+#include "TestHome.h"
+#include "duedates/Reminders.h"
+#include "kit/GridView.h"
+#include "kit/Ribbon.h"
+#include "shell/TFHome.h"
+#include "shell/UGestioneArchivi.h"
+#include "shell/UMain.h"
+
+using namespace clb;
+using clb::test::ScriptedPrompt;
+using clb::test::TestHome;
+using clb::ui::PromptAnswer;
+
+namespace {
+
+// Handles the modal window `name` once it shows; fails when it never does.
+void onModal(const QString& name, std::function<void(QWidget*)> fn)
+{
+    auto* t = new QTimer;
+    auto* since = new QElapsedTimer;
+    since->start();
+    t->setInterval(5);
+    QObject::connect(t, &QTimer::timeout, [t, since, name, fn] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (w && w->objectName() == name && w->isVisible()) {
+            t->stop();
+            t->deleteLater();
+            delete since;
+            fn(w);
+        } else if (since->elapsed() > 5000) {
+            t->stop();
+            t->deleteLater();
+            delete since;
+            ADD_FAILURE() << name.toStdString() << " never showed";
+            if (w)
+                w->close();
+        }
+    });
+    t->start();
+}
+
+void openInManager(const QString& archive)
+{
+    onModal("FGestioneArchivi", [archive](QWidget* w) {
+        auto* m = static_cast<ui::TFGestioneArchivi*>(w);
+        const auto items = m->list()->findItems(archive, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1);
+        m->list()->setCurrentItem(items.first());
+        m->OpenArchive();
+    });
+}
+
+void setFirm(TestHome& home, const QString& archive, const QString& firm)
+{
+    Database db;
+    db.open(home.archiveDir() + "/" + archive + ".clb");
+    db.exec("UPDATE azienda SET denominazione = ?", {firm});
+}
+
+struct Program {
+    Program() : clock(std::make_shared<FixedClock>(QDateTime(QDate(2026, 5, 15), QTime(23, 30))))
+    {
+        dm = std::make_unique<TDM>(home.paths(), clock);
+        ctx.dm = dm.get();
+        ctx.prompt = &prompt;
+        main = std::make_unique<ui::TFMain>(ctx);
+        main->endApplication = [] {};
+    }
+    ui::TFHome* homePage() { return qobject_cast<ui::TFHome*>(main->page(ui::TabHome)); }
+    QToolButton* button(const char* name) { return main->findChild<QToolButton*>(name); }
+    TestHome home;
+    std::shared_ptr<FixedClock> clock;
+    std::unique_ptr<TDM> dm;
+    ScriptedPrompt prompt;
+    ui::AppContext ctx;
+    std::unique_ptr<ui::TFMain> main;
+};
+
+} // namespace
+
+TEST(HomeInMain, RibbonCommandsGreetingAndLayout)
+{
+    Program p;
+    p.home.newArchive("Casa");
+    p.home.newArchive("Negozio");
+    setFirm(p.home, "Negozio", "Ferramenta Rossi");
+    openInManager("Casa");
+    p.main->FormActivate();
+
+    ui::TFHome* home = p.homePage();
+    ASSERT_TRUE(home);
+    EXPECT_EQ(p.main->PMain()->currentWidget(), home);
+    EXPECT_EQ(home->findChild<QLabel*>("LDenominazione")->text(), "Benvenuto");
+    EXPECT_EQ(home->summaryGrid()->rowCount(), 2);
+
+    // An empty list: "Elimina" asks nothing.
+    QTest::mouseClick(p.button("BPromElimina"), Qt::LeftButton);
+    EXPECT_TRUE(p.prompt.asked.isEmpty());
+
+    // "Nuovo": the editor at 00:30 of the next day, stored and listed.
+    onModal("FPromemoria", [](QWidget* w) {
+        QTest::keyClicks(w->findChild<QPlainTextEdit*>("MDescrizione"), "Chiudere la cassa");
+        QTest::mouseClick(w->findChild<QPushButton*>("BConferma"), Qt::LeftButton);
+    });
+    QTest::mouseClick(p.button("BPromNuovo"), Qt::LeftButton);
+    const auto all = Reminders(p.dm->ConnessioneDB()).list(false);
+    ASSERT_EQ(all.size(), 1);
+    EXPECT_EQ(all[0].data, QDateTime(QDate(2026, 5, 16), QTime(0, 30)));
+    EXPECT_EQ(home->remindersGrid()->rowCount(), 1);
+
+    // "Elimina" on it: the question, then gone.
+    p.prompt.answers = {PromptAnswer::Yes};
+    QTest::mouseClick(p.button("BPromElimina"), Qt::LeftButton);
+    ASSERT_EQ(p.prompt.asked.size(), 1);
+    EXPECT_EQ(p.prompt.asked[0].text, "Eliminare il promemoria Chiudere la cassa ?");
+    EXPECT_EQ(Reminders(p.dm->ConnessioneDB()).count(), 0);
+    EXPECT_EQ(home->remindersGrid()->rowCount(), 0);
+
+    // Another archive: the new home page greets with its firm name.
+    openInManager("Negozio");
+    p.main->GestioneArchivi();
+    ASSERT_TRUE(p.homePage());
+    EXPECT_EQ(p.homePage()->findChild<QLabel*>("LDenominazione")->text(), "Ferramenta Rossi");
+
+    // Closing the main window stores the reminders grid under its key.
+    p.main->close();
+    QFile f(p.home.paths().gridLayoutFile());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("[dbgpromemoria]"));
+}

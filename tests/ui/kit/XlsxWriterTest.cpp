@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QHeaderView>
+#include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include "ScriptedPrompt.h"
+#include "kit/GridView.h"
+#include "kit/XlsxWriter.h"
+
+using namespace clb;
+using namespace clb::ui;
+
+namespace {
+
+// A small reader of what the worksheet holds: cell -> (type, text) and the
+// number format of each cell.
+struct Sheet {
+    struct Cell {
+        QString type;    // "s" shared string, "n" number, "b" boolean
+        QString value;   // the string itself for "s"
+        QString format;  // number format code ("" for General)
+    };
+    QMap<QString, Cell> cells;
+    int lastRow = 0;
+
+    Cell at(const QString& ref) const { return cells.value(ref); }
+};
+
+QByteArray unzipEntry(const QString& file, const QString& entry)
+{
+    QProcess p;
+    p.start("unzip", {"-p", file, entry});
+    p.waitForFinished(10000);
+    return p.readAllStandardOutput();
+}
+
+Sheet readSheet(const QString& file)
+{
+    Sheet sheet;
+    QStringList shared;
+    QXmlStreamReader ss(unzipEntry(file, "xl/sharedStrings.xml"));
+    while (!ss.atEnd()) {
+        ss.readNext();
+        if (ss.isStartElement() && ss.name() == u"t") shared << ss.readElementText();
+    }
+    QMap<int, QString> fmtCodes{{0, ""}, {14, "m/d/yyyy"}};
+    QVector<int> xfFormats;
+    QXmlStreamReader st(unzipEntry(file, "xl/styles.xml"));
+    bool inXfs = false;
+    while (!st.atEnd()) {
+        st.readNext();
+        if (st.isStartElement() && st.name() == u"numFmt")
+            fmtCodes[st.attributes().value("numFmtId").toInt()] = st.attributes().value("formatCode").toString();
+        if (st.isStartElement() && st.name() == u"cellXfs") inXfs = true;
+        if (st.isEndElement() && st.name() == u"cellXfs") inXfs = false;
+        if (inXfs && st.isStartElement() && st.name() == u"xf") xfFormats << st.attributes().value("numFmtId").toInt();
+    }
+    QXmlStreamReader x(unzipEntry(file, "xl/worksheets/sheet1.xml"));
+    QString ref, type;
+    int style = 0;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement() && x.name() == u"c") {
+            ref = x.attributes().value("r").toString();
+            type = x.attributes().hasAttribute("t") ? x.attributes().value("t").toString() : QStringLiteral("n");
+            style = x.attributes().value("s").toInt();
+        } else if (x.isStartElement() && x.name() == u"v") {
+            QString v = x.readElementText();
+            if (type == "s") v = shared.value(v.toInt());
+            sheet.cells[ref] = {type, v, fmtCodes.value(xfFormats.value(style))};
+            QString digits = ref;
+            digits.remove(QRegularExpression("[A-Z]"));
+            sheet.lastRow = std::max(sheet.lastRow, digits.toInt());
+        }
+    }
+    return sheet;
+}
+
+bool haveUnzip() { return !QStandardPaths::findExecutable("unzip").isEmpty(); }
+
+QVector<GridColumn> columns()
+{
+    QVector<GridColumn> c;
+    c << GridColumn::date("data", "Data", 40).fixed();
+    c << GridColumn::text("conto", "Conto", 40);
+    c << GridColumn::text("operazione", "Operazione", 80).countFooter("N° Movimenti: ");
+    c << GridColumn::text("nota", "Nota", 40).hidden();
+    c << GridColumn::money("entrate", "Entrate", 40).sumFooter();
+    c << GridColumn::money("uscite", "Uscite", 40).sumFooter();
+    c << GridColumn::check("pagato", "Pagato", 20);
+    // Payments show nothing under "Entrate": the text rule applies to the worksheet too.
+    c[4].textFor = [](const GridRow& r) { return r[4].toDouble() == 0 ? QString() : QStringLiteral("x"); };
+    return c;
+}
+
+} // namespace
+
+TEST(XlsxWriter, WritesShownColumnsRowsAndFooterAsNumbersAndDates)
+{
+    if (!haveUnzip()) GTEST_SKIP() << "unzip not installed";
+    QTemporaryDir dir;
+    GridView g;
+    g.resize(900, 300);
+    g.setColumns(columns());
+    g.setColumnsMovable(true);
+    // "Operazione" moved before "Conto": the worksheet follows the shown order.
+    g.tableView()->horizontalHeader()->moveSection(2, 1);
+    g.setRows({{"2024-05-01 00:00:00", "Cassa", "Spesa \"grande\" & co.", "nascosta", 0.0, 1234.5, true},
+               {QDate(2024, 5, 2), "Banca", "Incasso", QVariant(), 10.1, 0.0, false}});
+    const QString path = dir.filePath("contalibro.xlsx");
+    QString error;
+    ASSERT_TRUE(XlsxWriter::writeGrid(g, path, "Foglio1", &error)) << error.toStdString();
+
+    const Sheet s = readSheet(path);
+    // Captions: hidden "Nota" left out, moved column in its shown place.
+    EXPECT_EQ(s.at("A1").value, "Data");
+    EXPECT_EQ(s.at("B1").value, "Operazione");
+    EXPECT_EQ(s.at("C1").value, "Conto");
+    EXPECT_EQ(s.at("D1").value, "Entrate");
+    EXPECT_EQ(s.at("E1").value, "Uscite");
+    EXPECT_EQ(s.at("F1").value, "Pagato");
+    EXPECT_FALSE(s.cells.contains("G1"));
+
+    // Dates are date serials with a date format; amounts numbers with the currency format.
+    EXPECT_EQ(s.at("A2").type, "n");
+    EXPECT_EQ(s.at("A2").value, "45413");
+    EXPECT_EQ(s.at("A2").format, "dd/mm/yyyy");
+    EXPECT_EQ(s.at("A3").value, "45414");
+    EXPECT_EQ(s.at("B2").value, "Spesa \"grande\" & co.");
+    EXPECT_FALSE(s.cells.contains("D2"));  // blank under "Entrate" on a payment
+    EXPECT_EQ(s.at("E2").type, "n");
+    EXPECT_DOUBLE_EQ(s.at("E2").value.toDouble(), 1234.5);
+    EXPECT_TRUE(s.at("E2").format.contains(QString::fromUtf8("€"))) << s.at("E2").format.toStdString();
+    EXPECT_TRUE(s.at("E2").format.contains("#,##0.00"));
+    EXPECT_DOUBLE_EQ(s.at("D3").value.toDouble(), 10.1);
+    EXPECT_EQ(s.at("F2").type, "b");
+    EXPECT_EQ(s.at("F2").value, "1");
+    EXPECT_EQ(s.at("F3").value, "0");
+
+    // The footer is the last row: count text, sums as numbers.
+    EXPECT_EQ(s.lastRow, 4);
+    EXPECT_EQ(s.at("B4").value, QString::fromUtf8("N° Movimenti: 2"));
+    EXPECT_EQ(s.at("D4").type, "n");
+    EXPECT_DOUBLE_EQ(s.at("D4").value.toDouble(), 10.1);
+    EXPECT_DOUBLE_EQ(s.at("E4").value.toDouble(), 1234.5);
+}
+
+TEST(XlsxWriter, GroupsAreWrittenExpandedWithTheirFooters)
+{
+    if (!haveUnzip()) GTEST_SKIP() << "unzip not installed";
+    QTemporaryDir dir;
+    GridView g;
+    g.setColumns(columns());
+    g.setRows({{"2024-05-01 00:00:00", "Cassa", "a", QVariant(), 1.0, 0.0, false},
+               {"2024-05-02 00:00:00", "Banca", "b", QVariant(), 2.0, 0.0, false},
+               {"2024-05-03 00:00:00", "Cassa", "c", QVariant(), 4.0, 0.0, false}});
+    g.setGroupBy({"conto"});
+    g.model()->setGroupExpanded(0, false);  // collapsed on screen, expanded in the file
+    const QString path = dir.filePath("g.xlsx");
+    ASSERT_TRUE(XlsxWriter::writeGrid(g, path));
+    const Sheet s = readSheet(path);
+    // 1 captions; 2 Banca; 3 b; 4 Banca footer; 5 Cassa; 6 a; 7 c; 8 Cassa footer; 9 footer.
+    EXPECT_EQ(s.at("A2").value, "Conto: Banca (1)");
+    EXPECT_EQ(s.at("C3").value, "b");
+    EXPECT_DOUBLE_EQ(s.at("D4").value.toDouble(), 2.0);
+    EXPECT_EQ(s.at("A5").value, "Conto: Cassa (2)");
+    EXPECT_DOUBLE_EQ(s.at("D8").value.toDouble(), 5.0);
+    EXPECT_EQ(s.lastRow, 9);
+    EXPECT_DOUBLE_EQ(s.at("D9").value.toDouble(), 7.0);
+}
+
+TEST(XlsxWriter, ExportFlowProposesTheStemAndHonoursCancel)
+{
+    QTemporaryDir dir;
+    GridView g;
+    g.setColumns(columns());
+    g.setRows({{"2024-05-01 00:00:00", "Cassa", "a", QVariant(), 1.0, 0.0, false}});
+    test::ScriptedPrompt prompt;
+
+    // Cancelled: nothing written.
+    EXPECT_TRUE(exportGridToXlsx(nullptr, prompt, g, "contalibro", dir.path()).isEmpty());
+    ASSERT_EQ(prompt.filesAsked.size(), 1);
+    EXPECT_EQ(prompt.filesAsked[0].proposed, dir.filePath("contalibro.xlsx"));
+    EXPECT_EQ(prompt.filesAsked[0].filter, "Excel (*.xlsx)");
+
+    // A name without suffix gets it.
+    prompt.files << dir.filePath("uscita");
+    const QString written = exportGridToXlsx(nullptr, prompt, g, "contalibro", dir.path());
+    EXPECT_EQ(written, dir.filePath("uscita.xlsx"));
+    EXPECT_TRUE(QFile::exists(written));
+
+    // A folder that does not exist: the error box, no file.
+    prompt.files << dir.filePath("manca/x.xlsx");
+    EXPECT_TRUE(exportGridToXlsx(nullptr, prompt, g, "contalibro", dir.path()).isEmpty());
+    ASSERT_FALSE(prompt.asked.isEmpty());
+    EXPECT_EQ(prompt.asked.last().caption, "Contalibro");
+    EXPECT_TRUE(prompt.lastText().contains("x.xlsx"));
+}
