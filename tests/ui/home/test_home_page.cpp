@@ -164,9 +164,15 @@ TEST(TFHome, TickingAsksAndAppliesTheFilter)
     EXPECT_EQ(listed(page), QStringList({"Telefonare al fornitore", "Spedire fatture"}));
     EXPECT_FALSE(page.remindersGrid()->value(rowOf(page, "Telefonare al fornitore"), "completato").toBool());
 
-    // Yes: stored as done and gone from the list.
+    // Yes, by a click on the cell: stored as done and gone from the list.
+    page.resize(1000, 600);
+    page.show();
+    QTableView* view = page.remindersGrid()->tableView();
+    GridModel* m = page.remindersGrid()->model();
+    const QModelIndex cell = m->index(m->displayRowOf(rowOf(page, "Telefonare al fornitore")), m->columnIndex("completato"));
     h.prompt.answers = {PromptAnswer::Yes};
-    tick(page, rowOf(page, "Telefonare al fornitore"), true);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+    ASSERT_EQ(h.prompt.asked.size(), 2);
     EXPECT_TRUE(Reminders(h.db()).get(a)->completato);
     EXPECT_EQ(listed(page), QStringList({"Spedire fatture"}));
 
