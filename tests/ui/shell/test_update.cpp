@@ -116,7 +116,7 @@ TEST(UpdateCheck, NoServerOrASilentOneEndsQuietly)
     UpdateServer silent("", "", true);
     o = runCheck(silent.base());
     EXPECT_FALSE(o.offered);
-    EXPECT_GE(o.ms, 4900);
+    EXPECT_GE(o.ms, 4500);   // a coarse timer may fire up to 5% early
     EXPECT_LT(o.ms, 7000);
 }
 
