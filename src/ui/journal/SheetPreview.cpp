@@ -1,14 +1,42 @@
 #include "journal/SheetPreview.h"
 #include "kit/PromptService.h"
+#include "kit/ReportPreview.h"
+#include "reports/DataSet.h"
+#include "reports/Layout.h"
+#include "store/TDM.h"
 
 namespace clb::ui::journal {
 
+reports::Document sheetDocument(AppContext& ctx, const clb::journal::PrintSheet& sheet, QString* warning)
+{
+    reports::Layout layout = reports::loadLayout(sheet.builtinName, sheet.customFileName, ctx.dm->paths(), warning);
+    // A box the layout lacks is skipped.
+    for (auto it = sheet.texts.cbegin(); it != sheet.texts.cend(); ++it)
+        layout.setText(it.key(), it.value());
+    reports::ReportData data;
+    reports::DataSet rows;
+    rows.addRow(sheet.row);
+    data.dataSets.insert(QStringLiteral("dati"), rows);
+    reports::RenderOptions options;
+    options.printDate = ctx.dm->clock().now();
+    options.currencySymbol = ctx.dm->CurString;
+    return reports::paginate(layout, data, options);
+}
+
 void showSheetPreview(AppContext& ctx, QWidget* parent, const clb::journal::PrintSheet& sheet, const QString& title)
 {
-    Q_UNUSED(sheet);
-    Q_UNUSED(title);
-    // Interim until the report preview is available.
-    ctx.prompt->info(parent, QStringLiteral("Anteprima di stampa non ancora disponibile."));
+    QString warning;
+    reports::Document doc;
+    try {
+        doc = sheetDocument(ctx, sheet, &warning);
+    } catch (const reports::LayoutError& e) {
+        ctx.prompt->error(parent, QString::fromStdString(e.what()));
+        return;
+    }
+    if (!warning.isEmpty())
+        ctx.prompt->info(parent, QStringLiteral("Il modello di stampa \"%1\" non è leggibile; si usa quello predefinito.\n%2")
+                                     .arg(sheet.customFileName, warning));
+    showReportPreview(doc, ctx.prompt, title.isEmpty() ? doc.title : title, parent);
 }
 
 } // namespace clb::ui::journal

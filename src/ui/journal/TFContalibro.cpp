@@ -70,41 +70,42 @@ void TFContalibro::buildUi()
     DBDateMovimento->setObjectName(QStringLiteral("DBDateMovimento"));
     DBDateMovimento->setNowButton(true);
     DBDateMovimento->setClock(&ctx_.dm->clock());
-    DBDateMovimento->setGeometry(L, 23, 124, 24);
-    label(this, QStringLiteral("Data movimento"), DBDateMovimento->lineEdit(), L, 6);
+    DBDateMovimento->setGeometry(L, 19, 124, 24);
+    label(this, QStringLiteral("Data movimento"), DBDateMovimento->lineEdit(), L, 3);
 
     CBControparte = new LookupCombo(this);
     CBControparte->setObjectName(QStringLiteral("CBControparte"));
     CBControparte->setClearable(true);
-    CBControparte->setGeometry(146, 23, 364, 24);
-    label(this, QStringLiteral("Controparte"), CBControparte, 146, 6);
+    CBControparte->setGeometry(146, 19, 364, 24);
+    label(this, QStringLiteral("Controparte"), CBControparte, 146, 3);
     BControparte = toolButton(this, QStringLiteral("BControparte"), QStringLiteral("Gestione Anagrafiche"),
                               QStringLiteral("…"));
-    BControparte->setGeometry(514, 23, 30, 24);
+    BControparte->setGeometry(514, 19, 30, 24);
 
     CBConto = new LookupCombo(this);
     CBConto->setObjectName(QStringLiteral("CBConto"));
-    CBConto->setGeometry(L, 69, 230, 24);
-    label(this, QStringLiteral("Conto"), CBConto, L, 52);
+    CBConto->setGeometry(L, 63, 230, 24);
+    label(this, QStringLiteral("Conto"), CBConto, L, 47);
     BConto = toolButton(this, QStringLiteral("BConto"), QStringLiteral("Gestione Conti"), QStringLiteral("…"));
-    BConto->setGeometry(242, 69, 30, 24);
+    BConto->setGeometry(242, 63, 30, 24);
 
     CBCategoria = new LookupCombo(this);
     CBCategoria->setObjectName(QStringLiteral("CBCategoria"));
-    CBCategoria->setGeometry(282, 69, 228, 24);
-    label(this, QStringLiteral("Categoria"), CBCategoria, 282, 52);
+    CBCategoria->setGeometry(282, 63, 228, 24);
+    label(this, QStringLiteral("Categoria"), CBCategoria, 282, 47);
     BCategoria = toolButton(this, QStringLiteral("BCategoria"), QStringLiteral("Gestione categorie movimenti"),
                             QStringLiteral("…"));
-    BCategoria->setGeometry(514, 69, 30, 24);
+    BCategoria->setGeometry(514, 63, 30, 24);
 
     MDescrizione = new QPlainTextEdit(this);
     MDescrizione->setObjectName(QStringLiteral("MDescrizione"));
     MDescrizione->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MDescrizione->setTabChangesFocus(true);
-    MDescrizione->setGeometry(L, 115, R - L, 44);
-    label(this, QStringLiteral("Descrizione movimento"), MDescrizione, L, 98);
+    MDescrizione->setGeometry(L, 106, R - L, 32);
+    label(this, QStringLiteral("Descrizione movimento"), MDescrizione, L, 91);
 
-    // Amount, VAT rate and recalculation on one row; the VAT amount below.
+    // Left column: amount, VAT rate, VAT amount; right column: reference,
+    // document date, competence period.
     EImporto = new MoneyField(this);
     EImporto->setObjectName(QStringLiteral("EImporto"));
     EImporto->setCurrency(ctx_.dm->CurString);
@@ -117,11 +118,11 @@ void TFContalibro::buildUi()
     cxDBCIva->setInsertPolicy(QComboBox::NoInsert);
     cxDBCIva->addItems({QStringLiteral("4"), QStringLiteral("10"), QStringLiteral("22")});
     cxDBCIva->lineEdit()->setValidator(new QIntValidator(0, 999, cxDBCIva));
-    cxDBCIva->setGeometry(158, 156, 72, 24);
-    QLabel* lIva = label(this, QStringLiteral("Iva %"), cxDBCIva, 158, 143, 70);
+    cxDBCIva->setGeometry(L, 194, 72, 24);
+    QLabel* lIva = label(this, QStringLiteral("Iva %"), cxDBCIva, L, 181, 70);
     cxBRicalcola = toolButton(this, QStringLiteral("cxBRicalcola"), QStringLiteral("Ricalcola Imposta"),
                               QStringLiteral("↻"));
-    cxBRicalcola->setGeometry(234, 156, 30, 24);
+    cxBRicalcola->setGeometry(L + 76, 194, 30, 24);
 
     cxDBIvaSulTotale = new MoneyField(this);
     cxDBIvaSulTotale->setObjectName(QStringLiteral("cxDBIvaSulTotale"));
@@ -133,8 +134,8 @@ void TFContalibro::buildUi()
     ERiferimento = new QLineEdit(this);
     ERiferimento->setObjectName(QStringLiteral("ERiferimento"));
     ERiferimento->setMaxLength(255);
-    ERiferimento->setGeometry(L, 194, 264, 24);
-    label(this, QStringLiteral("Riferimento (es. numero doc.)"), ERiferimento, L, 181, 264);
+    ERiferimento->setGeometry(282, 156, R - 282, 24);
+    label(this, QStringLiteral("Riferimento (es. numero doc.)"), ERiferimento, 282, 143, R - 282);
 
     cxDBDateDocumento = new DateField(this);
     cxDBDateDocumento->setObjectName(QStringLiteral("cxDBDateDocumento"));
@@ -146,18 +147,18 @@ void TFContalibro::buildUi()
     auto* sep = new QFrame(this);
     sep->setFrameShape(QFrame::HLine);
     sep->setFrameShadow(QFrame::Sunken);
-    sep->setGeometry(282, 224, R - 282, 4);
-    QLabel* lPeriodo = label(this, QStringLiteral("Periodo di competenza:"), nullptr, 282, 230, 260);
+    sep->setGeometry(282, 222, R - 282, 4);
+    QLabel* lPeriodo = label(this, QStringLiteral("Periodo di competenza:"), nullptr, 282, 228, 260);
     cxDBDatePeriodoCInizio = new DateField(this);
     cxDBDatePeriodoCInizio->setObjectName(QStringLiteral("cxDBDatePeriodoCInizio"));
     cxDBDatePeriodoCInizio->setClock(&ctx_.dm->clock());
-    cxDBDatePeriodoCInizio->setGeometry(308, 248, 112, 24);
-    QLabel* lDal = label(this, QStringLiteral("Dal:"), cxDBDatePeriodoCInizio->lineEdit(), 282, 253, 26);
+    cxDBDatePeriodoCInizio->setGeometry(310, 246, 104, 24);
+    QLabel* lDal = label(this, QStringLiteral("Dal:"), cxDBDatePeriodoCInizio->lineEdit(), 282, 250, 28);
     cxDBDatePeriodoCFine = new DateField(this);
     cxDBDatePeriodoCFine->setObjectName(QStringLiteral("cxDBDatePeriodoCFine"));
     cxDBDatePeriodoCFine->setClock(&ctx_.dm->clock());
-    cxDBDatePeriodoCFine->setGeometry(R - 112, 248, 112, 24);
-    QLabel* lAl = label(this, QStringLiteral("Al:"), cxDBDatePeriodoCFine->lineEdit(), R - 112 - 22, 253, 22);
+    cxDBDatePeriodoCFine->setGeometry(R - 104, 246, 104, 24);
+    QLabel* lAl = label(this, QStringLiteral("Al:"), cxDBDatePeriodoCFine->lineEdit(), R - 104 - 22, 250, 20);
     competenceControls_ = {sep, lPeriodo, lDal, cxDBDatePeriodoCInizio, lAl, cxDBDatePeriodoCFine};
 
     auto* bottom = new QFrame(this);
@@ -395,7 +396,7 @@ void TFContalibro::BStampaClick()
     if (onPrint)
         onPrint(sheet);
     else
-        journal::showSheetPreview(ctx_, this, sheet, windowTitle());
+        journal::showSheetPreview(ctx_, this, sheet, QStringLiteral("Movimento"));
 }
 
 QString TFContalibro::attachmentsFolder() const

@@ -236,7 +236,7 @@ void TFGiroConto::BStampaClick()
     if (onPrint)
         onPrint(sheet);
     else
-        journal::showSheetPreview(ctx_, this, sheet, windowTitle());
+        journal::showSheetPreview(ctx_, this, sheet, QStringLiteral("GiroConto"));
 }
 
 void TFGiroConto::openAccounts() {}

@@ -256,6 +256,64 @@ void GridModel::setNewItemRow(bool on)
 }
 
 // Order: group columns ascending (outermost first), then the sort column.
+// Sort keys of one column, taken once per rebuild so that sorting 100,000
+// rows compares plain numbers and prepared texts, not variants.
+struct GridModel::ColumnKeys {
+    enum Kind { Int, Real, Text } kind = Int;
+    QVector<char> null;
+    QVector<qint64> i;
+    QVector<double> d;
+    QVector<QString> s;
+
+    int compare(int a, int b) const
+    {
+        if (null[a] || null[b]) return null[a] == null[b] ? 0 : (null[a] ? -1 : 1);
+        switch (kind) {
+        case Int: return i[a] < i[b] ? -1 : (i[b] < i[a] ? 1 : 0);
+        case Real: return d[a] < d[b] ? -1 : (d[b] < d[a] ? 1 : 0);
+        case Text: {
+            const int r = s[a].compare(s[b]);
+            return r < 0 ? -1 : (r > 0 ? 1 : 0);
+        }
+        }
+        return 0;
+    }
+};
+
+GridModel::ColumnKeys GridModel::keysOf(int column) const
+{
+    ColumnKeys k;
+    const GridColumn& col = columns_[column];
+    const int n = int(rows_.size());
+    k.null.resize(n);
+    switch (col.kind) {
+    case ColumnKind::Number: k.kind = ColumnKeys::Real; k.d.resize(n); break;
+    case ColumnKind::Text: k.kind = ColumnKeys::Text; k.s.resize(n); break;
+    default: k.kind = ColumnKeys::Int; k.i.resize(n); break;
+    }
+    for (int r = 0; r < n; ++r) {
+        const QVariant& v = rows_[r][column];
+        if (v.isNull()) {
+            k.null[r] = 1;
+            continue;
+        }
+        switch (col.kind) {
+        case ColumnKind::Number: k.d[r] = v.toDouble(); break;
+        case ColumnKind::Text: k.s[r] = v.toString().toCaseFolded(); break;
+        case ColumnKind::Money: k.i[r] = toMoney(v).units(); break;
+        case ColumnKind::Date:
+        case ColumnKind::DateTime: {
+            const QDateTime dt = toDateTime(v);
+            if (dt.isValid()) k.i[r] = dt.toMSecsSinceEpoch(); else k.null[r] = 1;
+            break;
+        }
+        default: k.i[r] = v.toLongLong(); break;
+        }
+    }
+    return k;
+}
+
+// Order: group columns ascending (outermost first), then the sort column.
 void GridModel::rebuild()
 {
     groups_.clear();
@@ -264,25 +322,29 @@ void GridModel::rebuild()
     identity_ = sortColumn_ < 0 && groupColumns_.isEmpty();
     if (identity_) return;
 
+    std::vector<ColumnKeys> groupKeys;
+    for (int gc : groupColumns_) groupKeys.push_back(keysOf(gc));
+    const ColumnKeys sortKeys = sortColumn_ >= 0 ? keysOf(sortColumn_) : ColumnKeys();
     order_.resize(rows_.size());
     std::iota(order_.begin(), order_.end(), 0);
-    auto less = [this](int a, int b) {
-        for (int gc : groupColumns_) {
-            const int r = compareValues(columns_[gc], rows_[a][gc], rows_[b][gc]);
-            if (r != 0) return r < 0;
+    auto less = [&](int a, int b) {
+        for (size_t l = 0; l < groupKeys.size(); ++l) {
+            const int r = groupKeys[l].compare(a, b);
+            // Groups follow the sort order when sorted by their own column.
+            if (r != 0) return (groupColumns_[int(l)] == sortColumn_ && sortOrder_ == Qt::DescendingOrder) ? r > 0 : r < 0;
         }
         if (sortColumn_ >= 0) {
-            const int r = compareValues(columns_[sortColumn_], rows_[a][sortColumn_], rows_[b][sortColumn_]);
+            const int r = sortKeys.compare(a, b);
             if (r != 0) return sortOrder_ == Qt::AscendingOrder ? r < 0 : r > 0;
         }
         return false;
     };
     std::stable_sort(order_.begin(), order_.end(), less);
-    if (!groupColumns_.isEmpty()) buildGroups(0, 0, int(order_.size()), -1);
+    if (!groupColumns_.isEmpty()) buildGroups(groupKeys, 0, 0, int(order_.size()), -1);
     rebuildDisplay();
 }
 
-void GridModel::buildGroups(int level, int from, int to, int parent)
+void GridModel::buildGroups(const std::vector<ColumnKeys>& keys, int level, int from, int to, int parent)
 {
     const int gc = groupColumns_[level];
     const QString parentPath = [&] {
@@ -295,7 +357,7 @@ void GridModel::buildGroups(int level, int from, int to, int parent)
     int i = from;
     while (i < to) {
         int j = i + 1;
-        while (j < to && compareValues(columns_[gc], rows_[order_[i]][gc], rows_[order_[j]][gc]) == 0) ++j;
+        while (j < to && keys[level].compare(order_[i], order_[j]) == 0) ++j;
         Group g;
         g.level = level;
         g.column = gc;
@@ -306,7 +368,7 @@ void GridModel::buildGroups(int level, int from, int to, int parent)
         g.expanded = !collapsed_.contains(pathKey(parentPath, g.value));
         groups_.append(g);
         const int self = int(groups_.size()) - 1;
-        if (level + 1 < groupColumns_.size()) buildGroups(level + 1, i, j, self);
+        if (level + 1 < groupColumns_.size()) buildGroups(keys, level + 1, i, j, self);
         i = j;
     }
 }
@@ -368,37 +430,6 @@ QVector<GridModel::DisplayEntry> GridModel::expandedEntries() const
     int gi = 0;
     while (gi < groups_.size()) gi = walk(gi);
     return out;
-}
-
-int GridModel::compareValues(const GridColumn& col, const QVariant& a, const QVariant& b) const
-{
-    const bool an = a.isNull(), bn = b.isNull();
-    if (an || bn) return an == bn ? 0 : (an ? -1 : 1);
-    switch (col.kind) {
-    case ColumnKind::Money: {
-        const Money x = toMoney(a), y = toMoney(b);
-        return x < y ? -1 : (y < x ? 1 : 0);
-    }
-    case ColumnKind::Integer:
-    case ColumnKind::Check:
-    case ColumnKind::Icon: {
-        const qlonglong x = a.toLongLong(), y = b.toLongLong();
-        return x < y ? -1 : (y < x ? 1 : 0);
-    }
-    case ColumnKind::Number: {
-        const double x = a.toDouble(), y = b.toDouble();
-        return x < y ? -1 : (y < x ? 1 : 0);
-    }
-    case ColumnKind::Date:
-    case ColumnKind::DateTime: {
-        const QDateTime x = toDateTime(a), y = toDateTime(b);
-        return x < y ? -1 : (y < x ? 1 : 0);
-    }
-    case ColumnKind::Text:
-        break;
-    }
-    const int r = QString::compare(a.toString(), b.toString(), Qt::CaseInsensitive);
-    return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
 Money GridModel::toMoney(const QVariant& v)

@@ -11,6 +11,7 @@
 #include <QVector>
 #include <QWidget>
 #include <functional>
+#include <vector>
 #include "store/Money.h"
 
 class QTableView;
@@ -214,8 +215,9 @@ private:
     void rebuildDisplay();
     void computeFooters();        // marks the sums stale; they are added up when asked
     void ensureSums() const;
-    void buildGroups(int level, int from, int to, int parent);
-    int compareValues(const GridColumn& col, const QVariant& a, const QVariant& b) const;
+    struct ColumnKeys;
+    ColumnKeys keysOf(int column) const;
+    void buildGroups(const std::vector<ColumnKeys>& keys, int level, int from, int to, int parent);
     QString groupFooterFigure(const Group& g, int column) const;
     QString footerFigure(const FooterCell& f, int column, clb::Money sum, int count) const;
     QVariant cellData(int displayRow, int column, int role) const;

@@ -337,6 +337,50 @@ TEST(GridSelection, MultiSelectAndSortingKeepSourceRows)
     EXPECT_EQ(g.selectedRows(), (QVector<int>{0, 2}));
 }
 
+TEST(GridEditing, MouseAndKeysReachTheHandlerAndTheActivation)
+{
+    GridView g;
+    g.resize(600, 300);
+    QVector<GridColumn> c;
+    c << GridColumn::text("descrizione", "Descrizione", 60);
+    c << GridColumn::check("completato", "Completato", 20).editableInPlace();
+    g.setColumns(c);
+    g.setRows({{"uno", false}, {"due", true}});
+    g.show();
+    QApplication::processEvents();
+    QTableView* t = g.tableView();
+    QVector<int> activated;
+    QObject::connect(&g, &GridView::rowActivated, [&](int r) { activated << r; });
+
+    // Read-only grid: a click on the check box changes nothing; Enter and double click activate.
+    const QRect checkCell = t->visualRect(g.model()->index(1, 1));
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, checkCell.center());
+    EXPECT_TRUE(g.value(1, "completato").toBool());
+    g.setCurrentRow(0);
+    QTest::keyClick(t, Qt::Key_Return);
+    const QPoint second = t->visualRect(g.model()->index(1, 0)).center();
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, second);  // a double click follows a press
+    QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, second);
+    EXPECT_EQ(activated, (QVector<int>{0, 1}));
+
+    // Editable: the click toggles through the handler, which can refuse.
+    g.setEditable(true);
+    QVector<bool> offered;
+    bool accept = false;
+    g.model()->setEditHandler([&](int, int, const QVariant& v) { offered << v.toBool(); return accept; });
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, checkCell.center());
+    EXPECT_TRUE(g.value(1, "completato").toBool());
+    accept = true;
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, checkCell.center());
+    EXPECT_FALSE(g.value(1, "completato").toBool());
+    EXPECT_EQ(offered, (QVector<bool>{false, false}));
+    // Amount captions are right-aligned, text captions left.
+    GridModel m;
+    m.setColumns({GridColumn::money("entrate", "Entrate"), GridColumn::text("conto", "Conto")});
+    EXPECT_TRUE(m.headerData(0, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
+    EXPECT_TRUE(m.headerData(1, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignLeft);
+}
+
 TEST(GridPerformance, HundredThousandRowsLoadAndScroll)
 {
     GridView g;
@@ -364,4 +408,15 @@ TEST(GridPerformance, HundredThousandRowsLoadAndScroll)
     EXPECT_EQ(g.footerSum("entrate"), Money::fromCents(4999950000LL));
     EXPECT_LT(load, 3000);
     EXPECT_LT(scroll, 5000);
+
+    // Sorting and grouping the whole list on a click.
+    t.restart();
+    g.setGroupBy({"tipo_movimento"});
+    g.sortBy("entrate", Qt::DescendingOrder);
+    QApplication::processEvents();
+    const qint64 regroup = t.elapsed();
+    std::printf("group + sort 100000: %lld ms\n", (long long)regroup);
+    EXPECT_EQ(g.model()->rowCount(), 100000 + 4);
+    EXPECT_EQ(g.model()->groupFooterText(1 + 50000, g.columnIndex("uscite")), QString::fromUtf8("€ 25.000,00"));
+    EXPECT_LT(regroup, 5000);
 }
