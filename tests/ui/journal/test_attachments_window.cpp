@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <QDesktopServices>
 #include <QFile>
+#include <QUrl>
 #include <QListWidget>
 #include <QPushButton>
 #include "EditorFixture.h"
@@ -12,6 +14,15 @@ using namespace clb::test;
 using clb::ui::TFAllegati;
 
 namespace {
+// Catches what the desktop would be asked to open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
 QByteArray read(const QString& path)
 {
     QFile f(path);
@@ -65,6 +76,18 @@ TEST(AttachmentsWindow, ImportOverwriteQuestionAndDelete)
     click(&w, "BAllegati");
     EXPECT_EQ(w.shownFiles(), QStringList({"fattura.pdf", "nota.txt"}));
 
+    // A double click opens the file with the desktop's application for it.
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "open");
+    QApplication::processEvents();   // the folder watcher's refresh, if any
+    QListWidgetItem* nota = list->item(1);
+    const QPoint at = list->visualItemRect(nota).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    QDesktopServices::unsetUrlHandler("file");
+    ASSERT_EQ(catcher.opened.size(), 1);
+    EXPECT_EQ(catcher.opened[0], QUrl::fromLocalFile(folder + "/nota.txt"));
+
     // Delete: No keeps it, Yes removes it and says so.
     list->setCurrentRow(1);
     fx.prompt.clear();
@@ -88,3 +111,5 @@ TEST(AttachmentsWindow, ImportOverwriteQuestionAndDelete)
     EXPECT_TRUE(w.shownFiles().isEmpty());
     EXPECT_TRUE(QFile::exists(folder + "/../keep"));
 }
+
+#include "test_attachments_window.moc"
