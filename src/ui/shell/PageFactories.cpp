@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <map>
 #include "kit/Page.h"
+#include "journal/TFElencoContalibro.h"
 #include "masterdata/UGestioneNazioni.h"
 #include "shell/TFHome.h"
 #include "shell/UDatiAzienda.h"
@@ -29,6 +30,7 @@ const std::map<int, PageFactory>& pages()
 {
     static const std::map<int, PageFactory> table = {
         {TabHome, makePage<TFHome>},
+        {TabContalibro, makePage<TFElencoContalibro>},
     };
     return table;
 }

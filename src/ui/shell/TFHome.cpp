@@ -13,7 +13,6 @@
 #include <QLocale>
 #include <QSplitter>
 #include <QTableView>
-#include <QTimer>
 #include <QToolTip>
 #include <QCursor>
 #include <QVBoxLayout>
@@ -237,7 +236,6 @@ qint64 TFHome::currentReminderId() const
 
 void TFHome::applyReminderFilter()
 {
-    reloadQueued_ = false;
     if (!ctx_.dm || !ctx_.dm->isOpen())
         return;
     const qint64 keep = currentReminderId();
@@ -306,15 +304,14 @@ bool TFHome::reminderTyped(GridRow& row)
 {
     Reminder r = fromRow(row);
     r.descrizione = r.descrizione.left(Reminders::kMaxDescrizione);
+    // A tick alone in the new-item row is no reminder: nothing is stored.
+    if (r.descrizione.trimmed().isEmpty() && !r.data.isValid())
+        return false;
     qint64 id = 0;
     if (!guardedAction(ctx_, this, [&] { id = Reminders(ctx_.dm->ConnessioneDB()).add(r); }))
         return false;
     row = toRow(r);
     row[ColId] = id;
-    if (r.completato && hideCompleted() && !reloadQueued_) {
-        reloadQueued_ = true;
-        QTimer::singleShot(0, this, &TFHome::applyReminderFilter);
-    }
     return true;
 }
 

@@ -53,7 +53,6 @@ private:
     QChart* chart_ = nullptr;
     QChartView* chartView_ = nullptr;
     QList<AccountBalance> summary_;
-    bool reloadQueued_ = false;
 };
 
 } // namespace clb::ui

@@ -198,6 +198,9 @@ TEST(TFHome, TypingInPlaceAddsAndChangesReminders)
     // The new-item row: a reminder typed in place starts not done.
     const int newRow = m->rowCount() - 1;
     ASSERT_EQ(m->rowKind(newRow), GridModel::NewItemRow);
+    // A tick alone there stores nothing.
+    EXPECT_FALSE(m->setData(m->index(newRow, m->columnIndex("completato")), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(Reminders(h.db()).count(), 0);
     ASSERT_TRUE(m->setData(m->index(newRow, m->columnIndex("descrizione")), "Rinnovare il dominio"));
     auto all = Reminders(h.db()).list(false);
     ASSERT_EQ(all.size(), 1);

@@ -1,0 +1,177 @@
+// The journal list on 100,000 movements (10% transfer legs, half without
+// description), period "Tutto": one recomputation with the grid model rebuilt,
+// against a bare SELECT of the same rows' columns from contalibro, no joins.
+#include <benchmark/benchmark.h>
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include "generator/ArchiveGenerator.h"
+#include "journal/JournalGridRows.h"
+#include "journal/JournalQuery.h"
+#include "store/TDM.h"
+#if __has_include("kit/GridView.h")
+#include "kit/GridView.h"
+#define CLB_HAVE_GRID 1
+#endif
+
+namespace {
+
+using namespace clb;
+
+std::unique_ptr<TDM> g_dm;
+std::map<std::string, double> g_ns;
+const QString kDescription = QStringLiteral("fattura");
+
+// The bare read: every column the list needs, straight from the table.
+void bareSelect(Database& db, const QString& like)
+{
+    const QString cols = QStringLiteral(
+        "SELECT ID, tipo_movimento, data_operazione, ID_conto, ID_categoria, ID_controparte, operazione, importo,"
+        " giro_conto, ID_giro_conto, riferimento, data_documento, data_competenza_inizio, data_competenza_fine"
+        " FROM contalibro");
+    Query q(db, like.isEmpty() ? cols : cols + QStringLiteral(" WHERE operazione LIKE ?"));
+    if (!like.isEmpty())
+        q.bind(QString(QLatin1Char('%') + like + QLatin1Char('%')));
+    q.exec();
+    const int n = q.record().count();
+    qint64 rows = 0;
+    while (q.next()) {
+        for (int i = 0; i < n; ++i)
+            benchmark::DoNotOptimize(q.value(i));
+        ++rows;
+    }
+    benchmark::DoNotOptimize(rows);
+}
+
+void recompute(const QString& description)
+{
+    journal::JournalFilter f;
+    f.period = journal::Period::Tutto;
+    f.operazione = description;
+    journal::JournalResult r = journal::CalcolaMov(*g_dm, f);
+    auto rows = ui::journalGridRows(r.rows);
+#ifdef CLB_HAVE_GRID
+    static ui::GridModel* model = [] {
+        auto* m = new ui::GridModel;
+        QVector<ui::GridColumn> cols;
+        for (const QString& field : ui::journalGridFields())
+            cols << ui::GridColumn::text(field, field);
+        m->setColumns(cols);
+        return m;
+    }();
+    model->setRows(std::move(rows));
+    benchmark::DoNotOptimize(model->rowCount());
+#else
+    benchmark::DoNotOptimize(rows.size());
+#endif
+}
+
+void BM_BareSelect_Tutto(benchmark::State& state)
+{
+    for (auto _ : state)
+        bareSelect(g_dm->ConnessioneDB(), QString());
+}
+
+void BM_CalcolaMov_Tutto(benchmark::State& state)
+{
+    for (auto _ : state)
+        recompute(QString());
+}
+
+void BM_BareSelect_Descrizione(benchmark::State& state)
+{
+    for (auto _ : state)
+        bareSelect(g_dm->ConnessioneDB(), kDescription);
+}
+
+void BM_CalcolaMov_Descrizione(benchmark::State& state)
+{
+    for (auto _ : state)
+        recompute(kDescription);
+}
+
+class Recorder : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            g_ns[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+BENCHMARK(BM_BareSelect_Tutto)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CalcolaMov_Tutto)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BareSelect_Descrizione)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CalcolaMov_Descrizione)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    bench::GeneratorOptions o;
+    o.movements = 100000;
+    o.transferShare = 0.10;
+    o.noDescriptionShare = 0.5;
+    o.contacts = 2000;
+    const QString path = dir.path() + QStringLiteral("/Archivi/Bench.clb");
+    QDir().mkpath(dir.path() + QStringLiteral("/Archivi"));
+    const bench::GeneratedCounts counts = bench::generateArchive(path, o);
+    std::printf("archive: %d movements, %d transfers\n", counts.movements, counts.transfers);
+    g_dm = std::make_unique<TDM>(AppPaths(dir.path()));
+    g_dm->ConnectionDB(path);
+
+    benchmark::Initialize(&argc, argv);
+    Recorder rec;
+    benchmark::RunSpecifiedBenchmarks(&rec);
+    benchmark::Shutdown();
+    auto ratio = [](const char* what, const char* a, const char* b) {
+        if (g_ns.count(a) && g_ns.count(b) && g_ns[b] > 0)
+            std::printf("ratio: %s = %.2f\n", what, g_ns[a] / g_ns[b]);
+    };
+    ratio("journal recomputation with model rebuild / bare select, period Tutto (limit 3)",
+          "BM_CalcolaMov_Tutto", "BM_BareSelect_Tutto");
+    ratio("journal recomputation with model rebuild / bare select, description filter (limit 2)",
+          "BM_CalcolaMov_Descrizione", "BM_BareSelect_Descrizione");
+    g_dm.reset();
+    return 0;
+}
+namespace {
+void BM_TmpCoreOnly(benchmark::State& state)
+{
+    for (auto _ : state) {
+        journal::JournalFilter f;
+        f.period = journal::Period::Tutto;
+        auto r = journal::CalcolaMov(*g_dm, f);
+        benchmark::DoNotOptimize(r.rows.size());
+    }
+}
+void BM_TmpSqlOnly(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Query q(g_dm->ConnessioneDB(), "SELECT contalibro.ID, contalibro.tipo_movimento, contalibro.data_operazione, contalibro.ID_conto, contalibro.ID_categoria, contalibro.ID_controparte, contalibro.operazione, round2(contalibro.importo), contalibro.giro_conto, contalibro.riferimento, contalibro.data_documento, contalibro.data_competenza_inizio, contalibro.data_competenza_fine, CASE WHEN contalibro.giro_conto <> 0 AND COALESCE(contalibro.operazione, '') = '' AND contalibro.ID_giro_conto > 0 THEN (SELECT COALESCE(k.nome, '') FROM contalibro g INNER JOIN tab_conti k ON k.ID = g.ID_conto WHERE g.ID_giro_conto = contalibro.ID_giro_conto AND g.tipo_movimento = 1 - contalibro.tipo_movimento ORDER BY g.ID LIMIT 1) END FROM contalibro INNER JOIN tab_conti ON tab_conti.ID = contalibro.ID_conto WHERE contalibro.tipo_movimento IN (0, 1) ORDER BY +contalibro.data_operazione, contalibro.ID");
+        q.exec();
+        while (q.next()) for (int i = 0; i < 14; ++i) benchmark::DoNotOptimize(q.value(i));
+    }
+}
+}
+BENCHMARK(BM_TmpCoreOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_TmpSqlOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+namespace {
+void BM_TmpConvert(benchmark::State& state)
+{
+    journal::JournalFilter f;
+    f.period = journal::Period::Tutto;
+    auto r = journal::CalcolaMov(*g_dm, f);
+    for (auto _ : state) {
+        auto rows = ui::journalGridRows(r.rows);
+        benchmark::DoNotOptimize(rows.size());
+    }
+}
+}
+BENCHMARK(BM_TmpConvert)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -1,0 +1,431 @@
+#include "journal/JournalQuery.h"
+#include <QHash>
+#include <algorithm>
+#include <numeric>
+#include <QVariantList>
+#include "store/Database.h"
+#include "store/Dates.h"
+#include "store/TDM.h"
+
+namespace clb::journal {
+
+namespace {
+
+// The list's text widths.
+constexpr int kContoWidth = 250;
+constexpr int kCategoriaWidth = 250;
+constexpr int kDenominazioneWidth = 255;
+constexpr int kOperazioneWidth = 1000;
+constexpr int kRiferimentoWidth = 255;
+constexpr int kRiferimentoDataDocWidth = 300;
+
+QString cut(QString s, int width)
+{
+    if (s.size() > width)
+        s.truncate(width);
+    return s;
+}
+
+// The filter clause and its values; it is used by the list and by the
+// carried-forward sums alike. Only fixed fragments become SQL text.
+struct Clause {
+    QString sql;
+    QVariantList params;
+};
+
+Clause filterClause(const JournalFilter& f)
+{
+    Clause c;
+    if (f.tipo == TipoFiltro::Entrate)
+        c.sql += QStringLiteral(" AND contalibro.tipo_movimento = 0");
+    else if (f.tipo == TipoFiltro::Uscite)
+        c.sql += QStringLiteral(" AND contalibro.tipo_movimento = 1");
+    if (f.conto) {
+        c.sql += QStringLiteral(" AND contalibro.ID_conto = ?");
+        c.params << *f.conto;
+    }
+    if (f.categoria) {
+        if (f.includiSottocategorie) {
+            c.sql += QStringLiteral(" AND contalibro.ID_categoria IN "
+                                    "(SELECT ID FROM tab_cat_movimenti WHERE id_principale = ? OR ID = ?)");
+            c.params << *f.categoria << *f.categoria;
+        } else {
+            c.sql += QStringLiteral(" AND contalibro.ID_categoria = ?");
+            c.params << *f.categoria;
+        }
+    }
+    if (f.controparte) {
+        c.sql += QStringLiteral(" AND contalibro.ID_controparte = ?");
+        c.params << *f.controparte;
+    }
+    // The text as typed between '%' signs: the user's own '%' and '_' stay wildcards.
+    if (!f.operazione.trimmed().isEmpty()) {
+        c.sql += QStringLiteral(" AND contalibro.operazione LIKE ?");
+        c.params << QString(QLatin1Char('%') + f.operazione + QLatin1Char('%'));
+    }
+    if (!f.riferimento.trimmed().isEmpty()) {
+        c.sql += QStringLiteral(" AND contalibro.riferimento LIKE ?");
+        c.params << QString(QLatin1Char('%') + f.riferimento + QLatin1Char('%'));
+    }
+    // The whole day, so a document date stored with a time of day still matches.
+    if (f.dataDocumento.isValid()) {
+        c.sql += QStringLiteral(" AND contalibro.data_documento BETWEEN ? AND ?");
+        c.params << dates::startOfDay(f.dataDocumento) << dates::endOfDay(f.dataDocumento);
+    }
+    return c;
+}
+
+// "YYYY-MM-DD..." read without the general date parser: it runs once per row.
+QDate datePart(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return {};
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString();
+        if (s.size() >= 10 && s.at(4) == QLatin1Char('-') && s.at(7) == QLatin1Char('-')) {
+            auto num = [&](int from, int n) {
+                int r = 0;
+                for (int i = from; i < from + n; ++i) {
+                    const int d = s.at(i).unicode() - '0';
+                    if (d < 0 || d > 9)
+                        return -1;
+                    r = r * 10 + d;
+                }
+                return r;
+            };
+            const int y = num(0, 4), m = num(5, 2), d = num(8, 2);
+            if (y >= 0 && m >= 0 && d >= 0) {
+                const QDate date(y, m, d);
+                if (date.isValid())
+                    return date;
+            }
+        }
+    }
+    return dates::fromDb(v).date();
+}
+
+// "YYYY-MM-DD HH:MM:SS" as the number YYYYMMDDhhmmss, which orders as the
+// text does; false for any other shape.
+bool numericKey(const QString& s, qint64* out)
+{
+    if (s.size() != 19)
+        return false;
+    static constexpr char shape[] = "0000-00-00 00:00:00";
+    qint64 k = 0;
+    for (int i = 0; i < 19; ++i) {
+        const char16_t c = s.at(i).unicode();
+        if (shape[i] == '0') {
+            if (c < '0' || c > '9')
+                return false;
+            k = k * 10 + (c - '0');
+        } else if (c != char16_t(shape[i])) {
+            return false;
+        }
+    }
+    *out = k;
+    return true;
+}
+
+// dd/mm/yyyy without the general formatter: it runs once per row.
+QString italianDate(const QDate& d)
+{
+    int y = 0, m = 0, day = 0;
+    d.getDate(&y, &m, &day);
+    if (y < 1000 || y > 9999)
+        return dates::toItalian(d);
+    QString t(10, Qt::Uninitialized);
+    QChar* p = t.data();
+    p[0] = QChar(u'0' + day / 10); p[1] = QChar(u'0' + day % 10); p[2] = QChar(u'/');
+    p[3] = QChar(u'0' + m / 10); p[4] = QChar(u'0' + m % 10); p[5] = QChar(u'/');
+    p[6] = QChar(u'0' + y / 1000); p[7] = QChar(u'0' + y / 100 % 10);
+    p[8] = QChar(u'0' + y / 10 % 10); p[9] = QChar(u'0' + y % 10);
+    return t;
+}
+
+Money sumCents(const QVariant& v)
+{
+    return v.isNull() ? Money() : Money::fromCents(v.toLongLong());
+}
+
+QHash<qint64, QString> nameMap(Database& db, const QString& sql, int width)
+{
+    QHash<qint64, QString> out;
+    Query q(db, sql);
+    q.exec();
+    while (q.next()) {
+        const QVariant v = q.value(1);
+        if (!v.isNull())
+            out.insert(q.value(0).toLongLong(), cut(v.toString(), width));
+    }
+    return out;
+}
+
+} // namespace
+
+QString periodCaption(Period p)
+{
+    switch (p) {
+    case Period::Oggi: return QStringLiteral("Oggi");
+    case Period::SettimanaCorrente: return QStringLiteral("Settimana corrente");
+    case Period::MeseCorrente: return QStringLiteral("Mese corrente");
+    case Period::Ultimi30Giorni: return QStringLiteral("Ultimi 30 giorni");
+    case Period::MeseScorso: return QStringLiteral("Mese scorso");
+    case Period::UltimoSemestre: return QStringLiteral("Ultimo semestre");
+    case Period::AnnoCorrente: return QStringLiteral("Anno corrente");
+    case Period::AnnoScorso: return QStringLiteral("Anno scorso");
+    case Period::Tutto: return QStringLiteral("Tutto");
+    case Period::Personalizzato: return QStringLiteral("Periodo personalizzato");
+    }
+    return {};
+}
+
+QString tipoMovimentoText(int tipo)
+{
+    static const QString entrata = QStringLiteral("Entrata");
+    static const QString uscita = QStringLiteral("Uscita");
+    return tipo == 0 ? entrata : uscita;
+}
+
+PeriodBounds periodBounds(Period p, const QDateTime& now, const QDate& dal, const QDate& al)
+{
+    const QDate today = now.date();
+    switch (p) {
+    case Period::Oggi:
+        return {today, today};
+    case Period::SettimanaCorrente: {
+        const QDate monday = today.addDays(1 - today.dayOfWeek());
+        return {monday, monday.addDays(6)};
+    }
+    case Period::MeseCorrente:
+        return {dates::startOfMonth(today, 0).date(), dates::endOfMonth(today, 0).date()};
+    case Period::Ultimi30Giorni:
+        return {now.addSecs(-720LL * 3600).date(), today};
+    case Period::MeseScorso:
+        return {dates::startOfMonth(today, -1).date(), dates::endOfMonth(today, -1).date()};
+    case Period::UltimoSemestre:
+        return {dates::startOfMonth(today, -6).date(), today};
+    case Period::AnnoCorrente:
+        return {QDate(today.year(), 1, 1), QDate(today.year(), 12, 31)};
+    case Period::AnnoScorso: {
+        const QDate y = today.addMonths(-12);
+        return {QDate(y.year(), 1, 1), QDate(y.year(), 12, 31)};
+    }
+    case Period::Tutto:
+        return {};
+    case Period::Personalizzato:
+        return {dal.isValid() ? dal : today, al.isValid() ? al : today};
+    }
+    return {};
+}
+
+JournalResult CalcolaMov(TDM& dm, const JournalFilter& filter)
+{
+    Database& db = dm.ConnessioneDB();
+    JournalResult r;
+    r.analisiPeriodo = dm.analisiPeriodo();
+    r.bounds = periodBounds(filter.period, dm.clock().now(), filter.dal, filter.al);
+    const Clause f = filterClause(filter);
+
+    // Opening balances: the chosen account's, or all of them; no other filter.
+    if (filter.conto)
+        r.opening = sumCents(db.scalar(QStringLiteral(
+            "SELECT SUM(CAST(round(round2(saldo_iniziale) * 100) AS INTEGER)) FROM tab_conti WHERE ID = ?"),
+            {*filter.conto}));
+    else
+        r.opening = sumCents(db.scalar(QStringLiteral(
+            "SELECT SUM(CAST(round(round2(saldo_iniziale) * 100) AS INTEGER)) FROM tab_conti")));
+
+    // Carried-forward receipts and payments up to the end of the day before
+    // the period, through the same filter. Sums are made in whole cents so
+    // they are exact.
+    Money rip;
+    if (!r.bounds.all()) {
+        Query q(db, QStringLiteral(
+            "SELECT SUM(CASE WHEN contalibro.tipo_movimento = 0 THEN CAST(round(round2(contalibro.importo) * 100) AS INTEGER) END),"
+            " SUM(CASE WHEN contalibro.tipo_movimento = 1 THEN CAST(round(round2(contalibro.importo) * 100) AS INTEGER) END)"
+            " FROM contalibro INNER JOIN tab_conti ON tab_conti.ID = contalibro.ID_conto"
+            " WHERE contalibro.tipo_movimento IN (0, 1) AND contalibro.data_operazione <= ?") + f.sql);
+        q.bind(dates::endOfDay(r.bounds.start.addDays(-1)));
+        for (const QVariant& v : f.params)
+            q.bind(v);
+        q.exec();
+        if (q.next())
+            rip = sumCents(q.value(0)) - sumCents(q.value(1));
+    }
+    r.carried = r.opening + rip;
+
+    // Labels.
+    const QString amount = dm.currency(r.carried);
+    const QString fiveSpaces = QStringLiteral("     ");
+    const QString fiveNbsp = QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;");
+    QString balanceHead;
+    if (r.bounds.all()) {
+        r.periodLabel = QStringLiteral("Periodo selezionato: Tutto");
+        balanceHead = QStringLiteral("Saldo");
+        r.balanceLabelPlain = balanceHead + QLatin1Char(' ') + fiveSpaces + amount + QLatin1Char(' ');
+        balanceHead += QStringLiteral("&nbsp;");
+    } else {
+        r.periodLabel = QStringLiteral("Periodo selezionato: ") + dates::toItalian(r.bounds.start)
+            + QStringLiteral(" al ") + dates::toItalian(r.bounds.end);
+        balanceHead = QStringLiteral("Saldo al ") + dates::toItalian(r.bounds.start.addDays(-1));
+        r.balanceLabelPlain = balanceHead + fiveSpaces + amount + QLatin1Char(' ');
+    }
+    r.periodLabelHtml = QStringLiteral("<p align=\"left\">") + r.periodLabel.toHtmlEscaped() + QStringLiteral("</p>");
+    r.balanceLabelHtml = QStringLiteral("<p align=\"right\">") + balanceHead + QStringLiteral("<b>") + fiveNbsp
+        + amount.toHtmlEscaped() + QStringLiteral("</b>&nbsp;</p>");
+
+    // Names by key: the list shares these texts instead of reading them per row.
+    const QHash<qint64, QString> conti = nameMap(db, QStringLiteral("SELECT ID, nome FROM tab_conti"), kContoWidth);
+    const QHash<qint64, QString> categorie = nameMap(db, QStringLiteral(
+        "SELECT c.ID, CASE WHEN c.id_principale = 0 THEN c.descrizione"
+        " ELSE p.descrizione || ' -> ' || c.descrizione END"
+        " FROM tab_cat_movimenti c LEFT JOIN tab_cat_movimenti p ON p.ID = c.id_principale"), kCategoriaWidth);
+    const QHash<qint64, QString> anagrafiche = nameMap(db, QStringLiteral(
+        "SELECT ID, denominazione || ' (' || codice || ')' FROM anagrafiche"), kDenominazioneWidth);
+
+    // The rows, with the other account of a transfer without description
+    // joined in. Movements whose account is gone are left out. The engine
+    // returns them in table order; they are sorted here by date and time
+    // (then ID), which costs far less than the engine's sorter on wide rows.
+    QString sql = QStringLiteral(
+        "SELECT contalibro.ID, contalibro.tipo_movimento, contalibro.data_operazione, contalibro.ID_conto,"
+        " contalibro.ID_categoria, contalibro.ID_controparte, contalibro.operazione, contalibro.importo,"
+        " contalibro.giro_conto, contalibro.riferimento, contalibro.data_documento,"
+        " contalibro.data_competenza_inizio, contalibro.data_competenza_fine,"
+        " CASE WHEN contalibro.giro_conto <> 0 AND COALESCE(contalibro.operazione, '') = ''"
+        "  AND contalibro.ID_giro_conto > 0 THEN"
+        "  (SELECT COALESCE(k.nome, '') FROM contalibro g INNER JOIN tab_conti k ON k.ID = g.ID_conto"
+        "   WHERE g.ID_giro_conto = contalibro.ID_giro_conto AND g.tipo_movimento = 1 - contalibro.tipo_movimento"
+        "   ORDER BY g.ID LIMIT 1) END"
+        " FROM contalibro INNER JOIN tab_conti ON tab_conti.ID = contalibro.ID_conto"
+        " WHERE contalibro.tipo_movimento IN (0, 1)");
+    sql += f.sql;
+    if (!r.bounds.all())
+        sql += QStringLiteral(" AND contalibro.data_operazione BETWEEN ? AND ?");
+
+    Query q(db, sql);
+    for (const QVariant& v : f.params)
+        q.bind(v);
+    if (!r.bounds.all())
+        q.bind(dates::startOfDay(r.bounds.start)).bind(dates::endOfDay(r.bounds.end));
+    q.exec();
+
+    static const QString deposito = QStringLiteral("[Deposito sul conto: ");
+    static const QString prelievo = QStringLiteral("[Prelievo dal conto: ");
+    static const QString dataDoc = QStringLiteral("Data Doc.: ");
+    std::vector<JournalRow> rows;
+    std::vector<QString> keys;               // data_operazione as stored: the sort key
+    std::vector<std::pair<qint64, qint64>> numericKeys;   // the same as numbers, with the ID
+    bool allNumeric = true;
+    while (q.next()) {
+        JournalRow row;
+        row.id = q.value(0).toLongLong();
+        row.tipoMovimento = q.value(1).toInt();
+        const QVariant when = q.value(2);
+        keys.push_back(when.toString());
+        qint64 k = 0;
+        allNumeric = allNumeric && numericKey(keys.back(), &k);
+        numericKeys.emplace_back(k, row.id);
+        row.dataOperazione = datePart(when);
+        row.conto = conti.value(q.value(3).toLongLong());
+        row.categoria = categorie.value(q.value(4).toLongLong());
+        row.denominazione = anagrafiche.value(q.value(5).toLongLong());
+        row.giroConto = q.value(8).toLongLong() != 0;
+        const QVariant partner = q.value(13);
+        if (!partner.isNull())
+            row.operazione = cut((row.tipoMovimento == 1 ? deposito : prelievo) + partner.toString() + QLatin1Char(']'),
+                                 kOperazioneWidth);
+        else
+            row.operazione = cut(q.value(6).toString(), kOperazioneWidth);
+        // Each amount rounded to two decimals before it is added up.
+        const QVariant importo = q.value(7);
+        const Money amount = importo.isNull() ? Money() : Money::fromDouble(importo.toDouble()).rounded2();
+        if (row.tipoMovimento == 0)
+            row.entrate = amount;
+        else
+            row.uscite = amount;
+        row.tipoMovimentoStr = tipoMovimentoText(row.tipoMovimento);
+        row.riferimento = cut(q.value(9).toString(), kRiferimentoWidth);
+        row.dataDocumento = datePart(q.value(10));
+        if (row.dataDocumento.isValid()) {
+            const QString t = dataDoc + italianDate(row.dataDocumento);
+            row.riferimentoDataDoc = cut(row.riferimento.isEmpty() ? t : row.riferimento + QChar(13) + t,
+                                         kRiferimentoDataDocWidth);
+        } else {
+            row.riferimentoDataDoc = row.riferimento;
+        }
+        if (r.analisiPeriodo) {
+            row.competenzaInizio = datePart(q.value(11));
+            row.competenzaFine = datePart(q.value(12));
+        }
+        rows.push_back(std::move(row));
+    }
+
+    // Date order (the stored text compares as the engine would), ID for ties.
+    std::vector<int> order(rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    if (allNumeric) {
+        auto before = [&](int a, int b) { return numericKeys[size_t(a)] < numericKeys[size_t(b)]; };
+        if (!std::is_sorted(order.begin(), order.end(), before))
+            std::sort(order.begin(), order.end(), before);
+    } else {
+        auto before = [&](int a, int b) {
+            const int c = QString::compare(keys[size_t(a)], keys[size_t(b)], Qt::CaseSensitive);
+            return c != 0 ? c < 0 : rows[size_t(a)].id < rows[size_t(b)].id;
+        };
+        if (!std::is_sorted(order.begin(), order.end(), before))
+            std::sort(order.begin(), order.end(), before);
+    }
+    r.rows.reserve(rows.size());
+    Money s = r.carried;
+    for (int i : order) {
+        JournalRow& row = rows[size_t(i)];
+        s += row.entrate;
+        s -= row.uscite;
+        row.saldo = s;
+        r.rows.push_back(std::move(row));
+    }
+    r.closing = s;
+    return r;
+}
+
+std::vector<CategoryFilterRow> GeneraCategoria(Database& db)
+{
+    // Main categories alphabetically, each followed by its subcategories.
+    Query q(db, QStringLiteral(
+        "SELECT m.ID, m.descrizione, 0, m.ID AS main_id, m.descrizione AS main_desc, 0 AS lvl, NULL AS sub_desc"
+        " FROM tab_cat_movimenti m WHERE m.id_principale = 0"
+        " UNION ALL"
+        " SELECT s.ID, s.descrizione, s.id_principale, m.ID, m.descrizione, 1, s.descrizione"
+        " FROM tab_cat_movimenti s INNER JOIN tab_cat_movimenti m ON m.ID = s.id_principale"
+        " WHERE m.id_principale = 0 AND s.id_principale <> 0"
+        " ORDER BY 5, 4, 6, 7 COLLATE NOCASE, 1"));
+    q.exec();
+    std::vector<CategoryFilterRow> out;
+    while (q.next()) {
+        CategoryFilterRow row;
+        row.id = q.value(0).toLongLong();
+        row.idPrincipale = q.value(2).toLongLong();
+        row.descrizione = row.idPrincipale == 0
+            ? q.value(1).toString()
+            : q.value(4).toString() + QStringLiteral(" -> ") + q.value(1).toString();
+        row.descrizione = cut(row.descrizione, 255);
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+int deleteMovement(Database& db, qint64 id, bool giroConto)
+{
+    if (!giroConto)
+        return db.exec(QStringLiteral("DELETE FROM contalibro WHERE ID = ?"), {id});
+    Transaction tx(db);
+    const qint64 link = db.scalar(QStringLiteral("SELECT ID_giro_conto FROM contalibro WHERE ID = ?"), {id}).toLongLong();
+    int n = 0;
+    if (link > 0)
+        n = db.exec(QStringLiteral("DELETE FROM contalibro WHERE ID_giro_conto = ?"), {link});
+    tx.commit();
+    return n;
+}
+
+} // namespace clb::journal

@@ -1,0 +1,119 @@
+#pragma once
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <optional>
+#include <vector>
+#include "store/Money.h"
+
+namespace clb {
+class Database;
+class TDM;
+}
+
+namespace clb::journal {
+
+// The ten period choices of the journal page, in the order of its panel.
+enum class Period {
+    Oggi,
+    SettimanaCorrente,
+    MeseCorrente,
+    Ultimi30Giorni,
+    MeseScorso,
+    UltimoSemestre,
+    AnnoCorrente,
+    AnnoScorso,
+    Tutto,
+    Personalizzato,
+};
+
+// The captions of the choices, in panel order.
+QString periodCaption(Period p);
+constexpr int kPeriodCount = 10;
+
+enum class TipoFiltro { Tutti, Entrate, Uscite };
+
+// First and last day of a period; both invalid for "Tutto".
+struct PeriodBounds {
+    QDate start;
+    QDate end;
+    bool all() const { return !start.isValid(); }
+};
+
+// The bounds of a choice on the given clock. For the custom period an empty
+// "Dal" or "al" counts as today.
+PeriodBounds periodBounds(Period p, const QDateTime& now, const QDate& dal = {}, const QDate& al = {});
+
+// The filter panel's state.
+struct JournalFilter {
+    Period period = Period::MeseCorrente;
+    QDate dal, al;                          // custom period
+    QString operazione;                     // searched inside the description, as typed
+    std::optional<qint64> controparte;
+    std::optional<qint64> categoria;
+    bool includiSottocategorie = false;     // ticked and enabled
+    std::optional<qint64> conto;
+    TipoFiltro tipo = TipoFiltro::Tutti;
+    QString riferimento;                    // searched inside the reference, as typed
+    QDate dataDocumento;                    // invalid: none
+};
+
+// One row of the list.
+struct JournalRow {
+    qint64 id = 0;
+    QDate dataOperazione;
+    QString denominazione;          // "name (code)"; empty without a counterparty
+    QString categoria;              // "main -> sub" for a subcategory
+    Money entrate;
+    Money uscite;
+    Money saldo;                    // running balance after this row
+    int tipoMovimento = 0;          // 0 receipt, 1 payment
+    QString conto;
+    QString tipoMovimentoStr;       // "Entrata" / "Uscita"
+    QString operazione;             // description, or the transfer caption
+    bool giroConto = false;
+    QString riferimento;
+    QDate dataDocumento;
+    QString riferimentoDataDoc;     // reference and document date for the printout
+    QDate competenzaInizio;         // only while competence analysis is on
+    QDate competenzaFine;
+};
+
+// What one recomputation gives the page.
+struct JournalResult {
+    std::vector<JournalRow> rows;
+    PeriodBounds bounds;
+    Money opening;          // opening balances counted
+    Money carried;          // carried-forward balance B
+    Money closing;          // closing balance S
+    QString periodLabel;            // "Periodo selezionato: ..."
+    QString balanceLabelPlain;      // "Saldo al dd/mm/yyyy     € x "
+    QString balanceLabelHtml;       // the same, five spaces and amount in bold
+    QString periodLabelHtml;
+    bool analisiPeriodo = false;
+};
+
+// The list for a filter: rows in date order with their running balance, the
+// carried-forward balance (the filter applies to it too, the period does not),
+// the labels and the closing balance. A fixed number of statements whatever
+// the number of rows.
+JournalResult CalcolaMov(TDM& dm, const JournalFilter& filter);
+
+// The category filter list: main categories alphabetically, each followed by
+// its subcategories as "main -> sub".
+struct CategoryFilterRow {
+    qint64 id = 0;
+    QString descrizione;
+    qint64 idPrincipale = 0;
+};
+std::vector<CategoryFilterRow> GeneraCategoria(Database& db);
+
+// Deletes a movement; for a transfer leg, both legs of the pair in one
+// transaction. Returns the number of rows removed (0 for a transfer whose
+// link is missing).
+int deleteMovement(Database& db, qint64 id, bool giroConto);
+
+// "Entrata" / "Uscita".
+QString tipoMovimentoText(int tipo);
+
+} // namespace clb::journal

@@ -1,0 +1,620 @@
+#include "journal/TFElencoContalibro.h"
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QTableView>
+#include <QVBoxLayout>
+#include "journal/JournalGridRows.h"
+#include "journal/JournalReport.h"
+#include "kit/ErrorHandler.h"
+#include "kit/GridView.h"
+#include "kit/PromptService.h"
+#include "kit/ReportPreview.h"
+#include "kit/XlsxWriter.h"
+#include "store/Dates.h"
+#include "store/TDM.h"
+#if __has_include("journal/TFContalibro.h")
+#include "journal/TFContalibro.h"
+#include "journal/TFGiroConto.h"
+#define CLB_HAVE_EDITORS 1
+#endif
+
+namespace clb::ui {
+
+namespace {
+
+const QString kLayoutKey = QStringLiteral("dbgcontalibro");
+const QDate kNoDate(1900, 1, 1);   // the empty value of the date fields
+const QColor kGreen(0, 128, 0);
+const QColor kRed(192, 0, 0);
+
+// The receipt and payment pictures: those of the shared collection when
+// present, otherwise drawn here.
+QIcon typeIcon(int tipo)
+{
+    const QString file = tipo == 0 ? QStringLiteral(":/icons/entrata.png") : QStringLiteral(":/icons/uscita.png");
+    if (QFile::exists(file))
+        return QIcon(file);
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(tipo == 0 ? QColor(46, 160, 67) : QColor(210, 50, 45));
+    p.drawEllipse(QRectF(1, 1, 14, 14));
+    p.setBrush(Qt::white);
+    QPainterPath arrow;
+    if (tipo == 0) {   // into the cash: arrow down
+        arrow.moveTo(8, 12.5); arrow.lineTo(4, 7.5); arrow.lineTo(6.5, 7.5); arrow.lineTo(6.5, 3.5);
+        arrow.lineTo(9.5, 3.5); arrow.lineTo(9.5, 7.5); arrow.lineTo(12, 7.5); arrow.closeSubpath();
+    } else {           // out of the cash: arrow up
+        arrow.moveTo(8, 3.5); arrow.lineTo(12, 8.5); arrow.lineTo(9.5, 8.5); arrow.lineTo(9.5, 12.5);
+        arrow.lineTo(6.5, 12.5); arrow.lineTo(6.5, 8.5); arrow.lineTo(4, 8.5); arrow.closeSubpath();
+    }
+    p.drawPath(arrow);
+    return QIcon(pm);
+}
+
+// A date field that can be empty: its lowest date shows nothing, and the
+// Delete key empties it.
+QDateEdit* makeDateEdit(const QString& name, QWidget* parent)
+{
+    auto* e = new QDateEdit(parent);
+    e->setObjectName(name);
+    e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    e->setCalendarPopup(true);
+    e->setMinimumDate(kNoDate);
+    e->setSpecialValueText(QStringLiteral(" "));
+    e->setDate(kNoDate);
+    return e;
+}
+
+QDate dateOf(const QDateEdit* e)
+{
+    return e->date() == kNoDate ? QDate() : e->date();
+}
+
+// Delete empties the drop-downs and the date fields.
+class ClearOnDelete : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Delete) {
+            if (auto* c = qobject_cast<QComboBox*>(o)) {
+                c->setCurrentIndex(-1);
+                return true;
+            }
+            if (auto* d = qobject_cast<QDateEdit*>(o)) {
+                d->setDate(kNoDate);
+                return true;
+            }
+        }
+        return QObject::eventFilter(o, e);
+    }
+};
+
+QComboBox* makeLookup(const QString& name, QWidget* parent, QObject* clearer)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(name);
+    c->setMaxVisibleItems(20);
+    c->installEventFilter(clearer);
+    return c;
+}
+
+// A chosen drop-down: a value and a text shown.
+std::optional<qint64> chosen(const QComboBox* c)
+{
+    if (c->currentIndex() < 0 || c->currentText().isEmpty())
+        return std::nullopt;
+    return c->currentData().toLongLong();
+}
+
+QGroupBox* group(const QString& caption, QWidget* parent)
+{
+    auto* g = new QGroupBox(caption, parent);
+    return g;
+}
+
+} // namespace
+
+template <class F>
+void TFElencoContalibro::safely(F&& f)
+{
+    guarded(ctx_.prompt, this, std::forward<F>(f));
+}
+
+TFElencoContalibro::TFElencoContalibro(AppContext& ctx, QWidget* parent)
+    : Page(ctx, parent)
+{
+    setObjectName(QStringLiteral("FElencoContalibro"));
+    movementEditor = [this](qint64 id, int tipo) {
+#ifdef CLB_HAVE_EDITORS
+        TFContalibro::Enter(ctx_, this, id, tipo, 0);
+#else
+        Q_UNUSED(id); Q_UNUSED(tipo);
+#endif
+    };
+    transferEditor = [this](qint64 id) {
+#ifdef CLB_HAVE_EDITORS
+        TFGiroConto::Enter(ctx_, this, id);
+#else
+        Q_UNUSED(id);
+#endif
+    };
+    previewer = [this](const reports::Document& doc) {
+        showReportPreview(doc, ctx_.prompt, QStringLiteral("Contalibro"), this);
+    };
+    buildUi();
+}
+
+void TFElencoContalibro::buildUi()
+{
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    auto* title = new QLabel(QStringLiteral("Contalibro"), this);
+    title->setObjectName(QStringLiteral("LTitolo"));
+    title->setFixedHeight(30);
+    title->setContentsMargins(10, 0, 0, 0);
+    title->setAutoFillBackground(true);
+    title->setStyleSheet(QStringLiteral("QLabel { background-color: rgb(0,128,192); color: white; font-weight: bold; font-size: 12pt; }"));
+    root->addWidget(title);
+
+    auto* strip = new QWidget(this);
+    strip->setObjectName(QStringLiteral("PSaldo"));
+    strip->setFixedHeight(27);
+    auto* sl = new QHBoxLayout(strip);
+    sl->setContentsMargins(8, 0, 8, 0);
+    lPeriodo_ = new QLabel(strip);
+    lPeriodo_->setObjectName(QStringLiteral("LPeriodo"));
+    lPeriodo_->setTextFormat(Qt::RichText);
+    lSaldo_ = new QLabel(strip);
+    lSaldo_->setObjectName(QStringLiteral("LSaldo"));
+    lSaldo_->setTextFormat(Qt::RichText);
+    lSaldo_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    sl->addWidget(lPeriodo_);
+    sl->addStretch(1);
+    sl->addWidget(lSaldo_);
+    root->addWidget(strip);
+
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(4);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("PFiltri"));
+    scroll->setFixedWidth(230);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(buildFilters());
+    body->addWidget(scroll);
+
+    grid_ = new GridView(this);
+    grid_->setObjectName(QStringLiteral("DBGMovimenti"));
+    setupGrid();
+    body->addWidget(grid_, 1);
+    root->addLayout(body, 1);
+}
+
+QWidget* TFElencoContalibro::buildFilters()
+{
+    auto* panel = new QWidget;
+    auto* clearer = new ClearOnDelete(this);
+    auto* v = new QVBoxLayout(panel);
+    v->setContentsMargins(4, 4, 4, 4);
+    v->setSpacing(6);
+
+    // Periodo
+    auto* gp = group(QStringLiteral("Periodo"), panel);
+    auto* pl = new QGridLayout(gp);
+    pl->setVerticalSpacing(2);
+    period_ = new QButtonGroup(this);
+    for (int i = 0; i < clb::journal::kPeriodCount; ++i) {
+        auto* rb = new QRadioButton(clb::journal::periodCaption(clb::journal::Period(i)), gp);
+        rb->setObjectName(QStringLiteral("RBPeriodo%1").arg(i));
+        period_->addButton(rb, i);
+        pl->addWidget(rb, i, 0, 1, 2);
+    }
+    period_->button(int(clb::journal::Period::MeseCorrente))->setChecked(true);
+    dateStart_ = makeDateEdit(QStringLiteral("cxDateStart"), gp);
+    dateEnd_ = makeDateEdit(QStringLiteral("cxDateEnd"), gp);
+    dateStart_->installEventFilter(clearer);
+    dateEnd_->installEventFilter(clearer);
+    dateStart_->setEnabled(false);
+    dateEnd_->setEnabled(false);
+    pl->addWidget(new QLabel(QStringLiteral("Dal"), gp), clb::journal::kPeriodCount, 0);
+    pl->addWidget(dateStart_, clb::journal::kPeriodCount, 1);
+    pl->addWidget(new QLabel(QStringLiteral("al"), gp), clb::journal::kPeriodCount + 1, 0);
+    pl->addWidget(dateEnd_, clb::journal::kPeriodCount + 1, 1);
+    pl->setColumnStretch(1, 1);
+    v->addWidget(gp);
+
+    // Operazione
+    auto* go = group(QStringLiteral("Operazione"), panel);
+    auto* ol = new QVBoxLayout(go);
+    operazione_ = new QLineEdit(go);
+    operazione_->setObjectName(QStringLiteral("cxOperazione"));
+    ol->addWidget(operazione_);
+    v->addWidget(go);
+
+    // Controparte
+    auto* gc = group(QStringLiteral("Controparte"), panel);
+    auto* cl = new QVBoxLayout(gc);
+    controparte_ = makeLookup(QStringLiteral("CBControparte"), gc, clearer);
+    cl->addWidget(controparte_);
+    v->addWidget(gc);
+
+    // Categoria
+    auto* gk = group(QStringLiteral("Categoria"), panel);
+    auto* kl = new QVBoxLayout(gk);
+    categoria_ = makeLookup(QStringLiteral("CBCategoria"), gk, clearer);
+    sottoCategorie_ = new QCheckBox(QStringLiteral("Includi sottocategorie"), gk);
+    sottoCategorie_->setObjectName(QStringLiteral("cxCBSottoCategorie"));
+    sottoCategorie_->setEnabled(false);
+    kl->addWidget(categoria_);
+    kl->addWidget(sottoCategorie_);
+    v->addWidget(gk);
+
+    // Conto
+    auto* ga = group(QStringLiteral("Conto"), panel);
+    auto* al = new QVBoxLayout(ga);
+    conto_ = makeLookup(QStringLiteral("CBConto"), ga, clearer);
+    al->addWidget(conto_);
+    v->addWidget(ga);
+
+    // Tipo
+    auto* gt = group(QStringLiteral("Tipo"), panel);
+    gt->setObjectName(QStringLiteral("cxRGTipo"));
+    auto* tl = new QHBoxLayout(gt);
+    tipo_ = new QButtonGroup(this);
+    const QStringList tipi = {QStringLiteral("Tutti"), QStringLiteral("Entrate"), QStringLiteral("Uscite")};
+    for (int i = 0; i < tipi.size(); ++i) {
+        auto* rb = new QRadioButton(tipi[i], gt);
+        rb->setObjectName(QStringLiteral("RBTipo%1").arg(i));
+        tipo_->addButton(rb, i);
+        tl->addWidget(rb);
+    }
+    tipo_->button(0)->setChecked(true);
+    v->addWidget(gt);
+
+    // Riferimento e Data documento
+    auto* gr = group(QStringLiteral("Riferimento e Data documento"), panel);
+    auto* rl = new QVBoxLayout(gr);
+    rl->setSpacing(2);
+    rl->addWidget(new QLabel(QStringLiteral("Riferimento"), gr));
+    riferimento_ = new QLineEdit(gr);
+    riferimento_->setObjectName(QStringLiteral("cxRiferimento"));
+    rl->addWidget(riferimento_);
+    rl->addWidget(new QLabel(QStringLiteral("Data documento"), gr));
+    dataDocumento_ = makeDateEdit(QStringLiteral("cxDateDocumento"), gr);
+    dataDocumento_->installEventFilter(clearer);
+    rl->addWidget(dataDocumento_);
+    v->addWidget(gr);
+    v->addStretch(1);
+
+    // Every change recomputes at once.
+    connect(period_, &QButtonGroup::idToggled, this, [this](int, bool on) { if (on) periodChanged(); });
+    connect(dateStart_, &QDateEdit::dateChanged, this, [this] { filterChanged(); });
+    connect(dateEnd_, &QDateEdit::dateChanged, this, [this] { filterChanged(); });
+    connect(operazione_, &QLineEdit::textChanged, this, [this] { filterChanged(); });
+    connect(controparte_, &QComboBox::currentIndexChanged, this, [this] { filterChanged(); });
+    connect(categoria_, &QComboBox::currentIndexChanged, this, [this] { categoryChanged(); });
+    connect(sottoCategorie_, &QCheckBox::toggled, this, [this] { filterChanged(); });
+    connect(conto_, &QComboBox::currentIndexChanged, this, [this] { filterChanged(); });
+    connect(tipo_, &QButtonGroup::idToggled, this, [this](int, bool on) { if (on) filterChanged(); });
+    connect(riferimento_, &QLineEdit::textChanged, this, [this] { filterChanged(); });
+    connect(dataDocumento_, &QDateEdit::dateChanged, this, [this] { filterChanged(); });
+    return panel;
+}
+
+void TFElencoContalibro::setupGrid()
+{
+    const QString prefix = QStringLiteral("DBGMovimentiDBTableView1");
+    auto named = [&](GridColumn c) { c.objectName(prefix + c.field); return c; };
+    const int tipoCol = 0;
+    QVector<GridColumn> cols;
+
+    GridColumn tipo = named(GridColumn::icon(QStringLiteral("tipo_movimento"), QStringLiteral("Tipo"), 20).fixed());
+    tipo.icons = {{0, typeIcon(0)}, {1, typeIcon(1)}};
+    cols << tipo;
+    cols << named(GridColumn::date(QStringLiteral("data_operazione"), QStringLiteral("Data"), 41).fixed());
+    cols << named(GridColumn::text(QStringLiteral("conto"), QStringLiteral("Conto"), 38));
+    cols << named(GridColumn::text(QStringLiteral("categoria"), QStringLiteral("Categoria"), 67));
+    cols << named(GridColumn::text(QStringLiteral("denominazione"), QStringLiteral("Controparte"), 83));
+    cols << named(GridColumn::text(QStringLiteral("operazione"), QStringLiteral("Operazione"), 101)
+                      .countFooter(QStringLiteral("N° Movimenti: ")));
+    cols << named(GridColumn::text(QStringLiteral("riferimento"), QStringLiteral("Riferimento"), 80).hidden());
+    cols << named(GridColumn::date(QStringLiteral("data_documento"), QStringLiteral("Data Doc."), 50).hidden());
+    cols << named(GridColumn::date(QStringLiteral("data_competenza_inizio"), QStringLiteral("Inizio Competenza"), 50).hidden());
+    cols << named(GridColumn::date(QStringLiteral("data_competenza_fine"), QStringLiteral("Fine Competenza"), 50).hidden());
+
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    // The other direction's amount column stays blank; the footer still sums the values.
+    GridColumn entrate = named(GridColumn::money(QStringLiteral("entrate"), QStringLiteral("Entrate"), 44).fixed().sumFooter(false));
+    entrate.headerAlign = right;
+    entrate.color = kGreen;
+    entrate.footer.bold = true;
+    entrate.footer.pointSize = 8;
+    GridColumn uscite = named(GridColumn::money(QStringLiteral("uscite"), QStringLiteral("Uscite"), 45).fixed().sumFooter(false));
+    uscite.headerAlign = right;
+    uscite.color = kRed;
+    uscite.pointSize = 8;
+    uscite.footer.bold = true;
+    uscite.footer.pointSize = 8;
+    GridColumn saldo = named(GridColumn::money(QStringLiteral("saldo"), QStringLiteral("Saldo"), 58).fixed());
+    saldo.headerAlign = right;
+    saldo.footer.kind = FooterKind::Text;
+    saldo.footer.bold = true;
+    saldo.footer.pointSize = 8;
+    cols << entrate << uscite << saldo;
+    grid_->setColumns(cols);
+
+    GridModel* m = grid_->model();
+    const int ce = m->columnIndex(QStringLiteral("entrate"));
+    const int cu = m->columnIndex(QStringLiteral("uscite"));
+    const int cs = m->columnIndex(QStringLiteral("saldo"));
+    // Set after the columns exist so the lambdas can format with the model.
+    QVector<GridColumn> withRules = m->columns();
+    withRules[ce].textFor = [m, ce, tipoCol](const GridRow& r) {
+        return r[tipoCol].toInt() == 1 ? QString() : m->formatValue(m->column(ce), r[ce]);
+    };
+    withRules[cu].textFor = [m, cu, tipoCol](const GridRow& r) {
+        return r[tipoCol].toInt() == 0 ? QString() : m->formatValue(m->column(cu), r[cu]);
+    };
+    withRules[cs].colorFor = [cs](const GridRow& r) {
+        return GridModel::toMoney(r[cs]) < Money() ? kRed : kGreen;
+    };
+    grid_->setColumns(withRules);
+
+    grid_->setEditable(false);
+    grid_->setSortingEnabled(false);
+    grid_->setUserGrouping(false);
+    grid_->setColumnsMovable(false);
+    grid_->setColumnChooserEnabled(true);
+    grid_->setFitColumnsToWidth(true);
+    grid_->setFooterVisible(true);
+    QFont f = grid_->font();
+    f.setPointSize(10);
+    grid_->setGridFont(f);
+    grid_->setColumnAllowed([this](const QString& field) {
+        if (field == QLatin1String("data_competenza_inizio") || field == QLatin1String("data_competenza_fine"))
+            return analisi_;
+        return true;
+    });
+    connect(grid_, &GridView::rowActivated, this, [this](int) { safely([this] { EditMov(); }); });
+}
+
+clb::journal::JournalFilter TFElencoContalibro::filter() const
+{
+    clb::journal::JournalFilter f;
+    f.period = clb::journal::Period(std::max(0, period_->checkedId()));
+    f.dal = dateOf(dateStart_);
+    f.al = dateOf(dateEnd_);
+    f.operazione = operazione_->text();
+    f.controparte = chosen(controparte_);
+    f.categoria = chosen(categoria_);
+    f.includiSottocategorie = sottoCategorie_->isChecked() && sottoCategorie_->isEnabled();
+    f.conto = chosen(conto_);
+    f.tipo = clb::journal::TipoFiltro(std::max(0, tipo_->checkedId()));
+    f.riferimento = riferimento_->text();
+    f.dataDocumento = dateOf(dataDocumento_);
+    return f;
+}
+
+void TFElencoContalibro::filterChanged()
+{
+    if (!loading_)
+        safely([this] { CalcolaMov(); });
+}
+
+void TFElencoContalibro::periodChanged()
+{
+    const bool custom = period_->checkedId() == int(clb::journal::Period::Personalizzato);
+    {
+        QSignalBlocker b1(dateStart_), b2(dateEnd_);
+        if (custom) {
+            // An empty custom bound starts from today.
+            const QDate today = ctx_.dm->clock().today();
+            if (dateStart_->date() == kNoDate)
+                dateStart_->setDate(today);
+            if (dateEnd_->date() == kNoDate)
+                dateEnd_->setDate(today);
+        }
+        dateStart_->setEnabled(custom);
+        dateEnd_->setEnabled(custom);
+    }
+    filterChanged();
+}
+
+void TFElencoContalibro::categoryChanged()
+{
+    // A subcategory has no subcategories to include.
+    const QVariant parent = categoria_->currentIndex() >= 0 ? categoria_->itemData(categoria_->currentIndex(), Qt::UserRole + 1)
+                                                            : QVariant();
+    sottoCategorie_->setEnabled(!(parent.isValid() && parent.toLongLong() != 0));
+    filterChanged();
+}
+
+void TFElencoContalibro::pageShown()
+{
+    // The stored layout is applied under the competence rule of this archive.
+    analisi_ = ctx_.dm->analisiPeriodo();
+    grid_->restoreLayout(ctx_.dm->paths().gridLayoutFile(), kLayoutKey);
+    LoadForm();
+    CalcolaMov();
+}
+
+void TFElencoContalibro::storeLayout()
+{
+    grid_->storeLayout(ctx_.dm->paths().gridLayoutFile(), kLayoutKey);
+}
+
+void TFElencoContalibro::LoadForm()
+{
+    // Competence columns only while the analysis is on, whatever the stored layout says.
+    analisi_ = ctx_.dm->analisiPeriodo();
+    grid_->applyColumnRules();
+
+    const bool was = loading_;
+    loading_ = true;
+    auto refill = [](QComboBox* c, const QList<LookupRow>& rows) {
+        const QVariant keep = c->currentIndex() >= 0 ? c->currentData() : QVariant();
+        QSignalBlocker block(c);
+        c->clear();
+        for (const LookupRow& r : rows)
+            c->addItem(r.text, r.id);
+        c->setCurrentIndex(keep.isValid() ? c->findData(keep) : -1);
+    };
+    refill(conto_, ctx_.dm->QConti());
+    GeneraCategoria();
+    refill(controparte_, ctx_.dm->QAnagrafiche());
+    loading_ = was;
+}
+
+void TFElencoContalibro::GeneraCategoria()
+{
+    const QVariant keep = categoria_->currentIndex() >= 0 ? categoria_->currentData() : QVariant();
+    QSignalBlocker block(categoria_);
+    categoria_->clear();
+    for (const clb::journal::CategoryFilterRow& r : clb::journal::GeneraCategoria(ctx_.dm->ConnessioneDB())) {
+        categoria_->addItem(r.descrizione, r.id);
+        categoria_->setItemData(categoria_->count() - 1, r.idPrincipale, Qt::UserRole + 1);
+    }
+    categoria_->setCurrentIndex(keep.isValid() ? categoria_->findData(keep) : -1);
+    const QVariant parent = categoria_->currentIndex() >= 0 ? categoria_->itemData(categoria_->currentIndex(), Qt::UserRole + 1)
+                                                            : QVariant();
+    sottoCategorie_->setEnabled(categoria_->currentIndex() >= 0 && !(parent.isValid() && parent.toLongLong() != 0));
+}
+
+void TFElencoContalibro::CalcolaMov()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore { ~Restore() { QApplication::restoreOverrideCursor(); } } restore;
+
+    const bool custom = period_->checkedId() == int(clb::journal::Period::Personalizzato);
+    if (custom) {
+        QSignalBlocker b1(dateStart_), b2(dateEnd_);
+        const QDate today = ctx_.dm->clock().today();
+        if (dateStart_->date() == kNoDate)
+            dateStart_->setDate(today);
+        if (dateEnd_->date() == kNoDate)
+            dateEnd_->setDate(today);
+    }
+    dateStart_->setEnabled(custom);
+    dateEnd_->setEnabled(custom);
+
+    clb::journal::JournalResult r = clb::journal::CalcolaMov(*ctx_.dm, filter());
+    result_ = clb::journal::JournalResult();   // the old rows go before the new grid rows are made
+    grid_->setCurrencySymbol(ctx_.dm->CurString);
+    grid_->setRows(journalGridRows(r.rows));
+    result_ = std::move(r);
+    if (analisi_ != result_.analisiPeriodo) {
+        analisi_ = result_.analisiPeriodo;
+        grid_->applyColumnRules();
+    }
+    lPeriodo_->setText(result_.periodLabelHtml);
+    lSaldo_->setText(result_.balanceLabelHtml);
+    showFooterBalance();
+}
+
+void TFElencoContalibro::showFooterBalance()
+{
+    grid_->setFooterText(QStringLiteral("saldo"), ctx_.dm->currency(result_.closing),
+                         result_.closing < Money() ? kRed : kGreen);
+}
+
+void TFElencoContalibro::NewMov(int tipo_m)
+{
+    if (tipo_m == 2)
+        transferEditor(0);
+    else
+        movementEditor(0, tipo_m);
+    CalcolaMov();
+}
+
+void TFElencoContalibro::EditMov()
+{
+    if (result_.rows.empty())
+        return;
+    const int row = grid_->currentRow();
+    if (row < 0 || row >= int(result_.rows.size()))
+        return;
+    const clb::journal::JournalRow mov = result_.rows[size_t(row)];
+    if (mov.giroConto)
+        transferEditor(mov.id);
+    else
+        movementEditor(mov.id, mov.tipoMovimento);
+    // The position is restored, not the movement.
+    CalcolaMov();
+    if (row < int(result_.rows.size()))
+        grid_->setCurrentRow(row);
+}
+
+void TFElencoContalibro::DeleteMov()
+{
+    if (result_.rows.empty())
+        return;
+    const int row = grid_->currentRow();
+    if (row < 0 || row >= int(result_.rows.size()))
+        return;
+    const clb::journal::JournalRow& mov = result_.rows[size_t(row)];
+    const QString o = mov.operazione;
+    const QString t = dates::toItalian(mov.dataOperazione);
+    const QString question = mov.giroConto
+        ? QStringLiteral("Eliminare il movimento ") + o + QStringLiteral(" del ") + t
+              + QStringLiteral(" e il movimento collegato di giro conto?")
+        : QStringLiteral("Eliminare il movimento ") + o + QStringLiteral(" del ") + t + QStringLiteral(" ?");
+    if (!ctx_.prompt->confirm(this, question))
+        return;
+    clb::journal::deleteMovement(ctx_.dm->ConnessioneDB(), mov.id, mov.giroConto);
+    CalcolaMov();
+}
+
+reports::Document TFElencoContalibro::printDocument() const
+{
+    const reports::Layout layout = reports::loadLayoutFrom(QStringLiteral(":/reports/elenco_contalibro.json"), QString());
+    reports::RenderOptions options;
+    options.printDate = ctx_.dm->clock().now();
+    options.currencySymbol = ctx_.dm->CurString;
+    reports::Document doc = reports::paginate(layout, clb::journal::journalReportData(result_), options);
+    doc.title = QStringLiteral("Contalibro");
+    return doc;
+}
+
+void TFElencoContalibro::Stampa()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    reports::Document doc;
+    try {
+        doc = printDocument();
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+    previewer(doc);
+    showFooterBalance();
+}
+
+void TFElencoContalibro::ExportXls()
+{
+    exportGridToXlsx(this, *ctx_.prompt, *grid_, QStringLiteral("contalibro"));
+}
+
+} // namespace clb::ui

@@ -1,0 +1,86 @@
+#pragma once
+#include <QDate>
+#include <functional>
+#include "journal/JournalQuery.h"
+#include "kit/Page.h"
+#include "reports/Pagination.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QScrollArea;
+
+namespace clb::ui {
+
+class GridView;
+
+// The journal page "FElencoContalibro" of the ribbon tab "Contalibro": the
+// filter panel, the list of movements with the running balance, its footer,
+// printout and worksheet export.
+class TFElencoContalibro : public Page {
+    Q_OBJECT
+public:
+    explicit TFElencoContalibro(AppContext& ctx, QWidget* parent = nullptr);
+
+    void pageShown() override;
+    void storeLayout() override;
+
+    GridView* grid() const { return grid_; }
+    const clb::journal::JournalResult& result() const { return result_; }
+    clb::journal::JournalFilter filter() const;
+
+    // The editors the page opens (replaced in tests): new or existing
+    // movement (id, type), and transfer (id, 0 for a new one).
+    std::function<void(qint64 id, int tipo)> movementEditor;
+    std::function<void(qint64 id)> transferEditor;
+    // The preview of the printout (replaced in tests).
+    std::function<void(const reports::Document&)> previewer;
+
+    // The printout laid out from the last computation.
+    reports::Document printDocument() const;
+
+public slots:
+    void NewMov(int tipo_m);
+    void GeneraCategoria();
+    void EditMov();
+    void DeleteMov();
+    void Stampa();
+    void ExportXls();
+    void LoadForm();
+    void CalcolaMov();
+
+private:
+    void buildUi();
+    QWidget* buildFilters();
+    void setupGrid();
+    void filterChanged();
+    void categoryChanged();
+    void periodChanged();
+    void showFooterBalance();
+    template <class F> void safely(F&& f);
+
+    clb::journal::JournalResult result_;
+    bool loading_ = false;
+    bool analisi_ = false;   // competence analysis on: its columns may be shown
+
+    QLabel* lPeriodo_ = nullptr;
+    QLabel* lSaldo_ = nullptr;
+    QButtonGroup* period_ = nullptr;
+    QDateEdit* dateStart_ = nullptr;
+    QDateEdit* dateEnd_ = nullptr;
+    QLineEdit* operazione_ = nullptr;
+    QComboBox* controparte_ = nullptr;
+    QComboBox* categoria_ = nullptr;
+    QCheckBox* sottoCategorie_ = nullptr;
+    QComboBox* conto_ = nullptr;
+    QButtonGroup* tipo_ = nullptr;
+    QLineEdit* riferimento_ = nullptr;
+    QDateEdit* dataDocumento_ = nullptr;
+    GridView* grid_ = nullptr;
+};
+
+} // namespace clb::ui

@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+#include <QStringList>
+#include "JournalFixture.h"
+#include "journal/JournalQuery.h"
+
+using namespace clb;
+using namespace clb::journal;
+using clb::test::at;
+using clb::test::JournalArchive;
+
+namespace {
+
+std::vector<double> saldi(const JournalResult& r)
+{
+    std::vector<double> out;
+    for (const JournalRow& row : r.rows)
+        out.push_back(row.saldo.toDouble());
+    return out;
+}
+
+// The fixture of the case table: clock on Friday 15 May 2026, 10:30.
+struct Journal : JournalArchive {
+    qint64 cassa = 1, banca = 2, vecchio = 0;
+    qint64 casa = 0, affitto = 0, bollette = 0, rossi = 0;
+    qint64 idB = 0, idC = 0, idE = 0, idG = 0, idH = 0;
+    std::pair<qint64, qint64> t1, t2;
+
+    Journal()
+    {
+        db().exec("UPDATE tab_conti SET saldo_iniziale = 100 WHERE ID = 1");
+        db().exec("UPDATE tab_conti SET saldo_iniziale = 1000 WHERE ID = 2");
+        vecchio = account("Vecchio", 7);
+        casa = category("Casa");
+        affitto = category("Affitto", casa);
+        bollette = category("Bollette", casa);
+        rossi = contact("Rossi", "R01");
+
+        movement({cassa, 0, at(2026, 4, 10), 50, "Stipendio aprile", 1});
+        idB = movement({cassa, 1, at(2026, 4, 14, 23, 59, 59), 3, "Pane", 4});
+        idC = movement({cassa, 1, at(2026, 4, 15, 23, 0), 15, "Spesa", 4});
+        movement({cassa, 1, at(2026, 4, 20), 20, "Affitto aprile", affitto});
+        t2 = transfer(cassa, banca, at(2026, 4, 25), 10, "Versamento");
+        idE = movement({banca, 1, at(2026, 5, 2), 30, "Lavori", casa, rossi});
+        movement({vecchio, 0, at(2026, 5, 5), 999, "Conto chiuso", 2});
+        idG = movement({banca, 0, at(2026, 5, 10), 200, "Fattura 10%_A", 2, 0, "F/10", QDate(2026, 5, 8)});
+        t1 = transfer(banca, cassa, at(2026, 5, 12), 40, QVariant());
+        idH = movement({banca, 1, at(2026, 5, 14), 5, "Bolletta dell'acqua", bollette});
+        movement({cassa, 0, at(2026, 6, 1), 1, "Giugno", 1});
+        db().exec("DELETE FROM tab_conti WHERE ID = ?", {vecchio});
+    }
+};
+
+} // namespace
+
+TEST(JournalQuery, CarriedForwardRunningAndClosingBalance)
+{
+    Journal j;
+    struct Case {
+        const char* name;
+        std::function<void(JournalFilter&)> set;
+        double carried;
+        std::vector<double> saldi;
+        QString balanceLabel;
+    };
+    const std::vector<Case> cases = {
+        {"Mese corrente, no filter: both legs of a transfer, closing unchanged by it",
+         [](JournalFilter&) {}, 1112, {1082, 1282, 1242, 1282, 1277},
+         QString::fromUtf8("Saldo al 30/04/2026     € 1.112,00 ")},
+        {"account Cassa: its opening balance only, one transfer leg",
+         [&](JournalFilter& f) { f.conto = j.cassa; }, 102, {142},
+         QString::fromUtf8("Saldo al 30/04/2026     € 102,00 ")},
+        {"account Banca", [&](JournalFilter& f) { f.conto = j.banca; }, 1010, {980, 1180, 1140, 1135}, {}},
+        {"type Entrate also in the carried-forward sums",
+         [](JournalFilter& f) { f.tipo = TipoFiltro::Entrate; }, 1160, {1360, 1400}, {}},
+        {"type Uscite", [](JournalFilter& f) { f.tipo = TipoFiltro::Uscite; }, 1052, {1022, 982, 977}, {}},
+        {"main category with subcategories",
+         [&](JournalFilter& f) { f.period = Period::Tutto; f.categoria = j.casa; f.includiSottocategorie = true; },
+         1100, {1080, 1050, 1045}, QString::fromUtf8("Saldo      € 1.100,00 ")},
+        {"main category alone",
+         [&](JournalFilter& f) { f.period = Period::Tutto; f.categoria = j.casa; }, 1100, {1070}, {}},
+        {"subcategory",
+         [&](JournalFilter& f) { f.period = Period::Tutto; f.categoria = j.affitto; }, 1100, {1080}, {}},
+        {"main category with subcategories, carried forward through the filter",
+         [&](JournalFilter& f) { f.categoria = j.casa; f.includiSottocategorie = true; }, 1080, {1050, 1045}, {}},
+        {"Ultimi 30 giorni: 31 calendar days",
+         [](JournalFilter& f) { f.period = Period::Ultimi30Giorni; }, 1147,
+         {1132, 1112, 1102, 1112, 1082, 1282, 1242, 1282, 1277},
+         QString::fromUtf8("Saldo al 14/04/2026     € 1.147,00 ")},
+        {"custom period reversed: empty, carried forward to the day before Dal",
+         [](JournalFilter& f) { f.period = Period::Personalizzato; f.dal = QDate(2026, 5, 10); f.al = QDate(2026, 5, 1); },
+         1082, {}, QString::fromUtf8("Saldo al 09/05/2026     € 1.082,00 ")},
+        {"June: a movement of a deleted account counts nowhere",
+         [](JournalFilter& f) { f.period = Period::Personalizzato; f.dal = QDate(2026, 6, 1); f.al = QDate(2026, 6, 30); },
+         1277, {1278}, {}},
+        {"counterparty", [&](JournalFilter& f) { f.period = Period::Tutto; f.controparte = j.rossi; }, 1100, {1070}, {}},
+        {"reference", [](JournalFilter& f) { f.period = Period::Tutto; f.riferimento = "f/"; }, 1100, {1300}, {}},
+        {"document date", [](JournalFilter& f) { f.period = Period::Tutto; f.dataDocumento = QDate(2026, 5, 8); }, 1100, {1300}, {}},
+        {"Tutto with Cassa",
+         [&](JournalFilter& f) { f.period = Period::Tutto; f.conto = j.cassa; }, 100, {150, 147, 132, 112, 102, 142, 143}, {}},
+    };
+    for (const Case& c : cases) {
+        JournalFilter f;
+        c.set(f);
+        const JournalResult r = CalcolaMov(*j.dm, f);
+        EXPECT_EQ(r.carried.toDouble(), c.carried) << c.name;
+        EXPECT_EQ(saldi(r), c.saldi) << c.name;
+        const double closing = c.saldi.empty() ? c.carried : c.saldi.back();
+        EXPECT_EQ(r.closing.toDouble(), closing) << c.name;
+        if (!c.balanceLabel.isEmpty())
+            EXPECT_EQ(r.balanceLabelPlain, c.balanceLabel) << c.name;
+    }
+}
+
+TEST(JournalQuery, RowFieldsAndTransferCaptions)
+{
+    Journal j;
+    JournalFilter f;
+    JournalResult r = CalcolaMov(*j.dm, f);
+    ASSERT_EQ(r.rows.size(), 5u);
+    EXPECT_EQ(r.periodLabel, "Periodo selezionato: 01/05/2026 al 31/05/2026");
+    EXPECT_TRUE(r.balanceLabelHtml.contains("<b>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;"));
+
+    const JournalRow& e = r.rows[0];
+    EXPECT_EQ(e.id, j.idE);
+    EXPECT_EQ(e.dataOperazione, QDate(2026, 5, 2));
+    EXPECT_EQ(e.conto, "Banca");
+    EXPECT_EQ(e.categoria, "Casa");
+    EXPECT_EQ(e.denominazione, "Rossi (R01)");
+    EXPECT_EQ(e.tipoMovimentoStr, "Uscita");
+    EXPECT_EQ(e.uscite.toDouble(), 30);
+    EXPECT_TRUE(e.entrate.isZero());
+
+    const JournalRow& g = r.rows[1];
+    EXPECT_EQ(g.riferimentoDataDoc, QString("F/10") + QChar(13) + "Data Doc.: 08/05/2026");
+    EXPECT_EQ(g.dataDocumento, QDate(2026, 5, 8));
+    EXPECT_EQ(g.denominazione, "");
+
+    // Transfer without description: each leg names the other account.
+    EXPECT_EQ(r.rows[2].id, j.t1.first);
+    EXPECT_EQ(r.rows[2].operazione, "[Deposito sul conto: Cassa]");
+    EXPECT_TRUE(r.rows[2].giroConto);
+    EXPECT_EQ(r.rows[3].operazione, "[Prelievo dal conto: Banca]");
+    EXPECT_EQ(r.rows[3].categoria, "");
+    EXPECT_EQ(r.rows[4].categoria, "Casa -> Bollette");
+
+    // With a description both legs show it.
+    f.period = Period::MeseScorso;
+    r = CalcolaMov(*j.dm, f);
+    QStringList texts;
+    for (const JournalRow& row : r.rows)
+        if (row.giroConto)
+            texts << row.operazione;
+    EXPECT_EQ(texts, QStringList({"Versamento", "Versamento"}));
+
+    // Competence dates only while the analysis is on.
+    j.db().exec("UPDATE contalibro SET data_competenza_inizio = '2026-01-01 00:00:00' WHERE ID = ?", {j.idE});
+    f.period = Period::MeseCorrente;
+    EXPECT_FALSE(CalcolaMov(*j.dm, f).rows[0].competenzaInizio.isValid());
+    j.dm->setAnalisiPeriodo(true);
+    EXPECT_EQ(CalcolaMov(*j.dm, f).rows[0].competenzaInizio, QDate(2026, 1, 1));
+}
+
+TEST(JournalQuery, TextFiltersAreValuesWithWildcards)
+{
+    Journal j;
+    struct Case {
+        QString typed;
+        QList<qint64> ids;
+    };
+    const QList<Case> cases = {
+        {"PANE", {j.idB}},                   // case ignored
+        {"P_ne", {j.idB}},                   // '_' is one character
+        {"Aff%aprile", {4}},                 // '%' any run
+        {"dell'acqua", {j.idH}},             // a quote is just a character
+        {"10%_", {j.idG}},
+        {"x' OR 1=1 --", {}},
+        {"   ", {}},                         // blank: no filter (checked below)
+    };
+    for (const Case& c : cases) {
+        JournalFilter f;
+        f.period = Period::Tutto;
+        f.operazione = c.typed;
+        const JournalResult r = CalcolaMov(*j.dm, f);
+        QList<qint64> ids;
+        for (const JournalRow& row : r.rows)
+            ids << row.id;
+        if (c.typed.trimmed().isEmpty())
+            EXPECT_EQ(ids.size(), 12) << c.typed.toStdString();
+        else
+            EXPECT_EQ(ids, c.ids) << c.typed.toStdString();
+    }
+}
+
+TEST(JournalQuery, PeriodChoicesOnFixedDates)
+{
+    struct Case {
+        QDateTime now;
+        Period p;
+        QDate start, end;
+    };
+    const QDateTime may15 = at(2026, 5, 15, 10, 30);
+    const QList<Case> cases = {
+        {may15, Period::Oggi, {2026, 5, 15}, {2026, 5, 15}},
+        {may15, Period::SettimanaCorrente, {2026, 5, 11}, {2026, 5, 17}},
+        {at(2026, 5, 17, 23, 0), Period::SettimanaCorrente, {2026, 5, 11}, {2026, 5, 17}},
+        {at(2026, 1, 5), Period::SettimanaCorrente, {2026, 1, 5}, {2026, 1, 11}},
+        {may15, Period::MeseCorrente, {2026, 5, 1}, {2026, 5, 31}},
+        {may15, Period::Ultimi30Giorni, {2026, 4, 15}, {2026, 5, 15}},
+        {may15, Period::MeseScorso, {2026, 4, 1}, {2026, 4, 30}},
+        {at(2026, 3, 31), Period::MeseScorso, {2026, 2, 1}, {2026, 2, 28}},
+        {at(2026, 1, 5), Period::MeseScorso, {2025, 12, 1}, {2025, 12, 31}},
+        {may15, Period::UltimoSemestre, {2025, 11, 1}, {2026, 5, 15}},
+        {at(2026, 8, 31), Period::UltimoSemestre, {2026, 2, 1}, {2026, 8, 31}},
+        {may15, Period::AnnoCorrente, {2026, 1, 1}, {2026, 12, 31}},
+        {at(2024, 2, 29), Period::AnnoScorso, {2023, 1, 1}, {2023, 12, 31}},
+    };
+    for (const Case& c : cases) {
+        const PeriodBounds b = periodBounds(c.p, c.now);
+        EXPECT_EQ(b.start, c.start) << periodCaption(c.p).toStdString() << " " << c.now.toString().toStdString();
+        EXPECT_EQ(b.end, c.end) << periodCaption(c.p).toStdString() << " " << c.now.toString().toStdString();
+    }
+    EXPECT_TRUE(periodBounds(Period::Tutto, may15).all());
+    const PeriodBounds custom = periodBounds(Period::Personalizzato, may15, QDate(2026, 2, 3), QDate());
+    EXPECT_EQ(custom.start, QDate(2026, 2, 3));
+    EXPECT_EQ(custom.end, QDate(2026, 5, 15));   // an empty "al" is today
+}
+
+TEST(JournalQuery, CategoryFilterListOrder)
+{
+    JournalArchive a;
+    const qint64 casa = a.category("casa");
+    a.category("Zeta", casa);
+    a.category("affitto", casa);
+    a.db().exec("DELETE FROM tab_cat_movimenti WHERE ID = 5");   // Viaggi
+    const qint64 orphanParent = a.category("Sparita");
+    a.category("Orfana", orphanParent);
+    a.db().exec("DELETE FROM tab_cat_movimenti WHERE ID = ?", {orphanParent});
+
+    QStringList texts;
+    for (const CategoryFilterRow& row : GeneraCategoria(a.db()))
+        texts << row.descrizione;
+    EXPECT_EQ(texts, QStringList({"Acquisti", "casa", "casa -> affitto", "casa -> Zeta", "Cibo", "Stipendio", "Vendita"}));
+    const auto rows = GeneraCategoria(a.db());
+    EXPECT_EQ(rows[2].idPrincipale, casa);
+    EXPECT_EQ(rows[1].idPrincipale, 0);
+}
+
+TEST(JournalQuery, DeletingATransferFromEitherRowRemovesBoth)
+{
+    for (int leg = 0; leg < 2; ++leg) {
+        Journal j;
+        const qint64 before = j.db().scalar("SELECT COUNT(*) FROM contalibro").toLongLong();
+        const qint64 id = leg == 0 ? j.t1.first : j.t1.second;
+        EXPECT_EQ(deleteMovement(j.db(), id, true), 2);
+        EXPECT_EQ(j.db().scalar("SELECT COUNT(*) FROM contalibro").toLongLong(), before - 2);
+        EXPECT_EQ(j.db().scalar("SELECT COUNT(*) FROM contalibro WHERE ID IN (?, ?)", {j.t1.first, j.t1.second}).toLongLong(), 0);
+    }
+    Journal j;
+    // A leg whose link is missing deletes nothing.
+    j.db().exec("UPDATE contalibro SET ID_giro_conto = 0 WHERE ID = ?", {j.t2.second});
+    EXPECT_EQ(deleteMovement(j.db(), j.t2.second, true), 0);
+    EXPECT_EQ(deleteMovement(j.db(), j.idB, false), 1);
+    EXPECT_EQ(j.db().scalar("SELECT COUNT(*) FROM contalibro WHERE ID = ?", {j.idB}).toLongLong(), 0);
+}

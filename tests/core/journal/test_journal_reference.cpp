@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include "JournalFixture.h"
+#include "journal/JournalQuery.h"
+#include "store/Money.h"
+
+using namespace clb;
+using namespace clb::journal;
+using clb::test::at;
+using clb::test::JournalArchive;
+
+namespace {
+
+// The list computed the plain way: every movement read on its own, every
+// name looked up on its own, every filter tested in C++.
+struct Reference {
+    Database& db;
+    TDM& dm;
+
+    static bool like(const QString& pattern, const QString& text)
+    {
+        QString rx;
+        for (QChar c : pattern) {
+            if (c == '%') rx += ".*";
+            else if (c == '_') rx += ".";
+            else rx += QRegularExpression::escape(QString(c));
+        }
+        return QRegularExpression("^" + rx + "$", QRegularExpression::CaseInsensitiveOption
+                                                      | QRegularExpression::DotMatchesEverythingOption)
+            .match(text).hasMatch();
+    }
+
+    QVariant one(const QString& sql, const QVariantList& p) { return db.scalar(sql, p); }
+
+    bool passes(const Query& m, const JournalFilter& f)
+    {
+        const int tipo = m.value("tipo_movimento").toInt();
+        if (f.tipo == TipoFiltro::Entrate && tipo != 0) return false;
+        if (f.tipo == TipoFiltro::Uscite && tipo != 1) return false;
+        if (f.conto && m.value("ID_conto").toLongLong() != *f.conto) return false;
+        if (f.categoria) {
+            const qint64 cat = m.value("ID_categoria").toLongLong();
+            bool ok = cat == *f.categoria;
+            if (f.includiSottocategorie) {
+                // the category and its subcategories, as they stand in the category table
+                const QVariant parent = one("SELECT id_principale FROM tab_cat_movimenti WHERE ID = ?", {cat});
+                ok = parent.isValid() && (ok || (!parent.isNull() && parent.toLongLong() == *f.categoria));
+            }
+            if (!ok) return false;
+        }
+        if (f.controparte && m.value("ID_controparte").toLongLong() != *f.controparte) return false;
+        if (!f.operazione.trimmed().isEmpty()
+            && (m.isNull("operazione") || !like("%" + f.operazione + "%", m.text("operazione"))))
+            return false;
+        if (!f.riferimento.trimmed().isEmpty()
+            && (m.isNull("riferimento") || !like("%" + f.riferimento + "%", m.text("riferimento"))))
+            return false;
+        if (f.dataDocumento.isValid() && m.dateTime("data_documento").date() != f.dataDocumento) return false;
+        return true;
+    }
+
+    QString categoria(qint64 id)
+    {
+        Query q(db, "SELECT descrizione, id_principale FROM tab_cat_movimenti WHERE ID = ?");
+        q.bind(id).exec();
+        if (!q.next() || q.isNull("descrizione")) return {};
+        if (q.integer("id_principale") == 0) return q.text("descrizione");
+        const QVariant parent = one("SELECT descrizione FROM tab_cat_movimenti WHERE ID = ?", {q.integer("id_principale")});
+        if (!parent.isValid() || parent.isNull()) return {};
+        return parent.toString() + " -> " + q.text("descrizione");
+    }
+
+    QString contatto(qint64 id)
+    {
+        Query q(db, "SELECT denominazione, codice FROM anagrafiche WHERE ID = ?");
+        q.bind(id).exec();
+        if (!q.next() || q.isNull("denominazione") || q.isNull("codice")) return {};
+        return q.text("denominazione") + " (" + q.text("codice") + ")";
+    }
+
+    JournalResult run(const JournalFilter& f)
+    {
+        JournalResult r;
+        r.analisiPeriodo = dm.analisiPeriodo();
+        r.bounds = periodBounds(f.period, dm.clock().now(), f.dal, f.al);
+        {
+            Query q(db, "SELECT ID, saldo_iniziale FROM tab_conti");
+            q.exec();
+            while (q.next())
+                if (!f.conto || q.integer("ID") == *f.conto)
+                    r.opening += Money::fromDouble(round2(q.real("saldo_iniziale")));
+        }
+        Money s = r.opening;
+        QList<qint64> ids;
+        {
+            Query q(db, "SELECT ID FROM contalibro ORDER BY data_operazione, ID");
+            q.exec();
+            while (q.next()) ids << q.value(0).toLongLong();
+        }
+        const QDateTime from = r.bounds.all() ? QDateTime() : QDateTime(r.bounds.start, QTime(0, 0));
+        const QDateTime to = r.bounds.all() ? QDateTime() : QDateTime(r.bounds.end, QTime(23, 59, 59));
+        bool carriedDone = false;
+        for (qint64 id : ids) {
+            Query m(db, "SELECT * FROM contalibro WHERE ID = ?");
+            m.bind(id).exec();
+            m.next();
+            const int tipo = m.value("tipo_movimento").toInt();
+            if (tipo != 0 && tipo != 1) continue;
+            const QVariant conto = one("SELECT nome FROM tab_conti WHERE ID = ?", {m.value("ID_conto")});
+            if (!conto.isValid()) continue;
+            if (!passes(m, f)) continue;
+            const QDateTime when = m.dateTime("data_operazione");
+            const Money amount = Money::fromDouble(round2(m.real("importo")));
+            if (!r.bounds.all() && when < from) {
+                s += tipo == 0 ? amount : -amount;
+                continue;
+            }
+            if (!carriedDone) { r.carried = s; carriedDone = true; }
+            if (!r.bounds.all() && when > to) continue;
+            JournalRow row;
+            row.id = id;
+            row.tipoMovimento = tipo;
+            row.dataOperazione = when.date();
+            row.conto = conto.toString();
+            row.categoria = categoria(m.integer("ID_categoria"));
+            row.denominazione = contatto(m.integer("ID_controparte"));
+            row.giroConto = m.integer("giro_conto") != 0;
+            row.operazione = m.text("operazione");
+            if (row.giroConto && row.operazione.isEmpty() && m.integer("ID_giro_conto") > 0)
+                row.operazione = dm.GetGiroConto(m.integer("ID_giro_conto"), tipo);
+            (tipo == 0 ? row.entrate : row.uscite) = amount;
+            s += tipo == 0 ? amount : -amount;
+            row.saldo = s;
+            row.tipoMovimentoStr = tipo == 0 ? "Entrata" : "Uscita";
+            row.riferimento = m.text("riferimento");
+            row.dataDocumento = m.dateTime("data_documento").date();
+            const QString t = row.dataDocumento.isValid() ? "Data Doc.: " + row.dataDocumento.toString("dd/MM/yyyy") : QString();
+            if (row.riferimento.isEmpty()) row.riferimentoDataDoc = t;
+            else if (t.isEmpty()) row.riferimentoDataDoc = row.riferimento;
+            else row.riferimentoDataDoc = row.riferimento + QChar(13) + t;
+            if (r.analisiPeriodo) {
+                row.competenzaInizio = m.dateTime("data_competenza_inizio").date();
+                row.competenzaFine = m.dateTime("data_competenza_fine").date();
+            }
+            r.rows.push_back(row);
+        }
+        if (!carriedDone) r.carried = s;
+        if (r.bounds.all()) r.carried = r.opening;
+        r.closing = r.rows.empty() ? r.carried : r.rows.back().saldo;
+        return r;
+    }
+};
+
+// A varied archive: deleted accounts, categories and contacts, orphan
+// subcategories, contacts without code, transfers with and without
+// description, amounts with a third decimal, texts with quotes and wildcards.
+void fill(JournalArchive& a, int movements)
+{
+    QRandomGenerator rnd(20260515);
+    QList<qint64> conti = {1, 2};
+    for (int i = 0; i < 4; ++i)
+        conti << a.account(QString("Conto %1").arg(i), rnd.bounded(100000) / 100.0 - 200);
+    QList<qint64> cats = {1, 2, 3, 4, 5};
+    for (int i = 0; i < 4; ++i) {
+        const qint64 main = a.category(QString("Principale %1").arg(i));
+        cats << main;
+        for (int k = 0; k < 3; ++k)
+            cats << a.category(QString("Sotto %1.%2").arg(i).arg(k), main);
+    }
+    QList<qint64> contatti = {0};
+    for (int i = 0; i < 8; ++i)
+        contatti << a.contact(QString("Cliente %1").arg(i), i == 3 ? QVariant() : QVariant(QString("C%1").arg(i)));
+    const QStringList texts = {"Spesa", "Pane e latte", "Fattura 10% acconto", "L'affitto", "Rata_mutuo",
+                               "caffè", "CAFFÈ al bar", "", "Stipendio"};
+    const QDate first(2025, 1, 1);
+    for (int i = 0; i < movements; ++i) {
+        const QDateTime when(first.addDays(rnd.bounded(560)), QTime(rnd.bounded(24), rnd.bounded(60), rnd.bounded(60)));
+        const double amount = rnd.bounded(1000000) / 1000.0;   // three decimals: rounding matters
+        if (rnd.bounded(10) == 0) {
+            const qint64 from = conti[rnd.bounded(conti.size())];
+            const qint64 to = conti[rnd.bounded(conti.size())];
+            a.transfer(from, to, when, amount, rnd.bounded(2) ? QVariant() : QVariant(texts[rnd.bounded(texts.size())]));
+            continue;
+        }
+        JournalArchive::Mov m;
+        m.conto = conti[rnd.bounded(conti.size())];
+        m.tipo = rnd.bounded(2);
+        m.data = when;
+        m.importo = amount;
+        const QString t = texts[rnd.bounded(texts.size())];
+        m.operazione = t.isEmpty() && rnd.bounded(2) ? QVariant() : QVariant(t);
+        m.categoria = cats[rnd.bounded(cats.size())];
+        m.controparte = contatti[rnd.bounded(contatti.size())];
+        if (rnd.bounded(4) == 0) m.riferimento = QString("Doc %1/%2").arg(rnd.bounded(50)).arg(rnd.bounded(3));
+        if (rnd.bounded(5) == 0) m.dataDocumento = when.date().addDays(-rnd.bounded(3));
+        if (rnd.bounded(3) == 0) { m.compInizio = when.date().addDays(-30); m.compFine = when.date(); }
+        a.movement(m);
+    }
+    // Pieces of master data go away after being used.
+    a.db().exec("DELETE FROM tab_conti WHERE ID = ?", {conti[3]});
+    a.db().exec("DELETE FROM tab_cat_movimenti WHERE ID = ?", {cats[5]});        // a main with its subs left behind
+    a.db().exec("DELETE FROM tab_cat_movimenti WHERE ID = ?", {cats[10]});       // a subcategory
+    a.db().exec("DELETE FROM anagrafiche WHERE ID = ?", {contatti[5]});
+    // A transfer leg whose partner is gone, and a movement of an unknown type.
+    a.db().exec("DELETE FROM contalibro WHERE ID = (SELECT MIN(ID) FROM contalibro WHERE giro_conto = 1 AND tipo_movimento = 0)");
+    a.db().exec("UPDATE contalibro SET tipo_movimento = 2 WHERE ID = 7");
+}
+
+void expectSame(const JournalResult& got, const JournalResult& want, const std::string& what)
+{
+    EXPECT_EQ(got.carried, want.carried) << what;
+    EXPECT_EQ(got.closing, want.closing) << what;
+    ASSERT_EQ(got.rows.size(), want.rows.size()) << what;
+    for (size_t i = 0; i < got.rows.size(); ++i) {
+        const JournalRow& g = got.rows[i];
+        const JournalRow& w = want.rows[i];
+        const std::string at = what + " row " + std::to_string(i);
+        ASSERT_EQ(g.id, w.id) << at;
+        EXPECT_EQ(g.dataOperazione, w.dataOperazione) << at;
+        EXPECT_EQ(g.conto, w.conto) << at;
+        EXPECT_EQ(g.categoria, w.categoria) << at;
+        EXPECT_EQ(g.denominazione, w.denominazione) << at;
+        EXPECT_EQ(g.operazione, w.operazione) << at;
+        EXPECT_EQ(g.entrate, w.entrate) << at;
+        EXPECT_EQ(g.uscite, w.uscite) << at;
+        EXPECT_EQ(g.saldo, w.saldo) << at;
+        EXPECT_EQ(g.tipoMovimentoStr, w.tipoMovimentoStr) << at;
+        EXPECT_EQ(g.giroConto, w.giroConto) << at;
+        EXPECT_EQ(g.riferimento, w.riferimento) << at;
+        EXPECT_EQ(g.dataDocumento, w.dataDocumento) << at;
+        EXPECT_EQ(g.riferimentoDataDoc, w.riferimentoDataDoc) << at;
+        EXPECT_EQ(g.competenzaInizio, w.competenzaInizio) << at;
+        EXPECT_EQ(g.competenzaFine, w.competenzaFine) << at;
+    }
+}
+
+} // namespace
+
+TEST(JournalQuery, SameAsRowByRowOnAVariedArchive)
+{
+    JournalArchive a(at(2026, 3, 18, 8, 15));
+    fill(a, 900);
+    Reference ref{a.db(), *a.dm};
+
+    std::vector<std::pair<std::string, JournalFilter>> filters;
+    for (int p = 0; p < kPeriodCount; ++p) {
+        JournalFilter f;
+        f.period = Period(p);
+        f.dal = QDate(2025, 6, 10);
+        f.al = QDate(2025, 9, 30);
+        filters.push_back({periodCaption(f.period).toStdString(), f});
+    }
+    auto add = [&](const std::string& name, auto set) {
+        for (Period p : {Period::Tutto, Period::AnnoScorso, Period::Personalizzato}) {
+            JournalFilter f;
+            f.period = p;
+            f.dal = QDate(2025, 12, 20);
+            f.al = QDate(2026, 2, 3);
+            set(f);
+            filters.push_back({name + " / " + periodCaption(p).toStdString(), f});
+        }
+    };
+    add("Entrate", [](JournalFilter& f) { f.tipo = TipoFiltro::Entrate; });
+    add("Uscite", [](JournalFilter& f) { f.tipo = TipoFiltro::Uscite; });
+    add("conto 2", [](JournalFilter& f) { f.conto = 2; });
+    add("conto 6", [](JournalFilter& f) { f.conto = 6; });
+    add("conto cancellato", [](JournalFilter& f) { f.conto = 4; });
+    add("categoria principale + sotto", [](JournalFilter& f) { f.categoria = 6; f.includiSottocategorie = true; });
+    add("categoria principale", [](JournalFilter& f) { f.categoria = 6; });
+    add("sottocategoria", [](JournalFilter& f) { f.categoria = 12; });
+    add("controparte", [](JournalFilter& f) { f.controparte = 9; f.tipo = TipoFiltro::Uscite; });
+    add("descrizione caffè", [](JournalFilter& f) { f.operazione = "CAFF"; });
+    add("descrizione %", [](JournalFilter& f) { f.operazione = "10%a"; });
+    add("descrizione _", [](JournalFilter& f) { f.operazione = "a_m"; });
+    add("descrizione '", [](JournalFilter& f) { f.operazione = "l'"; });
+    add("riferimento", [](JournalFilter& f) { f.riferimento = "/1"; f.conto = 1; });
+    const QDate docDate = dates::fromDb(a.db().scalar(
+        "SELECT data_documento FROM contalibro WHERE data_documento >= '2025-12-20' ORDER BY data_documento LIMIT 1")).date();
+    ASSERT_TRUE(docDate.isValid());
+    add("data documento", [&](JournalFilter& f) { f.dataDocumento = docDate; });
+
+    for (const auto& [name, f] : filters)
+        expectSame(CalcolaMov(*a.dm, f), ref.run(f), name);
+
+    a.dm->setAnalisiPeriodo(true);
+    expectSame(CalcolaMov(*a.dm, filters[8].second), ref.run(filters[8].second), "analisi per competenza");
+}

@@ -1,0 +1,319 @@
+#include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QTableView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRadioButton>
+#include <QTest>
+#include <QXmlStreamReader>
+#include "../../core/journal/JournalFixture.h"
+#include "ScriptedPrompt.h"
+#include "journal/TFElencoContalibro.h"
+#include "kit/GridView.h"
+
+using namespace clb;
+using clb::test::at;
+using clb::test::JournalArchive;
+using clb::test::ScriptedPrompt;
+using clb::ui::GridModel;
+using clb::ui::PromptAnswer;
+using clb::ui::PromptIcon;
+using clb::ui::TFElencoContalibro;
+
+namespace {
+
+// The archive of the page tests, clock on 15 May 2026: the same movements as
+// the journal query's case table.
+struct PageFixture {
+    JournalArchive a;
+    ScriptedPrompt prompt;
+    ui::AppContext ctx;
+    std::pair<qint64, qint64> t1;
+    qint64 rossi = 0, affitto = 0, casa = 0;
+
+    PageFixture()
+    {
+        ctx.dm = a.dm.get();
+        ctx.prompt = &prompt;
+        a.db().exec("UPDATE tab_conti SET saldo_iniziale = 100 WHERE ID = 1");
+        a.db().exec("UPDATE tab_conti SET saldo_iniziale = 1000 WHERE ID = 2");
+        casa = a.category("Casa");
+        affitto = a.category("Affitto", casa);
+        rossi = a.contact("Rossi", "R01");
+        a.movement({1, 0, at(2026, 4, 10), 50, "Stipendio aprile", 1});
+        a.movement({1, 1, at(2026, 4, 20), 20, "Affitto aprile", affitto});
+        a.movement({2, 1, at(2026, 5, 2), 30, "Lavori", casa, rossi});
+        a.movement({2, 0, at(2026, 5, 10), 200, "Fattura", 2, 0, "F/10", QDate(2026, 5, 8)});
+        t1 = a.transfer(2, 1, at(2026, 5, 12), 40, QVariant());
+        a.movement({2, 1, at(2026, 5, 14), 5, "Luce", affitto});
+    }
+    std::unique_ptr<TFElencoContalibro> page()
+    {
+        auto p = std::make_unique<TFElencoContalibro>(ctx);
+        p->resize(1400, 800);
+        p->show();
+        p->pageShown();
+        return p;
+    }
+};
+
+QString display(const TFElencoContalibro& p, int row, const QString& field)
+{
+    GridModel* m = p.grid()->model();
+    return m->data(m->index(row, m->columnIndex(field)), Qt::DisplayRole).toString();
+}
+
+QColor foreground(const TFElencoContalibro& p, int row, const QString& field)
+{
+    GridModel* m = p.grid()->model();
+    return m->data(m->index(row, m->columnIndex(field)), Qt::ForegroundRole).value<QColor>();
+}
+
+QString plain(const QLabel* l)
+{
+    QString t = l->text();
+    t.remove(QRegularExpression("<[^>]*>"));
+    return t.replace("&nbsp;", " ");
+}
+
+} // namespace
+
+TEST(JournalPage, ListLabelsFootersAndColours)
+{
+    PageFixture f;
+    auto p = f.page();
+    EXPECT_EQ(p->objectName(), "FElencoContalibro");
+    ASSERT_EQ(p->grid()->rowCount(), 5);
+    EXPECT_EQ(plain(p->findChild<QLabel*>("LPeriodo")), "Periodo selezionato: 01/05/2026 al 31/05/2026");
+    EXPECT_EQ(plain(p->findChild<QLabel*>("LSaldo")), QString::fromUtf8("Saldo al 30/04/2026     € 1.130,00 "));
+
+    // Row 0 is the payment "Lavori": nothing under Entrate, the amount under Uscite.
+    EXPECT_EQ(display(*p, 0, "entrate"), "");
+    EXPECT_EQ(display(*p, 0, "uscite"), QString::fromUtf8("€ 30,00"));
+    EXPECT_EQ(display(*p, 1, "uscite"), "");
+    EXPECT_EQ(display(*p, 1, "entrate"), QString::fromUtf8("€ 200,00"));
+    EXPECT_EQ(display(*p, 0, "denominazione"), "Rossi (R01)");
+    EXPECT_EQ(display(*p, 4, "categoria"), "Casa -> Affitto");
+    EXPECT_EQ(display(*p, 2, "operazione"), "[Deposito sul conto: Cassa]");
+    EXPECT_EQ(display(*p, 3, "operazione"), "[Prelievo dal conto: Banca]");
+
+    EXPECT_EQ(p->grid()->footerText("operazione"), QString::fromUtf8("N° Movimenti: 5"));
+    EXPECT_EQ(p->grid()->footerSum("entrate").toDouble(), 240);
+    EXPECT_EQ(p->grid()->footerSum("uscite").toDouble(), 75);
+    EXPECT_EQ(p->grid()->footerText("saldo"), QString::fromUtf8("€ 1.295,00"));
+    EXPECT_EQ(p->grid()->footerColor("saldo"), QColor(0, 128, 0));
+
+    // A balance of exactly 0 is green, below 0 red, and so is the footer.
+    f.a.movement({1, 1, at(2026, 5, 15), 1295, "Tutto via"});
+    f.a.movement({1, 1, at(2026, 5, 15, 11), 0.01, "Un centesimo"});
+    p->CalcolaMov();
+    ASSERT_EQ(p->grid()->rowCount(), 7);
+    EXPECT_EQ(p->result().rows[5].saldo.toDouble(), 0);
+    EXPECT_EQ(foreground(*p, 5, "saldo"), QColor(0, 128, 0));
+    EXPECT_EQ(foreground(*p, 6, "saldo"), QColor(192, 0, 0));
+    EXPECT_EQ(p->grid()->footerColor("saldo"), QColor(192, 0, 0));
+}
+
+TEST(JournalPage, FilterControlsRecomputeAtOnce)
+{
+    PageFixture f;
+    auto p = f.page();
+    p->findChild<QRadioButton*>("RBTipo1")->click();   // Entrate
+    EXPECT_EQ(p->grid()->rowCount(), 2);
+    p->findChild<QRadioButton*>("RBTipo0")->click();
+
+    QTest::keyClicks(p->findChild<QLineEdit*>("cxOperazione"), "fatt");
+    EXPECT_EQ(p->grid()->rowCount(), 1);
+    p->findChild<QLineEdit*>("cxOperazione")->clear();
+
+    // Category: a subcategory disables "Includi sottocategorie", a main one enables it.
+    auto* cat = p->findChild<QComboBox*>("CBCategoria");
+    auto* sub = p->findChild<QCheckBox*>("cxCBSottoCategorie");
+    EXPECT_FALSE(sub->isEnabled());
+    cat->setCurrentIndex(cat->findData(f.affitto));
+    EXPECT_FALSE(sub->isEnabled());
+    EXPECT_EQ(p->grid()->rowCount(), 1);
+    cat->setCurrentIndex(cat->findData(f.casa));
+    EXPECT_TRUE(sub->isEnabled());
+    EXPECT_EQ(p->grid()->rowCount(), 1);
+    sub->click();
+    EXPECT_EQ(p->grid()->rowCount(), 2);
+    EXPECT_EQ(p->result().carried.toDouble(), 1080);   // April's rent carried through the filter
+    QTest::keyClick(cat, Qt::Key_Delete);
+    EXPECT_EQ(cat->currentIndex(), -1);
+    EXPECT_EQ(p->grid()->rowCount(), 5);
+
+    // The custom period starts from today and enables its dates.
+    p->findChild<QRadioButton*>("RBPeriodo9")->click();
+    auto* dal = p->findChild<QDateEdit*>("cxDateStart");
+    EXPECT_TRUE(dal->isEnabled());
+    EXPECT_EQ(dal->date(), QDate(2026, 5, 15));
+    EXPECT_EQ(p->grid()->rowCount(), 0);
+    dal->setDate(QDate(2026, 5, 10));
+    EXPECT_EQ(p->grid()->rowCount(), 4);
+    p->findChild<QRadioButton*>("RBPeriodo8")->click();   // Tutto
+    EXPECT_FALSE(dal->isEnabled());
+    EXPECT_EQ(p->grid()->rowCount(), 7);
+    EXPECT_EQ(plain(p->findChild<QLabel*>("LSaldo")), QString::fromUtf8("Saldo      € 1.100,00 "));
+}
+
+TEST(JournalPage, CompetenceColumnsOnlyWhileTheAnalysisIsOn)
+{
+    PageFixture f;
+    f.a.dm->setAnalisiPeriodo(true);
+    {
+        auto p = f.page();
+        EXPECT_TRUE(p->grid()->chooserFields().contains("data_competenza_inizio"));
+        EXPECT_TRUE(p->grid()->setColumnShown("data_competenza_inizio", true));
+        p->storeLayout();
+    }
+    {
+        auto p = f.page();
+        EXPECT_TRUE(p->grid()->isColumnShown("data_competenza_inizio"));
+    }
+    f.a.dm->setAnalisiPeriodo(false);
+    auto p = f.page();
+    EXPECT_FALSE(p->grid()->isColumnShown("data_competenza_inizio"));
+    EXPECT_FALSE(p->grid()->chooserFields().contains("data_competenza_inizio"));
+    EXPECT_FALSE(p->grid()->chooserFields().contains("saldo"));
+    EXPECT_TRUE(p->grid()->chooserFields().contains("riferimento"));
+}
+
+TEST(JournalPage, DeleteAskesAndRemovesATransferPairFromEitherRow)
+{
+    for (int leg : {2, 3}) {
+        PageFixture f;
+        auto p = f.page();
+        p->grid()->setCurrentRow(leg);
+        f.prompt.answers = {PromptAnswer::No};
+        p->DeleteMov();
+        EXPECT_EQ(p->grid()->rowCount(), 5);
+        f.prompt.answers = {PromptAnswer::Yes};
+        p->DeleteMov();
+        ASSERT_EQ(f.prompt.asked.size(), 2);
+        EXPECT_EQ(f.prompt.asked[1].caption, "Attenzione!");
+        EXPECT_EQ(f.prompt.asked[1].icon, PromptIcon::Warning);
+        EXPECT_EQ(f.prompt.asked[1].text,
+                  QString("Eliminare il movimento %1 del 12/05/2026 e il movimento collegato di giro conto?")
+                      .arg(leg == 2 ? "[Deposito sul conto: Cassa]" : "[Prelievo dal conto: Banca]"));
+        EXPECT_EQ(p->grid()->rowCount(), 3);
+        EXPECT_EQ(f.a.db().scalar("SELECT COUNT(*) FROM contalibro WHERE giro_conto = 1").toInt(), 0);
+    }
+    PageFixture f;
+    auto p = f.page();
+    p->grid()->setCurrentRow(0);
+    f.prompt.answers = {PromptAnswer::Yes};
+    p->DeleteMov();
+    EXPECT_EQ(f.prompt.lastText(), "Eliminare il movimento Lavori del 02/05/2026 ?");
+    EXPECT_EQ(p->grid()->rowCount(), 4);
+}
+
+TEST(JournalPage, EditOpensTheRightEditorAndRestoresThePosition)
+{
+    PageFixture f;
+    auto p = f.page();
+    QList<QPair<qint64, int>> opened;
+    QList<qint64> transfers;
+    p->movementEditor = [&](qint64 id, int tipo) { opened << qMakePair(id, tipo); };
+    p->transferEditor = [&](qint64 id) { transfers << id; };
+
+    p->grid()->setCurrentRow(3);
+    p->EditMov();
+    EXPECT_EQ(transfers, QList<qint64>({f.t1.second}));
+    EXPECT_EQ(p->grid()->currentRow(), 3);
+
+    // Double click on a cell edits too.
+    auto* view = p->grid()->tableView();
+    const QRect cell = view->visualRect(p->grid()->model()->index(0, 5));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].second, 1);
+    EXPECT_EQ(p->grid()->currentRow(), 0);
+
+    // An edit that leaves the list shorter than the position focuses nothing.
+    p->movementEditor = [&](qint64, int) { f.a.db().exec("DELETE FROM contalibro WHERE data_operazione >= '2026-05-12'"); };
+    p->grid()->setCurrentRow(4);
+    p->EditMov();
+    EXPECT_EQ(p->grid()->rowCount(), 2);
+    EXPECT_EQ(p->grid()->currentRow(), -1);
+
+    p->movementEditor = [&](qint64 id, int tipo) { opened << qMakePair(id, tipo); };
+    p->NewMov(2);
+    EXPECT_EQ(transfers.last(), 0);
+    p->NewMov(1);
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[1], qMakePair(qint64(0), 1));
+}
+
+TEST(JournalPage, PrintoutTitleAndCarriedForwardLine)
+{
+    PageFixture f;
+    auto p = f.page();
+    std::optional<reports::Document> shown;
+    p->previewer = [&](const reports::Document& d) { shown = d; };
+    p->Stampa();
+    ASSERT_TRUE(shown);
+    ASSERT_GE(shown->pageCount(), 1);
+    const reports::RenderedPage& page = shown->pages[0];
+    EXPECT_GT(page.paperSize.width(), page.paperSize.height());   // landscape
+    EXPECT_TRUE(page.findText("Movimenti dal 01/05/2026 al 31/05/2026"));
+    const reports::PlacedItem* riporto = page.findNamed("RIPORTO");
+    ASSERT_TRUE(riporto);
+    EXPECT_EQ(riporto->text, QString::fromUtf8("Saldo al 30/04/2026     € 1.130,00 "));
+    EXPECT_TRUE(page.findText(QString::fromUtf8("N° Movimenti: 5")));
+    // The reference on its own line, the document date on the next (the
+    // narrow column may wrap the date once more).
+    bool ownLines = false;
+    for (const reports::PlacedItem& it : page.items)
+        if (it.text.startsWith("F/10"))
+            ownLines = it.lines.size() >= 2 && it.lines[0] == "F/10"
+                && it.lines.mid(1).join(" ") == "Data Doc.: 08/05/2026";
+    EXPECT_TRUE(ownLines);
+    const reports::PlacedItem* saldo = page.findNamed("SALDO");
+    ASSERT_TRUE(saldo);
+    EXPECT_EQ(saldo->text, QString::fromUtf8("€ 1.295,00"));
+
+    p->findChild<QRadioButton*>("RBPeriodo8")->click();
+    p->Stampa();
+    EXPECT_TRUE(shown->pages[0].findText("Movimenti")) << shown->pages[0].texts().join("|").toStdString();
+    EXPECT_EQ(p->grid()->footerText("saldo"), QString::fromUtf8("€ 1.295,00"));
+}
+
+TEST(JournalPage, ExportWritesTheShownColumnsAndFooter)
+{
+    PageFixture f;
+    auto p = f.page();
+    const QString path = f.a.home.path() + "/uscita.xlsx";
+    f.prompt.files = {path};
+    p->ExportXls();
+    ASSERT_EQ(f.prompt.filesAsked.size(), 1);
+    EXPECT_TRUE(f.prompt.filesAsked[0].proposed.endsWith("contalibro.xlsx"));
+    EXPECT_EQ(f.prompt.filesAsked[0].filter, "Excel (*.xlsx)");
+
+    auto unzip = [&](const QString& entry) {
+        QProcess z;
+        z.start("unzip", {"-p", path, entry});
+        z.waitForFinished();
+        return z.readAllStandardOutput();
+    };
+    QStringList shared;
+    QXmlStreamReader ss(unzip("xl/sharedStrings.xml"));
+    while (!ss.atEnd())
+        if (ss.readNext() == QXmlStreamReader::StartElement && ss.name() == QLatin1String("t"))
+            shared << ss.readElementText();
+    EXPECT_TRUE(shared.contains("Operazione"));
+    EXPECT_TRUE(shared.contains("Saldo"));
+    EXPECT_FALSE(shared.contains("Riferimento"));   // hidden column
+    EXPECT_TRUE(shared.contains("Lavori"));
+    EXPECT_TRUE(shared.contains("[Prelievo dal conto: Banca]"));
+    EXPECT_TRUE(shared.contains(QString::fromUtf8("N° Movimenti: 5")));
+
+    // Cancelling writes nothing.
+    QFile::remove(path);
+    p->ExportXls();
+    EXPECT_FALSE(QFile::exists(path));
+}
