@@ -177,7 +177,9 @@ private:
 
     // ---- bands ---------------------------------------------------------
 
-    MeasuredBand measure(const Band& b, const Context& c) const
+    // `maxHeight`: the band may grow to this height at most; growing texts then
+    // keep the lines that fit.
+    MeasuredBand measure(const Band& b, const Context& c, double maxHeight = 1e9) const
     {
         MeasuredBand mb;
         struct Work {
@@ -186,6 +188,7 @@ private:
             double growth = 0;
         };
         std::vector<Work> work;
+        work.reserve(b.elements.size());
         for (const Element& e : b.elements) {
             if (!e.visible) continue;
             Work w{&e, {}, 0};
@@ -248,6 +251,7 @@ private:
             for (size_t j = 0; j < n; ++j)
                 if (work[j].e->grow && vOverlap(work[i].e->rect, work[j].e->rect))
                     growth[i] = std::max(growth[i], work[j].growth);
+            growth[i] = std::min(growth[i], std::max(0.0, maxHeight - b.height));
         }
         // Elements below a growing one move down by its growth.
         double bandGrowth = 0;
@@ -264,6 +268,11 @@ private:
             PlacedItem& it = work[i].item;
             it.rect.translate(0, shift);
             it.rect.setHeight(it.rect.height() + growth[i]);
+            if (growth[i] < work[i].growth && it.lineHeight > 0) {
+                const int fit = std::max(1, int(std::floor(it.rect.height() / it.lineHeight + 1e-6)));
+                while (it.lines.size() > fit)
+                    it.lines.removeLast();
+            }
             bandGrowth = std::max(bandGrowth, shift + growth[i]);
         }
         mb.height = b.height + bandGrowth;
@@ -284,7 +293,9 @@ private:
     }
 
     // Places a band, first moving to a new page when it (and `keepWith` mm
-    // after it) does not fit; a band taller than an empty page is placed anyway.
+    // after it) does not fit. A band that cannot fit even on an empty page is
+    // cut to the page (its growing texts lose their last lines) rather than
+    // printed over the page footer and off the sheet.
     void place(const Band& b, const Context& c, double keepWith = 0)
     {
         if (!b.visible) return;
@@ -294,6 +305,7 @@ private:
             newPage();
             mb = measure(b, c);   // the page number may show in it
         }
+        if (y_ + mb.height > limit_ + kEps) mb = measure(b, c, limit_ - y_);
         put(std::move(mb));
     }
 
@@ -305,6 +317,7 @@ private:
     void openPage()
     {
         doc_.pages.push_back(RenderedPage{rp_->setup.paperSize(), {}});
+        doc_.pages.back().items.reserve(doc_.pages.size() > 1 ? doc_.pages[doc_.pages.size() - 2].items.size() + 16 : 256);
         pageOpen_ = true;
         y_ = 0;
         const double footer = rp_->pageFooter && rp_->pageFooter->visible ? rp_->pageFooter->height : 0;

@@ -86,10 +86,11 @@ QFont toQFont(const FontSpec& f)
 
 const QFontMetricsF& FontMeasurer::metrics(const FontSpec& f) const
 {
-    const QString key = QStringLiteral("%1|%2|%3%4%5").arg(f.family).arg(f.size).arg(f.bold).arg(f.italic).arg(f.underline);
-    auto it = cache_.find(key);
-    if (it == cache_.end()) it = cache_.insert(key, QFontMetricsF(toQFont(f), &printDevice()));
-    return it.value();
+    // A report uses a handful of fonts: a short list beats hashing a key.
+    for (const auto& [spec, fm] : cache_)
+        if (spec == f) return fm;
+    cache_.emplace_back(f, QFontMetricsF(toQFont(f), &printDevice()));
+    return cache_.back().second;
 }
 
 double FontMeasurer::width(const QString& text, const FontSpec& font) const

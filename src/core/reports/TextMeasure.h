@@ -1,7 +1,8 @@
 #pragma once
 #include <QFont>
 #include <QFontMetricsF>
-#include <QHash>
+#include <deque>
+#include <utility>
 #include <QString>
 #include <QStringList>
 #include "reports/Layout.h"
@@ -31,7 +32,7 @@ public:
     double lineHeight(const FontSpec& font) const override;
 private:
     const QFontMetricsF& metrics(const FontSpec& font) const;
-    mutable QHash<QString, QFontMetricsF> cache_;
+    mutable std::deque<std::pair<FontSpec, QFontMetricsF>> cache_;
 };
 
 // Font-independent metrics: every character is `advance` × size wide and a line

@@ -35,6 +35,29 @@ Qt::Alignment hFlag(HAlign a)
     return Qt::AlignLeft;
 }
 
+QString xmlEscaped(const QString& s)
+{
+    return s.toHtmlEscaped();
+}
+
+// Author and subject of the exported file; Qt's own PDF information holds only
+// title and creator.
+QByteArray xmpMetadata(const QString& title)
+{
+    const QString xmp = QStringLiteral(
+        "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
+        "<x:xmpmeta xmlns:x='adobe:ns:meta/'>\n"
+        "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n"
+        "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/' "
+        "xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmlns:pdf='http://ns.adobe.com/pdf/1.3/'>\n"
+        "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>%1</rdf:li></rdf:Alt></dc:title>\n"
+        "<dc:creator><rdf:Seq><rdf:li>Contalibro</rdf:li></rdf:Seq></dc:creator>\n"
+        "<dc:description><rdf:Alt><rdf:li xml:lang='x-default'>Contalibro PDF export</rdf:li></rdf:Alt></dc:description>\n"
+        "<xmp:CreatorTool>Contalibro</xmp:CreatorTool>\n"
+        "</rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end='w'?>").arg(xmlEscaped(title));
+    return xmp.toUtf8();
+}
+
 } // namespace
 
 void paintReportPage(QPainter& p, const RenderedPage& page, QPointF origin)
@@ -154,7 +177,9 @@ bool writeReportPdf(const Document& doc, const QString& path, QString* error)
     {
         QPdfWriter w(path);
         w.setCreator(QStringLiteral("Contalibro"));
-        w.setTitle(doc.title.isEmpty() ? QStringLiteral("Contalibro") : doc.title);
+        const QString title = doc.title.isEmpty() ? QStringLiteral("Contalibro") : doc.title;
+        w.setTitle(title);
+        w.setDocumentXmpMetadata(xmpMetadata(title));
         w.setResolution(1200);
         w.setPageLayout(pageLayoutFor(doc.pages.front()));
         QPainter p;
