@@ -92,8 +92,8 @@ void TFGestioneNazioni::load()
     loading_ = true;
     model_->removeRows(0, model_->rowCount());
     guarded(ctx_.prompt, this, [&] {
-        masterdata::Nations nations(ctx_.dm->ConnessioneDB());
-        for (const masterdata::Nation& n : nations.list()) {
+        ::clb::masterdata::Nations nations(ctx_.dm->ConnessioneDB());
+        for (const ::clb::masterdata::Nation& n : nations.list()) {
             auto* item = new QStandardItem(n.nazione);
             item->setData(n.id, kIdRole);
             item->setData(n.nazione, kStoredRole);
@@ -113,7 +113,7 @@ void TFGestioneNazioni::store(QStandardItem* item)
 {
     if (loading_)
         return;
-    const QString name = item->text().trimmed().left(masterdata::Nations::kMaxLength);
+    const QString name = item->text().trimmed().left(::clb::masterdata::Nations::kMaxLength);
     const qint64 id = item->data(kIdRole).toLongLong();
     const QString stored = item->data(kStoredRole).toString();
     if (name.isEmpty()) {
@@ -127,7 +127,7 @@ void TFGestioneNazioni::store(QStandardItem* item)
     if (id != 0 && name == stored)
         return;
     guarded(ctx_.prompt, this, [&] {
-        masterdata::Nations nations(ctx_.dm->ConnessioneDB());
+        ::clb::masterdata::Nations nations(ctx_.dm->ConnessioneDB());
         const QSignalBlocker block(model_);
         if (id == 0)
             item->setData(nations.add(name), kIdRole);
@@ -163,7 +163,7 @@ void TFGestioneNazioni::cxButton1Click()
     if (!ctx_.prompt->confirm(this, QStringLiteral("Eliminare la nazione %1?").arg(item->text())))
         return;
     const qint64 id = item->data(kIdRole).toLongLong();
-    if (id != 0 && !guarded(ctx_.prompt, this, [&] { masterdata::Nations(ctx_.dm->ConnessioneDB()).remove(id); }))
+    if (id != 0 && !guarded(ctx_.prompt, this, [&] { ::clb::masterdata::Nations(ctx_.dm->ConnessioneDB()).remove(id); }))
         return;
     model_->removeRow(item->row());
     updateFooter();

@@ -13,7 +13,7 @@
 
 namespace clb::ui {
 
-using masterdata::Company;
+using ::clb::masterdata::Company;
 
 TFDatiAzienda::TFDatiAzienda(AppContext& ctx, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint), ctx_(ctx)
@@ -157,7 +157,7 @@ void TFDatiAzienda::BNazioniClick()
 
 void TFDatiAzienda::BConfermaClick()
 {
-    masterdata::CompanyData d = data_;
+    ::clb::masterdata::CompanyData d = data_;
     d.denominazione = denominazione_->text();
     d.indirizzo = indirizzo_->text();
     d.cap = cap_->text();

@@ -27,7 +27,7 @@ protected:
 private:
     void fillNations();
     AppContext& ctx_;
-    masterdata::CompanyData data_;
+    ::clb::masterdata::CompanyData data_;
     QLineEdit* denominazione_ = nullptr;
     QLineEdit* indirizzo_ = nullptr;
     QLineEdit* cap_ = nullptr;
