@@ -20,6 +20,7 @@
 #include "reports/Pagination.h"
 #include "kit/XlsxWriter.h"
 #include "masterdata/TFCategorieAnagrafiche.h"
+#include "masterdata/UGestioneNazioni.h"
 #include "store/TDM.h"
 
 namespace clb::ui::masterdata {
@@ -184,8 +185,6 @@ void TFAnagrafiche::buildUi()
     nationsButton_->setObjectName(QStringLiteral("cxButton2"));
     nationsButton_->setText(QStringLiteral("..."));
     nationsButton_->setToolTip(QStringLiteral("Tabella nazioni"));
-    // The nations window is not part of this build yet.
-    nationsButton_->setEnabled(false);
     categoria_ = new QComboBox(panel);
     categoria_->setObjectName(QStringLiteral("CBCategoria"));
     auto* catButton = new QToolButton(panel);
@@ -598,6 +597,9 @@ void TFAnagrafiche::cxButton1Click()
 
 void TFAnagrafiche::cxButton2Click()
 {
+    TFGestioneNazioni d(ctx_, this);
+    d.exec();
+    fillNations();
 }
 
 std::optional<qint64> TFAnagrafiche::pick(AppContext& ctx, QWidget* parent, qint64 current, const QString& openFrom)

@@ -7,7 +7,9 @@
 #include "masterdata/TFCategorieAnagrafiche.h"
 #include "masterdata/TFGestioneCategorie.h"
 #include "masterdata/TFGestioneConti.h"
+#include "masterdata/UGestioneNazioni.h"
 #include "shell/TFHome.h"
+#include "shell/UDatiAzienda.h"
 // One include per page or dialog, one line each in the tables below.
 
 namespace clb::ui {
@@ -45,6 +47,8 @@ const std::map<QString, DialogRunner>& dialogs()
         {QStringLiteral("TFGestioneConti"), runDialog<masterdata::TFGestioneConti>},
         {QStringLiteral("TFGestioneCategorie"), runDialog<masterdata::TFGestioneCategorie>},
         {QStringLiteral("TFCategorieAnagrafiche"), runDialog<masterdata::TFCategorieAnagrafiche>},
+        {QStringLiteral("TFDatiAzienda"), [](AppContext& c, QWidget* p) { TFDatiAzienda d(c, p); d.Enter(); d.exec(); }},
+        {QStringLiteral("TFGestioneNazioni"), runDialog<TFGestioneNazioni>},
     };
     return table;
 }

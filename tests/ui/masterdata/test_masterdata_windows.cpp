@@ -17,6 +17,7 @@
 #include "kit/GridView.h"
 #include "kit/ReportPreview.h"
 #include "kit/ReportPainter.h"
+#include "masterdata/Categories.h"
 #include "masterdata/Contacts.h"
 #include "masterdata/MasterDataReports.h"
 #include "masterdata/TFAnagrafiche.h"
@@ -549,4 +550,91 @@ TEST(GestioneConti, PrintoutHeadsWithTheFirm)
     EXPECT_EQ(texts.mid(0, 5), QStringList({"Rossi S.r.l.", "Pavia", "Lista Conti:", "Tipo", "Nome Conto"}));
     EXPECT_TRUE(texts.contains("Banca"));
     EXPECT_TRUE(texts.contains("C/C Bancario"));
+}
+
+// Pictures of the windows for looking at them; only when CLB_SHOT_DIR names a folder.
+TEST(Screens, WindowsAsTheUserSeesThem)
+{
+    const QString out = QString::fromUtf8(qgetenv("CLB_SHOT_DIR"));
+    if (out.isEmpty())
+        GTEST_SKIP() << "CLB_SHOT_DIR not set";
+    Fixture f;
+    addContacts(f.db());
+    {
+        masterdata::Contacts ct(f.db());
+        auto c = ct.list().first();
+        c.indirizzo = "Via Garibaldi 12";
+        c.cap = "00184";
+        c.provincia = "RM";
+        c.nazione = "Italia";
+        c.referente = "Mario Bianchi";
+        c.telefono = "06 1234567";
+        c.email = "info@alfa.it";
+        c.note = "Consegna il martedì.";
+        ct.store(c);
+    }
+    masterdata::Categories cats(f.db());
+    masterdata::Category sub{0, 0, "Ristorante", 4};
+    cats.store(sub);
+    auto shoot = [&](QWidget* w, const char* name) {
+        w->show();
+        QTest::qWait(150);
+        w->grab().save(out + "/" + name + ".png");
+        w->close();
+    };
+    TFGestioneConti conti(f.ctx);
+    shoot(&conti, "conti");
+    TFGestioneCategorie categorie(f.ctx);
+    categorie.selectMain(4);
+    shoot(&categorie, "categorie");
+    TFCategorieAnagrafiche catAn(f.ctx);
+    shoot(&catAn, "categorie_anagrafiche");
+    TFCategoria cat(f.ctx);
+    cat.load(4);
+    shoot(&cat, "categoria");
+    TFSottoCategoria sc(f.ctx);
+    sc.load(0, 4);
+    shoot(&sc, "sottocategoria");
+    TFAnagrafiche page(f.ctx);
+    page.resize(1280, 720);
+    page.pageShown();
+    shoot(&page, "anagrafiche");
+    TFAnagrafiche picker(f.ctx, nullptr, "Contalibro");
+    picker.resize(1100, 680);
+    shoot(&picker, "anagrafiche_picker");
+}
+
+TEST(Anagrafiche, NationAndCategoryButtonsRefreshTheChoices)
+{
+    Fixture f;
+    TFAnagrafiche page(f.ctx);
+    auto* nations = child<QComboBox>(&page, "CBNazione");
+    EXPECT_EQ(nations->findText("Austria"), -1);
+    page.AppendAnag();
+    type(&page, "EDenominazione", "Nuovo");
+    QString opened;
+    QTimer::singleShot(0, [&] {
+        QWidget* dlg = QApplication::activeModalWidget();
+        ASSERT_TRUE(dlg);
+        opened = dlg->objectName();
+        f.db().exec(QStringLiteral("INSERT INTO tab_nazioni (nazione) VALUES ('Austria')"));
+        dlg->close();
+    });
+    click(&page, "cxButton2");
+    EXPECT_EQ(opened, "FGestioneNazioni");
+    EXPECT_EQ(nations->findText("Austria"), 0);   // alphabetical place, before "Francia"
+    EXPECT_EQ(child<QLineEdit>(&page, "EDenominazione")->text(), "Nuovo");   // the pending row is kept
+
+    auto* cats = child<QComboBox>(&page, "CBCategoria");
+    QTimer::singleShot(0, [&] {
+        QWidget* dlg = QApplication::activeModalWidget();
+        ASSERT_TRUE(dlg);
+        opened = dlg->objectName();
+        f.db().exec(QStringLiteral("INSERT INTO tab_cat_anagrafiche (categoria) VALUES ('Banche')"));
+        dlg->close();
+    });
+    click(&page, "cxButton1");
+    EXPECT_EQ(opened, "FCategorieAnagrafiche");
+    EXPECT_GE(cats->findText("Banche"), 0);
+    EXPECT_TRUE(page.isDirty());
 }
