@@ -60,7 +60,7 @@ TFContalibro::TFContalibro(AppContext& ctx, QWidget* parent) : QDialog(parent), 
 {
     setObjectName(QStringLiteral("FContalibro"));
     setWindowTitle(QStringLiteral("Movimento"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose, false);
     buildUi();
@@ -164,6 +164,9 @@ void TFContalibro::buildUi()
     cxDBDatePeriodoCFine->setClock(&ctx_.dm->clock());
     cxDBDatePeriodoCFine->setGeometry(R - 104, 246, 104, 24);
     QLabel* lAl = label(this, QStringLiteral("Al:"), cxDBDatePeriodoCFine->lineEdit(), R - 104 - 22, 250, 20);
+    // Too narrow for the hint text.
+    cxDBDatePeriodoCInizio->lineEdit()->setPlaceholderText(QString());
+    cxDBDatePeriodoCFine->lineEdit()->setPlaceholderText(QString());
     competenceControls_ = {sep, lPeriodo, lDal, cxDBDatePeriodoCInizio, lAl, cxDBDatePeriodoCFine};
 
     auto* bottom = new QFrame(this);

@@ -52,7 +52,7 @@ TFGiroConto::TFGiroConto(AppContext& ctx, QWidget* parent) : QDialog(parent), ct
 {
     setObjectName(QStringLiteral("FGiroConto"));
     setWindowTitle(QStringLiteral("Nuovo Giroconto"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
     buildUi();
 }
