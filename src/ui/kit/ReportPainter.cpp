@@ -102,16 +102,17 @@ void paintReportPage(QPainter& p, const RenderedPage& page, QPointF origin)
         case ElementKind::Text: {
             if (it.fill.isValid()) p.fillRect(r, it.fill);
             if (it.kind == ElementKind::Text && !it.lines.isEmpty()) {
+                const QRectF tr = dev(it.textRect());
                 p.setFont(toQFont(it.font));
                 p.setPen(it.color);
                 const double lh = it.lineHeight * dpmmY;
                 const double block = lh * it.lines.size();
-                double top = r.top();
-                if (it.valign == VAlign::Center) top += (r.height() - block) / 2;
-                else if (it.valign == VAlign::Bottom) top += r.height() - block;
+                double top = tr.top();
+                if (it.valign == VAlign::Center) top += (tr.height() - block) / 2;
+                else if (it.valign == VAlign::Bottom) top += tr.height() - block;
                 const int flags = int(hFlag(it.align)) | Qt::AlignTop | Qt::TextDontClip;
                 for (int i = 0; i < it.lines.size(); ++i)
-                    p.drawText(QRectF(r.left(), top + i * lh, r.width(), lh), flags, it.lines[i]);
+                    p.drawText(QRectF(tr.left(), top + i * lh, tr.width(), lh), flags, it.lines[i]);
             }
             if (it.frame.any()) {
                 p.setPen(pen(it.frame.color, it.frame.width));
