@@ -20,6 +20,7 @@ using namespace clb;
 
 std::unique_ptr<TDM> g_dm;
 std::map<std::string, double> g_ns;
+std::map<std::string, double> g_cpu;
 const QString kDescription = QStringLiteral("fattura");
 
 // The bare read: every column the list needs, straight from the table.
@@ -92,6 +93,8 @@ public:
     {
         for (const Run& r : runs)
             g_ns[r.benchmark_name()] = r.GetAdjustedRealTime();
+        for (const Run& r : runs)
+            g_cpu[r.benchmark_name()] = r.GetAdjustedCPUTime();
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -123,9 +126,20 @@ int main(int argc, char** argv)
     Recorder rec;
     benchmark::RunSpecifiedBenchmarks(&rec);
     benchmark::Shutdown();
-    auto ratio = [](const char* what, const char* a, const char* b) {
-        if (g_ns.count(a) && g_ns.count(b) && g_ns[b] > 0)
-            std::printf("ratio: %s = %.2f\n", what, g_ns[a] / g_ns[b]);
+    // Real time is what the user waits; CPU time is shown too because other
+    // work on a shared machine inflates real time unevenly.
+    // Benchmark names carry their options ("BM_x/min_time:2.000").
+    auto find = [](const std::map<std::string, double>& m, const std::string& name) {
+        for (const auto& [k, v] : m)
+            if (k == name || k.rfind(name + "/", 0) == 0)
+                return v;
+        return 0.0;
+    };
+    auto ratio = [&](const char* what, const char* a, const char* b) {
+        if (const double d = find(g_ns, b); d > 0)
+            std::printf("ratio: %s, real time = %.2f\n", what, find(g_ns, a) / d);
+        if (const double d = find(g_cpu, b); d > 0)
+            std::printf("ratio: %s, cpu time = %.2f\n", what, find(g_cpu, a) / d);
     };
     ratio("journal recomputation with model rebuild / bare select, period Tutto (limit 3)",
           "BM_CalcolaMov_Tutto", "BM_BareSelect_Tutto");
