@@ -70,8 +70,15 @@ void Transfer::save(Database& db)
     const QString upd = QStringLiteral(
         "UPDATE contalibro SET ID_conto = ?, data_operazione = ?, operazione = ?, importo = ? "
         "WHERE ID_giro_conto = ? AND tipo_movimento = ?");
-    db.exec(upd, {contoPrelievo, dates::toDb(dataPrelievo), operazione, amount, link, 1});
-    db.exec(upd, {contoDeposito, dates::toDb(dataDeposito), operazione, amount, link, 0});
+    const QString add = QStringLiteral(
+        "INSERT INTO contalibro (ID_conto, ID_categoria, ID_controparte, tipo_movimento, data_operazione, "
+        "operazione, importo, giro_conto, ID_giro_conto) VALUES (?, 0, 0, ?, ?, ?, ?, 1, ?)");
+    // A leg that went missing (a pair left half-written in the past) is
+    // written again rather than reported as saved while it is not there.
+    if (db.exec(upd, {contoPrelievo, dates::toDb(dataPrelievo), operazione, amount, link, 1}) == 0)
+        db.exec(add, {contoPrelievo, 1, dates::toDb(dataPrelievo), operazione, amount, link});
+    if (db.exec(upd, {contoDeposito, dates::toDb(dataDeposito), operazione, amount, link, 0}) == 0)
+        db.exec(add, {contoDeposito, 0, dates::toDb(dataDeposito), operazione, amount, link});
     tx.commit();
 }
 

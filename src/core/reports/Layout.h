@@ -11,6 +11,39 @@ namespace clb {
 class AppPaths;
 }
 
+// File outline (all lengths in mm, font sizes in points):
+// {
+//   "format": "contalibro-report", "version": 1, "title": "...",
+//   "pages": [ {
+//     "orientation": "portrait" | "landscape",
+//     "margins": {"left": 10, "top": 10, "right": 10, "bottom": 10},
+//     "font": {"family": "Arial", "size": 8, "bold": false, "italic": false, "underline": false},
+//     "reportTitle": BAND, "pageHeader": BAND, "pageFooter": BAND, "summary": BAND,
+//     "sections": [ {"dataSet": "name", "header": BAND,
+//                    "groups": [ {"field": "categoria", "header": BAND, "footer": BAND} ],
+//                    "data": BAND, "footer": BAND} ]
+//   } ]
+// }
+// A file without "pages" is read as one page whose keys are at the top level.
+// BAND: {"name", "height", "visible", "startNewPage", "reprintOnNewPage", "elements": [ELEMENT]}
+// ELEMENT: {"type": "text" | "line" | "checkbox" | "rect", "name", "x", "y", "w", "h", "text",
+//           "font": {only what differs from the page font}, "align": "left|center|right|justify",
+//           "valign": "top|center|bottom", "wrap", "grow", "format", "hideZero", "color": "#rrggbb",
+//           "fill": "#rrggbb", "frame": {"sides": "ltrb" | "all", "width", "color"},
+//           "lineWidth", "visible", "expand"}
+// ("justify" is kept in the file and drawn left-aligned.)
+//
+// Printing from a window:
+//   Layout l = loadLayout("anagrafiche", "rep_an_pers.fr3", dm.paths());   // :/reports/anagrafiche.json
+//   l.setText("denominazione", firm);                // a name the layout lacks is skipped
+//   ReportData d;
+//   d.dataSets.insert("DsRepAnagrafiche", DataSet::fromQuery(query));
+//   d.variables.insert("TITOLO", title);
+//   RenderOptions o;
+//   o.printDate = dm.clock().now();
+//   o.currencySymbol = dm.CurString;
+//   ui::showReportPreview(paginate(l, d, o), ctx.prompt, "Anagrafiche", this);   // kit/ReportPreview.h
+
 namespace clb::reports {
 
 // A layout that cannot be read (bad JSON, unknown band or element kind).

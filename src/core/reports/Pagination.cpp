@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "reports/Format.h"
 #include "reports/TextMeasure.h"
@@ -33,6 +34,12 @@ struct Context {
 struct MeasuredBand {
     double height = 0;
     std::vector<PlacedItem> items;   // rects relative to the band's top-left corner
+};
+
+// An element's text split once into literal parts and [expressions].
+struct Segment {
+    enum Kind { Literal, Page, Total, Date, Time, Line, Expr } kind;
+    QString text;
 };
 
 class Paginator {
@@ -67,6 +74,7 @@ private:
     RenderOptions opt_;
     const TextMeasurer& m_;
     Document doc_;
+    mutable std::unordered_map<const Element*, std::vector<Segment>> parsed_;
 
     const ReportPage* rp_ = nullptr;
     double y_ = 0;            // mm below the top margin
@@ -116,6 +124,11 @@ private:
 
     QVariant aggregate(const QString& token, const Context& c, bool* handled) const
     {
+        *handled = false;
+        // Plain field and variable names are the common case.
+        if (!token.startsWith(QLatin1String("COUNT"), Qt::CaseInsensitive) &&
+            !token.startsWith(QLatin1String("SUM"), Qt::CaseInsensitive))
+            return {};
         *handled = true;
         const QString up = token.toUpper();
         const Scope& s = c.scope;
@@ -140,44 +153,68 @@ private:
         return {};
     }
 
-    QString expand(const Element& e, const Context& c) const
+    const std::vector<Segment>& segments(const Element& e) const
     {
-        if (!e.expand) return e.text;
+        auto found = parsed_.find(&e);
+        if (found != parsed_.end()) return found->second;
         static const QRegularExpression tokenRe(QStringLiteral("\\[([^\\[\\]]+)\\]"));
-        QString out;
+        std::vector<Segment> segs;
         qsizetype pos = 0;
         auto it = tokenRe.globalMatch(e.text);
         while (it.hasNext()) {
             const auto m = it.next();
-            out += e.text.mid(pos, m.capturedStart() - pos);
+            if (m.capturedStart() > pos) segs.push_back({Segment::Literal, e.text.mid(pos, m.capturedStart() - pos)});
             pos = m.capturedEnd();
             const QString token = m.captured(1).trimmed();
-            if (token == QLatin1String("Page#") || token == QLatin1String("Page")) {
-                out += kPageMark;
-            } else if (token == QLatin1String("TotalPages#") || token == QLatin1String("TotalPages")) {
-                out += kTotalMark;
-            } else if (token == QLatin1String("Date")) {
+            if (token == QLatin1String("Page#") || token == QLatin1String("Page"))
+                segs.push_back({Segment::Page, {}});
+            else if (token == QLatin1String("TotalPages#") || token == QLatin1String("TotalPages"))
+                segs.push_back({Segment::Total, {}});
+            else if (token == QLatin1String("Date"))
+                segs.push_back({Segment::Date, {}});
+            else if (token == QLatin1String("Time"))
+                segs.push_back({Segment::Time, {}});
+            else if (token == QLatin1String("Line#") || token == QLatin1String("Line"))
+                segs.push_back({Segment::Line, {}});
+            else
+                segs.push_back({Segment::Expr, token});
+        }
+        if (pos < e.text.size()) segs.push_back({Segment::Literal, e.text.mid(pos)});
+        return parsed_.emplace(&e, std::move(segs)).first->second;
+    }
+
+    QString expand(const Element& e, const Context& c) const
+    {
+        if (!e.expand) return e.text;
+        QString out;
+        for (const Segment& seg : segments(e)) {
+            switch (seg.kind) {
+            case Segment::Literal: out += seg.text; break;
+            case Segment::Page: out += kPageMark; break;
+            case Segment::Total: out += kTotalMark; break;
+            case Segment::Date:
                 out += formatValue(opt_.printDate.date(), e.format.startsWith(QLatin1Char('%')) ? QString() : e.format,
                                    opt_.currencySymbol);
-            } else if (token == QLatin1String("Time")) {
-                out += opt_.printDate.time().toString(QStringLiteral("HH:mm"));
-            } else if (token == QLatin1String("Line#") || token == QLatin1String("Line")) {
-                out += QString::number(c.row - c.scope.first + 1);
-            } else {
+                break;
+            case Segment::Time: out += opt_.printDate.time().toString(QStringLiteral("HH:mm")); break;
+            case Segment::Line: out += QString::number(c.row - c.scope.first + 1); break;
+            case Segment::Expr: {
                 bool agg = false;
-                QVariant v = aggregate(token, c, &agg);
-                if (!agg) v = lookup(token, c);
-                if (!(e.hideZero && isZeroValue(v)))
-                    out += formatValue(v, e.format, opt_.currencySymbol);
+                QVariant v = aggregate(seg.text, c, &agg);
+                if (!agg) v = lookup(seg.text, c);
+                if (!(e.hideZero && isZeroValue(v))) out += formatValue(v, e.format, opt_.currencySymbol);
+                break;
+            }
             }
         }
-        out += e.text.mid(pos);
         return out;
     }
 
     // ---- bands ---------------------------------------------------------
 
-    MeasuredBand measure(const Band& b, const Context& c) const
+    // `maxHeight`: the band may grow to this height at most; growing texts then
+    // keep the lines that fit.
+    MeasuredBand measure(const Band& b, const Context& c, double maxHeight = 1e9) const
     {
         MeasuredBand mb;
         struct Work {
@@ -186,6 +223,7 @@ private:
             double growth = 0;
         };
         std::vector<Work> work;
+        work.reserve(b.elements.size());
         for (const Element& e : b.elements) {
             if (!e.visible) continue;
             Work w{&e, {}, 0};
@@ -206,18 +244,19 @@ private:
                 it.lineHeight = m_.lineHeight(e.font);
                 QStringList lines;
                 if (e.wrap) {
-                    lines = m_.wrap(it.text, e.font, e.rect.width());
+                    lines = m_.wrap(it.text, e.font, e.rect.width() - 2 * it.padding().x());
                 } else {
                     QString t = it.text;
                     t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
                     lines = t.split(QLatin1Char('\n'));
                 }
-                const double needed = lines.size() * it.lineHeight;
+                const double needed = lines.size() * it.lineHeight + 2 * it.padding().y();
                 if (e.grow && !it.text.isEmpty()) {
                     w.growth = std::max(0.0, needed - e.rect.height());
                 } else if (lines.size() > 1) {
                     // A fixed box shows the lines that fit (always the first).
-                    const int fit = std::max(1, int(std::floor(e.rect.height() / it.lineHeight + 0.25)));
+                    const double room = e.rect.height() - 2 * it.padding().y();
+                    const int fit = std::max(1, int(std::floor(room / it.lineHeight + 0.25)));
                     while (lines.size() > fit)
                         lines.removeLast();
                 }
@@ -248,6 +287,7 @@ private:
             for (size_t j = 0; j < n; ++j)
                 if (work[j].e->grow && vOverlap(work[i].e->rect, work[j].e->rect))
                     growth[i] = std::max(growth[i], work[j].growth);
+            growth[i] = std::min(growth[i], std::max(0.0, maxHeight - b.height));
         }
         // Elements below a growing one move down by its growth.
         double bandGrowth = 0;
@@ -264,6 +304,12 @@ private:
             PlacedItem& it = work[i].item;
             it.rect.translate(0, shift);
             it.rect.setHeight(it.rect.height() + growth[i]);
+            if (growth[i] < work[i].growth && it.lineHeight > 0) {
+                const double room = it.rect.height() - 2 * it.padding().y();
+                const int fit = std::max(1, int(std::floor(room / it.lineHeight + 1e-6)));
+                while (it.lines.size() > fit)
+                    it.lines.removeLast();
+            }
             bandGrowth = std::max(bandGrowth, shift + growth[i]);
         }
         mb.height = b.height + bandGrowth;
@@ -284,7 +330,9 @@ private:
     }
 
     // Places a band, first moving to a new page when it (and `keepWith` mm
-    // after it) does not fit; a band taller than an empty page is placed anyway.
+    // after it) does not fit. A band that cannot fit even on an empty page is
+    // cut to the page (its growing texts lose their last lines) rather than
+    // printed over the page footer and off the sheet.
     void place(const Band& b, const Context& c, double keepWith = 0)
     {
         if (!b.visible) return;
@@ -294,6 +342,7 @@ private:
             newPage();
             mb = measure(b, c);   // the page number may show in it
         }
+        if (y_ + mb.height > limit_ + kEps) mb = measure(b, c, limit_ - y_);
         put(std::move(mb));
     }
 
@@ -305,6 +354,7 @@ private:
     void openPage()
     {
         doc_.pages.push_back(RenderedPage{rp_->setup.paperSize(), {}});
+        doc_.pages.back().items.reserve(doc_.pages.size() > 1 ? doc_.pages[doc_.pages.size() - 2].items.size() + 16 : 256);
         pageOpen_ = true;
         y_ = 0;
         const double footer = rp_->pageFooter && rp_->pageFooter->visible ? rp_->pageFooter->height : 0;
@@ -443,6 +493,19 @@ private:
 };
 
 } // namespace
+
+QPointF PlacedItem::padding() const
+{
+    // Text in a framed or filled box keeps off its edges.
+    if (kind == ElementKind::Text && (frame.any() || fill.isValid())) return {0.5, 0.25};
+    return {};
+}
+
+QRectF PlacedItem::textRect() const
+{
+    const QPointF p = padding();
+    return rect.adjusted(p.x(), p.y(), -p.x(), -p.y());
+}
 
 QStringList RenderedPage::texts() const
 {

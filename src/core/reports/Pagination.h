@@ -30,6 +30,10 @@ struct PlacedItem {
     Frame frame;
     double lineWidth = 0.2;
     bool checked = false;     // check boxes
+
+    // Where the lines go: the rect less a small gap inside a frame or a fill.
+    QPointF padding() const;
+    QRectF textRect() const;
 };
 
 struct RenderedPage {

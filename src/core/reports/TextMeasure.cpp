@@ -47,12 +47,16 @@ QStringList TextMeasurer::wrap(const QString& text, const FontSpec& font, double
             out.append(rtrim(para));
             continue;
         }
+        // Word by word: a line's width is the sum of its words' widths.
         QString line;
+        double lineWidth = 0;
         auto it = wordRe.globalMatch(para);
         while (it.hasNext()) {
             const QString word = it.next().captured(0);
-            if (width(rtrim(line + word), font) <= limit) {
+            const QString bare = rtrim(word);
+            if (lineWidth + width(bare, font) <= limit) {
                 line += word;
+                lineWidth += width(word, font);
                 continue;
             }
             if (!rtrim(line).isEmpty())
@@ -67,6 +71,7 @@ QStringList TextMeasurer::wrap(const QString& text, const FontSpec& font, double
                 w = w.mid(n);
             }
             line = w;
+            lineWidth = width(w, font);
         }
         out.append(rtrim(line));
     }
@@ -84,22 +89,31 @@ QFont toQFont(const FontSpec& f)
     return q;
 }
 
-const QFontMetricsF& FontMeasurer::metrics(const FontSpec& f) const
+FontMeasurer::Entry& FontMeasurer::entry(const FontSpec& f) const
 {
-    const QString key = QStringLiteral("%1|%2|%3%4%5").arg(f.family).arg(f.size).arg(f.bold).arg(f.italic).arg(f.underline);
-    auto it = cache_.find(key);
-    if (it == cache_.end()) it = cache_.insert(key, QFontMetricsF(toQFont(f), &printDevice()));
-    return it.value();
+    // A report uses a handful of fonts: a short list beats hashing a key.
+    for (Entry& e : cache_)
+        if (e.spec == f) return e;
+    QFontMetricsF fm(toQFont(f), &printDevice());
+    const double height = fm.height() * 25.4 / kDpi;
+    cache_.push_back(Entry{f, fm, height, {}});
+    return cache_.back();
 }
 
 double FontMeasurer::width(const QString& text, const FontSpec& font) const
 {
-    return metrics(font).horizontalAdvance(text) * 25.4 / kDpi;
+    Entry& e = entry(font);
+    auto it = e.widths.constFind(text);
+    if (it != e.widths.constEnd()) return it.value();
+    const double w = e.metrics.horizontalAdvance(text) * 25.4 / kDpi;
+    if (e.widths.size() > 50000) e.widths.clear();   // lists repeat their words; keep the cache bounded
+    e.widths.insert(text, w);
+    return w;
 }
 
 double FontMeasurer::lineHeight(const FontSpec& font) const
 {
-    return metrics(font).height() * 25.4 / kDpi;
+    return entry(font).lineHeight;
 }
 
 double FixedMeasurer::width(const QString& text, const FontSpec& font) const

@@ -2,6 +2,8 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
+#include <deque>
+#include <utility>
 #include <QString>
 #include <QStringList>
 #include "reports/Layout.h"
@@ -30,8 +32,14 @@ public:
     double width(const QString& text, const FontSpec& font) const override;
     double lineHeight(const FontSpec& font) const override;
 private:
-    const QFontMetricsF& metrics(const FontSpec& font) const;
-    mutable QHash<QString, QFontMetricsF> cache_;
+    struct Entry {
+        FontSpec spec;
+        QFontMetricsF metrics;
+        double lineHeight;
+        QHash<QString, double> widths;
+    };
+    Entry& entry(const FontSpec& font) const;
+    mutable std::deque<Entry> cache_;
 };
 
 // Font-independent metrics: every character is `advance` × size wide and a line

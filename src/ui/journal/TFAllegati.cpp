@@ -15,7 +15,7 @@ TFAllegati::TFAllegati(AppContext& ctx, const QString& folder, QWidget* parent)
 {
     setObjectName(QStringLiteral("FAllegati"));
     setWindowTitle(QStringLiteral("Allegati"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
     setFixedSize(552, 347);
 

@@ -1,5 +1,6 @@
 #include "journal/TFContalibro.h"
 #include <QComboBox>
+#include <optional>
 #include <QFrame>
 #include <QIntValidator>
 #include <QLabel>
@@ -12,7 +13,11 @@
 #include "journal/SheetPreview.h"
 #include "journal/TFAllegati.h"
 #include "kit/PromptService.h"
+#include "masterdata/TFAnagrafiche.h"
+#include "masterdata/TFGestioneCategorie.h"
+#include "masterdata/TFGestioneConti.h"
 #include "store/TDM.h"
+
 
 namespace clb::ui {
 
@@ -55,7 +60,7 @@ TFContalibro::TFContalibro(AppContext& ctx, QWidget* parent) : QDialog(parent), 
 {
     setObjectName(QStringLiteral("FContalibro"));
     setWindowTitle(QStringLiteral("Movimento"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose, false);
     buildUi();
@@ -159,6 +164,9 @@ void TFContalibro::buildUi()
     cxDBDatePeriodoCFine->setClock(&ctx_.dm->clock());
     cxDBDatePeriodoCFine->setGeometry(R - 104, 246, 104, 24);
     QLabel* lAl = label(this, QStringLiteral("Al:"), cxDBDatePeriodoCFine->lineEdit(), R - 104 - 22, 250, 20);
+    // Too narrow for the hint text.
+    cxDBDatePeriodoCInizio->lineEdit()->setPlaceholderText(QString());
+    cxDBDatePeriodoCFine->lineEdit()->setPlaceholderText(QString());
     competenceControls_ = {sep, lPeriodo, lDal, cxDBDatePeriodoCInizio, lAl, cxDBDatePeriodoCFine};
 
     auto* bottom = new QFrame(this);
@@ -195,10 +203,6 @@ void TFContalibro::buildUi()
     connect(BConto, &QToolButton::clicked, this, &TFContalibro::openAccounts);
     connect(BCategoria, &QToolButton::clicked, this, &TFContalibro::openCategories);
     connect(BControparte, &QToolButton::clicked, this, &TFContalibro::openContacts);
-    // The master-data windows are reached through the hooks below.
-    BConto->setEnabled(false);
-    BCategoria->setEnabled(false);
-    BControparte->setEnabled(false);
 }
 
 bool TFContalibro::Enter(AppContext& ctx, QWidget* parent, qint64 id_m, int tipo_m, qint64 id_scad)
@@ -434,8 +438,28 @@ void TFContalibro::ContaAllegati(const QString& folder)
     BAllegati->setText(clb::journal::ContaAllegati(folder));
 }
 
-void TFContalibro::openAccounts() {}
-void TFContalibro::openCategories() {}
-void TFContalibro::openContacts() {}
+void TFContalibro::openAccounts()
+{
+    masterdata::TFGestioneConti w(ctx_, this);
+    w.exec();
+    conti_ = ctx_.dm->QConti();
+    CBConto->setLookup(conti_);
+}
+
+void TFContalibro::openCategories()
+{
+    masterdata::TFGestioneCategorie w(ctx_, this);
+    w.exec();
+    CaricaCategorie(row_.tipo);
+}
+
+void TFContalibro::openContacts()
+{
+    // The picker's "Seleziona" gives the contact for this movement.
+    const std::optional<qint64> chosen = masterdata::TFAnagrafiche::pick(ctx_, this, CBControparte->key(), QStringLiteral("Contalibro"));
+    CBControparte->setLookup(ctx_.dm->QAnagrafiche());
+    if (chosen)
+        CBControparte->setKey(*chosen);
+}
 
 } // namespace clb::ui

@@ -7,7 +7,9 @@
 #include "journal/EditorFields.h"
 #include "journal/SheetPreview.h"
 #include "kit/PromptService.h"
+#include "masterdata/TFGestioneConti.h"
 #include "store/TDM.h"
+
 
 namespace clb::ui {
 
@@ -50,7 +52,7 @@ TFGiroConto::TFGiroConto(AppContext& ctx, QWidget* parent) : QDialog(parent), ct
 {
     setObjectName(QStringLiteral("FGiroConto"));
     setWindowTitle(QStringLiteral("Nuovo Giroconto"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
     buildUi();
 }
@@ -120,8 +122,6 @@ void TFGiroConto::buildUi()
     connect(BStampa, &QPushButton::clicked, this, &TFGiroConto::BStampaClick);
     connect(BConto, &QToolButton::clicked, this, &TFGiroConto::openAccounts);
     connect(BConto1, &QToolButton::clicked, this, &TFGiroConto::openAccounts);
-    BConto->setEnabled(false);
-    BConto1->setEnabled(false);
 }
 
 bool TFGiroConto::Enter(AppContext& ctx, QWidget* parent, qint64 id_m)
@@ -239,6 +239,13 @@ void TFGiroConto::BStampaClick()
         journal::showSheetPreview(ctx_, this, sheet, QStringLiteral("GiroConto"));
 }
 
-void TFGiroConto::openAccounts() {}
+void TFGiroConto::openAccounts()
+{
+    masterdata::TFGestioneConti w(ctx_, this);
+    w.exec();
+    conti_ = ctx_.dm->QConti();
+    CBContoPrelievo->setLookup(conti_);
+    CBContoDeposito->setLookup(conti_);
+}
 
 } // namespace clb::ui

@@ -80,6 +80,7 @@ void GridModel::setColumns(const QVector<GridColumn>& columns)
     groupColumns_.clear();
     sortColumn_ = -1;
     footerTexts_.clear();
+    footerAmounts_.clear();
     for (GridRow& r : rows_) r.resize(columns_.size());
     rebuild();
     endResetModel();
@@ -584,7 +585,21 @@ void GridModel::setFooterText(int column, const QString& text, const QColor& col
     if (column < 0 || column >= columns_.size()) return;
     columns_[column].footer.kind = FooterKind::Text;
     footerTexts_[column] = {text, color};
+    footerAmounts_.remove(column);
     emit footersChanged();
+}
+
+void GridModel::setFooterAmount(int column, Money amount, const QColor& color)
+{
+    if (column < 0 || column >= columns_.size()) return;
+    setFooterText(column, amount.toCurrency(currencySymbol()), color);
+    footerAmounts_[column] = amount;
+}
+
+std::optional<Money> GridModel::footerAmount(int column) const
+{
+    if (!footerAmounts_.contains(column)) return std::nullopt;
+    return footerAmounts_.value(column);
 }
 
 Money GridModel::groupSum(int groupIndex, int column) const
@@ -1116,7 +1131,18 @@ GridView::GridView(QWidget* parent) : QWidget(parent)
             [this](const QModelIndex& cur) { emit currentRowChanged(model_->sourceRowOf(cur.row())); });
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { emit selectionChanged(); });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
-        if (rowsFit_) QTimer::singleShot(0, this, &GridView::refitRows);
+        measured_.clear();
+        followBottom_ = false;
+        if (rowsFit_) scheduleRowFit();
+    });
+    connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+        if (!rowsFit_) return;
+        followBottom_ = v > 0 && v == table_->verticalScrollBar()->maximum();
+        scheduleRowFit();
+    });
+    // Grown rows push the last ones out of view: at the end of the list, stay there.
+    connect(table_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
+        if (rowsFit_ && followBottom_) table_->verticalScrollBar()->setValue(max);
     });
     table_->installEventFilter(this);
     table_->viewport()->installEventFilter(this);
@@ -1189,19 +1215,43 @@ void GridView::setRowsFitText(bool on)
 {
     rowsFit_ = on;
     table_->setWordWrap(on);
+    measured_.clear();
+    QHeaderView* v = table_->verticalHeader();
     if (on) {
-        QTimer::singleShot(0, this, &GridView::refitRows);
+        v->setSectionResizeMode(QHeaderView::Interactive);
+        scheduleRowFit();
     } else {
-        table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 8);
+        v->setSectionResizeMode(QHeaderView::Fixed);
+        v->setDefaultSectionSize(table_->fontMetrics().height() + 8);
         // Resetting the rows drops the sizes grown before.
-        table_->verticalHeader()->reset();
+        v->reset();
     }
 }
 
+void GridView::scheduleRowFit()
+{
+    if (fitQueued_) return;
+    fitQueued_ = true;
+    QTimer::singleShot(0, this, &GridView::refitRows);
+}
+
+// Rows grow as they come into view: the cost follows what is looked at, not
+// the length of the list (scrolling is by rows, so later growth does not jump).
 void GridView::refitRows()
 {
-    if (rowsFit_) table_->resizeRowsToContents();
+    fitQueued_ = false;
+    if (!rowsFit_) return;
+    const int n = model_->rowCount();
+    if (measured_.size() != n) measured_.fill(0, n);
+    const int height = table_->viewport()->height();
+    int r = std::max(0, table_->rowAt(0));
+    for (; r < n; ++r) {
+        if (!measured_[r]) {
+            table_->resizeRowToContents(r);
+            measured_[r] = 1;
+        }
+        if (table_->rowViewportPosition(r) + table_->rowHeight(r) >= height) break;
+    }
 }
 
 void GridView::setFooterVisible(bool on) { footer_->setVisible(on); }
@@ -1336,6 +1386,11 @@ void GridView::setFooterText(const QString& field, const QString& text, const QC
     model_->setFooterText(columnIndex(field), text, color);
 }
 
+void GridView::setFooterAmount(const QString& field, Money amount, const QColor& color)
+{
+    model_->setFooterAmount(columnIndex(field), amount, color);
+}
+
 int GridView::currentRow() const
 {
     const QModelIndex i = table_->currentIndex();
@@ -1420,13 +1475,16 @@ void GridView::fitColumns()
 void GridView::sectionResizedByUser(int logical, int, int newSize)
 {
     footer_->update();
+    if (rowsFit_) {
+        measured_.clear();
+        scheduleRowFit();
+    }
     if (fitting_ || logical < 0 || logical >= weights_.size()) return;
     if (table_->horizontalHeader()->isSectionHidden(logical) || newSize <= 0) return;
     // A width the user dragged: the proportions follow the shown sizes from now on.
     QHeaderView* h = table_->horizontalHeader();
     for (int c = 0; c < weights_.size(); ++c)
         if (!h->isSectionHidden(c)) weights_[c] = std::max(1, h->sectionSize(c));
-    if (rowsFit_) QTimer::singleShot(0, this, &GridView::refitRows);
 }
 
 void GridView::resizeEvent(QResizeEvent* e)
@@ -1439,6 +1497,7 @@ bool GridView::eventFilter(QObject* o, QEvent* e)
 {
     if (o == table_->viewport() && e->type() == QEvent::Resize) {
         if (fit_) QTimer::singleShot(0, this, &GridView::fitColumns);
+        if (rowsFit_) scheduleRowFit();
         footer_->update();
     }
     if (o == table_ && e->type() == QEvent::KeyPress) {

@@ -11,6 +11,7 @@
 #include <QVector>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <vector>
 #include "store/Money.h"
 
@@ -167,6 +168,10 @@ public:
     clb::Money footerSum(int column) const;
     QColor footerColor(int column) const;
     void setFooterText(int column, const QString& text, const QColor& color = QColor());
+    // A figure the page computed (the closing balance): shown in the currency
+    // format, written to worksheets as a number.
+    void setFooterAmount(int column, clb::Money amount, const QColor& color = QColor());
+    std::optional<clb::Money> footerAmount(int column) const;
     // Group footers: figure of the group whose footer (or header) is at displayRow.
     QString groupFooterText(int displayRow, int column) const;
 
@@ -243,6 +248,7 @@ private:
     mutable bool sumsStale_ = true;
     quint64 generation_ = 0;      // bumped whenever the rows are replaced
     QHash<int, QPair<QString, QColor>> footerTexts_;
+    QHash<int, clb::Money> footerAmounts_;
     QString currency_;
 };
 
@@ -310,6 +316,7 @@ public:
     clb::Money footerSum(const QString& field) const;
     QColor footerColor(const QString& field) const;
     void setFooterText(const QString& field, const QString& text, const QColor& color = QColor());
+    void setFooterAmount(const QString& field, clb::Money amount, const QColor& color = QColor());
 
     // -- selection
     int currentRow() const;                   // source row, -1 when none
@@ -339,6 +346,7 @@ protected:
 private:
     void fitColumns();
     void refitRows();
+    void scheduleRowFit();
     void headerMenuRequested(const QPoint& pos);
     void sectionResizedByUser(int logical, int oldSize, int newSize);
 
@@ -349,6 +357,9 @@ private:
     bool fit_ = true;
     bool fitting_ = false;
     bool rowsFit_ = false;
+    bool fitQueued_ = false;
+    bool followBottom_ = false;
+    QVector<char> measured_;        // rows already grown to their text
     bool sorting_ = false;
     bool userGrouping_ = false;
     bool chooser_ = true;

@@ -35,6 +35,29 @@ Qt::Alignment hFlag(HAlign a)
     return Qt::AlignLeft;
 }
 
+QString xmlEscaped(const QString& s)
+{
+    return s.toHtmlEscaped();
+}
+
+// Author and subject of the exported file; Qt's own PDF information holds only
+// title and creator.
+QByteArray xmpMetadata(const QString& title)
+{
+    const QString xmp = QStringLiteral(
+        "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
+        "<x:xmpmeta xmlns:x='adobe:ns:meta/'>\n"
+        "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n"
+        "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/' "
+        "xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmlns:pdf='http://ns.adobe.com/pdf/1.3/'>\n"
+        "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>%1</rdf:li></rdf:Alt></dc:title>\n"
+        "<dc:creator><rdf:Seq><rdf:li>Contalibro</rdf:li></rdf:Seq></dc:creator>\n"
+        "<dc:description><rdf:Alt><rdf:li xml:lang='x-default'>Contalibro PDF export</rdf:li></rdf:Alt></dc:description>\n"
+        "<xmp:CreatorTool>Contalibro</xmp:CreatorTool>\n"
+        "</rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end='w'?>").arg(xmlEscaped(title));
+    return xmp.toUtf8();
+}
+
 } // namespace
 
 void paintReportPage(QPainter& p, const RenderedPage& page, QPointF origin)
@@ -79,16 +102,17 @@ void paintReportPage(QPainter& p, const RenderedPage& page, QPointF origin)
         case ElementKind::Text: {
             if (it.fill.isValid()) p.fillRect(r, it.fill);
             if (it.kind == ElementKind::Text && !it.lines.isEmpty()) {
+                const QRectF tr = dev(it.textRect());
                 p.setFont(toQFont(it.font));
                 p.setPen(it.color);
                 const double lh = it.lineHeight * dpmmY;
                 const double block = lh * it.lines.size();
-                double top = r.top();
-                if (it.valign == VAlign::Center) top += (r.height() - block) / 2;
-                else if (it.valign == VAlign::Bottom) top += r.height() - block;
+                double top = tr.top();
+                if (it.valign == VAlign::Center) top += (tr.height() - block) / 2;
+                else if (it.valign == VAlign::Bottom) top += tr.height() - block;
                 const int flags = int(hFlag(it.align)) | Qt::AlignTop | Qt::TextDontClip;
                 for (int i = 0; i < it.lines.size(); ++i)
-                    p.drawText(QRectF(r.left(), top + i * lh, r.width(), lh), flags, it.lines[i]);
+                    p.drawText(QRectF(tr.left(), top + i * lh, tr.width(), lh), flags, it.lines[i]);
             }
             if (it.frame.any()) {
                 p.setPen(pen(it.frame.color, it.frame.width));
@@ -154,7 +178,9 @@ bool writeReportPdf(const Document& doc, const QString& path, QString* error)
     {
         QPdfWriter w(path);
         w.setCreator(QStringLiteral("Contalibro"));
-        w.setTitle(doc.title.isEmpty() ? QStringLiteral("Contalibro") : doc.title);
+        const QString title = doc.title.isEmpty() ? QStringLiteral("Contalibro") : doc.title;
+        w.setTitle(title);
+        w.setDocumentXmpMetadata(xmpMetadata(title));
         w.setResolution(1200);
         w.setPageLayout(pageLayoutFor(doc.pages.front()));
         QPainter p;

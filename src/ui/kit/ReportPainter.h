@@ -15,7 +15,8 @@ void paintReportPage(QPainter& painter, const reports::RenderedPage& page, QPoin
 // Prints every page on the printer (full page, each page with its own orientation).
 bool printReport(const reports::Document& doc, QPrinter& printer);
 
-// Writes the document as a PDF file (creator "Contalibro", the document's title)
+// Writes the document as a PDF file (creator and author "Contalibro", subject
+// "Contalibro PDF export", the document's title)
 // without showing anything. False with *error set when the file cannot be written.
 bool writeReportPdf(const reports::Document& doc, const QString& path, QString* error = nullptr);
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPrintDialog>
@@ -37,8 +38,9 @@ ReportPreview::ReportPreview(reports::Document doc, PromptService* prompt, QWidg
     connect(view_, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* p) { printReport(doc_, *p); });
     connect(view_, &QPrintPreviewWidget::previewChanged, this, [this] { updatePageLabel(); });
 
-    connect(addButton(QStringLiteral("BStampa"), QStringLiteral("Stampa"), QStringLiteral("Stampa il documento")),
-            &QToolButton::clicked, this, &ReportPreview::print);
+    auto* printButton = addButton(QStringLiteral("BStampa"), QStringLiteral("Stampa"), QStringLiteral("Stampa il documento"));
+    printButton->setShortcut(QKeySequence::Print);
+    connect(printButton, &QToolButton::clicked, this, &ReportPreview::print);
     connect(addButton(QStringLiteral("BEsportaPdf"), QStringLiteral("Esporta PDF"),
                       QStringLiteral("Salva il documento in un file PDF")),
             &QToolButton::clicked, this, [this] { exportPdf(); });
@@ -49,10 +51,12 @@ ReportPreview::ReportPreview(reports::Document doc, PromptService* prompt, QWidg
         if (worksheet_) worksheet_(this);
     });
     bar_->addSpacing(12);
-    connect(addButton(QStringLiteral("BZoomIn"), QStringLiteral("Zoom +"), QStringLiteral("Ingrandisci")),
-            &QToolButton::clicked, view_, [this] { view_->zoomIn(); });
-    connect(addButton(QStringLiteral("BZoomOut"), QStringLiteral("Zoom −"), QStringLiteral("Riduci")),
-            &QToolButton::clicked, view_, [this] { view_->zoomOut(); });
+    auto* zoomIn = addButton(QStringLiteral("BZoomIn"), QStringLiteral("Zoom +"), QStringLiteral("Ingrandisci"));
+    zoomIn->setShortcut(QKeySequence::ZoomIn);
+    connect(zoomIn, &QToolButton::clicked, view_, [this] { view_->zoomIn(); });
+    auto* zoomOut = addButton(QStringLiteral("BZoomOut"), QStringLiteral("Zoom −"), QStringLiteral("Riduci"));
+    zoomOut->setShortcut(QKeySequence::ZoomOut);
+    connect(zoomOut, &QToolButton::clicked, view_, [this] { view_->zoomOut(); });
     connect(addButton(QStringLiteral("BLarghezza"), QStringLiteral("Larghezza pagina"),
                       QStringLiteral("Adatta alla larghezza della pagina")),
             &QToolButton::clicked, view_, &QPrintPreviewWidget::fitToWidth);

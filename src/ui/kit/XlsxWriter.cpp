@@ -193,6 +193,10 @@ bool XlsxWriter::writeGrid(const GridView& grid, const QString& path, const QStr
                 worksheet_write_blank(ws, r, lxw_col_t(i), foot);
                 continue;
             }
+            if (const auto amount = m->footerAmount(cols[i])) {
+                worksheet_write_number(ws, r, lxw_col_t(i), amount->rounded2().toDouble(), footMoney);
+                continue;
+            }
             writeFooterCell(r, lxw_col_t(i), col, col.footer, m->footerText(cols[i]), m->footerSum(cols[i]), foot, footMoney);
         }
     }

@@ -3,7 +3,9 @@
 #include <map>
 #include "kit/Page.h"
 #include "journal/TFElencoContalibro.h"
+#include "masterdata/UGestioneNazioni.h"
 #include "shell/TFHome.h"
+#include "shell/UDatiAzienda.h"
 // One include per page or dialog, one line each in the tables below.
 
 namespace clb::ui {
@@ -37,6 +39,8 @@ const std::map<QString, DialogRunner>& dialogs()
 {
     static const std::map<QString, DialogRunner> table = {
         // {QStringLiteral("TFGestioneConti"), runDialog<TFGestioneConti>},
+        {QStringLiteral("TFDatiAzienda"), [](AppContext& c, QWidget* p) { TFDatiAzienda d(c, p); d.Enter(); d.exec(); }},
+        {QStringLiteral("TFGestioneNazioni"), runDialog<TFGestioneNazioni>},
     };
     return table;
 }

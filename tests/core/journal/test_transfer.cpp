@@ -115,6 +115,26 @@ TEST(TransferPair, AFailingStatementLeavesNothingOfIt)
     EXPECT_EQ(a.db().scalar("SELECT ID_conto FROM contalibro WHERE tipo_movimento = 1").toInt(), 1);
 }
 
+TEST(TransferPair, AMissingLegIsWrittenAgainOnSave)
+{
+    OpenArchive a;
+    Transfer t = cassaToBanca();
+    t.save(a.db());
+    a.db().exec("DELETE FROM contalibro WHERE tipo_movimento = 0");
+    Transfer half = *Transfer::load(a.db(), t.link);
+    EXPECT_EQ(half.contoDeposito, 0);
+    EXPECT_FALSE(half.dataDeposito.isValid());
+    half.contoDeposito = 2;
+    half.dataDeposito = QDate(2026, 3, 20);
+    half.save(a.db());
+    EXPECT_EQ(rows(a.db()), 2);
+    auto whole = Transfer::load(a.db(), t.link);
+    EXPECT_EQ(whole->contoDeposito, 2);
+    EXPECT_EQ(whole->dataDeposito, QDate(2026, 3, 20));
+    EXPECT_EQ(a.db().scalar("SELECT COUNT(*) FROM contalibro WHERE ID_giro_conto = ? AND giro_conto = 1 "
+                            "AND ID_categoria = 0", {t.link}).toInt(), 2);
+}
+
 TEST(TransferCheck, RulesInOrder)
 {
     const QList<LookupRow> conti = {{1, "Cassa"}, {2, "Banca"}};

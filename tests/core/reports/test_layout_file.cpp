@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
 
 #include "ReportFixtures.h"
 #include "TestHome.h"
@@ -151,4 +152,25 @@ TEST(LayoutFile, NamedElementsFilledOrSkipped)
     EXPECT_TRUE(l.setVisible(QStringLiteral("intestazione"), false));
     doc = paginate(l, listData(1), fixedOptions());
     EXPECT_EQ(doc.pages[0].texts(), QStringList{QStringLiteral("R001")});
+}
+
+// A query's rows become a data set with its column names; values keep their types.
+TEST(DataSetTest, FromQueryAndByName)
+{
+    test::OpenArchive a;
+    QSqlQuery q(a.db().qt());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT 'Cassa' AS nome, 12.5 AS saldo UNION ALL SELECT 'Banca', -3")));
+    const DataSet ds = DataSet::fromQuery(q);
+    EXPECT_EQ(ds.columns(), (QStringList{QStringLiteral("nome"), QStringLiteral("saldo")}));
+    ASSERT_EQ(ds.rowCount(), 2);
+    EXPECT_EQ(ds.value(1, QStringLiteral("NOME")).toString(), QStringLiteral("Banca"));
+    EXPECT_EQ(ds.value(0, QStringLiteral("saldo")).toDouble(), 12.5);
+    EXPECT_FALSE(ds.value(2, QStringLiteral("nome")).isValid());
+
+    DataSet byName;
+    byName.addRow(QVariantMap{{QStringLiteral("a"), 1}});
+    byName.addRow(QVariantMap{{QStringLiteral("b"), 2}});
+    EXPECT_EQ(byName.columns(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_TRUE(byName.value(0, QStringLiteral("b")).isNull());
+    EXPECT_EQ(byName.value(1, QStringLiteral("b")).toInt(), 2);
 }

@@ -316,3 +316,29 @@ TEST(Measure, WrapBreaksOnSpacesNewLinesAndLongWords)
               (QStringList{QStringLiteral("abcdefghijklmnopqrstu"), QStringLiteral("vwxyz")}));
     EXPECT_EQ(m.wrap(QString(), font8(), w), QStringList{QString()});
 }
+
+// Notes longer than a page: the row is cut at the page footer, nothing is
+// printed over it or off the sheet, and the next row starts a new page.
+TEST(Pagination, BandTallerThanAPageIsCutToThePage)
+{
+    Layout l = test::listLayout();
+    Band& data = l.pages[0].sections[0].data;
+    data.elements[0].grow = true;
+    DataSet ds({QStringLiteral("codice"), QStringLiteral("importo")});
+    ds.addRow(QVariantList{QStringLiteral("R001"), 1.0});
+    ds.addRow(QVariantList{QString(QStringLiteral("parola ")).repeated(400), 2.0});
+    ds.addRow(QVariantList{QStringLiteral("R003"), 3.0});
+    ReportData d;
+    d.dataSets.insert(QStringLiteral("righe"), ds);
+    const Document doc = paginate(l, d, fixedOptions());
+    ASSERT_EQ(doc.pageCount(), 3);
+    const PlacedItem* longText = nullptr;
+    for (const PlacedItem& it : doc.pages[1].items)
+        if (it.text.startsWith(QStringLiteral("parola"))) longText = &it;
+    ASSERT_NE(longText, nullptr);
+    const double footerTop = 10 + 271;
+    EXPECT_LE(longText->rect.bottom(), footerTop + 1e-6);
+    EXPECT_LE(longText->lines.size() * longText->lineHeight, longText->rect.height() + 1e-6);
+    EXPECT_GT(longText->lines.size(), 50);
+    EXPECT_NE(doc.pages[2].findText(QStringLiteral("R003")), nullptr);
+}

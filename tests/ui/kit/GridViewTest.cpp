@@ -78,6 +78,9 @@ TEST(GridFooter, SumsAreExactAndCountHasItsCaption)
     g.setFooterText("uscite", "€ -5,00", Qt::red);
     EXPECT_EQ(g.footerText("uscite"), "€ -5,00");
     EXPECT_EQ(g.footerColor("uscite"), QColor(Qt::red));
+    g.setFooterAmount("uscite", Money::fromCents(-1234567), Qt::red);
+    EXPECT_EQ(g.footerText("uscite"), QString::fromUtf8("-€ 12.345,67"));
+    EXPECT_EQ(g.model()->footerAmount(g.columnIndex("uscite")), Money::fromCents(-1234567));
 
     g.setRows({});
     EXPECT_EQ(g.footerText("operazione"), QString::fromUtf8("N° Movimenti: 0"));
@@ -379,6 +382,45 @@ TEST(GridEditing, MouseAndKeysReachTheHandlerAndTheActivation)
     m.setColumns({GridColumn::money("entrate", "Entrate"), GridColumn::text("conto", "Conto")});
     EXPECT_TRUE(m.headerData(0, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
     EXPECT_TRUE(m.headerData(1, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignLeft);
+}
+
+TEST(GridRows, RowsGrowToTheirTextOnlyWhenAskedAndAsTheyComeIntoView)
+{
+    GridView g;
+    g.resize(600, 400);
+    g.setColumns({GridColumn::text("codice", "Codice", 80), GridColumn::text("denominazione", "Denominazione", 20)});
+    QVector<GridRow> rows;
+    const QString longText = QStringLiteral("Una denominazione lunga che in una colonna stretta va a capo più volte");
+    for (int i = 0; i < 100000; ++i) rows << GridRow{QString::number(i), i % 2 ? longText : QStringLiteral("Breve")};
+    g.show();
+    QApplication::processEvents();
+    QTableView* t = g.tableView();
+    const int plain = t->verticalHeader()->defaultSectionSize();
+
+    g.setRowsFitText(true);
+    QElapsedTimer timer;
+    timer.start();
+    g.setRows(rows);
+    QApplication::processEvents();
+    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_GT(t->rowHeight(1), plain * 2);  // wrapped on several lines
+    EXPECT_LE(t->rowHeight(0), plain + 8);  // a short text stays one line
+    EXPECT_EQ(t->rowHeight(99999), plain);  // not looked at yet
+    t->scrollToBottom();
+    for (int i = 0; i < 10; ++i) QApplication::processEvents();
+    EXPECT_GT(t->rowHeight(99999), plain * 2);
+    EXPECT_EQ(t->rowAt(t->viewport()->height() - 2), 99999);  // the end stays in sight
+
+    // A wider column needs fewer lines.
+    const int tall = t->rowHeight(99999);
+    g.resize(1400, 400);
+    for (int i = 0; i < 10; ++i) QApplication::processEvents();
+    EXPECT_LT(t->rowHeight(99999), tall);
+
+    // Off again: every row back to one line.
+    g.setRowsFitText(false);
+    QApplication::processEvents();
+    EXPECT_EQ(t->rowHeight(99999), plain);
 }
 
 TEST(GridPerformance, HundredThousandRowsLoadAndScroll)

@@ -114,6 +114,7 @@ TEST(XlsxWriter, WritesShownColumnsRowsAndFooterAsNumbersAndDates)
     g.tableView()->horizontalHeader()->moveSection(2, 1);
     g.setRows({{"2024-05-01 00:00:00", "Cassa", "Spesa \"grande\" & co.", "nascosta", 0.0, 1234.5, true},
                {QDate(2024, 5, 2), "Banca", "Incasso", QVariant(), 10.1, 0.0, false}});
+    g.setFooterAmount("uscite", Money::fromCents(-500), Qt::red);  // a figure the page set
     const QString path = dir.filePath("contalibro.xlsx");
     QString error;
     ASSERT_TRUE(XlsxWriter::writeGrid(g, path, "Foglio1", &error)) << error.toStdString();
@@ -149,7 +150,8 @@ TEST(XlsxWriter, WritesShownColumnsRowsAndFooterAsNumbersAndDates)
     EXPECT_EQ(s.at("B4").value, QString::fromUtf8("N° Movimenti: 2"));
     EXPECT_EQ(s.at("D4").type, "n");
     EXPECT_DOUBLE_EQ(s.at("D4").value.toDouble(), 10.1);
-    EXPECT_DOUBLE_EQ(s.at("E4").value.toDouble(), 1234.5);
+    EXPECT_EQ(s.at("E4").type, "n");
+    EXPECT_DOUBLE_EQ(s.at("E4").value.toDouble(), -5.0);
 }
 
 TEST(XlsxWriter, GroupsAreWrittenExpandedWithTheirFooters)

@@ -64,6 +64,11 @@ TEST(ReportOutput, PdfHoldsEveryPageAndItsTexts)
     const QString meta = QString::fromUtf8(info.readAllStandardOutput());
     EXPECT_TRUE(meta.contains(QRegularExpression(QStringLiteral("Creator:\\s+Contalibro")))) << meta.toStdString();
     EXPECT_TRUE(meta.contains(QRegularExpression(QStringLiteral("Title:\\s+Elenco")))) << meta.toStdString();
+    QProcess xmp;
+    xmp.start(QStringLiteral("pdfinfo"), {QStringLiteral("-meta"), path});
+    xmp.waitForFinished(30000);
+    const QString author = QString::fromUtf8(xmp.readAllStandardOutput());
+    EXPECT_TRUE(author.contains(QStringLiteral("<dc:creator><rdf:Seq><rdf:li>Contalibro</rdf:li>"))) << author.toStdString();
     for (const char* s : {"Movimenti dal 01/05/2026 al 31/05/2026", "1 di 3", "2 di 3", "3 di 3", "R001", "R100",
                           "N° Righe: 100", "€ 53.025,00", "15/05/2026", "€ 1.050,00"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s;
@@ -170,4 +175,20 @@ TEST(ReportOutput, SampleLandscapeListWithGrowingRows)
     if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
     EXPECT_TRUE(text.contains(QStringLiteral("Data Doc.:")));
     EXPECT_TRUE(text.contains(QStringLiteral("Movimenti dal 01/05/2026 al 31/05/2026")));
+}
+
+// Window tests set a hook and receive what would have been shown.
+TEST(ReportPreview, HookReceivesTheDocumentInsteadOfTheDialog)
+{
+    test::ScriptedPrompt prompt;
+    int pages = 0;
+    QString name;
+    ui::setReportPreviewHook([&](const Document& d, const QString& n) {
+        pages = d.pageCount();
+        name = n;
+    });
+    ui::showReportPreview(listDocument(100), &prompt, QStringLiteral("Anagrafiche"));
+    ui::setReportPreviewHook({});
+    EXPECT_EQ(pages, 3);
+    EXPECT_EQ(name, QStringLiteral("Anagrafiche"));
 }

@@ -1,0 +1,115 @@
+#include "masterdata/Accounts.h"
+#include "store/Dates.h"
+
+namespace clb::masterdata {
+
+const QList<AccountKind>& accountKinds()
+{
+    static const QList<AccountKind> kinds = {
+        {0, QStringLiteral("Cassa")},
+        {1, QStringLiteral("C/C Bancario")},
+        {2, QStringLiteral("C/C Postale")},
+        {3, QStringLiteral("Libretto Bancario")},
+        {4, QStringLiteral("Libretto Postale")},
+        {5, QStringLiteral("C/Titoli")},
+        {6, QStringLiteral("Carta Credito")},
+        {7, QStringLiteral("Altro")},
+    };
+    return kinds;
+}
+
+QString accountKindText(int tipo)
+{
+    for (const AccountKind& k : accountKinds())
+        if (k.tipo == tipo)
+            return k.descrizione;
+    return QString();
+}
+
+namespace {
+
+const char* kSelect = "SELECT ID, tipo, nome, data_apertura, note, saldo_iniziale FROM tab_conti";
+
+Account read(Query& q)
+{
+    Account a;
+    a.id = q.integer(QStringLiteral("ID"));
+    if (!q.isNull(QStringLiteral("tipo")))
+        a.tipo = int(q.integer(QStringLiteral("tipo")));
+    a.nome = q.text(QStringLiteral("nome"));
+    a.dataApertura = q.dateTime(QStringLiteral("data_apertura"));
+    a.note = q.text(QStringLiteral("note"));
+    a.saldoIniziale = q.money(QStringLiteral("saldo_iniziale"));
+    return a;
+}
+
+} // namespace
+
+QList<Account> Accounts::list()
+{
+    QList<Account> out;
+    Query q(db_, QString::fromLatin1(kSelect) + QStringLiteral(" ORDER BY ID"));
+    q.exec();
+    while (q.next())
+        out << read(q);
+    return out;
+}
+
+std::optional<Account> Accounts::get(qint64 id)
+{
+    Query q(db_, QString::fromLatin1(kSelect) + QStringLiteral(" WHERE ID = ?"));
+    q.bind(id).exec();
+    if (!q.next())
+        return std::nullopt;
+    return read(q);
+}
+
+Account Accounts::blank()
+{
+    return Account{};
+}
+
+void Accounts::store(Account& a)
+{
+    if (a.nome.trimmed().isEmpty())
+        throw Refusal(QStringLiteral("Il nome del conto non può essere lasciato vuoto."));
+    if (!a.tipo || accountKindText(*a.tipo).isEmpty())
+        throw Refusal(QStringLiteral("Scegliere un tipo di conto."));
+
+    const QVariant note = a.note.isEmpty() ? QVariant() : QVariant(a.note);
+    if (a.id == 0) {
+        Query q(db_, QStringLiteral(
+            "INSERT INTO tab_conti (tipo, nome, data_apertura, note, saldo_iniziale) VALUES (?, ?, ?, ?, ?)"));
+        q.bind(*a.tipo).bind(a.nome).bind(dates::toDbVariant(a.dataApertura)).bind(note)
+            .bind(a.saldoIniziale.toDouble()).exec();
+        a.id = q.lastInsertId();
+    } else {
+        Query q(db_, QStringLiteral(
+            "UPDATE tab_conti SET tipo = ?, nome = ?, note = ?, saldo_iniziale = ? WHERE ID = ?"));
+        q.bind(*a.tipo).bind(a.nome).bind(note).bind(a.saldoIniziale.toDouble()).bind(a.id).exec();
+    }
+}
+
+int Accounts::movementCount(qint64 id)
+{
+    return db_.scalar(QStringLiteral("SELECT COUNT(ID) AS c_id FROM contalibro WHERE ID_conto = ?"), {id}).toInt();
+}
+
+QString Accounts::deleteRefusal(qint64 id)
+{
+    const int n = movementCount(id);
+    if (n > 0)
+        return QStringLiteral("Non è possibile eliminare il conto in quanto esistono %1 movimenti relazionati al conto.")
+            .arg(n);
+    return QString();
+}
+
+void Accounts::remove(qint64 id)
+{
+    const QString why = deleteRefusal(id);
+    if (!why.isEmpty())
+        throw Refusal(why);
+    db_.exec(QStringLiteral("DELETE FROM tab_conti WHERE ID = ?"), {id});
+}
+
+} // namespace clb::masterdata

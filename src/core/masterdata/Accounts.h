@@ -1,0 +1,60 @@
+#pragma once
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+#include "masterdata/Refusal.h"
+#include "store/Database.h"
+#include "store/Money.h"
+
+namespace clb::masterdata {
+
+// One of the fixed kinds of account (VTTipoConto).
+struct AccountKind {
+    int tipo = 0;
+    QString descrizione;
+};
+
+// The eight kinds in the order they are offered.
+const QList<AccountKind>& accountKinds();
+// The kind's description (lkp_tipo); empty for a code outside the list.
+QString accountKindText(int tipo);
+
+// A row of tab_conti.
+struct Account {
+    qint64 id = 0;                 // 0: not stored yet
+    std::optional<int> tipo;       // a new account has no kind until one is chosen
+    QString nome;
+    QDateTime dataApertura;        // not edited here
+    Money saldoIniziale;
+    QString note;
+};
+
+// The accounts of the open archive and their rules.
+class Accounts {
+public:
+    explicit Accounts(Database& db) : db_(db) {}
+
+    // All accounts in the table's order.
+    QList<Account> list();
+    std::optional<Account> get(qint64 id);
+
+    // A new, unstored account: opening balance 0, no kind, no opening date.
+    static Account blank();
+
+    // Stores a new row (id 0, which then receives its ID) or changes an existing
+    // one. Throws Refusal for an empty name or a missing kind.
+    void store(Account& a);
+
+    // Journal movements booked on the account.
+    int movementCount(qint64 id);
+    // The message that forbids deleting the account, or empty when it may go.
+    QString deleteRefusal(qint64 id);
+    // Deletes the account; throws Refusal when movements still use it.
+    void remove(qint64 id);
+
+private:
+    Database& db_;
+};
+
+} // namespace clb::masterdata

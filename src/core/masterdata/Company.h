@@ -1,0 +1,25 @@
+#pragma once
+#include <QString>
+#include "store/Database.h"
+
+namespace clb::masterdata {
+
+// The firm's own data: the one row of `azienda`.
+struct CompanyData {
+    qint64 id = 0;   // 0 when the table has no row
+    QString denominazione, indirizzo, cap, citta, provincia, nazione, telefono, fax, email;
+};
+
+class Company {
+public:
+    // Column sizes of the window's fields.
+    static constexpr int kDenominazione = 255, kIndirizzo = 255, kCap = 20, kCitta = 100, kProvincia = 20,
+                         kNazione = 100, kTelefono = 50, kFax = 50, kEmail = 255;
+    // The first row (the one the home page greets with); empty when there is none.
+    static CompanyData load(Database& db);
+    // Writes the row back; an archive whose table lost its row gets a new one.
+    // Returns the row's ID.
+    static qint64 save(Database& db, const CompanyData& data);
+};
+
+} // namespace clb::masterdata

@@ -1,0 +1,197 @@
+#include "masterdata/Contacts.h"
+
+namespace clb::masterdata {
+
+QString addressLine(const Contact& c)
+{
+    QString s;
+    if (!c.indirizzo.isEmpty())
+        s += c.indirizzo;
+    if (!c.cap.isEmpty())
+        s += QStringLiteral(" - ") + c.cap;
+    if (!c.citta.isEmpty())
+        s += QLatin1Char(' ') + c.citta;
+    if (!c.provincia.isEmpty())
+        s += QStringLiteral(" (") + c.provincia + QLatin1Char(')');
+    if (!c.nazione.isEmpty())
+        s += QLatin1Char(' ') + c.nazione;
+    return s;
+}
+
+namespace {
+
+const char* kSelect =
+    "SELECT a.ID, a.ID_tab_cat_anagrafiche, a.codice, a.denominazione, a.indirizzo, a.cap, a.citta, "
+    "a.provincia, a.nazione, a.referente, a.telefono, a.cellulare, a.fax, a.altro, a.email, a.pec, "
+    "a.web, a.note, c.categoria AS lkp_categoria "
+    "FROM anagrafiche a LEFT JOIN tab_cat_anagrafiche c ON c.ID = a.ID_tab_cat_anagrafiche";
+
+Contact read(Query& q)
+{
+    Contact c;
+    c.id = q.integer(QStringLiteral("ID"));
+    c.idCategoria = q.integer(QStringLiteral("ID_tab_cat_anagrafiche"));
+    c.codice = q.text(QStringLiteral("codice"));
+    c.denominazione = q.text(QStringLiteral("denominazione"));
+    c.indirizzo = q.text(QStringLiteral("indirizzo"));
+    c.cap = q.text(QStringLiteral("cap"));
+    c.citta = q.text(QStringLiteral("citta"));
+    c.provincia = q.text(QStringLiteral("provincia"));
+    c.nazione = q.text(QStringLiteral("nazione"));
+    c.referente = q.text(QStringLiteral("referente"));
+    c.telefono = q.text(QStringLiteral("telefono"));
+    c.cellulare = q.text(QStringLiteral("cellulare"));
+    c.fax = q.text(QStringLiteral("fax"));
+    c.altro = q.text(QStringLiteral("altro"));
+    c.email = q.text(QStringLiteral("email"));
+    c.pec = q.text(QStringLiteral("pec"));
+    c.web = q.text(QStringLiteral("web"));
+    c.note = q.text(QStringLiteral("note"));
+    c.categoria = q.text(QStringLiteral("lkp_categoria"));
+    return c;
+}
+
+// Empty texts are stored as null, like a field left blank in the panel.
+QVariant orNull(const QString& s)
+{
+    return s.isEmpty() ? QVariant() : QVariant(s);
+}
+
+} // namespace
+
+QList<Contact> Contacts::list(const QString& search)
+{
+    QList<Contact> out;
+    if (search.trimmed().isEmpty()) {
+        Query q(db_, QString::fromLatin1(kSelect) + QStringLiteral(" ORDER BY a.codice"));
+        q.exec();
+        while (q.next())
+            out << read(q);
+        return out;
+    }
+    const QString like = QLatin1Char('%') + search + QLatin1Char('%');
+    Query q(db_, QString::fromLatin1(kSelect) + QStringLiteral(
+        " WHERE a.codice = ? OR a.denominazione LIKE ? OR a.referente LIKE ? OR a.note LIKE ? OR a.citta LIKE ?"
+        " ORDER BY a.codice"));
+    q.bind(search).bind(like).bind(like).bind(like).bind(like).exec();
+    while (q.next())
+        out << read(q);
+    return out;
+}
+
+std::optional<Contact> Contacts::get(qint64 id)
+{
+    Query q(db_, QString::fromLatin1(kSelect) + QStringLiteral(" WHERE a.ID = ?"));
+    q.bind(id).exec();
+    if (!q.next())
+        return std::nullopt;
+    return read(q);
+}
+
+QString Contacts::proposeCode()
+{
+    // Only codes made of digits count, and they are compared as numbers: the
+    // largest text ("9999" after "10000") is not the largest number.
+    const QVariant max = db_.scalar(QStringLiteral(
+        "SELECT MAX(CAST(codice AS INTEGER)) FROM anagrafiche "
+        "WHERE codice <> '' AND codice NOT GLOB '*[^0-9]*'"));
+    if (!max.isValid() || max.isNull())
+        return QStringLiteral("0001");
+    return QStringLiteral("%1").arg(max.toLongLong() + 1, 4, 10, QLatin1Char('0'));
+}
+
+void Contacts::store(Contact& c)
+{
+    c.codice = c.codice.trimmed();
+    if (c.codice.isEmpty())
+        throw Refusal(QStringLiteral("Il codice non può essere lasciato vuoto"));
+    if (c.denominazione.trimmed().isEmpty())
+        throw Refusal(QStringLiteral("La denominazione non può essere lasciata vuota"));
+
+    // The unique index would refuse the row too; say plainly who has the code.
+    Query dup(db_, QStringLiteral("SELECT denominazione FROM anagrafiche WHERE codice = ? AND ID <> ?"));
+    dup.bind(c.codice).bind(c.id).exec();
+    if (dup.next())
+        throw Refusal(QStringLiteral("Il codice %1 è già assegnato all'anagrafica \"%2\".\n"
+                                     "Indicare un codice diverso.")
+                          .arg(c.codice, dup.text(QStringLiteral("denominazione"))));
+
+    const QVariantList values = {
+        c.idCategoria, c.codice, c.denominazione, orNull(c.indirizzo), orNull(c.cap), orNull(c.citta),
+        orNull(c.provincia), orNull(c.nazione), orNull(c.referente), orNull(c.telefono),
+        orNull(c.cellulare), orNull(c.fax), orNull(c.altro), orNull(c.email), orNull(c.pec),
+        orNull(c.web), orNull(c.note)};
+    if (c.id == 0) {
+        Query q(db_, QStringLiteral(
+            "INSERT INTO anagrafiche (ID_tab_cat_anagrafiche, codice, denominazione, indirizzo, cap, citta, "
+            "provincia, nazione, referente, telefono, cellulare, fax, altro, email, pec, web, note) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        for (const QVariant& v : values)
+            q.bind(v);
+        q.exec();
+        c.id = q.lastInsertId();
+    } else {
+        Query q(db_, QStringLiteral(
+            "UPDATE anagrafiche SET ID_tab_cat_anagrafiche = ?, codice = ?, denominazione = ?, indirizzo = ?, "
+            "cap = ?, citta = ?, provincia = ?, nazione = ?, referente = ?, telefono = ?, cellulare = ?, "
+            "fax = ?, altro = ?, email = ?, pec = ?, web = ?, note = ? WHERE ID = ?"));
+        for (const QVariant& v : values)
+            q.bind(v);
+        q.bind(c.id).exec();
+    }
+    if (c.idCategoria != 0)
+        c.categoria = db_.scalar(QStringLiteral("SELECT categoria FROM tab_cat_anagrafiche WHERE ID = ?"),
+                                 {c.idCategoria}).toString();
+    else
+        c.categoria.clear();
+}
+
+void Contacts::remove(qint64 id)
+{
+    db_.exec(QStringLiteral("DELETE FROM anagrafiche WHERE ID = ?"), {id});
+}
+
+namespace {
+
+QList<ContactCategory> readCategories(Database& db, const QString& sql)
+{
+    QList<ContactCategory> out;
+    Query q(db, sql);
+    q.exec();
+    while (q.next())
+        out << ContactCategory{q.integer(QStringLiteral("ID")), q.text(QStringLiteral("categoria"))};
+    return out;
+}
+
+} // namespace
+
+QList<ContactCategory> Contacts::categories()
+{
+    return readCategories(db_, QStringLiteral("SELECT ID, categoria FROM tab_cat_anagrafiche ORDER BY ID"));
+}
+
+QList<ContactCategory> Contacts::categoriesByName()
+{
+    return readCategories(db_, QStringLiteral("SELECT ID, categoria FROM tab_cat_anagrafiche ORDER BY categoria"));
+}
+
+qint64 Contacts::addCategory(const QString& name)
+{
+    if (name.trimmed().isEmpty())
+        return 0;
+    Query q(db_, QStringLiteral("INSERT INTO tab_cat_anagrafiche (categoria) VALUES (?)"));
+    q.bind(name).exec();
+    return q.lastInsertId();
+}
+
+void Contacts::renameCategory(qint64 id, const QString& name)
+{
+    db_.exec(QStringLiteral("UPDATE tab_cat_anagrafiche SET categoria = ? WHERE ID = ?"), {name, id});
+}
+
+void Contacts::removeCategory(qint64 id)
+{
+    db_.exec(QStringLiteral("DELETE FROM tab_cat_anagrafiche WHERE ID = ?"), {id});
+}
+
+} // namespace clb::masterdata

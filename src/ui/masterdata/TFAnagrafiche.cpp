@@ -1,0 +1,606 @@
+#include "masterdata/TFAnagrafiche.h"
+#include <QComboBox>
+#include <QDialog>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include "kit/PromptService.h"
+#include "kit/GridView.h"
+#include "kit/XlsxWriter.h"
+#include "masterdata/TFCategorieAnagrafiche.h"
+#include "store/TDM.h"
+
+namespace clb::ui::masterdata {
+
+using clb::masterdata::Contact;
+using clb::masterdata::ContactLimits;
+using clb::masterdata::Refusal;
+
+namespace {
+
+// The picker window: closing it stores a pending change like leaving the row would.
+class PickerDialog : public QDialog {
+public:
+    PickerDialog(QWidget* parent) : QDialog(parent) {}
+    TFAnagrafiche* page = nullptr;
+    void reject() override
+    {
+        if (page && !page->canClose())
+            return;
+        QDialog::reject();
+    }
+};
+
+QLineEdit* lineEdit(QWidget* parent, const char* name, int maxLength)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setMaxLength(maxLength);
+    return e;
+}
+
+const char* const kLayoutKey = "dbganagrafiche";
+
+QVector<GridColumn> contactColumns()
+{
+    return {
+        GridColumn::text(QStringLiteral("codice"), QStringLiteral("Codice"), 60),
+        GridColumn::text(QStringLiteral("denominazione"), QStringLiteral("Denominazione"), 200)
+            .notHideable().countFooter(QStringLiteral("N° Anagrafiche: ")),
+        GridColumn::text(QStringLiteral("indirizzo"), QStringLiteral("Indirizzo"), 150).hidden(),
+        GridColumn::text(QStringLiteral("cap"), QStringLiteral("Cap"), 50).hidden(),
+        GridColumn::text(QStringLiteral("citta"), QStringLiteral("Citta"), 100).hidden(),
+        GridColumn::text(QStringLiteral("provincia"), QStringLiteral("Provincia"), 50).hidden(),
+        GridColumn::text(QStringLiteral("nazione"), QStringLiteral("Nazione"), 80).hidden(),
+        GridColumn::text(QStringLiteral("referente"), QStringLiteral("Referente"), 100).hidden(),
+        GridColumn::text(QStringLiteral("telefono"), QStringLiteral("Telefono"), 80).hidden(),
+        GridColumn::text(QStringLiteral("cellulare"), QStringLiteral("Cellulare"), 80).hidden(),
+        GridColumn::text(QStringLiteral("fax"), QStringLiteral("Fax"), 80).hidden(),
+        GridColumn::text(QStringLiteral("altro"), QStringLiteral("Altro"), 80).hidden(),
+        GridColumn::text(QStringLiteral("email"), QStringLiteral("E-mail"), 120).hidden(),
+        GridColumn::text(QStringLiteral("pec"), QStringLiteral("Pec"), 120).hidden(),
+        GridColumn::text(QStringLiteral("web"), QStringLiteral("Web"), 120).hidden(),
+        GridColumn::text(QStringLiteral("lkp_categoria"), QStringLiteral("Categoria"), 90),
+    };
+}
+
+GridRow contactRow(const Contact& c)
+{
+    return {c.codice, c.denominazione, c.indirizzo, c.cap, c.citta, c.provincia, c.nazione, c.referente,
+            c.telefono, c.cellulare, c.fax, c.altro, c.email, c.pec, c.web, c.categoria};
+}
+
+QLabel* label(QWidget* parent, const QString& text)
+{
+    auto* l = new QLabel(text, parent);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+} // namespace
+
+TFAnagrafiche::TFAnagrafiche(AppContext& ctx, QWidget* parent, const QString& openFrom)
+    : Page(ctx, parent), openFrom_(openFrom), contacts_(ctx.dm->ConnessioneDB())
+{
+    setObjectName(QStringLiteral("FAnagrafiche"));
+    setWindowTitle(QStringLiteral("Anagrafiche"));
+    buildUi();
+    fillNations();
+    fillCategories();
+    reload();
+}
+
+void TFAnagrafiche::buildUi()
+{
+    // Title bar with the search field.
+    auto* titleBar = new QFrame(this);
+    titleBar->setObjectName(QStringLiteral("PTitolo"));
+    titleBar->setAutoFillBackground(true);
+    titleBar->setStyleSheet(QStringLiteral("#PTitolo { background-color: #1f3f77; } "
+                                           "#PTitolo QLabel { color: white; font-size: 13pt; font-weight: bold; }"));
+    auto* title = new QLabel(QStringLiteral("Anagrafiche"), titleBar);
+    title->setObjectName(QStringLiteral("LTitolo"));
+    search_ = new QLineEdit(titleBar);
+    search_->setObjectName(QStringLiteral("ECerca"));
+    search_->setPlaceholderText(QStringLiteral("Cerca"));
+    search_->setClearButtonEnabled(true);
+    search_->setMinimumWidth(260);
+    auto* tl = new QHBoxLayout(titleBar);
+    tl->setContentsMargins(10, 6, 10, 6);
+    tl->addWidget(title);
+    tl->addStretch();
+    tl->addWidget(search_);
+
+    // The list.
+    grid_ = new GridView(this);
+    grid_->setObjectName(QStringLiteral("DBGClienti"));
+    grid_->setColumns(contactColumns());
+    grid_->setMultiSelect(true);
+    grid_->setSortingEnabled(true);
+    grid_->setUserGrouping(true);
+    grid_->setColumnChooserEnabled(true);
+    grid_->setColumnsMovable(true);
+    grid_->setFitColumnsToWidth(true);
+    grid_->setRowsFitText(true);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(grid_, 1);
+    if (!openFrom_.isEmpty()) {
+        auto* line = new QFrame(this);
+        line->setFrameShape(QFrame::HLine);
+        line->setFrameShadow(QFrame::Sunken);
+        left->addWidget(line);
+        auto* nuovo = new QPushButton(QStringLiteral("Nuovo"), this);
+        nuovo->setObjectName(QStringLiteral("BNuovaAnag"));
+        auto* elimina = new QPushButton(QStringLiteral("Elimina"), this);
+        elimina->setObjectName(QStringLiteral("BEliminaAnag"));
+        auto* seleziona = new QPushButton(QStringLiteral("Seleziona"), this);
+        seleziona->setObjectName(QStringLiteral("BSeleziona"));
+        for (QPushButton* b : {nuovo, elimina, seleziona})
+            b->setAutoDefault(false);
+        auto* bl = new QHBoxLayout;
+        bl->addWidget(nuovo);
+        bl->addWidget(elimina);
+        bl->addStretch();
+        bl->addWidget(seleziona);
+        left->addLayout(bl);
+        connect(nuovo, &QPushButton::clicked, this, &TFAnagrafiche::AppendAnag);
+        connect(elimina, &QPushButton::clicked, this, &TFAnagrafiche::DeleteAnag);
+        connect(seleziona, &QPushButton::clicked, this, &TFAnagrafiche::BSelezionaClick);
+        connect(grid_, &GridView::rowActivated, this, &TFAnagrafiche::BSelezionaClick);
+    }
+
+    // The edit panel.
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("PDettaglio"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    codice_ = lineEdit(panel, "ECodice", ContactLimits::codice);
+    codice_->setMaximumWidth(120);
+    denominazione_ = lineEdit(panel, "EDenominazione", ContactLimits::denominazione);
+    indirizzo_ = lineEdit(panel, "EIndirizzo", ContactLimits::indirizzo);
+    cap_ = lineEdit(panel, "ECap", ContactLimits::cap);
+    cap_->setMaximumWidth(90);
+    citta_ = lineEdit(panel, "ECitta", ContactLimits::citta);
+    provincia_ = lineEdit(panel, "EProvincia", ContactLimits::provincia);
+    provincia_->setMaximumWidth(60);
+    nazione_ = new QComboBox(panel);
+    nazione_->setObjectName(QStringLiteral("CBNazione"));
+    nazione_->setEditable(true);
+    nazione_->setInsertPolicy(QComboBox::NoInsert);
+    nazione_->lineEdit()->setMaxLength(ContactLimits::nazione);
+    nationsButton_ = new QToolButton(panel);
+    nationsButton_->setObjectName(QStringLiteral("cxButton2"));
+    nationsButton_->setText(QStringLiteral("..."));
+    nationsButton_->setToolTip(QStringLiteral("Tabella nazioni"));
+    // The nations window is not part of this build yet.
+    nationsButton_->setEnabled(false);
+    categoria_ = new QComboBox(panel);
+    categoria_->setObjectName(QStringLiteral("CBCategoria"));
+    auto* catButton = new QToolButton(panel);
+    catButton->setObjectName(QStringLiteral("cxButton1"));
+    catButton->setText(QStringLiteral("..."));
+    catButton->setToolTip(QStringLiteral("Tabella categorie anagrafiche"));
+    referente_ = lineEdit(panel, "EReferente", ContactLimits::referente);
+    telefono_ = lineEdit(panel, "ETelefono", ContactLimits::telefono);
+    cellulare_ = lineEdit(panel, "ECellulare", ContactLimits::cellulare);
+    fax_ = lineEdit(panel, "EFax", ContactLimits::fax);
+    altro_ = lineEdit(panel, "EAltro", ContactLimits::altro);
+    email_ = lineEdit(panel, "EMail", ContactLimits::email);
+    pec_ = lineEdit(panel, "EPec", ContactLimits::pec);
+    web_ = lineEdit(panel, "EWeb", ContactLimits::web);
+    note_ = new QPlainTextEdit(panel);
+    note_->setObjectName(QStringLiteral("MNote"));
+    note_->setTabChangesFocus(true);
+    auto* conferma = new QPushButton(QStringLiteral("Conferma"), panel);
+    conferma->setObjectName(QStringLiteral("BConferma"));
+    auto* annulla = new QPushButton(QStringLiteral("Annulla"), panel);
+    annulla->setObjectName(QStringLiteral("BAnnulla"));
+    conferma->setAutoDefault(false);
+    annulla->setAutoDefault(false);
+
+    auto* g = new QGridLayout(panel);
+    int r = 0;
+    g->addWidget(label(panel, QStringLiteral("Codice")), r, 0);
+    g->addWidget(codice_, r++, 1, 1, 3, Qt::AlignLeft);
+    g->addWidget(label(panel, QStringLiteral("Denomin.")), r, 0);
+    g->addWidget(denominazione_, r++, 1, 1, 3);
+    g->addWidget(label(panel, QStringLiteral("Indirizzo")), r, 0);
+    g->addWidget(indirizzo_, r++, 1, 1, 3);
+    g->addWidget(label(panel, QStringLiteral("Cap")), r, 0);
+    g->addWidget(cap_, r, 1);
+    g->addWidget(label(panel, QStringLiteral("Città")), r, 2);
+    g->addWidget(citta_, r++, 3);
+    g->addWidget(label(panel, QStringLiteral("Prov.")), r, 0);
+    g->addWidget(provincia_, r, 1);
+    g->addWidget(label(panel, QStringLiteral("Nazione")), r, 2);
+    auto* nl = new QHBoxLayout;
+    nl->setSpacing(2);
+    nl->addWidget(nazione_, 1);
+    nl->addWidget(nationsButton_);
+    g->addLayout(nl, r++, 3);
+    g->addWidget(label(panel, QStringLiteral("Categoria")), r, 0);
+    auto* cl = new QHBoxLayout;
+    cl->setSpacing(2);
+    cl->addWidget(categoria_, 1);
+    cl->addWidget(catButton);
+    g->addLayout(cl, r++, 1, 1, 3);
+    g->addWidget(label(panel, QStringLiteral("Referente")), r, 0);
+    g->addWidget(referente_, r++, 1, 1, 3);
+    g->addWidget(label(panel, QStringLiteral("Telefono")), r, 0);
+    g->addWidget(telefono_, r, 1);
+    g->addWidget(label(panel, QStringLiteral("Cellulare")), r, 2);
+    g->addWidget(cellulare_, r++, 3);
+    g->addWidget(label(panel, QStringLiteral("Fax")), r, 0);
+    g->addWidget(fax_, r, 1);
+    g->addWidget(label(panel, QStringLiteral("Altro")), r, 2);
+    g->addWidget(altro_, r++, 3);
+    g->addWidget(label(panel, QStringLiteral("E-mail")), r, 0);
+    g->addWidget(email_, r++, 1, 1, 3);
+    g->addWidget(label(panel, QStringLiteral("Pec")), r, 0);
+    g->addWidget(pec_, r++, 1, 1, 3);
+    g->addWidget(label(panel, QStringLiteral("Web")), r, 0);
+    g->addWidget(web_, r++, 1, 1, 3);
+    auto* noteLabel = label(panel, QStringLiteral("Note"));
+    noteLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    g->addWidget(noteLabel, r, 0);
+    g->addWidget(note_, r, 1, 1, 3);
+    g->setRowStretch(r++, 1);
+    auto* bl = new QHBoxLayout;
+    bl->addStretch();
+    bl->addWidget(conferma);
+    bl->addWidget(annulla);
+    g->addLayout(bl, r, 0, 1, 4);
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(3, 2);
+    panel->setMinimumWidth(460);
+    panel->setMaximumWidth(560);
+
+    QWidget* order[] = {codice_, denominazione_, indirizzo_, cap_, citta_, provincia_, nazione_,
+                        nationsButton_, categoria_, catButton, referente_, telefono_, cellulare_,
+                        fax_, altro_, email_, pec_, web_, note_, conferma, annulla};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    auto* body = new QHBoxLayout;
+    body->addLayout(left, 1);
+    body->addWidget(panel);
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    root->addWidget(titleBar);
+    auto* bodyHost = new QWidget(this);
+    bodyHost->setLayout(body);
+    root->addWidget(bodyHost, 1);
+
+    connect(search_, &QLineEdit::textChanged, this, &TFAnagrafiche::applySearch);
+    connect(grid_, &GridView::currentRowChanged, this, &TFAnagrafiche::currentRowChanged);
+    for (QLineEdit* e : {codice_, denominazione_, indirizzo_, cap_, citta_, provincia_, referente_, telefono_,
+                         cellulare_, fax_, altro_, email_, pec_, web_})
+        connect(e, &QLineEdit::textEdited, this, &TFAnagrafiche::markDirty);
+    connect(nazione_->lineEdit(), &QLineEdit::textEdited, this, &TFAnagrafiche::markDirty);
+    connect(nazione_, &QComboBox::activated, this, &TFAnagrafiche::markDirty);
+    connect(categoria_, &QComboBox::activated, this, &TFAnagrafiche::markDirty);
+    connect(note_, &QPlainTextEdit::textChanged, this, &TFAnagrafiche::markDirty);
+    connect(conferma, &QPushButton::clicked, this, &TFAnagrafiche::BConfermaClick);
+    connect(annulla, &QPushButton::clicked, this, &TFAnagrafiche::BAnnullaClick);
+    connect(catButton, &QToolButton::clicked, this, &TFAnagrafiche::cxButton1Click);
+    connect(nationsButton_, &QToolButton::clicked, this, &TFAnagrafiche::cxButton2Click);
+}
+
+void TFAnagrafiche::fillNations()
+{
+    const QString keep = nazione_->currentText();
+    const bool was = loading_;
+    loading_ = true;
+    nazione_->clear();
+    nazione_->addItems(ctx_.dm->ListaNazioni());
+    nazione_->setCurrentIndex(-1);
+    nazione_->setEditText(keep);
+    loading_ = was;
+}
+
+void TFAnagrafiche::fillCategories()
+{
+    const qint64 keep = categoria_->currentData().toLongLong();
+    const bool was = loading_;
+    loading_ = true;
+    categoria_->clear();
+    categoria_->addItem(QString(), qint64(0));   // no category
+    for (const auto& c : contacts_.categoriesByName())
+        categoria_->addItem(c.categoria, c.id);
+    categoria_->setCurrentIndex(qMax(0, categoria_->findData(keep)));
+    loading_ = was;
+}
+
+void TFAnagrafiche::pageShown()
+{
+    grid_->restoreLayout(ctx_.dm->paths().gridLayoutFile(), QString::fromLatin1(kLayoutKey));
+    if (!dirty_)
+        reload();
+}
+
+void TFAnagrafiche::storeLayout()
+{
+    grid_->storeLayout(ctx_.dm->paths().gridLayoutFile(), QString::fromLatin1(kLayoutKey));
+}
+
+void TFAnagrafiche::setContacts(QList<Contact> rows)
+{
+    QVector<GridRow> grid;
+    grid.reserve(rows.size());
+    for (const Contact& c : rows)
+        grid.append(contactRow(c));
+    rows_ = std::move(rows);
+    loading_ = true;
+    grid_->setRows(std::move(grid));
+    loading_ = false;
+}
+
+int TFAnagrafiche::rowOf(qint64 id) const
+{
+    for (int i = 0; i < rows_.size(); ++i)
+        if (rows_[i].id == id)
+            return i;
+    return -1;
+}
+
+void TFAnagrafiche::reload()
+{
+    const qint64 keep = dirty_ ? current_.id : selectedId();
+    setContacts(contacts_.list(search_->text()));
+    if (rowOf(keep) >= 0)
+        selectContact(keep);
+    else if (!rows_.isEmpty())
+        selectContact(rows_.first().id);
+    else if (!dirty_)
+        showContact(Contact{});
+}
+
+void TFAnagrafiche::applySearch()
+{
+    // A pending change stays in the panel while the list is filtered.
+    reload();
+}
+
+void TFAnagrafiche::selectContact(qint64 id)
+{
+    const int row = rowOf(id);
+    if (row < 0)
+        return;
+    loading_ = true;
+    grid_->setCurrentRow(row);
+    loading_ = false;
+    if (!dirty_)
+        showContact(rows_[row]);
+}
+
+qint64 TFAnagrafiche::selectedId() const
+{
+    const Contact* c = at(grid_->currentRow());
+    return c ? c->id : 0;
+}
+
+void TFAnagrafiche::showContact(const Contact& c)
+{
+    current_ = c;
+    loading_ = true;
+    codice_->setText(c.codice);
+    denominazione_->setText(c.denominazione);
+    indirizzo_->setText(c.indirizzo);
+    cap_->setText(c.cap);
+    citta_->setText(c.citta);
+    provincia_->setText(c.provincia);
+    nazione_->setCurrentIndex(-1);
+    nazione_->setEditText(c.nazione);
+    categoria_->setCurrentIndex(qMax(0, categoria_->findData(c.idCategoria)));
+    referente_->setText(c.referente);
+    telefono_->setText(c.telefono);
+    cellulare_->setText(c.cellulare);
+    fax_->setText(c.fax);
+    altro_->setText(c.altro);
+    email_->setText(c.email);
+    pec_->setText(c.pec);
+    web_->setText(c.web);
+    note_->setPlainText(c.note);
+    loading_ = false;
+    dirty_ = false;
+}
+
+void TFAnagrafiche::markDirty()
+{
+    if (!loading_)
+        dirty_ = true;
+}
+
+void TFAnagrafiche::gather()
+{
+    current_.codice = codice_->text();
+    current_.denominazione = denominazione_->text();
+    current_.indirizzo = indirizzo_->text();
+    current_.cap = cap_->text();
+    current_.citta = citta_->text();
+    current_.provincia = provincia_->text();
+    current_.nazione = nazione_->currentText();
+    current_.idCategoria = categoria_->currentData().toLongLong();
+    current_.referente = referente_->text();
+    current_.telefono = telefono_->text();
+    current_.cellulare = cellulare_->text();
+    current_.fax = fax_->text();
+    current_.altro = altro_->text();
+    current_.email = email_->text();
+    current_.pec = pec_->text();
+    current_.web = web_->text();
+    current_.note = note_->toPlainText();
+}
+
+bool TFAnagrafiche::commitPending()
+{
+    if (!dirty_)
+        return true;
+    gather();
+    try {
+        contacts_.store(current_);
+    } catch (const Refusal& r) {
+        ctx_.prompt->info(this, r.message());
+        QWidget* w = current_.codice.trimmed().isEmpty() || !current_.denominazione.trimmed().isEmpty()
+            ? static_cast<QWidget*>(codice_) : denominazione_;
+        w->setFocus();
+        return false;
+    }
+    dirty_ = false;
+    const qint64 id = current_.id;
+    reload();
+    selectContact(id);
+    return true;
+}
+
+bool TFAnagrafiche::canClose()
+{
+    if (dirty_ && current_.id == 0 && denominazione_->text().trimmed().isEmpty()) {
+        dirty_ = false;
+        reload();
+    }
+    return commitPending();
+}
+
+void TFAnagrafiche::currentRowChanged(int row)
+{
+    if (loading_)
+        return;
+    if (dirty_) {
+        const qint64 target = at(row) ? at(row)->id : 0;
+        if (!commitPending()) {
+            // The refused row stays in the panel; the list goes back to it.
+            loading_ = true;
+            grid_->setCurrentRow(current_.id ? rowOf(current_.id) : -1);
+            loading_ = false;
+            return;
+        }
+        // commitPending() reloaded the list; go where the user clicked.
+        if (target)
+            selectContact(target);
+        return;
+    }
+    if (const Contact* c = at(row))
+        showContact(*c);
+}
+
+void TFAnagrafiche::AppendAnag()
+{
+    if (dirty_ && !commitPending())
+        return;
+    Contact c;
+    c.codice = contacts_.proposeCode();
+    fillNations();
+    showContact(c);
+    dirty_ = true;   // the new row is pending until stored or discarded
+    loading_ = true;
+    grid_->setCurrentRow(-1);
+    loading_ = false;
+    denominazione_->setFocus();
+}
+
+void TFAnagrafiche::EditAnag()
+{
+    if (rows_.isEmpty())
+        return;
+    fillNations();
+    denominazione_->setFocus();
+}
+
+void TFAnagrafiche::DeleteAnag()
+{
+    if (rows_.isEmpty())
+        return;
+    const Contact* c = at(grid_->currentRow());
+    if (!c)
+        return;
+    const Contact victim = *c;
+    if (!ctx_.prompt->confirm(this, QStringLiteral("Eliminare %1 (%2) ?").arg(victim.denominazione, victim.codice)))
+        return;
+    contacts_.remove(victim.id);
+    const int row = grid_->currentRow();
+    dirty_ = false;
+    current_ = Contact{};
+    setContacts(contacts_.list(search_->text()));
+    if (!rows_.isEmpty())
+        selectContact(rows_[qMin(row, int(rows_.size()) - 1)].id);
+    else
+        showContact(Contact{});
+}
+
+void TFAnagrafiche::ExportXls()
+{
+    exportGridToXlsx(this, *ctx_.prompt, *grid_, QStringLiteral("anagrafiche"));
+}
+
+void TFAnagrafiche::BConfermaClick()
+{
+    commitPending();
+}
+
+void TFAnagrafiche::BAnnullaClick()
+{
+    dirty_ = false;
+    const qint64 id = current_.id;
+    if (rowOf(id) >= 0)
+        selectContact(id);
+    else
+        reload();
+}
+
+void TFAnagrafiche::BSelezionaClick()
+{
+    if (!commitPending())
+        return;
+    const qint64 id = selectedId();
+    if (id == 0)
+        return;
+    emit selected(id);
+}
+
+void TFAnagrafiche::cxButton1Click()
+{
+    TFCategorieAnagrafiche d(ctx_, this);
+    d.exec();
+    fillCategories();
+    if (!dirty_)
+        reload();
+}
+
+void TFAnagrafiche::cxButton2Click()
+{
+}
+
+std::optional<qint64> TFAnagrafiche::pick(AppContext& ctx, QWidget* parent, qint64 current, const QString& openFrom)
+{
+    PickerDialog dlg(parent);
+    dlg.setObjectName(QStringLiteral("FAnagraficheSeleziona"));
+    dlg.setWindowTitle(QStringLiteral("Anagrafiche"));
+    auto* page = new TFAnagrafiche(ctx, &dlg, openFrom.isEmpty() ? QStringLiteral("Contalibro") : openFrom);
+    dlg.page = page;
+    auto* l = new QVBoxLayout(&dlg);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(page);
+    dlg.resize(1100, 680);
+    if (current != 0)
+        page->selectContact(current);
+    std::optional<qint64> chosen;
+    QObject::connect(page, &TFAnagrafiche::selected, &dlg, [&](qint64 id) {
+        chosen = id;
+        dlg.accept();
+    });
+    dlg.exec();
+    return chosen;
+}
+
+} // namespace clb::ui::masterdata

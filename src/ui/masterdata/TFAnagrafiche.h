@@ -1,0 +1,113 @@
+#pragma once
+#include <QString>
+#include <optional>
+#include "kit/AppContext.h"
+#include "kit/Page.h"
+#include "masterdata/Contacts.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+class QWidget;
+
+namespace clb::ui {
+class GridView;
+}
+
+namespace clb::ui::masterdata {
+
+// The contacts page "FAnagrafiche" of the "Anagrafiche" tab: search, list and
+// edit panel. The same page serves as a modal picker for the editors.
+class TFAnagrafiche : public Page {
+    Q_OBJECT
+public:
+    // openFrom: who opened it as a picker ("Contalibro", "Scadenza"); empty
+    // for the main window's page.
+    explicit TFAnagrafiche(AppContext& ctx, QWidget* parent = nullptr, const QString& openFrom = QString());
+
+    // Runs the picker modally with `current` selected; the chosen contact's ID
+    // when the user pressed "Seleziona", nothing when the picker was closed.
+    static std::optional<qint64> pick(AppContext& ctx, QWidget* parent, qint64 current,
+                                      const QString& openFrom = QStringLiteral("Contalibro"));
+
+    QString OpenFrom() const { return openFrom_; }
+    GridView* grid() const { return grid_; }
+    // The contacts listed, by the grid's source row.
+    const QList<clb::masterdata::Contact>& listed() const { return rows_; }
+    void pageShown() override;
+    void storeLayout() override;
+
+    // Reloads the list with the current search, keeping the selected contact.
+    void reload();
+    void selectContact(qint64 id);
+    qint64 selectedId() const;
+    bool isDirty() const { return dirty_; }
+    // Stores a pending change or new row; false (message shown) when refused.
+    bool commitPending();
+    // Before the page or picker closes: a blank new row is dropped, any other
+    // pending change stored; false when it was refused.
+    bool canClose();
+
+public slots:
+    void AppendAnag();
+    void EditAnag();
+    void DeleteAnag();
+    void ExportXls();
+
+signals:
+    // The picker's "Seleziona" was accepted.
+    void selected(qint64 id);
+
+private:
+    void buildUi();
+    void applySearch();
+    void showContact(const clb::masterdata::Contact& c);
+    void gather();
+    void markDirty();
+    void currentRowChanged(int row);
+    void setContacts(QList<clb::masterdata::Contact> rows);
+    int rowOf(qint64 id) const;
+    const clb::masterdata::Contact* at(int row) const
+    {
+        return row >= 0 && row < rows_.size() ? &rows_[row] : nullptr;
+    }
+    void fillNations();
+    void fillCategories();
+    void BConfermaClick();
+    void BAnnullaClick();
+    void BSelezionaClick();
+    void cxButton1Click();   // contact categories
+    void cxButton2Click();   // nations
+
+    QString openFrom_;
+    clb::masterdata::Contacts contacts_;
+    QList<clb::masterdata::Contact> rows_;
+    GridView* grid_ = nullptr;
+    QLineEdit* search_ = nullptr;
+    QLineEdit* codice_ = nullptr;
+    QLineEdit* denominazione_ = nullptr;
+    QLineEdit* indirizzo_ = nullptr;
+    QLineEdit* cap_ = nullptr;
+    QLineEdit* citta_ = nullptr;
+    QLineEdit* provincia_ = nullptr;
+    QComboBox* nazione_ = nullptr;
+    QComboBox* categoria_ = nullptr;
+    QLineEdit* referente_ = nullptr;
+    QLineEdit* telefono_ = nullptr;
+    QLineEdit* cellulare_ = nullptr;
+    QLineEdit* fax_ = nullptr;
+    QLineEdit* altro_ = nullptr;
+    QLineEdit* email_ = nullptr;
+    QLineEdit* pec_ = nullptr;
+    QLineEdit* web_ = nullptr;
+    QPlainTextEdit* note_ = nullptr;
+    QToolButton* nationsButton_ = nullptr;
+    clb::masterdata::Contact current_;
+    bool dirty_ = false;
+    bool loading_ = false;
+};
+
+} // namespace clb::ui::masterdata

@@ -1,0 +1,250 @@
+#include "masterdata/TFGestioneCategorie.h"
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+#include "kit/PromptService.h"
+#include "masterdata/RowsModel.h"
+#include "masterdata/TFCategoria.h"
+#include "store/TDM.h"
+
+namespace clb::ui::masterdata {
+
+using clb::masterdata::Category;
+
+namespace {
+
+QTableView* makeGrid(QWidget* parent, RowsModel* model, const QString& name)
+{
+    auto* g = new QTableView(parent);
+    g->setObjectName(name);
+    g->setModel(model);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->verticalHeader()->hide();
+    g->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    return g;
+}
+
+QPushButton* button(QWidget* parent, const QString& text, const QString& name)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+void selectRow(QTableView* g, int row)
+{
+    if (row < 0 || row >= g->model()->rowCount())
+        return;
+    g->setCurrentIndex(g->model()->index(row, 0));
+    g->selectRow(row);
+}
+
+} // namespace
+
+TFGestioneCategorie::TFGestioneCategorie(AppContext& ctx, QWidget* parent)
+    : QDialog(parent), ctx_(ctx), categories_(ctx.dm->ConnessioneDB())
+{
+    setObjectName(QStringLiteral("FGestioneCategorie"));
+    setWindowTitle(QStringLiteral("Gestione Categorie"));
+    resize(820, 460);
+
+    mains_ = new RowsModel({QStringLiteral("Tipo"), QStringLiteral("Categoria")}, this);
+    subs_ = new RowsModel({QStringLiteral("Sottocategoria")}, this);
+    mainGrid_ = makeGrid(this, mains_, QStringLiteral("DBGMovimenti"));
+    mainGrid_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    subGrid_ = makeGrid(this, subs_, QStringLiteral("DBGSottoCategorie"));
+    footer_ = new QLabel(this);
+    footer_->setObjectName(QStringLiteral("LFooter"));
+    subCaption_ = new QLabel(this);
+    subCaption_->setObjectName(QStringLiteral("LSottoCategorie"));
+    QFont f = subCaption_->font();
+    f.setBold(true);
+    subCaption_->setFont(f);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(new QLabel(QStringLiteral("Categorie"), this));
+    left->addWidget(mainGrid_, 1);
+    left->addWidget(footer_);
+    auto* lb = new QHBoxLayout;
+    auto* bn = button(this, QStringLiteral("Nuovo"), QStringLiteral("BNuovaCategoria"));
+    auto* bm = button(this, QStringLiteral("Modifica"), QStringLiteral("BModificaCategoria"));
+    auto* be = button(this, QStringLiteral("Elimina"), QStringLiteral("BEliminaCategoria"));
+    lb->addWidget(bn);
+    lb->addWidget(bm);
+    lb->addWidget(be);
+    lb->addStretch();
+    left->addLayout(lb);
+
+    auto* right = new QVBoxLayout;
+    right->addWidget(subCaption_);
+    right->addWidget(subGrid_, 1);
+    auto* rb = new QHBoxLayout;
+    auto* sn = button(this, QStringLiteral("Nuovo"), QStringLiteral("BNuovaSottoCategoria"));
+    auto* sm = button(this, QStringLiteral("Modifica"), QStringLiteral("BModificaSottoCategoria"));
+    auto* se = button(this, QStringLiteral("Elimina"), QStringLiteral("BEliminaSottoCategoria"));
+    rb->addWidget(sn);
+    rb->addWidget(sm);
+    rb->addWidget(se);
+    rb->addStretch();
+    right->addLayout(rb);
+
+    auto* root = new QHBoxLayout(this);
+    root->addLayout(left, 1);
+    root->addLayout(right, 1);
+
+    connect(bn, &QPushButton::clicked, this, &TFGestioneCategorie::BNuovaCategoriaClick);
+    connect(bm, &QPushButton::clicked, this, &TFGestioneCategorie::BModificaCategoriaClick);
+    connect(be, &QPushButton::clicked, this, &TFGestioneCategorie::BEliminaCategoriaClick);
+    connect(sn, &QPushButton::clicked, this, &TFGestioneCategorie::BNuovaSottoCategoriaClick);
+    connect(sm, &QPushButton::clicked, this, &TFGestioneCategorie::BModificaSottoCategoriaClick);
+    connect(se, &QPushButton::clicked, this, &TFGestioneCategorie::BEliminaSottoCategoriaClick);
+    connect(mainGrid_, &QTableView::doubleClicked, this, &TFGestioneCategorie::BModificaCategoriaClick);
+    connect(subGrid_, &QTableView::doubleClicked, this, &TFGestioneCategorie::BModificaSottoCategoriaClick);
+    connect(mainGrid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { reloadSubs(); });
+
+    reload();
+}
+
+void TFGestioneCategorie::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    reload();
+}
+
+qint64 TFGestioneCategorie::currentMainId() const
+{
+    return mains_->idAt(mainGrid_->currentIndex().row());
+}
+
+qint64 TFGestioneCategorie::currentSubId() const
+{
+    return subs_->idAt(subGrid_->currentIndex().row());
+}
+
+void TFGestioneCategorie::reload()
+{
+    const qint64 keep = currentMainId();
+    QList<RowsModel::Row> rows;
+    for (const Category& c : categories_.mains())
+        rows.append({c.id, {clb::masterdata::categoryKindText(c.tipo), c.descrizione}});
+    mains_->setRows(rows);
+    footer_->setText(QStringLiteral("N° Categorie: %1").arg(rows.size()));
+    const int row = mains_->rowOf(keep);
+    selectRow(mainGrid_, row >= 0 ? row : 0);
+    reloadSubs();
+}
+
+void TFGestioneCategorie::selectMain(qint64 id)
+{
+    selectRow(mainGrid_, mains_->rowOf(id));
+}
+
+void TFGestioneCategorie::reloadSubs(qint64 selectId)
+{
+    const qint64 mainId = currentMainId();
+    const qint64 keep = selectId ? selectId : currentSubId();
+    QList<RowsModel::Row> rows;
+    for (const Category& c : categories_.subs(mainId))
+        rows.append({c.id, {c.descrizione}});
+    subs_->setRows(rows);
+    const int row = subs_->rowOf(keep);
+    selectRow(subGrid_, row >= 0 ? row : 0);
+    const int mainRow = mainGrid_->currentIndex().row();
+    subCaption_->setText(QStringLiteral("Sottocategorie di: ")
+                         + (mainRow >= 0 ? mains_->rows()[mainRow].cells.value(1) : QString()));
+}
+
+void TFGestioneCategorie::BNuovaCategoriaClick()
+{
+    TFCategoria d(ctx_, this);
+    d.load(0);
+    if (runDialog(&d) == QDialog::Accepted) {
+        reload();
+        selectMain(d.storedId());
+        reloadSubs();
+    }
+    mainGrid_->setFocus();
+}
+
+void TFGestioneCategorie::BModificaCategoriaClick()
+{
+    const qint64 id = currentMainId();
+    if (id == 0)
+        return;
+    TFCategoria d(ctx_, this);
+    d.load(id);
+    if (runDialog(&d) == QDialog::Accepted)
+        reload();
+    mainGrid_->setFocus();
+}
+
+void TFGestioneCategorie::BNuovaSottoCategoriaClick()
+{
+    // Nothing to attach a subcategory to without a main category.
+    const qint64 mainId = currentMainId();
+    if (mainId == 0)
+        return;
+    TFSottoCategoria d(ctx_, this);
+    d.load(0, mainId);
+    if (runDialog(&d) == QDialog::Accepted)
+        reloadSubs(d.storedId());
+    subGrid_->setFocus();
+}
+
+void TFGestioneCategorie::BModificaSottoCategoriaClick()
+{
+    const qint64 id = currentSubId();
+    if (id == 0)
+        return;
+    TFSottoCategoria d(ctx_, this);
+    d.load(id, currentMainId());
+    if (runDialog(&d) == QDialog::Accepted)
+        reloadSubs(id);
+    subGrid_->setFocus();
+}
+
+void TFGestioneCategorie::remove(qint64 id, bool main)
+{
+    const QString why = categories_.deleteRefusal(id);
+    if (!why.isEmpty()) {
+        ctx_.prompt->info(this, why, QStringLiteral("Contalibro"));
+    } else {
+        const auto c = categories_.get(id);
+        const QString text = (main ? QStringLiteral("Eliminare la categoria ") : QStringLiteral("Eliminare la sottocategoria "))
+            + (c ? c->descrizione : QString()) + QLatin1Char('?');
+        if (ctx_.prompt->confirm(this, text)) {
+            categories_.remove(id);
+            if (main) {
+                const int row = mainGrid_->currentIndex().row();
+                reload();
+                selectRow(mainGrid_, qMin(row, mains_->rowCount() - 1));
+            }
+            reloadSubs();
+        }
+    }
+    mainGrid_->setFocus();
+}
+
+void TFGestioneCategorie::BEliminaCategoriaClick()
+{
+    const qint64 id = currentMainId();
+    if (id != 0)
+        remove(id, true);
+}
+
+void TFGestioneCategorie::BEliminaSottoCategoriaClick()
+{
+    const qint64 id = currentSubId();
+    if (id != 0)
+        remove(id, false);
+}
+
+} // namespace clb::ui::masterdata

@@ -1,0 +1,179 @@
+#include "masterdata/UGestioneNazioni.h"
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+#include "kit/ErrorHandler.h"
+#include "kit/PromptService.h"
+#include "masterdata/Nations.h"
+#include "store/TDM.h"
+
+namespace clb::ui {
+
+namespace {
+constexpr int kIdRole = Qt::UserRole + 1;     // 0 while the row is not stored yet
+constexpr int kStoredRole = Qt::UserRole + 2; // the name as stored
+}
+
+// The list, able to hand over a name still being typed.
+class NationsView : public QTableView {
+public:
+    using QTableView::QTableView;
+    void commitPending()
+    {
+        if (state() != QAbstractItemView::EditingState)
+            return;
+        QWidget* editor = QApplication::focusWidget();
+        if (!editor || !viewport()->isAncestorOf(editor))
+            editor = indexWidget(currentIndex());
+        if (editor && viewport()->isAncestorOf(editor)) {
+            commitData(editor);
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    }
+};
+
+TFGestioneNazioni::TFGestioneNazioni(AppContext& ctx, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), ctx_(ctx)
+{
+    setObjectName(QStringLiteral("FGestioneNazioni"));
+    setWindowTitle(QStringLiteral("Nazioni"));
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(10, 10, 10, 10);
+    v->setSpacing(0);
+
+    model_ = new QStandardItemModel(0, 1, this);
+    model_->setHorizontalHeaderLabels({QStringLiteral("Nazioni")});
+    view_ = new NationsView(this);
+    view_->setObjectName(QStringLiteral("DBGMovimenti"));
+    view_->setModel(model_);
+    view_->horizontalHeader()->setStretchLastSection(true);
+    view_->horizontalHeader()->setSectionsMovable(false);
+    view_->horizontalHeader()->setSectionsClickable(false);
+    view_->verticalHeader()->setVisible(false);
+    view_->verticalHeader()->setDefaultSectionSize(22);
+    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    view_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                          | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    view_->setAlternatingRowColors(true);
+    v->addWidget(view_, 1);
+    footer_ = new QLabel(this);
+    footer_->setObjectName(QStringLiteral("LFooter"));
+    footer_->setStyleSheet(QStringLiteral("background: #dfe9f5; border: 1px solid #a9c0de; border-top: none; padding: 3px 6px;"));
+    v->addWidget(footer_);
+    v->addSpacing(10);
+
+    auto* buttons = new QHBoxLayout;
+    auto* nuovo = new QPushButton(QIcon(QStringLiteral(":/icons/nuovo.png")), QStringLiteral("Nuovo"), this);
+    nuovo->setObjectName(QStringLiteral("BConferma"));
+    nuovo->setAutoDefault(false);
+    auto* elimina = new QPushButton(QIcon(QStringLiteral(":/icons/elimina.png")), QStringLiteral("Elimina"), this);
+    elimina->setObjectName(QStringLiteral("cxButton1"));
+    elimina->setAutoDefault(false);
+    buttons->addWidget(nuovo);
+    buttons->addWidget(elimina);
+    buttons->addStretch(1);
+    v->addLayout(buttons);
+    connect(nuovo, &QPushButton::clicked, this, &TFGestioneNazioni::BConfermaClick);
+    connect(elimina, &QPushButton::clicked, this, &TFGestioneNazioni::cxButton1Click);
+    connect(model_, &QStandardItemModel::itemChanged, this, &TFGestioneNazioni::store);
+
+    resize(340, 420);
+    load();
+}
+
+void TFGestioneNazioni::load()
+{
+    loading_ = true;
+    model_->removeRows(0, model_->rowCount());
+    guarded(ctx_.prompt, this, [&] {
+        ::clb::masterdata::Nations nations(ctx_.dm->ConnessioneDB());
+        for (const ::clb::masterdata::Nation& n : nations.list()) {
+            auto* item = new QStandardItem(n.nazione);
+            item->setData(n.id, kIdRole);
+            item->setData(n.nazione, kStoredRole);
+            model_->appendRow(item);
+        }
+    });
+    loading_ = false;
+    updateFooter();
+}
+
+void TFGestioneNazioni::updateFooter()
+{
+    footer_->setText(QStringLiteral("N° Nazioni: %1").arg(model_->rowCount()));
+}
+
+void TFGestioneNazioni::store(QStandardItem* item)
+{
+    if (loading_)
+        return;
+    const QString name = item->text().trimmed().left(::clb::masterdata::Nations::kMaxLength);
+    const qint64 id = item->data(kIdRole).toLongLong();
+    const QString stored = item->data(kStoredRole).toString();
+    if (name.isEmpty()) {
+        // a blank name is not a nation: a stored one keeps its name
+        if (id != 0) {
+            const QSignalBlocker block(model_);
+            item->setText(stored);
+        }
+        return;
+    }
+    if (id != 0 && name == stored)
+        return;
+    guarded(ctx_.prompt, this, [&] {
+        ::clb::masterdata::Nations nations(ctx_.dm->ConnessioneDB());
+        const QSignalBlocker block(model_);
+        if (id == 0)
+            item->setData(nations.add(name), kIdRole);
+        else
+            nations.rename(id, name);
+        item->setData(name, kStoredRole);
+        item->setText(name);
+    });
+}
+
+void TFGestioneNazioni::BConfermaClick()
+{
+    view_->commitPending();
+    auto* item = new QStandardItem;
+    item->setData(0, kIdRole);
+    model_->appendRow(item);
+    updateFooter();
+    const QModelIndex idx = model_->indexFromItem(item);
+    view_->setFocus();
+    view_->setCurrentIndex(idx);
+    view_->edit(idx);
+}
+
+void TFGestioneNazioni::cxButton1Click()
+{
+    view_->commitPending();
+    if (model_->rowCount() == 0)
+        return;
+    QModelIndex idx = view_->currentIndex();
+    if (!idx.isValid())
+        return;
+    QStandardItem* item = model_->itemFromIndex(idx.siblingAtColumn(0));
+    if (!ctx_.prompt->confirm(this, QStringLiteral("Eliminare la nazione %1?").arg(item->text())))
+        return;
+    const qint64 id = item->data(kIdRole).toLongLong();
+    if (id != 0 && !guarded(ctx_.prompt, this, [&] { ::clb::masterdata::Nations(ctx_.dm->ConnessioneDB()).remove(id); }))
+        return;
+    model_->removeRow(item->row());
+    updateFooter();
+}
+
+void TFGestioneNazioni::done(int r)
+{
+    // a name still being typed is kept
+    view_->commitPending();
+    QDialog::done(r);
+}
+
+} // namespace clb::ui

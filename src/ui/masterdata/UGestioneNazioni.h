@@ -1,0 +1,35 @@
+#pragma once
+#include <QDialog>
+#include "kit/AppContext.h"
+
+class QLabel;
+class QStandardItem;
+class QStandardItemModel;
+
+namespace clb::ui {
+class NationsView;
+
+// "Nazioni": add, rename (typing in the list) and delete nations.
+class TFGestioneNazioni : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFGestioneNazioni(AppContext& ctx, QWidget* parent = nullptr);
+    QStandardItemModel* model() const { return model_; }
+
+public slots:
+    void BConfermaClick();   // "Nuovo"
+    void cxButton1Click();   // "Elimina"
+    void done(int r) override;
+
+private:
+    void load();
+    void store(QStandardItem* item);
+    void updateFooter();
+    AppContext& ctx_;
+    QStandardItemModel* model_ = nullptr;
+    NationsView* view_ = nullptr;
+    QLabel* footer_ = nullptr;
+    bool loading_ = false;
+};
+
+} // namespace clb::ui

@@ -1,0 +1,176 @@
+#include "shell/UDatiAzienda.h"
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include "kit/ErrorHandler.h"
+#include "masterdata/UGestioneNazioni.h"
+#include "store/TDM.h"
+
+namespace clb::ui {
+
+using ::clb::masterdata::Company;
+
+TFDatiAzienda::TFDatiAzienda(AppContext& ctx, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint), ctx_(ctx)
+{
+    setObjectName(QStringLiteral("FDatiAzienda"));
+    setWindowTitle(QStringLiteral("Azienda"));
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(16, 14, 16, 12);
+    v->setSpacing(12);
+
+    auto* head = new QHBoxLayout;
+    auto* pic = new QLabel(this);
+    pic->setPixmap(QIcon(QStringLiteral(":/icons/azienda.png")).pixmap(32, 32));
+    head->addWidget(pic);
+    auto* title = new QLabel(QStringLiteral("Dati aziendali"), this);
+    QFont tf = title->font();
+    tf.setBold(true);
+    tf.setPointSizeF(tf.pointSizeF() * 1.25);
+    title->setFont(tf);
+    head->addWidget(title, 1);
+    v->addLayout(head);
+
+    auto edit = [this](const char* name, int max) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(name));
+        e->setMaxLength(max);
+        return e;
+    };
+    denominazione_ = edit("EDenominazione", Company::kDenominazione);
+    denominazione_->setStyleSheet(QStringLiteral("background: #fff8d6; font-weight: bold;"));
+    indirizzo_ = edit("EIndirizzo", Company::kIndirizzo);
+    cap_ = edit("ECap", Company::kCap);
+    citta_ = edit("ECitta", Company::kCitta);
+    provincia_ = edit("EProvincia", Company::kProvincia);
+    telefono_ = edit("ETelefono", Company::kTelefono);
+    fax_ = edit("EFax", Company::kFax);
+    email_ = edit("EMail", Company::kEmail);
+    nazione_ = new QComboBox(this);
+    nazione_->setObjectName(QStringLiteral("CBNazione"));
+    nazione_->setEditable(true);
+    nazione_->setInsertPolicy(QComboBox::NoInsert);
+    nazione_->lineEdit()->setMaxLength(Company::kNazione);
+    cap_->setMaximumWidth(90);
+    provincia_->setMaximumWidth(60);
+
+    auto* g = new QGridLayout;
+    g->setHorizontalSpacing(8);
+    g->setVerticalSpacing(7);
+    auto label = [this, g](int row, int col, const QString& text, QWidget* buddy) {
+        auto* l = new QLabel(text, this);
+        l->setBuddy(buddy);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        g->addWidget(l, row, col);
+    };
+    label(0, 0, QStringLiteral("Denomin."), denominazione_);
+    g->addWidget(denominazione_, 0, 1, 1, 5);
+    label(1, 0, QStringLiteral("Indirizzo"), indirizzo_);
+    g->addWidget(indirizzo_, 1, 1, 1, 5);
+    label(2, 0, QStringLiteral("Cap"), cap_);
+    g->addWidget(cap_, 2, 1);
+    label(2, 2, QStringLiteral("Città"), citta_);
+    g->addWidget(citta_, 2, 3);
+    label(2, 4, QStringLiteral("Prov."), provincia_);
+    g->addWidget(provincia_, 2, 5);
+    label(3, 0, QStringLiteral("Nazione"), nazione_);
+    auto* nationRow = new QHBoxLayout;
+    nationRow->setSpacing(4);
+    nationRow->addWidget(nazione_, 1);
+    auto* nations = new QToolButton(this);
+    nations->setObjectName(QStringLiteral("BNazioni"));
+    nations->setIcon(QIcon(QStringLiteral(":/icons/nazioni.png")));
+    nations->setToolTip(QStringLiteral("Tabella nazioni"));
+    nationRow->addWidget(nations);
+    g->addLayout(nationRow, 3, 1, 1, 3);
+    label(4, 0, QStringLiteral("Telefono"), telefono_);
+    g->addWidget(telefono_, 4, 1, 1, 1);
+    label(4, 2, QStringLiteral("Fax"), fax_);
+    g->addWidget(fax_, 4, 3, 1, 3);
+    label(5, 0, QStringLiteral("E-mail"), email_);
+    g->addWidget(email_, 5, 1, 1, 5);
+    g->setColumnMinimumWidth(1, 110);
+    g->setColumnStretch(3, 1);
+    v->addLayout(g);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* ok = new QPushButton(QStringLiteral("Conferma"), this);
+    ok->setObjectName(QStringLiteral("BConferma"));
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Annulla"), this);
+    cancel->setObjectName(QStringLiteral("BAnnulla"));
+    cancel->setAutoDefault(false);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    v->addLayout(buttons);
+    connect(ok, &QPushButton::clicked, this, &TFDatiAzienda::BConfermaClick);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(nations, &QToolButton::clicked, this, &TFDatiAzienda::BNazioniClick);
+    setMinimumWidth(520);
+}
+
+void TFDatiAzienda::Enter()
+{
+    guarded(ctx_.prompt, this, [&] { data_ = Company::load(ctx_.dm->ConnessioneDB()); });
+    denominazione_->setText(data_.denominazione);
+    indirizzo_->setText(data_.indirizzo);
+    cap_->setText(data_.cap);
+    citta_->setText(data_.citta);
+    provincia_->setText(data_.provincia);
+    telefono_->setText(data_.telefono);
+    fax_->setText(data_.fax);
+    email_->setText(data_.email);
+    fillNations();
+    nazione_->setEditText(data_.nazione);
+}
+
+void TFDatiAzienda::fillNations()
+{
+    const QString current = nazione_->currentText();
+    QStringList names;
+    guarded(ctx_.prompt, this, [&] { names = ctx_.dm->ListaNazioni(); });
+    nazione_->clear();
+    nazione_->addItems(names);
+    nazione_->setEditText(current);
+}
+
+void TFDatiAzienda::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    denominazione_->setFocus();
+}
+
+void TFDatiAzienda::BNazioniClick()
+{
+    {
+        TFGestioneNazioni dlg(ctx_, this);
+        dlg.exec();
+    }
+    fillNations();
+}
+
+void TFDatiAzienda::BConfermaClick()
+{
+    ::clb::masterdata::CompanyData d = data_;
+    d.denominazione = denominazione_->text();
+    d.indirizzo = indirizzo_->text();
+    d.cap = cap_->text();
+    d.citta = citta_->text();
+    d.provincia = provincia_->text();
+    d.nazione = nazione_->currentText();
+    d.telefono = telefono_->text();
+    d.fax = fax_->text();
+    d.email = email_->text();
+    if (guarded(ctx_.prompt, this, [&] { d.id = Company::save(ctx_.dm->ConnessioneDB(), d); })) {
+        data_ = d;
+        accept();
+    }
+}
+
+} // namespace clb::ui

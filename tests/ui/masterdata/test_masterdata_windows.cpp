@@ -1,0 +1,490 @@
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QComboBox>
+#include <QRegularExpression>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include "ScriptedPrompt.h"
+#include "TestHome.h"
+#include "kit/AppContext.h"
+#include "kit/GridView.h"
+#include "masterdata/Contacts.h"
+#include "masterdata/TFAnagrafiche.h"
+#include "masterdata/TFCategoria.h"
+#include "masterdata/TFCategorieAnagrafiche.h"
+#include "masterdata/TFGestioneCategorie.h"
+#include "masterdata/TFGestioneConti.h"
+#include "store/TDM.h"
+
+using namespace clb;
+using namespace clb::ui::masterdata;
+using clb::test::OpenArchive;
+using clb::test::ScriptedPrompt;
+using clb::ui::PromptAnswer;
+
+namespace {
+
+struct Fixture {
+    explicit Fixture(const QByteArray& ini = QByteArray()) : a(QDateTime(QDate(2026, 5, 15), QTime(10, 30)), ini)
+    {
+        ctx.dm = a.dm.get();
+        ctx.prompt = &prompt;
+    }
+    OpenArchive a;
+    ScriptedPrompt prompt;
+    ui::AppContext ctx;
+    Database& db() { return a.db(); }
+    int count(const char* sql) { return db().scalar(QString::fromLatin1(sql)).toInt(); }
+};
+
+template <class T>
+T* child(QWidget* w, const char* name)
+{
+    T* c = w->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_TRUE(c) << name;
+    return c;
+}
+
+void click(QWidget* w, const char* name)
+{
+    QAbstractButton* b = child<QAbstractButton>(w, name);
+    ASSERT_TRUE(b);
+    b->click();
+}
+
+void type(QWidget* w, const char* name, const QString& text)
+{
+    auto* e = child<QLineEdit>(w, name);
+    ASSERT_TRUE(e);
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Delete);
+    QTest::keyClicks(e, text);
+}
+
+QString contactsFooter(TFAnagrafiche& page)
+{
+    return page.grid()->footerText(QStringLiteral("denominazione"));
+}
+
+QString footer(QWidget* w)
+{
+    auto* l = child<QLabel>(w, "LFooter");
+    return l ? l->text() : QString();
+}
+
+void addMovement(Database& db, qint64 conto, qint64 categoria)
+{
+    db.exec(QStringLiteral("INSERT INTO contalibro (ID_conto, ID_categoria, tipo_movimento, data_operazione, importo, "
+                           "giro_conto) VALUES (?, ?, 1, '2026-05-01 00:00:00', 10, 0)"), {conto, categoria});
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- accounts
+
+TEST(GestioneConti, NewAccountNeedsAKindThenStores)
+{
+    Fixture f;
+    TFGestioneConti w(f.ctx);
+    EXPECT_EQ(w.objectName(), "FGestioneConti");
+    EXPECT_EQ(footer(&w), "N° Conti: 2");
+    EXPECT_FALSE(child<QPushButton>(&w, "BStampa")->isVisibleTo(&w));   // export_pers is 0
+
+    click(&w, "BConferma");
+    EXPECT_EQ(child<QComboBox>(&w, "CBConto")->currentIndex(), -1);
+    EXPECT_EQ(child<QLineEdit>(&w, "EImporto")->text(), "0,00");
+    type(&w, "ENomeConto", "Posta");
+    click(&w, "cxButton2");
+    EXPECT_EQ(f.prompt.lastText(), "Scegliere un tipo di conto.");
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM tab_conti"), 2);
+    EXPECT_EQ(child<QLineEdit>(&w, "ENomeConto")->text(), "Posta");   // kept for correction
+    EXPECT_TRUE(w.isDirty());
+
+    auto* kind = child<QComboBox>(&w, "CBConto");
+    kind->setCurrentIndex(2);
+    emit kind->activated(2);
+    type(&w, "EImporto", "-1.234,5");
+    click(&w, "cxButton2");
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM tab_conti WHERE nome = 'Posta' AND tipo = 2 "
+                      "AND saldo_iniziale = -1234.5 AND data_apertura IS NULL"), 1);
+    EXPECT_EQ(footer(&w), "N° Conti: 3");
+    auto* grid = child<QTableView>(&w, "DBGMovimenti");
+    EXPECT_EQ(grid->model()->index(2, 0).data().toString(), "C/C Postale");
+}
+
+TEST(GestioneConti, EmptyNameRefusedAndDeleteGuard)
+{
+    Fixture f("[Setting]\nexport_pers=1\n");
+    addMovement(f.db(), 1, 4);
+    addMovement(f.db(), 1, 4);
+    TFGestioneConti w(f.ctx);
+    EXPECT_TRUE(child<QPushButton>(&w, "BStampa")->isVisibleTo(&w));
+
+    type(&w, "ENomeConto", "");
+    click(&w, "cxButton2");
+    EXPECT_EQ(f.prompt.lastText(), "Il nome del conto non può essere lasciato vuoto.");
+    click(&w, "cxButton3");   // Annulla brings the stored name back
+    EXPECT_EQ(child<QLineEdit>(&w, "ENomeConto")->text(), "Cassa");
+
+    click(&w, "cxButton1");   // "Cassa" has two movements
+    EXPECT_EQ(f.prompt.lastText(),
+              "Non è possibile eliminare il conto in quanto esistono 2 movimenti relazionati al conto.");
+    EXPECT_EQ(f.prompt.asked.size(), 2);
+
+    auto* grid = child<QTableView>(&w, "DBGMovimenti");
+    grid->setCurrentIndex(grid->model()->index(1, 1));
+    f.prompt.answers = {PromptAnswer::No};
+    click(&w, "cxButton1");
+    EXPECT_EQ(f.prompt.lastText(), "Eliminare il conto?");
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM tab_conti"), 2);
+    f.prompt.answers = {PromptAnswer::Yes};
+    click(&w, "cxButton1");
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM tab_conti"), 1);
+    EXPECT_EQ(footer(&w), "N° Conti: 1");
+}
+
+// -------------------------------------------------------------- categories
+
+TEST(GestioneCategorie, NewCategoryDialogChecksDuplicatesThenStores)
+{
+    Fixture f;
+    TFGestioneCategorie w(f.ctx);
+    EXPECT_EQ(footer(&w), "N° Categorie: 5");
+    int runs = 0;
+    w.runDialog = [&](QDialog* d) {
+        ++runs;
+        EXPECT_EQ(d->objectName(), "FCategoria");
+        EXPECT_TRUE(child<QRadioButton>(d, "CBEntrata")->isChecked());
+        type(d, "ECategoria", "cibo");
+        click(d, "cxButton2");
+        EXPECT_EQ(f.prompt.lastText(), "Esiste già una categoria: cibo");
+        EXPECT_EQ(d->result(), QDialog::Rejected);   // still open
+        type(d, "ECategoria", "   ");
+        click(d, "cxButton2");
+        EXPECT_EQ(f.prompt.lastText(), "Inserire la categoria!");
+        type(d, "ECategoria", "Casa");
+        click(d, "CBUscita");
+        click(d, "cxButton2");
+        return d->result();
+    };
+    click(&w, "BNuovaCategoria");
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM tab_cat_movimenti WHERE descrizione = 'Casa' AND tipo = 1 "
+                      "AND id_principale = 0"), 1);
+    EXPECT_EQ(footer(&w), "N° Categorie: 6");
+    EXPECT_EQ(w.currentMainId(), 6);
+    EXPECT_EQ(child<QLabel>(&w, "LSottoCategorie")->text(), "Sottocategorie di: Casa");
+
+    // Renaming in letter case only is refused; confirming unchanged is not.
+    w.selectMain(4);
+    w.runDialog = [&](QDialog* d) {
+        EXPECT_TRUE(child<QRadioButton>(d, "CBUscita")->isChecked());
+        f.prompt.clear();
+        click(d, "cxButton2");
+        EXPECT_TRUE(f.prompt.asked.isEmpty());
+        return d->result();
+    };
+    click(&w, "BModificaCategoria");
+    w.runDialog = [&](QDialog* d) {
+        type(d, "ECategoria", "CIBO");
+        click(d, "CBEntrataUscita");
+        click(d, "cxButton2");
+        EXPECT_EQ(f.prompt.lastText(), "Esiste già una categoria: CIBO");
+        click(d, "cxButton3");
+        return d->result();
+    };
+    click(&w, "BModificaCategoria");
+    EXPECT_EQ(f.count("SELECT tipo FROM tab_cat_movimenti WHERE ID = 4"), 1);
+}
+
+TEST(GestioneCategorie, SubcategoriesAndDeleteGuards)
+{
+    Fixture f;
+    TFGestioneCategorie w(f.ctx);
+    w.selectMain(4);
+    w.runDialog = [&](QDialog* d) {
+        EXPECT_EQ(d->objectName(), "FSottoCategoria");
+        EXPECT_EQ(child<QLabel>(d, "LSottoCategorie")->text(), "Sottocategorie di: Cibo");
+        type(d, "ECategoria", "Ristorante");
+        click(d, "cxButton2");
+        return d->result();
+    };
+    click(&w, "BNuovaSottoCategoria");
+    click(&w, "BNuovaSottoCategoria");   // the same name again under "Cibo"
+    EXPECT_EQ(f.prompt.lastText(), "Esiste già una sottocategoria: Ristorante, per la categoria: Cibo");
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM tab_cat_movimenti WHERE id_principale = 4 AND tipo = -1"), 1);
+    const qint64 sub = w.currentSubId();
+    EXPECT_EQ(sub, 6);
+
+    click(&w, "BEliminaCategoria");
+    EXPECT_EQ(f.prompt.lastText(), "Non è possibile eliminare la categoria in quanto contiene 1 sottocategoria. "
+                                   "Eliminare prima la sottocategoria.");
+    addMovement(f.db(), 1, sub);
+    click(&w, "BEliminaSottoCategoria");
+    EXPECT_EQ(f.prompt.lastText(), "Non è possibile eliminare la categoria in quanto esistono 1 movimenti relazionati.");
+    f.db().exec(QStringLiteral("DELETE FROM contalibro"));
+    f.prompt.answers = {PromptAnswer::Yes};
+    click(&w, "BEliminaSottoCategoria");
+    EXPECT_EQ(f.prompt.asked.last().text, "Eliminare la sottocategoria Ristorante?");
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM tab_cat_movimenti WHERE ID = 6"), 0);
+    f.prompt.answers = {PromptAnswer::Yes};
+    click(&w, "BEliminaCategoria");
+    EXPECT_EQ(f.prompt.asked.last().text, "Eliminare la categoria Cibo?");
+    EXPECT_EQ(footer(&w), "N° Categorie: 4");
+}
+
+TEST(GestioneCategorie, NewSubcategoryWithoutMainDoesNothing)
+{
+    Fixture f;
+    f.db().exec(QStringLiteral("DELETE FROM tab_cat_movimenti"));
+    TFGestioneCategorie w(f.ctx);
+    int runs = 0;
+    w.runDialog = [&](QDialog*) { ++runs; return int(QDialog::Rejected); };
+    click(&w, "BNuovaSottoCategoria");
+    click(&w, "BModificaCategoria");
+    click(&w, "BEliminaCategoria");
+    EXPECT_EQ(runs, 0);
+    EXPECT_TRUE(f.prompt.asked.isEmpty());
+}
+
+// ------------------------------------------------------ contact categories
+
+TEST(CategorieAnagrafiche, NameTypedInPlaceIsKeptOnClosing)
+{
+    Fixture f;
+    TFCategorieAnagrafiche w(f.ctx);
+    w.show();
+    EXPECT_EQ(footer(&w), "N° Categorie: 4");
+    click(&w, "BConferma");
+    auto* grid0 = child<QTableView>(&w, "DBGMovimenti");
+    QLineEdit* le = nullptr;
+    for (auto* e : grid0->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible())
+            le = e;
+    ASSERT_TRUE(le);   // the new row's cell is open for typing
+    QTest::keyClicks(le, "Banche");
+    w.close();
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM tab_cat_anagrafiche WHERE categoria = 'Banche'"), 1);
+
+    TFCategorieAnagrafiche again(f.ctx);
+    EXPECT_EQ(footer(&again), "N° Categorie: 5");
+    auto* grid = child<QTableView>(&again, "DBGMovimenti");
+    grid->setCurrentIndex(grid->model()->index(4, 0));
+    f.prompt.answers = {PromptAnswer::Yes};
+    click(&again, "cxButton1");
+    EXPECT_EQ(f.prompt.lastText(), "Eliminare la categoria Banche?");
+    EXPECT_EQ(footer(&again), "N° Categorie: 4");
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM tab_cat_anagrafiche"), 4);
+}
+
+// ---------------------------------------------------------------- contacts
+
+TEST(Anagrafiche, NewContactsGetProposedCodesAndADuplicateIsRefused)
+{
+    Fixture f;
+    TFAnagrafiche page(f.ctx);
+    EXPECT_EQ(page.objectName(), "FAnagrafiche");
+    EXPECT_FALSE(page.findChild<QPushButton*>("BSeleziona"));   // picker buttons only in the picker
+    EXPECT_EQ(contactsFooter(page), "N° Anagrafiche: 0");
+
+    page.AppendAnag();
+    EXPECT_EQ(child<QLineEdit>(&page, "ECodice")->text(), "0001");
+    type(&page, "EDenominazione", "Rossi Mario");
+    type(&page, "ECitta", "Milano");
+    auto* cat = child<QComboBox>(&page, "CBCategoria");
+    cat->setCurrentIndex(cat->findText("Clienti"));
+    emit cat->activated(cat->currentIndex());
+    click(&page, "BConferma");
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM anagrafiche WHERE codice = '0001' AND citta = 'Milano' "
+                      "AND ID_tab_cat_anagrafiche = 2"), 1);
+    EXPECT_EQ(contactsFooter(page), "N° Anagrafiche: 1");
+    ui::GridView* grid = page.grid();
+    EXPECT_EQ(grid->objectName(), "DBGClienti");
+    EXPECT_EQ(grid->value(0, "lkp_categoria").toString(), "Clienti");
+
+    page.AppendAnag();
+    EXPECT_EQ(child<QLineEdit>(&page, "ECodice")->text(), "0002");
+    type(&page, "ECodice", "0001");
+    type(&page, "EDenominazione", "Bianchi");
+    click(&page, "BConferma");
+    EXPECT_EQ(f.prompt.lastText(), "Il codice 0001 è già assegnato all'anagrafica \"Rossi Mario\".\n"
+                                   "Indicare un codice diverso.");
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM anagrafiche"), 1);
+    EXPECT_TRUE(page.isDirty());
+    EXPECT_EQ(child<QLineEdit>(&page, "ECodice")->text(), "0001");
+    EXPECT_EQ(child<QLineEdit>(&page, "EDenominazione")->text(), "Bianchi");
+
+    // Leaving for another row is refused too and the row stays.
+    grid->setCurrentRow(0);
+    EXPECT_EQ(child<QLineEdit>(&page, "EDenominazione")->text(), "Bianchi");
+    type(&page, "ECodice", "0002");
+    click(&page, "BConferma");
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM anagrafiche"), 2);
+    EXPECT_FALSE(page.isDirty());
+}
+
+TEST(Anagrafiche, SearchAndDelete)
+{
+    Fixture f;
+    masterdata::Contacts ct(f.db());
+    for (auto [code, name, city] : {std::tuple{"0001", "Alfa", "Roma"}, {"0002", "Beta", "Milano"},
+                                    {"0003", "Gamma", "Roma"}}) {
+        masterdata::Contact c;
+        c.codice = code;
+        c.denominazione = name;
+        c.citta = city;
+        ct.store(c);
+    }
+    TFAnagrafiche page(f.ctx);
+    EXPECT_EQ(contactsFooter(page), "N° Anagrafiche: 3");
+    type(&page, "ECerca", "roma");
+    EXPECT_EQ(contactsFooter(page), "N° Anagrafiche: 2");
+    type(&page, "ECerca", "0002");
+    EXPECT_EQ(contactsFooter(page), "N° Anagrafiche: 1");
+    EXPECT_EQ(child<QLineEdit>(&page, "EDenominazione")->text(), "Beta");
+
+    f.prompt.answers = {PromptAnswer::Yes};
+    page.DeleteAnag();
+    EXPECT_EQ(f.prompt.lastText(), "Eliminare Beta (0002) ?");
+    EXPECT_EQ(contactsFooter(page), "N° Anagrafiche: 0");
+    page.DeleteAnag();   // empty list: nothing asked
+    EXPECT_EQ(f.prompt.asked.size(), 1);
+    type(&page, "ECerca", " ");
+    EXPECT_EQ(contactsFooter(page), "N° Anagrafiche: 2");
+}
+
+TEST(Anagrafiche, PickerReturnsTheChosenContact)
+{
+    Fixture f;
+    masterdata::Contacts ct(f.db());
+    masterdata::Contact a;
+    a.codice = "0001";
+    a.denominazione = "Alfa";
+    ct.store(a);
+    masterdata::Contact b;
+    b.codice = "0002";
+    b.denominazione = "Beta";
+    ct.store(b);
+
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* dlg = QApplication::activeModalWidget();
+        ASSERT_TRUE(dlg);
+        auto* page = dlg->findChild<TFAnagrafiche*>("FAnagrafiche");
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->OpenFrom(), "Scadenza");
+        EXPECT_EQ(page->selectedId(), b.id);   // the current one is selected
+        // A new contact added in the picker is the one taken.
+        click(page, "BNuovaAnag");
+        EXPECT_EQ(child<QLineEdit>(page, "ECodice")->text(), "0003");
+        type(page, "EDenominazione", "Gamma");
+        checked = true;
+        click(page, "BSeleziona");
+    });
+    const auto chosen = TFAnagrafiche::pick(f.ctx, nullptr, b.id, "Scadenza");
+    EXPECT_TRUE(checked);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(*chosen, f.db().scalar("SELECT ID FROM anagrafiche WHERE codice = '0003'").toLongLong());
+
+    QTimer::singleShot(0, [&] { QApplication::activeModalWidget()->close(); });
+    EXPECT_FALSE(TFAnagrafiche::pick(f.ctx, nullptr, 0));
+}
+
+namespace {
+
+void addContacts(Database& db)
+{
+    masterdata::Contacts ct(db);
+    for (auto [code, name, city, cat] : {std::tuple{"0002", "Beta", "Milano", 3}, {"0001", "Alfa", "Roma", 2},
+                                         {"0010", "Gamma", "Roma", 0}}) {
+        masterdata::Contact c;
+        c.codice = code;
+        c.denominazione = name;
+        c.citta = city;
+        c.idCategoria = cat;
+        ct.store(c);
+    }
+}
+
+QString unzipped(const QString& xlsx, const QString& member)
+{
+    QProcess p;
+    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, member});
+    p.waitForFinished();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+TEST(Anagrafiche, GridLayoutIsStoredUnderItsKeyAndRestored)
+{
+    Fixture f;
+    addContacts(f.db());
+    {
+        TFAnagrafiche page(f.ctx);
+        page.pageShown();
+        ui::GridView* g = page.grid();
+        EXPECT_FALSE(g->isColumnShown("citta"));
+        EXPECT_FALSE(g->setColumnShown("denominazione", false));   // cannot be hidden
+        EXPECT_TRUE(g->setColumnShown("citta", true));
+        g->sortBy("denominazione", Qt::DescendingOrder);
+        page.storeLayout();
+    }
+    QFile file(f.ctx.dm->paths().gridLayoutFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("[dbganagrafiche]"));
+
+    TFAnagrafiche again(f.ctx);
+    EXPECT_FALSE(again.grid()->isColumnShown("citta"));
+    again.pageShown();
+    EXPECT_TRUE(again.grid()->isColumnShown("citta"));
+    EXPECT_EQ(again.grid()->sortField(), "denominazione");
+    EXPECT_EQ(again.grid()->shownFields(), QStringList({"codice", "denominazione", "citta", "lkp_categoria"}));
+}
+
+TEST(Anagrafiche, ExportWritesTheShownColumnsAndTheFooter)
+{
+    Fixture f;
+    addContacts(f.db());
+    TFAnagrafiche page(f.ctx);
+    page.pageShown();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.xlsx");
+
+    page.ExportXls();   // cancelled: no file
+    ASSERT_EQ(f.prompt.filesAsked.size(), 1);
+    EXPECT_EQ(f.prompt.filesAsked[0].proposed, "anagrafiche.xlsx");
+    EXPECT_EQ(f.prompt.filesAsked[0].filter, "Excel (*.xlsx)");
+    EXPECT_FALSE(QFile::exists(path));
+
+    type(&page, "ECerca", "roma");
+    f.prompt.files = {path};
+    page.ExportXls();
+    ASSERT_TRUE(QFile::exists(path));
+    const QString strings = unzipped(path, "xl/sharedStrings.xml");
+    const QString sheet = unzipped(path, "xl/worksheets/sheet1.xml");
+    if (strings.isEmpty())
+        GTEST_SKIP() << "unzip is not available to read the worksheet back";
+    // Captions, then the rows the search lists in code order, then the footer.
+    QStringList texts;
+    static const QRegularExpression t(QStringLiteral("<t[^>]*>([^<]*)</t>"));
+    for (auto m = t.globalMatch(strings); m.hasNext();)
+        texts << m.next().captured(1);
+    EXPECT_EQ(texts.mid(0, 3), QStringList({"Codice", "Denominazione", "Categoria"}));
+    EXPECT_TRUE(texts.contains("Alfa"));
+    EXPECT_TRUE(texts.contains("Clienti"));
+    EXPECT_TRUE(texts.contains("Gamma"));
+    EXPECT_FALSE(texts.contains("Beta"));
+    EXPECT_TRUE(texts.contains("N° Anagrafiche: 2"));
+    EXPECT_TRUE(sheet.contains("<row r=\"4\"")) << "header, two rows and the footer";
+    EXPECT_FALSE(sheet.contains("<row r=\"5\""));
+    // Codes stay texts: "0001" keeps its zeros.
+    EXPECT_TRUE(texts.contains("0001"));
+}

@@ -1,0 +1,149 @@
+#include <QComboBox>
+#include <QLabel>
+#include <QStandardItemModel>
+#include <QTableView>
+#include "ShellFixture.h"
+#include "masterdata/Company.h"
+#include "masterdata/UGestioneNazioni.h"
+#include "shell/UDatiAzienda.h"
+
+using namespace clb;
+using namespace clb::test;
+
+namespace {
+
+struct CompanyFixture : ShellFixture {
+    CompanyFixture() { dm->ConnectionDB(home.newArchive(QStringLiteral("Casa"))); }
+    masterdata::CompanyData stored() { return masterdata::Company::load(dm->ConnessioneDB()); }
+};
+
+} // namespace
+
+TEST(CompanyData, ConfirmStoresEscapeDiscards)
+{
+    CompanyFixture f;
+    {
+        ui::TFDatiAzienda dlg(f.ctx);
+        dlg.Enter();
+        dlg.show();
+        EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Azienda"));
+        EXPECT_EQ(dlg.focusWidget(), child<QLineEdit>(&dlg, "EDenominazione"));
+        type(&dlg, "EDenominazione", QStringLiteral("Bottega Bianchi"));
+        type(&dlg, "ECitta", QStringLiteral("Cesena"));
+        auto* nation = child<QComboBox>(&dlg, "CBNazione");
+        EXPECT_EQ(nation->count(), 7);
+        EXPECT_EQ(nation->itemText(0), QStringLiteral("Francia"));
+        nation->setEditText(QStringLiteral("San Marino"));   // free text is kept
+        click(&dlg, "BConferma");
+        EXPECT_FALSE(dlg.isVisible());
+    }
+    EXPECT_EQ(f.stored().denominazione, QStringLiteral("Bottega Bianchi"));
+    EXPECT_EQ(f.stored().citta, QStringLiteral("Cesena"));
+    EXPECT_EQ(f.stored().nazione, QStringLiteral("San Marino"));
+    EXPECT_EQ(f.dm->GetDenominazione(), QStringLiteral("Bottega Bianchi"));
+
+    {
+        ui::TFDatiAzienda dlg(f.ctx);
+        dlg.Enter();
+        dlg.show();
+        EXPECT_EQ(child<QLineEdit>(&dlg, "EDenominazione")->text(), QStringLiteral("Bottega Bianchi"));
+        type(&dlg, "EDenominazione", QStringLiteral("scritto e poi scartato"));
+        QTest::keyClick(&dlg, Qt::Key_Escape);
+        EXPECT_FALSE(dlg.isVisible());
+    }
+    EXPECT_EQ(f.stored().denominazione, QStringLiteral("Bottega Bianchi"));
+
+    // a blank name greets with "Benvenuto"
+    {
+        ui::TFDatiAzienda dlg(f.ctx);
+        dlg.Enter();
+        dlg.show();
+        type(&dlg, "EDenominazione", QString());
+        click(&dlg, "BConferma");
+    }
+    EXPECT_EQ(f.dm->GetDenominazione(), QStringLiteral("Benvenuto"));
+}
+
+TEST(CompanyData, LostRowIsRecreatedOnConfirm)
+{
+    CompanyFixture f;
+    f.dm->ConnessioneDB().exec(QStringLiteral("DELETE FROM azienda"));
+    ui::TFDatiAzienda dlg(f.ctx);
+    dlg.Enter();
+    dlg.show();
+    type(&dlg, "EDenominazione", QStringLiteral("Di nuovo"));
+    click(&dlg, "BConferma");
+    EXPECT_EQ(f.dm->ConnessioneDB().scalar(QStringLiteral("SELECT COUNT(*) FROM azienda")).toInt(), 1);
+    EXPECT_EQ(f.dm->GetDenominazione(), QStringLiteral("Di nuovo"));
+}
+
+TEST(Nations, AddRenameDeleteAndPendingRowOnClose)
+{
+    CompanyFixture f;
+    {
+        ui::TFGestioneNazioni dlg(f.ctx);
+        dlg.show();
+        EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Nazioni"));
+        EXPECT_EQ(child<QLabel>(&dlg, "LFooter")->text(), QStringLiteral("N° Nazioni: 7"));
+        auto* view = child<QTableView>(&dlg, "DBGMovimenti");
+
+        // new: the cell opens for typing; moving on stores it
+        click(&dlg, "BConferma");
+        QWidget* editor = dlg.focusWidget();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_TRUE(view->viewport()->isAncestorOf(editor));   // the cell editor
+        QTest::keyClicks(editor, QStringLiteral("Austria"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();   // the editor hands its text over queued
+        EXPECT_TRUE(f.dm->ListaNazioni().contains(QStringLiteral("Austria")));
+        EXPECT_EQ(child<QLabel>(&dlg, "LFooter")->text(), QStringLiteral("N° Nazioni: 8"));
+
+        // rename in place
+        dlg.model()->item(0)->setText(QStringLiteral("Italia (IT)"));
+        EXPECT_TRUE(f.dm->ListaNazioni().contains(QStringLiteral("Italia (IT)")));
+        EXPECT_FALSE(f.dm->ListaNazioni().contains(QStringLiteral("Italia")));
+
+        // delete asks first
+        view->setCurrentIndex(dlg.model()->index(1, 0));   // Germania
+        f.prompt.answers = {ui::PromptAnswer::No};
+        click(&dlg, "cxButton1");
+        EXPECT_EQ(f.prompt.lastText(), QStringLiteral("Eliminare la nazione Germania?"));
+        EXPECT_TRUE(f.dm->ListaNazioni().contains(QStringLiteral("Germania")));
+        f.prompt.answers = {ui::PromptAnswer::Yes};
+        click(&dlg, "cxButton1");
+        EXPECT_FALSE(f.dm->ListaNazioni().contains(QStringLiteral("Germania")));
+
+        // closing while a new name is still being typed keeps it
+        click(&dlg, "BConferma");
+        QTest::keyClicks(dlg.focusWidget(), QStringLiteral("Svizzera"));
+        QTest::keyClick(&dlg, Qt::Key_Escape);
+        EXPECT_FALSE(dlg.isVisible());
+    }
+    const QStringList names = f.dm->ListaNazioni();
+    EXPECT_TRUE(names.contains(QStringLiteral("Svizzera")));
+    EXPECT_EQ(names.size(), 8);   // 7 + Austria + Svizzera - Germania
+    // a blank new row is not a nation
+    {
+        ui::TFGestioneNazioni dlg(f.ctx);
+        dlg.show();
+        click(&dlg, "BConferma");
+        dlg.close();
+    }
+    EXPECT_EQ(f.dm->ListaNazioni().size(), 8);
+}
+
+TEST(Nations, CompanyWindowOffersANationJustAdded)
+{
+    CompanyFixture f;
+    ui::TFDatiAzienda dlg(f.ctx);
+    dlg.Enter();
+    dlg.show();
+    onModal(QStringLiteral("FGestioneNazioni"), [](QWidget* n) {
+        click(n, "BConferma");
+        QTest::keyClicks(n->focusWidget(), QStringLiteral("Belgio"));
+        n->close();
+    });
+    click(&dlg, "BNazioni");
+    auto* nation = child<QComboBox>(&dlg, "CBNazione");
+    EXPECT_EQ(nation->itemText(0), QStringLiteral("Belgio"));   // alphabetical place
+}

@@ -1,0 +1,138 @@
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include "ShellFixture.h"
+#include "shell/UUpdate.h"
+
+using namespace clb;
+using namespace clb::test;
+using clb::ui::UpdateChecker;
+
+namespace {
+
+// A tiny HTTP server on 127.0.0.1 answering the two requests of the check.
+class UpdateServer : public QObject {
+public:
+    UpdateServer(QByteArray latest, QByteArray download, bool silent = false)
+        : latest_(std::move(latest)), download_(std::move(download)), silent_(silent)
+    {
+        server_.listen(QHostAddress::LocalHost);
+        QObject::connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = server_.nextPendingConnection()) {
+                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    buffer_ += s->readAll();
+                    if (!buffer_.contains("\r\n\r\n"))
+                        return;
+                    requests << buffer_;
+                    const QByteArray head = buffer_;
+                    buffer_.clear();
+                    if (silent_)
+                        return;   // never answers
+                    const QByteArray body = head.startsWith("GET /swupdate/lastvers.php") ? latest_ : download_;
+                    s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + QByteArray::number(body.size())
+                             + "\r\nConnection: close\r\n\r\n" + body);
+                    s->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
+    QList<QByteArray> requests;
+
+private:
+    QTcpServer server_;
+    QByteArray buffer_;
+    QByteArray latest_, download_;
+    bool silent_;
+};
+
+struct Outcome {
+    bool offered = false;
+    QString url;
+    qint64 ms = 0;
+};
+
+Outcome runCheck(const QString& base)
+{
+    UpdateChecker checker;
+    QSignalSpy offered(&checker, &UpdateChecker::newVersionAvailable);
+    QSignalSpy finished(&checker, &UpdateChecker::finished);
+    QElapsedTimer t;
+    t.start();
+    checker.start(base, QStringLiteral("1.5.1.0"));
+    if (finished.isEmpty())
+        finished.wait(8000);
+    Outcome o;
+    o.ms = t.elapsed();
+    EXPECT_EQ(finished.size(), 1);
+    o.offered = !offered.isEmpty();
+    if (o.offered)
+        o.url = offered.first().first().toString();
+    return o;
+}
+
+} // namespace
+
+TEST(UpdateCheck, OnlyANewerVersionIsOffered)
+{
+    const struct { QByteArray reply; bool offered; } cases[] = {
+        {"1.5.2.0", true}, {" 1520\r\n", true}, {"1.5.1.0", false}, {"1510", false},
+        {"1.5.2", false},  {"1.6", false},      {"<html>errore</html>", false}, {"", false},
+    };
+    for (const auto& c : cases) {
+        UpdateServer server(c.reply, "http://127.0.0.1/contalibro-1.5.2.0.tar.gz");
+        const Outcome o = runCheck(server.base());
+        EXPECT_EQ(o.offered, c.offered) << c.reply.constData();
+        ASSERT_GE(server.requests.size(), 1);
+        const QByteArray first = server.requests.first();
+        EXPECT_TRUE(first.startsWith("GET /swupdate/lastvers.php?app_version=1510 ")) << first.constData();
+        EXPECT_TRUE(first.contains("User-Agent: Mozilla/3.0 (compatible; Indy Library)"));
+        EXPECT_TRUE(first.contains("Accept: text/html, */*"));
+        if (c.offered) {
+            EXPECT_EQ(o.url, QStringLiteral("http://127.0.0.1/contalibro-1.5.2.0.tar.gz"));
+            ASSERT_EQ(server.requests.size(), 2);
+            EXPECT_TRUE(server.requests[1].startsWith("GET /swupdate/urlupdate.php?app_version=1510 "));
+        } else {
+            EXPECT_EQ(server.requests.size(), 1);
+        }
+    }
+}
+
+TEST(UpdateCheck, NoServerOrASilentOneEndsQuietly)
+{
+    // nothing listening: fails at once
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        port = probe.serverPort();
+    }
+    Outcome o = runCheck(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    EXPECT_FALSE(o.offered);
+    EXPECT_LT(o.ms, 1000);
+
+    // a server that never answers is given up after five seconds
+    UpdateServer silent("", "", true);
+    o = runCheck(silent.base());
+    EXPECT_FALSE(o.offered);
+    EXPECT_GE(o.ms, 4500);   // a coarse timer may fire up to 5% early
+    EXPECT_LT(o.ms, 7000);
+}
+
+TEST(UpdateCheck, UpdateWindowButtons)
+{
+    for (bool now : {true, false}) {
+        ui::TFUpdate dlg(QStringLiteral("http://127.0.0.1/nuova"));
+        QString opened;
+        bool ended = false;
+        dlg.openUrl = [&opened](const QString& u) { opened = u; };
+        dlg.endApplication = [&ended] { ended = true; };
+        EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Aggiornamento"));
+        dlg.show();
+        click(&dlg, now ? "BAggiorna" : "BDopo");
+        EXPECT_FALSE(dlg.isVisible());
+        EXPECT_EQ(opened, now ? QStringLiteral("http://127.0.0.1/nuova") : QString());
+        EXPECT_EQ(ended, now);
+    }
+}
