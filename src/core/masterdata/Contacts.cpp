@@ -26,28 +26,31 @@ const char* kSelect =
     "a.web, a.note, c.categoria AS lkp_categoria "
     "FROM anagrafiche a LEFT JOIN tab_cat_anagrafiche c ON c.ID = a.ID_tab_cat_anagrafiche";
 
+// By position, in the order of kSelect: looking fields up by name costs a
+// record per value, which a list of many thousand contacts feels.
 Contact read(Query& q)
 {
+    auto t = [&q](int i) { return q.value(i).toString(); };
     Contact c;
-    c.id = q.integer(QStringLiteral("ID"));
-    c.idCategoria = q.integer(QStringLiteral("ID_tab_cat_anagrafiche"));
-    c.codice = q.text(QStringLiteral("codice"));
-    c.denominazione = q.text(QStringLiteral("denominazione"));
-    c.indirizzo = q.text(QStringLiteral("indirizzo"));
-    c.cap = q.text(QStringLiteral("cap"));
-    c.citta = q.text(QStringLiteral("citta"));
-    c.provincia = q.text(QStringLiteral("provincia"));
-    c.nazione = q.text(QStringLiteral("nazione"));
-    c.referente = q.text(QStringLiteral("referente"));
-    c.telefono = q.text(QStringLiteral("telefono"));
-    c.cellulare = q.text(QStringLiteral("cellulare"));
-    c.fax = q.text(QStringLiteral("fax"));
-    c.altro = q.text(QStringLiteral("altro"));
-    c.email = q.text(QStringLiteral("email"));
-    c.pec = q.text(QStringLiteral("pec"));
-    c.web = q.text(QStringLiteral("web"));
-    c.note = q.text(QStringLiteral("note"));
-    c.categoria = q.text(QStringLiteral("lkp_categoria"));
+    c.id = q.value(0).toLongLong();
+    c.idCategoria = q.value(1).toLongLong();
+    c.codice = t(2);
+    c.denominazione = t(3);
+    c.indirizzo = t(4);
+    c.cap = t(5);
+    c.citta = t(6);
+    c.provincia = t(7);
+    c.nazione = t(8);
+    c.referente = t(9);
+    c.telefono = t(10);
+    c.cellulare = t(11);
+    c.fax = t(12);
+    c.altro = t(13);
+    c.email = t(14);
+    c.pec = t(15);
+    c.web = t(16);
+    c.note = t(17);
+    c.categoria = t(18);
     return c;
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <iostream>
 #include <QRegularExpression>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -637,4 +639,32 @@ TEST(Anagrafiche, NationAndCategoryButtonsRefreshTheChoices)
     EXPECT_EQ(opened, "FCategorieAnagrafiche");
     EXPECT_GE(cats->findText("Banche"), 0);
     EXPECT_TRUE(page.isDirty());
+}
+
+// A big contact list opens and filters without a pause.
+TEST(Anagrafiche, LargeListStaysQuick)
+{
+    Fixture f;
+    f.db().begin();
+    for (int i = 1; i <= 20000; ++i)
+        f.db().exec(QStringLiteral("INSERT INTO anagrafiche (codice, denominazione, citta) VALUES (?, ?, ?)"),
+                    {QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("Cliente %1").arg(i),
+                     i % 2 ? QStringLiteral("Roma") : QStringLiteral("Milano")});
+    f.db().commit();
+    QElapsedTimer t;
+    t.start();
+    TFAnagrafiche page(f.ctx);
+    page.resize(1200, 700);
+    page.show();
+    QTest::qWait(1);
+    page.pageShown();
+    QCoreApplication::processEvents();
+    const qint64 open = t.restart();
+    type(&page, "ECerca", "milano");
+    QCoreApplication::processEvents();
+    const qint64 search = t.elapsed();
+    EXPECT_EQ(contactsFooter(page), "N° Anagrafiche: 10000");
+    std::cout << "open 20000 contacts: " << open << " ms; typing a 6-letter search: " << search << " ms" << std::endl;
+    EXPECT_LT(open, 3000);
+    EXPECT_LT(search, 6000);
 }
