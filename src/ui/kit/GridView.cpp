@@ -1289,7 +1289,9 @@ void GridView::setGroupBy(const QStringList& fields)
         const int c = columnIndex(f);
         if (c >= 0) cols.append(c);
     }
+    const int cur = currentRow();
     model_->setGroupColumns(cols);
+    if (cur >= 0) setCurrentRow(cur);
 }
 
 QStringList GridView::groupBy() const

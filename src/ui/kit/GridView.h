@@ -256,6 +256,18 @@ class GridFooter;
 
 // The shared grid: a table over a GridModel with a footer strip, column
 // chooser, sorting, grouping and a stored layout.
+//
+//   grid->setColumns({GridColumn::date("data", "Data", 41).fixed(),
+//                     GridColumn::text("operazione", "Operazione", 101).countFooter("N° Movimenti: "),
+//                     GridColumn::money("entrate", "Entrate", 44).sumFooter()});
+//   grid->setRows(rows);                       // QVector<GridRow>, values in column order
+//   connect(grid, &GridView::rowActivated, ...);
+//   grid->restoreLayout(paths.gridLayoutFile(), "dbgcontalibro");   // when the page is shown
+//   grid->storeLayout(paths.gridLayoutFile(), "dbgcontalibro");     // when the program closes
+//   exportGridToXlsx(this, *ctx.prompt, *grid, "contalibro");      // kit/XlsxWriter.h
+//
+// Rows are addressed by their index in the rows given to setRows ("source
+// rows"), whatever the sorting and grouping on screen.
 class GridView : public QWidget {
     Q_OBJECT
 public:
