@@ -96,13 +96,14 @@ Ribbon::Ribbon(QWidget* parent) : QWidget(parent)
     file_->setText(QStringLiteral("File"));
     file_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     file_->setCursor(Qt::PointingHandCursor);
+    file_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     h->addWidget(file_);
     tabs_ = new QTabBar(head);
     tabs_->setObjectName(QStringLiteral("RibbonTabs"));
     tabs_->setExpanding(false);
     tabs_->setDrawBase(false);
-    h->addWidget(tabs_, 0, Qt::AlignBottom);
-    h->addStretch(1);
+    tabs_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    h->addWidget(tabs_, 1);
     v->addWidget(head);
 
     panels_ = new QStackedWidget(this);
@@ -130,6 +131,7 @@ int Ribbon::addTab(const QString& caption)
     panels_->addWidget(panel);
     const QSignalBlocker block(tabs_);   // the first tab must not announce a change
     const int i = tabs_->addTab(caption);
+    tabs_->updateGeometry();   // a hidden tab bar does not tell its layout it grew
     panels_->setCurrentIndex(tabs_->currentIndex());
     return i;
 }

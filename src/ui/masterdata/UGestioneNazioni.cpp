@@ -69,6 +69,7 @@ TFGestioneNazioni::TFGestioneNazioni(AppContext& ctx, QWidget* parent)
     v->addSpacing(10);
 
     auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
     auto* nuovo = new QPushButton(QIcon(QStringLiteral(":/icons/nuovo.png")), QStringLiteral("Nuovo"), this);
     nuovo->setObjectName(QStringLiteral("BConferma"));
     nuovo->setAutoDefault(false);

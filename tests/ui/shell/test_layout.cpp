@@ -1,0 +1,78 @@
+#include <QListWidget>
+#include <QSettings>
+#include "ShellFixture.h"
+#include "kit/GridView.h"
+#include "kit/Page.h"
+#include "kit/Ribbon.h"
+#include "shell/UGestioneArchivi.h"
+#include "shell/UMain.h"
+
+using namespace clb;
+using namespace clb::test;
+
+namespace {
+
+// One run of the program on the same folder: start, open Casa, show the journal.
+struct ProgramRun {
+    explicit ProgramRun(ShellFixture& f) : main(f.ctx)
+    {
+        main.endApplication = [] {};
+        onModal(QStringLiteral("FGestioneArchivi"), [](QWidget* w) {
+            auto* m = static_cast<ui::TFGestioneArchivi*>(w);
+            m->list()->setCurrentRow(0);
+            m->OpenArchive();
+        });
+        main.FormActivate();
+        main.ribbon()->setCurrentIndex(ui::TabContalibro);
+        ui::Page* journal = main.page(ui::TabContalibro);
+        EXPECT_NE(journal, nullptr);
+        grid = journal ? journal->findChild<ui::GridView*>(QStringLiteral("DBGMovimenti")) : nullptr;
+        EXPECT_NE(grid, nullptr);
+    }
+    ui::TFMain main;
+    ui::GridView* grid = nullptr;
+};
+
+} // namespace
+
+TEST(GridLayoutStore, JournalLayoutSurvivesARestart)
+{
+    ShellFixture f;
+    f.home.newArchive(QStringLiteral("Casa"));
+    // another grid's section is there already and must stay as it is
+    f.home.writeFile(QStringLiteral("dbgrid"), "[dbgscadenze]\nqualcosa=1\n");
+    QString hidden;
+    QList<QPair<QString, QString>> layout;
+    {
+        ProgramRun first(f);
+        ASSERT_NE(first.grid, nullptr);
+        // hide one column the user may hide
+        for (const QString& c : first.grid->chooserFields()) {
+            if (first.grid->isColumnShown(c) && first.grid->setColumnShown(c, false)) {
+                hidden = c;
+                break;
+            }
+        }
+        ASSERT_FALSE(hidden.isEmpty());
+        layout = first.grid->layoutEntries();
+        first.main.close();
+    }
+    QSettings stored(f.home.path() + QStringLiteral("/dbgrid"), QSettings::IniFormat);
+    EXPECT_TRUE(stored.childGroups().contains(QStringLiteral("dbgcontalibro")));
+    EXPECT_EQ(stored.value(QStringLiteral("dbgscadenze/qualcosa")).toString(), QStringLiteral("1"));
+
+    f.dm->closeArchive();
+    f.dm = std::make_unique<TDM>(f.home.paths(), f.clock);   // a new start
+    f.ctx.dm = f.dm.get();
+    ProgramRun second(f);
+    ASSERT_NE(second.grid, nullptr);
+    EXPECT_FALSE(second.grid->isColumnShown(hidden)) << hidden.toStdString();
+    // shown columns and their order, sorting and grouping come back as stored
+    QMap<QString, QString> before, after;
+    for (const auto& [k, v] : layout)
+        before[k] = v;
+    for (const auto& [k, v] : second.grid->layoutEntries())
+        after[k] = v;
+    for (const QString& key : {QStringLiteral("Columns"), QStringLiteral("Sort"), QStringLiteral("Group")})
+        EXPECT_EQ(after.value(key).toStdString(), before.value(key).toStdString()) << key.toStdString();
+}
