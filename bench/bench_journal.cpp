@@ -12,10 +12,7 @@
 #include "journal/JournalGridRows.h"
 #include "journal/JournalQuery.h"
 #include "store/TDM.h"
-#if __has_include("kit/GridView.h")
 #include "kit/GridView.h"
-#define CLB_HAVE_GRID 1
-#endif
 
 namespace {
 
@@ -23,6 +20,7 @@ using namespace clb;
 
 std::unique_ptr<TDM> g_dm;
 std::map<std::string, double> g_ns;
+std::map<std::string, double> g_cpu;
 const QString kDescription = QStringLiteral("fattura");
 
 // The bare read: every column the list needs, straight from the table.
@@ -53,7 +51,6 @@ void recompute(const QString& description)
     f.operazione = description;
     journal::JournalResult r = journal::CalcolaMov(*g_dm, f);
     auto rows = ui::journalGridRows(r.rows);
-#ifdef CLB_HAVE_GRID
     static ui::GridModel* model = [] {
         auto* m = new ui::GridModel;
         QVector<ui::GridColumn> cols;
@@ -64,9 +61,6 @@ void recompute(const QString& description)
     }();
     model->setRows(std::move(rows));
     benchmark::DoNotOptimize(model->rowCount());
-#else
-    benchmark::DoNotOptimize(rows.size());
-#endif
 }
 
 void BM_BareSelect_Tutto(benchmark::State& state)
@@ -99,6 +93,8 @@ public:
     {
         for (const Run& r : runs)
             g_ns[r.benchmark_name()] = r.GetAdjustedRealTime();
+        for (const Run& r : runs)
+            g_cpu[r.benchmark_name()] = r.GetAdjustedCPUTime();
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -130,9 +126,20 @@ int main(int argc, char** argv)
     Recorder rec;
     benchmark::RunSpecifiedBenchmarks(&rec);
     benchmark::Shutdown();
-    auto ratio = [](const char* what, const char* a, const char* b) {
-        if (g_ns.count(a) && g_ns.count(b) && g_ns[b] > 0)
-            std::printf("ratio: %s = %.2f\n", what, g_ns[a] / g_ns[b]);
+    // Real time is what the user waits; CPU time is shown too because other
+    // work on a shared machine inflates real time unevenly.
+    // Benchmark names carry their options ("BM_x/min_time:2.000").
+    auto find = [](const std::map<std::string, double>& m, const std::string& name) {
+        for (const auto& [k, v] : m)
+            if (k == name || k.rfind(name + "/", 0) == 0)
+                return v;
+        return 0.0;
+    };
+    auto ratio = [&](const char* what, const char* a, const char* b) {
+        if (const double d = find(g_ns, b); d > 0)
+            std::printf("ratio: %s, real time = %.2f\n", what, find(g_ns, a) / d);
+        if (const double d = find(g_cpu, b); d > 0)
+            std::printf("ratio: %s, cpu time = %.2f\n", what, find(g_cpu, a) / d);
     };
     ratio("journal recomputation with model rebuild / bare select, period Tutto (limit 3)",
           "BM_CalcolaMov_Tutto", "BM_BareSelect_Tutto");
@@ -141,37 +148,3 @@ int main(int argc, char** argv)
     g_dm.reset();
     return 0;
 }
-namespace {
-void BM_TmpCoreOnly(benchmark::State& state)
-{
-    for (auto _ : state) {
-        journal::JournalFilter f;
-        f.period = journal::Period::Tutto;
-        auto r = journal::CalcolaMov(*g_dm, f);
-        benchmark::DoNotOptimize(r.rows.size());
-    }
-}
-void BM_TmpSqlOnly(benchmark::State& state)
-{
-    for (auto _ : state) {
-        Query q(g_dm->ConnessioneDB(), "SELECT contalibro.ID, contalibro.tipo_movimento, contalibro.data_operazione, contalibro.ID_conto, contalibro.ID_categoria, contalibro.ID_controparte, contalibro.operazione, round2(contalibro.importo), contalibro.giro_conto, contalibro.riferimento, contalibro.data_documento, contalibro.data_competenza_inizio, contalibro.data_competenza_fine, CASE WHEN contalibro.giro_conto <> 0 AND COALESCE(contalibro.operazione, '') = '' AND contalibro.ID_giro_conto > 0 THEN (SELECT COALESCE(k.nome, '') FROM contalibro g INNER JOIN tab_conti k ON k.ID = g.ID_conto WHERE g.ID_giro_conto = contalibro.ID_giro_conto AND g.tipo_movimento = 1 - contalibro.tipo_movimento ORDER BY g.ID LIMIT 1) END FROM contalibro INNER JOIN tab_conti ON tab_conti.ID = contalibro.ID_conto WHERE contalibro.tipo_movimento IN (0, 1) ORDER BY +contalibro.data_operazione, contalibro.ID");
-        q.exec();
-        while (q.next()) for (int i = 0; i < 14; ++i) benchmark::DoNotOptimize(q.value(i));
-    }
-}
-}
-BENCHMARK(BM_TmpCoreOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_TmpSqlOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-namespace {
-void BM_TmpConvert(benchmark::State& state)
-{
-    journal::JournalFilter f;
-    f.period = journal::Period::Tutto;
-    auto r = journal::CalcolaMov(*g_dm, f);
-    for (auto _ : state) {
-        auto rows = ui::journalGridRows(r.rows);
-        benchmark::DoNotOptimize(rows.size());
-    }
-}
-}
-BENCHMARK(BM_TmpConvert)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -1,11 +1,14 @@
 #include "journal/JournalQuery.h"
 #include <QHash>
 #include <algorithm>
+#include <deque>
 #include <numeric>
 #include <QVariantList>
 #include "store/Database.h"
 #include "store/Dates.h"
 #include "store/TDM.h"
+#include <QSqlDriver>
+#include <sqlite3.h>
 
 namespace clb::journal {
 
@@ -75,56 +78,118 @@ Clause filterClause(const JournalFilter& f)
     return c;
 }
 
-// "YYYY-MM-DD..." read without the general date parser: it runs once per row.
-QDate datePart(const QVariant& v)
-{
-    if (v.isNull() || !v.isValid())
-        return {};
-    if (v.typeId() == QMetaType::QString) {
-        const QString s = v.toString();
-        if (s.size() >= 10 && s.at(4) == QLatin1Char('-') && s.at(7) == QLatin1Char('-')) {
-            auto num = [&](int from, int n) {
-                int r = 0;
-                for (int i = from; i < from + n; ++i) {
-                    const int d = s.at(i).unicode() - '0';
-                    if (d < 0 || d > 9)
-                        return -1;
-                    r = r * 10 + d;
-                }
-                return r;
-            };
-            const int y = num(0, 4), m = num(5, 2), d = num(8, 2);
-            if (y >= 0 && m >= 0 && d >= 0) {
-                const QDate date(y, m, d);
-                if (date.isValid())
-                    return date;
-            }
-        }
-    }
-    return dates::fromDb(v).date();
-}
-
 // "YYYY-MM-DD HH:MM:SS" as the number YYYYMMDDhhmmss, which orders as the
 // text does; false for any other shape.
-bool numericKey(const QString& s, qint64* out)
+bool numericKey(const unsigned char* s, int n, qint64* out)
 {
-    if (s.size() != 19)
+    if (!s || n != 19)
         return false;
     static constexpr char shape[] = "0000-00-00 00:00:00";
     qint64 k = 0;
     for (int i = 0; i < 19; ++i) {
-        const char16_t c = s.at(i).unicode();
+        const unsigned char c = s[i];
         if (shape[i] == '0') {
             if (c < '0' || c > '9')
                 return false;
             k = k * 10 + (c - '0');
-        } else if (c != char16_t(shape[i])) {
+        } else if (c != static_cast<unsigned char>(shape[i])) {
             return false;
         }
     }
     *out = k;
     return true;
 }
+
+// The rows of the list are read straight from the engine's statement: the
+// driver's general path builds a value object for every column of every row,
+// which on a long list costs more than all the rest of the work.
+class RowReader {
+public:
+    RowReader(Database& db, const QString& sql, const QVariantList& params)
+    {
+        const QVariant h = db.qt().driver()->handle();
+        if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+            throw DbError(QStringLiteral("Nessun archivio aperto."));
+        db_ = *static_cast<sqlite3* const*>(h.constData());
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &st_, nullptr) != SQLITE_OK)
+            fail();
+        int i = 1;
+        for (const QVariant& v : params) {
+            int rc = SQLITE_OK;
+            if (v.isNull()) {
+                rc = sqlite3_bind_null(st_, i);
+            } else if (v.typeId() == QMetaType::QString) {
+                const QString t = v.toString();
+                rc = sqlite3_bind_text16(st_, i, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
+            } else if (v.typeId() == QMetaType::Double) {
+                rc = sqlite3_bind_double(st_, i, v.toDouble());
+            } else {
+                rc = sqlite3_bind_int64(st_, i, v.toLongLong());
+            }
+            if (rc != SQLITE_OK)
+                fail();
+            ++i;
+        }
+    }
+    ~RowReader() { sqlite3_finalize(st_); }
+    RowReader(const RowReader&) = delete;
+    RowReader& operator=(const RowReader&) = delete;
+
+    bool next()
+    {
+        const int rc = sqlite3_step(st_);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            fail();
+        return false;
+    }
+    bool isNull(int c) const { return sqlite3_column_type(st_, c) == SQLITE_NULL; }
+    qint64 integer(int c) const { return sqlite3_column_int64(st_, c); }
+    double real(int c) const { return sqlite3_column_double(st_, c); }
+    QString text(int c) const
+    {
+        const void* p = sqlite3_column_text16(st_, c);
+        if (!p)
+            return {};
+        return QString(static_cast<const QChar*>(p), sqlite3_column_bytes16(st_, c) / 2);
+    }
+    const unsigned char* utf8(int c, int* n) const
+    {
+        const unsigned char* p = sqlite3_column_text(st_, c);
+        *n = sqlite3_column_bytes(st_, c);
+        return p;
+    }
+    // The date part of a stored date, quickly for the archive's own form.
+    QDate date(int c) const
+    {
+        if (isNull(c))
+            return {};
+        int n = 0;
+        const unsigned char* p = utf8(c, &n);
+        if (p && n >= 10 && p[4] == '-' && p[7] == '-') {
+            auto num = [&](int from, int len) {
+                int r = 0;
+                for (int i = from; i < from + len; ++i) {
+                    if (p[i] < '0' || p[i] > '9')
+                        return -1;
+                    r = r * 10 + (p[i] - '0');
+                }
+                return r;
+            };
+            const int y = num(0, 4), m = num(5, 2), d = num(8, 2);
+            if (y >= 0 && m >= 0 && d >= 0 && QDate::isValid(y, m, d))
+                return QDate(y, m, d);
+        }
+        return dates::fromDb(text(c)).date();
+    }
+
+private:
+    [[noreturn]] void fail() const { throw DbError(QString::fromUtf8(sqlite3_errmsg(db_))); }
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* st_ = nullptr;
+};
 
 // dd/mm/yyyy without the general formatter: it runs once per row.
 QString italianDate(const QDate& d)
@@ -291,7 +356,7 @@ JournalResult CalcolaMov(TDM& dm, const JournalFilter& filter)
         "SELECT contalibro.ID, contalibro.tipo_movimento, contalibro.data_operazione, contalibro.ID_conto,"
         " contalibro.ID_categoria, contalibro.ID_controparte, contalibro.operazione, contalibro.importo,"
         " contalibro.giro_conto, contalibro.riferimento, contalibro.data_documento,"
-        " contalibro.data_competenza_inizio, contalibro.data_competenza_fine,"
+        " CASE WHEN ? THEN contalibro.data_competenza_inizio END, CASE WHEN ? THEN contalibro.data_competenza_fine END,"
         " CASE WHEN contalibro.giro_conto <> 0 AND COALESCE(contalibro.operazione, '') = ''"
         "  AND contalibro.ID_giro_conto > 0 THEN"
         "  (SELECT COALESCE(k.nome, '') FROM contalibro g INNER JOIN tab_conti k ON k.ID = g.ID_conto"
@@ -303,50 +368,48 @@ JournalResult CalcolaMov(TDM& dm, const JournalFilter& filter)
     if (!r.bounds.all())
         sql += QStringLiteral(" AND contalibro.data_operazione BETWEEN ? AND ?");
 
-    Query q(db, sql);
-    for (const QVariant& v : f.params)
-        q.bind(v);
+    // The competence dates are read only while the analysis is on.
+    QVariantList params{r.analisiPeriodo ? 1 : 0, r.analisiPeriodo ? 1 : 0};
+    params += f.params;
     if (!r.bounds.all())
-        q.bind(dates::startOfDay(r.bounds.start)).bind(dates::endOfDay(r.bounds.end));
-    q.exec();
+        params << dates::startOfDay(r.bounds.start) << dates::endOfDay(r.bounds.end);
+    RowReader q(db, sql, params);
 
     static const QString deposito = QStringLiteral("[Deposito sul conto: ");
     static const QString prelievo = QStringLiteral("[Prelievo dal conto: ");
     static const QString dataDoc = QStringLiteral("Data Doc.: ");
-    std::vector<JournalRow> rows;
-    std::vector<QString> keys;               // data_operazione as stored: the sort key
-    std::vector<std::pair<qint64, qint64>> numericKeys;   // the same as numbers, with the ID
-    bool allNumeric = true;
+    std::deque<JournalRow> rows;             // grows without moving what it holds
+    std::vector<std::pair<qint64, qint64>> numericKeys;   // date and time as a number, with the ID
+    std::vector<std::pair<size_t, QString>> oddKeys;      // dates stored in another shape
     while (q.next()) {
         JournalRow row;
-        row.id = q.value(0).toLongLong();
-        row.tipoMovimento = q.value(1).toInt();
-        const QVariant when = q.value(2);
-        keys.push_back(when.toString());
+        row.id = q.integer(0);
+        row.tipoMovimento = int(q.integer(1));
+        int n = 0;
+        const unsigned char* when = q.utf8(2, &n);
         qint64 k = 0;
-        allNumeric = allNumeric && numericKey(keys.back(), &k);
+        if (!numericKey(when, n, &k))
+            oddKeys.emplace_back(rows.size(), q.text(2));
         numericKeys.emplace_back(k, row.id);
-        row.dataOperazione = datePart(when);
-        row.conto = conti.value(q.value(3).toLongLong());
-        row.categoria = categorie.value(q.value(4).toLongLong());
-        row.denominazione = anagrafiche.value(q.value(5).toLongLong());
-        row.giroConto = q.value(8).toLongLong() != 0;
-        const QVariant partner = q.value(13);
-        if (!partner.isNull())
-            row.operazione = cut((row.tipoMovimento == 1 ? deposito : prelievo) + partner.toString() + QLatin1Char(']'),
+        row.dataOperazione = q.date(2);
+        row.conto = conti.value(q.integer(3));
+        row.categoria = categorie.value(q.integer(4));
+        row.denominazione = anagrafiche.value(q.integer(5));
+        row.giroConto = q.integer(8) != 0;
+        if (!q.isNull(13))
+            row.operazione = cut((row.tipoMovimento == 1 ? deposito : prelievo) + q.text(13) + QLatin1Char(']'),
                                  kOperazioneWidth);
         else
-            row.operazione = cut(q.value(6).toString(), kOperazioneWidth);
+            row.operazione = cut(q.text(6), kOperazioneWidth);
         // Each amount rounded to two decimals before it is added up.
-        const QVariant importo = q.value(7);
-        const Money amount = importo.isNull() ? Money() : Money::fromDouble(importo.toDouble()).rounded2();
+        const Money amount = q.isNull(7) ? Money() : Money::fromDouble(q.real(7)).rounded2();
         if (row.tipoMovimento == 0)
             row.entrate = amount;
         else
             row.uscite = amount;
         row.tipoMovimentoStr = tipoMovimentoText(row.tipoMovimento);
-        row.riferimento = cut(q.value(9).toString(), kRiferimentoWidth);
-        row.dataDocumento = datePart(q.value(10));
+        row.riferimento = cut(q.text(9), kRiferimentoWidth);
+        row.dataDocumento = q.date(10);
         if (row.dataDocumento.isValid()) {
             const QString t = dataDoc + italianDate(row.dataDocumento);
             row.riferimentoDataDoc = cut(row.riferimento.isEmpty() ? t : row.riferimento + QChar(13) + t,
@@ -355,8 +418,8 @@ JournalResult CalcolaMov(TDM& dm, const JournalFilter& filter)
             row.riferimentoDataDoc = row.riferimento;
         }
         if (r.analisiPeriodo) {
-            row.competenzaInizio = datePart(q.value(11));
-            row.competenzaFine = datePart(q.value(12));
+            row.competenzaInizio = q.date(11);
+            row.competenzaFine = q.date(12);
         }
         rows.push_back(std::move(row));
     }
@@ -364,17 +427,25 @@ JournalResult CalcolaMov(TDM& dm, const JournalFilter& filter)
     // Date order (the stored text compares as the engine would), ID for ties.
     std::vector<int> order(rows.size());
     std::iota(order.begin(), order.end(), 0);
-    if (allNumeric) {
+    if (oddKeys.empty()) {
         auto before = [&](int a, int b) { return numericKeys[size_t(a)] < numericKeys[size_t(b)]; };
         if (!std::is_sorted(order.begin(), order.end(), before))
             std::sort(order.begin(), order.end(), before);
     } else {
+        // Some date is stored in another shape: compare every one as text.
+        std::vector<QString> keys(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const qint64 k = numericKeys[i].first;
+            keys[i] = QString::asprintf("%04lld-%02lld-%02lld %02lld:%02lld:%02lld", k / 10000000000LL,
+                                        k / 100000000 % 100, k / 1000000 % 100, k / 10000 % 100, k / 100 % 100, k % 100);
+        }
+        for (const auto& [i, text] : oddKeys)
+            keys[i] = text;
         auto before = [&](int a, int b) {
             const int c = QString::compare(keys[size_t(a)], keys[size_t(b)], Qt::CaseSensitive);
             return c != 0 ? c < 0 : rows[size_t(a)].id < rows[size_t(b)].id;
         };
-        if (!std::is_sorted(order.begin(), order.end(), before))
-            std::sort(order.begin(), order.end(), before);
+        std::sort(order.begin(), order.end(), before);
     }
     r.rows.reserve(rows.size());
     Money s = r.carried;

@@ -26,11 +26,8 @@
 #include "kit/XlsxWriter.h"
 #include "store/Dates.h"
 #include "store/TDM.h"
-#if __has_include("journal/TFContalibro.h")
 #include "journal/TFContalibro.h"
 #include "journal/TFGiroConto.h"
-#define CLB_HAVE_EDITORS 1
-#endif
 
 namespace clb::ui {
 
@@ -142,20 +139,8 @@ TFElencoContalibro::TFElencoContalibro(AppContext& ctx, QWidget* parent)
     : Page(ctx, parent)
 {
     setObjectName(QStringLiteral("FElencoContalibro"));
-    movementEditor = [this](qint64 id, int tipo) {
-#ifdef CLB_HAVE_EDITORS
-        TFContalibro::Enter(ctx_, this, id, tipo, 0);
-#else
-        Q_UNUSED(id); Q_UNUSED(tipo);
-#endif
-    };
-    transferEditor = [this](qint64 id) {
-#ifdef CLB_HAVE_EDITORS
-        TFGiroConto::Enter(ctx_, this, id);
-#else
-        Q_UNUSED(id);
-#endif
-    };
+    movementEditor = [this](qint64 id, int tipo) { TFContalibro::Enter(ctx_, this, id, tipo, 0); };
+    transferEditor = [this](qint64 id) { TFGiroConto::Enter(ctx_, this, id); };
     previewer = [this](const reports::Document& doc) {
         showReportPreview(doc, ctx_.prompt, QStringLiteral("Contalibro"), this);
     };
