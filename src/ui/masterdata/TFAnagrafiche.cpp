@@ -15,8 +15,12 @@
 #include <QVBoxLayout>
 #include "kit/PromptService.h"
 #include "kit/GridView.h"
+#include "kit/ReportPreview.h"
+#include "masterdata/MasterDataReports.h"
+#include "reports/Pagination.h"
 #include "kit/XlsxWriter.h"
 #include "masterdata/TFCategorieAnagrafiche.h"
+#include "masterdata/UGestioneNazioni.h"
 #include "store/TDM.h"
 
 namespace clb::ui::masterdata {
@@ -181,8 +185,6 @@ void TFAnagrafiche::buildUi()
     nationsButton_->setObjectName(QStringLiteral("cxButton2"));
     nationsButton_->setText(QStringLiteral("..."));
     nationsButton_->setToolTip(QStringLiteral("Tabella nazioni"));
-    // The nations window is not part of this build yet.
-    nationsButton_->setEnabled(false);
     categoria_ = new QComboBox(panel);
     categoria_->setObjectName(QStringLiteral("CBCategoria"));
     auto* catButton = new QToolButton(panel);
@@ -538,6 +540,22 @@ void TFAnagrafiche::DeleteAnag()
         showContact(Contact{});
 }
 
+void TFAnagrafiche::Stampa()
+{
+    QString warning;
+    const reports::Layout layout = clb::masterdata::contactsReportLayout(ctx_.dm->paths(), &warning);
+    if (!warning.isEmpty())
+        ctx_.prompt->info(this, QStringLiteral("Il modello di stampa \"%1\" non può essere letto (%2): "
+                                               "si usa il modello predefinito.")
+                                    .arg(QString::fromLatin1(clb::masterdata::kContactsCustomLayout), warning));
+    reports::RenderOptions options;
+    options.printDate = ctx_.dm->clock().now();
+    options.currencySymbol = ctx_.dm->CurString;
+    // The contacts the search lists, in code order.
+    const reports::Document doc = reports::paginate(layout, clb::masterdata::contactsReportData(rows_), options);
+    showReportPreview(doc, ctx_.prompt, QStringLiteral("Anagrafiche"), this);
+}
+
 void TFAnagrafiche::ExportXls()
 {
     exportGridToXlsx(this, *ctx_.prompt, *grid_, QStringLiteral("anagrafiche"));
@@ -579,6 +597,9 @@ void TFAnagrafiche::cxButton1Click()
 
 void TFAnagrafiche::cxButton2Click()
 {
+    TFGestioneNazioni d(ctx_, this);
+    d.exec();
+    fillNations();
 }
 
 std::optional<qint64> TFAnagrafiche::pick(AppContext& ctx, QWidget* parent, qint64 current, const QString& openFrom)

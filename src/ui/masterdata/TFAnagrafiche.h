@@ -55,6 +55,7 @@ public slots:
     void AppendAnag();
     void EditAnag();
     void DeleteAnag();
+    void Stampa();
     void ExportXls();
 
 signals:

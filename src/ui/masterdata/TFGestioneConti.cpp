@@ -11,6 +11,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include "kit/PromptService.h"
+#include "kit/ReportPreview.h"
+#include "masterdata/MasterDataReports.h"
+#include "reports/Pagination.h"
 #include "masterdata/RowsModel.h"
 #include "store/TDM.h"
 
@@ -290,6 +293,20 @@ void TFGestioneConti::cxButton1Click()
 
 void TFGestioneConti::BStampaClick()
 {
+    // The heading carries the firm's own name and town.
+    QString firm, town;
+    Query q(ctx_.dm->ConnessioneDB(), QStringLiteral("SELECT denominazione, citta FROM azienda ORDER BY ID LIMIT 1"));
+    q.exec();
+    if (q.next()) {
+        firm = q.text(QStringLiteral("denominazione"));
+        town = q.text(QStringLiteral("citta"));
+    }
+    reports::RenderOptions options;
+    options.printDate = ctx_.dm->clock().now();
+    options.currencySymbol = ctx_.dm->CurString;
+    const reports::Document doc = reports::paginate(
+        clb::masterdata::accountsLayout(), clb::masterdata::accountsReportData(accounts_.list(), firm, town), options);
+    showReportPreview(doc, ctx_.prompt, QStringLiteral("Conti"), this);
 }
 
 void TFGestioneConti::reject()

@@ -3,6 +3,10 @@
 #include <map>
 #include "kit/Page.h"
 #include "journal/TFElencoContalibro.h"
+#include "masterdata/TFAnagrafiche.h"
+#include "masterdata/TFCategorieAnagrafiche.h"
+#include "masterdata/TFGestioneCategorie.h"
+#include "masterdata/TFGestioneConti.h"
 #include "masterdata/UGestioneNazioni.h"
 #include "shell/TFHome.h"
 #include "shell/UDatiAzienda.h"
@@ -30,6 +34,7 @@ const std::map<int, PageFactory>& pages()
 {
     static const std::map<int, PageFactory> table = {
         {TabHome, makePage<TFHome>},
+        {TabAnagrafiche, makePage<masterdata::TFAnagrafiche>},
         {TabContalibro, makePage<TFElencoContalibro>},
     };
     return table;
@@ -39,6 +44,9 @@ const std::map<QString, DialogRunner>& dialogs()
 {
     static const std::map<QString, DialogRunner> table = {
         // {QStringLiteral("TFGestioneConti"), runDialog<TFGestioneConti>},
+        {QStringLiteral("TFGestioneConti"), runDialog<masterdata::TFGestioneConti>},
+        {QStringLiteral("TFGestioneCategorie"), runDialog<masterdata::TFGestioneCategorie>},
+        {QStringLiteral("TFCategorieAnagrafiche"), runDialog<masterdata::TFCategorieAnagrafiche>},
         {QStringLiteral("TFDatiAzienda"), [](AppContext& c, QWidget* p) { TFDatiAzienda d(c, p); d.Enter(); d.exec(); }},
         {QStringLiteral("TFGestioneNazioni"), runDialog<TFGestioneNazioni>},
     };

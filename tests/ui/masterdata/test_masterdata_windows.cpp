@@ -15,7 +15,11 @@
 #include "TestHome.h"
 #include "kit/AppContext.h"
 #include "kit/GridView.h"
+#include "kit/ReportPreview.h"
+#include "kit/ReportPainter.h"
+#include "masterdata/Categories.h"
 #include "masterdata/Contacts.h"
+#include "masterdata/MasterDataReports.h"
 #include "masterdata/TFAnagrafiche.h"
 #include "masterdata/TFCategoria.h"
 #include "masterdata/TFCategorieAnagrafiche.h"
@@ -487,4 +491,150 @@ TEST(Anagrafiche, ExportWritesTheShownColumnsAndTheFooter)
     EXPECT_FALSE(sheet.contains("<row r=\"5\""));
     // Codes stay texts: "0001" keeps its zeros.
     EXPECT_TRUE(texts.contains("0001"));
+}
+
+TEST(Anagrafiche, PrintoutListsTheSearchedContactsInCodeOrder)
+{
+    Fixture f;
+    addContacts(f.db());
+    TFAnagrafiche page(f.ctx);
+    page.pageShown();
+    page.grid()->sortBy("denominazione", Qt::DescendingOrder);   // the grid's order does not matter
+    type(&page, "ECerca", "roma");
+
+    reports::Document shown;
+    QString name;
+    ui::setReportPreviewHook([&](const reports::Document& d, const QString& n) { shown = d; name = n; });
+    page.Stampa();
+    ui::setReportPreviewHook({});
+    EXPECT_EQ(name, "Anagrafiche");
+    ASSERT_EQ(shown.pageCount(), 1);
+    const QStringList texts = shown.pages[0].texts();
+    const int alfa = texts.indexOf("Alfa  (0001)");
+    const int gamma = texts.indexOf("Gamma  (0010)");
+    EXPECT_GE(alfa, 0);
+    EXPECT_GT(gamma, alfa);
+    EXPECT_EQ(texts.indexOf("Beta  (0002)"), -1);
+    EXPECT_TRUE(shown.pages[0].findText("15/05/2026"));   // the fixed clock's day
+
+    // Looked at as a user would: the PDF of the page.
+    if (const QByteArray out = qgetenv("CLB_SHOT_DIR"); !out.isEmpty()) {
+        QList<masterdata::Contact> many = masterdata::Contacts(f.db()).list();
+        for (auto& c : many) {
+            c.indirizzo = "Via Garibaldi 12";
+            c.cap = "20121";
+            c.provincia = "MI";
+            c.nazione = "Italia";
+            c.referente = "Mario Bianchi";
+            c.telefono = "02 1234567";
+            c.fax = "02 7654321";
+            c.email = "info@example.it";
+            c.note = "Consegna il martedì. " + QString("Nota lunga che va a capo. ").repeated(c.codice == "0002" ? 12 : 1);
+        }
+        const auto doc = reports::paginate(masterdata::contactsLayout(), masterdata::contactsReportData(many));
+        ui::writeReportPdf(doc, QString::fromUtf8(out) + "/anagrafiche.pdf");
+    }
+}
+
+TEST(GestioneConti, PrintoutHeadsWithTheFirm)
+{
+    Fixture f("[Setting]\nexport_pers=1\n");
+    f.db().exec(QStringLiteral("UPDATE azienda SET denominazione = 'Rossi S.r.l.', citta = 'Pavia'"));
+    TFGestioneConti w(f.ctx);
+    reports::Document shown;
+    ui::setReportPreviewHook([&](const reports::Document& d, const QString&) { shown = d; });
+    click(&w, "BStampa");
+    ui::setReportPreviewHook({});
+    ASSERT_EQ(shown.pageCount(), 1);
+    const QStringList texts = shown.pages[0].texts();
+    EXPECT_EQ(texts.mid(0, 5), QStringList({"Rossi S.r.l.", "Pavia", "Lista Conti:", "Tipo", "Nome Conto"}));
+    EXPECT_TRUE(texts.contains("Banca"));
+    EXPECT_TRUE(texts.contains("C/C Bancario"));
+}
+
+// Pictures of the windows for looking at them; only when CLB_SHOT_DIR names a folder.
+TEST(Screens, WindowsAsTheUserSeesThem)
+{
+    const QString out = QString::fromUtf8(qgetenv("CLB_SHOT_DIR"));
+    if (out.isEmpty())
+        GTEST_SKIP() << "CLB_SHOT_DIR not set";
+    Fixture f;
+    addContacts(f.db());
+    {
+        masterdata::Contacts ct(f.db());
+        auto c = ct.list().first();
+        c.indirizzo = "Via Garibaldi 12";
+        c.cap = "00184";
+        c.provincia = "RM";
+        c.nazione = "Italia";
+        c.referente = "Mario Bianchi";
+        c.telefono = "06 1234567";
+        c.email = "info@alfa.it";
+        c.note = "Consegna il martedì.";
+        ct.store(c);
+    }
+    masterdata::Categories cats(f.db());
+    masterdata::Category sub{0, 0, "Ristorante", 4};
+    cats.store(sub);
+    auto shoot = [&](QWidget* w, const char* name) {
+        w->show();
+        QTest::qWait(150);
+        w->grab().save(out + "/" + name + ".png");
+        w->close();
+    };
+    TFGestioneConti conti(f.ctx);
+    shoot(&conti, "conti");
+    TFGestioneCategorie categorie(f.ctx);
+    categorie.selectMain(4);
+    shoot(&categorie, "categorie");
+    TFCategorieAnagrafiche catAn(f.ctx);
+    shoot(&catAn, "categorie_anagrafiche");
+    TFCategoria cat(f.ctx);
+    cat.load(4);
+    shoot(&cat, "categoria");
+    TFSottoCategoria sc(f.ctx);
+    sc.load(0, 4);
+    shoot(&sc, "sottocategoria");
+    TFAnagrafiche page(f.ctx);
+    page.resize(1280, 720);
+    page.pageShown();
+    shoot(&page, "anagrafiche");
+    TFAnagrafiche picker(f.ctx, nullptr, "Contalibro");
+    picker.resize(1100, 680);
+    shoot(&picker, "anagrafiche_picker");
+}
+
+TEST(Anagrafiche, NationAndCategoryButtonsRefreshTheChoices)
+{
+    Fixture f;
+    TFAnagrafiche page(f.ctx);
+    auto* nations = child<QComboBox>(&page, "CBNazione");
+    EXPECT_EQ(nations->findText("Austria"), -1);
+    page.AppendAnag();
+    type(&page, "EDenominazione", "Nuovo");
+    QString opened;
+    QTimer::singleShot(0, [&] {
+        QWidget* dlg = QApplication::activeModalWidget();
+        ASSERT_TRUE(dlg);
+        opened = dlg->objectName();
+        f.db().exec(QStringLiteral("INSERT INTO tab_nazioni (nazione) VALUES ('Austria')"));
+        dlg->close();
+    });
+    click(&page, "cxButton2");
+    EXPECT_EQ(opened, "FGestioneNazioni");
+    EXPECT_EQ(nations->findText("Austria"), 0);   // alphabetical place, before "Francia"
+    EXPECT_EQ(child<QLineEdit>(&page, "EDenominazione")->text(), "Nuovo");   // the pending row is kept
+
+    auto* cats = child<QComboBox>(&page, "CBCategoria");
+    QTimer::singleShot(0, [&] {
+        QWidget* dlg = QApplication::activeModalWidget();
+        ASSERT_TRUE(dlg);
+        opened = dlg->objectName();
+        f.db().exec(QStringLiteral("INSERT INTO tab_cat_anagrafiche (categoria) VALUES ('Banche')"));
+        dlg->close();
+    });
+    click(&page, "cxButton1");
+    EXPECT_EQ(opened, "FCategorieAnagrafiche");
+    EXPECT_GE(cats->findText("Banche"), 0);
+    EXPECT_TRUE(page.isDirty());
 }

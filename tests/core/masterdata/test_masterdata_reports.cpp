@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+#include <QFile>
+#include "TestHome.h"
+#include "masterdata/MasterDataReports.h"
+#include "reports/Pagination.h"
+
+using namespace clb;
+using namespace clb::masterdata;
+using clb::test::TestHome;
+
+namespace {
+
+Contact full(const QString& code, const QString& name)
+{
+    Contact c;
+    c.codice = code;
+    c.denominazione = name;
+    c.indirizzo = QStringLiteral("Via Roma 1");
+    c.cap = QStringLiteral("20100");
+    c.citta = QStringLiteral("Milano");
+    c.provincia = QStringLiteral("MI");
+    c.nazione = QStringLiteral("Italia");
+    c.referente = QStringLiteral("Mario");
+    c.telefono = QStringLiteral("02 123");
+    c.fax = QStringLiteral("02 124");
+    c.cellulare = QStringLiteral("333 1");
+    c.altro = QStringLiteral("800 1");
+    c.email = QStringLiteral("a@b.it");
+    c.pec = QStringLiteral("a@pec.it");
+    c.web = QStringLiteral("www.b.it");
+    c.note = QStringLiteral("breve");
+    return c;
+}
+
+reports::RenderOptions at2026()
+{
+    reports::RenderOptions o;
+    o.printDate = QDateTime(QDate(2026, 5, 15), QTime(10, 30));
+    return o;
+}
+
+void expectRect(const reports::PlacedItem* it, double x, double y, double w, const char* what)
+{
+    ASSERT_TRUE(it) << what;
+    EXPECT_NEAR(it->rect.left(), x, 0.01) << what;
+    EXPECT_NEAR(it->rect.top(), y, 0.01) << what;
+    EXPECT_NEAR(it->rect.width(), w, 0.01) << what;
+}
+
+} // namespace
+
+TEST(ContactsPrintout, BlocksAreLaidOutAtTheirPositions)
+{
+    const auto doc = reports::paginate(contactsLayout(), contactsReportData({full("0001", "Alfa S.r.l.")}), at2026());
+    ASSERT_EQ(doc.pageCount(), 1);
+    const auto& p = doc.pages[0];
+
+    // Margins of 10 mm; the title takes the top, the first block follows it.
+    const reports::PlacedItem* title = p.findText("Elenco Anagrafiche");
+    expectRect(title, 10, 10, 190, "title");
+    EXPECT_TRUE(title->font.bold);
+    EXPECT_DOUBLE_EQ(title->font.size, 14.25);
+    EXPECT_EQ(title->font.family, "Arial");
+
+    const reports::PlacedItem* name = p.findText("Alfa S.r.l.  (0001)");
+    ASSERT_TRUE(name);
+    const double top = name->rect.top();
+    EXPECT_GE(top, title->rect.bottom());
+    EXPECT_TRUE(name->font.bold);
+    EXPECT_DOUBLE_EQ(name->font.size, 9);
+    EXPECT_TRUE(name->fill.isValid());
+
+    struct Row { const char* text; double x, dy, w, size; };
+    const Row rows[] = {
+        {"Alfa S.r.l.  (0001)", 10, 0, 190, 9},
+        {"Via Roma 1 - 20100 Milano (MI) Italia", 10, 5, 190, 9},
+        {"Referente: Mario", 10, 10.5, 190, 8},
+        {"Telefono: 02 123", 10, 14.9, 94, 8},
+        {"Fax: 02 124", 105, 14.9, 95, 8},
+        {"Cellulare: 333 1", 10, 19.3, 94, 8},
+        {"Altro: 800 1", 105, 19.3, 95, 8},
+        {"E-Mai: a@b.it", 10, 23.7, 190, 8},
+        {"Pec: a@pec.it", 10, 28.1, 190, 8},
+        {"Web: www.b.it", 10, 32.5, 190, 8},
+        {"Note: breve", 10, 37.1, 190, 8},
+    };
+    for (const Row& r : rows) {
+        const reports::PlacedItem* it = p.findText(QString::fromUtf8(r.text));
+        expectRect(it, r.x, top + r.dy, r.w, r.text);
+        if (it)
+            EXPECT_DOUBLE_EQ(it->font.size, r.size) << r.text;
+    }
+    const reports::PlacedItem* sep = p.findNamed("Linea");
+    expectRect(sep, 10, top + 41.8, 191, "line");
+
+    // Page footer: the site underlined at the left, the page count centred, the date at the right.
+    const reports::PlacedItem* site = p.findText(kMakerSite);
+    ASSERT_TRUE(site);
+    EXPECT_TRUE(site->font.underline);
+    EXPECT_NEAR(site->rect.left(), 10, 0.01);
+    const reports::PlacedItem* count = p.findText("1 di 1");
+    expectRect(count, 66.5, count ? count->rect.top() : 0, 77, "page count");
+    EXPECT_EQ(count->align, reports::HAlign::Center);
+    const reports::PlacedItem* date = p.findText("15/05/2026");
+    expectRect(date, 175, count->rect.top(), 25, "print date");
+    EXPECT_EQ(date->align, reports::HAlign::Right);
+    EXPECT_GT(count->rect.top(), 250);
+}
+
+TEST(ContactsPrintout, LongNotesGrowTheBlockAndPagesAreCounted)
+{
+    QList<Contact> list;
+    Contact longNote = full("0001", "Alfa");
+    longNote.note = QString("parola ").repeated(200);
+    list << longNote;
+    for (int i = 2; i <= 12; ++i)
+        list << full(QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("Nome %1").arg(i));
+    const auto doc = reports::paginate(contactsLayout(), contactsReportData(list), at2026());
+    ASSERT_GE(doc.pageCount(), 2);
+
+    const auto& p = doc.pages[0];
+    const reports::PlacedItem* note = p.findNamed("Note");
+    ASSERT_TRUE(note);
+    EXPECT_GT(note->lines.size(), 3);
+    // The grey line moves under the grown notes, and the next block starts below it.
+    const reports::PlacedItem* sep = p.findNamed("Linea");
+    ASSERT_TRUE(sep);
+    EXPECT_GE(sep->rect.top(), note->rect.bottom() - 0.01);
+    const reports::PlacedItem* next = p.findText("Nome 2  (0002)");
+    ASSERT_TRUE(next);
+    EXPECT_GE(next->rect.top(), sep->rect.top());
+    const QString last = QStringLiteral("%1 di %1").arg(doc.pageCount());
+    EXPECT_TRUE(doc.pages.back().findText(last));
+    EXPECT_TRUE(doc.pages[0].findText(QStringLiteral("1 di %1").arg(doc.pageCount())));
+}
+
+TEST(ContactsPrintout, CustomLayoutReplacesTheBuiltInOne)
+{
+    TestHome home;
+    QString warning;
+    EXPECT_EQ(contactsReportLayout(home.paths(), &warning).title, "Anagrafiche");
+
+    reports::Layout custom = contactsLayout();
+    custom.title = "Personale";
+    custom.setText("Titolo", "Rubrica clienti");
+    custom.saveFile(home.paths().file(kContactsCustomLayout));
+    const reports::Layout loaded = contactsReportLayout(home.paths(), &warning);
+    EXPECT_EQ(loaded.title, "Personale");
+    const auto doc = reports::paginate(loaded, contactsReportData({full("0001", "Alfa")}), at2026());
+    EXPECT_TRUE(doc.pages[0].findText("Rubrica clienti"));
+    EXPECT_FALSE(doc.pages[0].findText("Elenco Anagrafiche"));
+
+    // An unreadable file falls back to the built-in layout and says why.
+    home.writeFile(kContactsCustomLayout, "not a layout");
+    warning.clear();
+    EXPECT_EQ(contactsReportLayout(home.paths(), &warning).title, "Anagrafiche");
+    EXPECT_FALSE(warning.isEmpty());
+}
+
+TEST(AccountsPrintout, HeadingAndOneLinePerAccount)
+{
+    Account a;
+    a.id = 1;
+    a.tipo = 0;
+    a.nome = "Cassa";
+    Account b;
+    b.id = 2;
+    b.tipo = 6;
+    b.nome = "Visa";
+    const auto doc = reports::paginate(accountsLayout(), accountsReportData({a, b}, "Rossi S.r.l.", "Milano"),
+                                       at2026());
+    ASSERT_EQ(doc.pageCount(), 1);
+    const auto& p = doc.pages[0];
+    const reports::PlacedItem* firm = p.findText("Rossi S.r.l.");
+    ASSERT_TRUE(firm);
+    EXPECT_DOUBLE_EQ(firm->font.size, 26.25);
+    EXPECT_EQ(firm->align, reports::HAlign::Center);
+    ASSERT_TRUE(p.findText("Milano"));
+    expectRect(p.findText("Lista Conti:"), 10, 40, 190, "heading");
+    expectRect(p.findText("Tipo"), 10, 52, 51, "kind heading");
+    expectRect(p.findText("Nome Conto"), 62, 52, 138, "name heading");
+    const reports::PlacedItem* cassa = p.findText("Cassa");
+    const reports::PlacedItem* visa = p.findText("Visa");
+    const reports::PlacedItem* card = p.findText("Carta Credito");
+    ASSERT_TRUE(cassa && visa && card);
+    EXPECT_NEAR(card->rect.left(), 10, 0.01);
+    EXPECT_NEAR(visa->rect.left(), 62, 0.01);
+    EXPECT_NEAR(card->rect.top(), visa->rect.top(), 0.01);
+    EXPECT_GT(visa->rect.top(), cassa->rect.top());
+}
