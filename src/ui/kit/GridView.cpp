@@ -752,6 +752,9 @@ QVariant GridModel::cellData(int displayRow, int column, int role) const
     case IconRole:
         if (col.kind == ColumnKind::Icon) return col.icons.value(v.toInt());
         return {};
+    case Qt::ToolTipRole:
+        if (col.kind == ColumnKind::Icon && col.iconTexts.contains(v.toInt())) return col.iconTexts.value(v.toInt());
+        return {};
     default: return {};
     }
 }

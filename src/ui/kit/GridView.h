@@ -68,8 +68,9 @@ struct GridColumn {
     // Text chosen by the row (overrides the formatted value; "" shows nothing).
     // The footer still sums the raw values.
     std::function<QString(const GridRow&)> textFor;
-    QMap<int, QIcon> icons;        // Icon columns: value -> picture (textFor, when set,
-                                   // is what a worksheet gets instead of the value)
+    QMap<int, QIcon> icons;        // Icon columns: value -> picture
+    QMap<int, QString> iconTexts;  // Icon columns: value -> word for the tooltip and the worksheet
+                                   // ("Entrata"); without it the worksheet gets the value
     FooterCell footer;             // grid footer
     FooterCell groupFooter;        // group footers (when grouping)
 

@@ -171,8 +171,9 @@ bool XlsxWriter::writeGrid(const GridView& grid, const QString& path, const QStr
                 worksheet_write_boolean(ws, r, x, v.toBool() ? 1 : 0, nullptr);
                 break;
             case ColumnKind::Icon: {
-                // The picture stands for a value; the worksheet gets the value.
-                worksheet_write_number(ws, r, x, double(v.toLongLong()), nullptr);
+                // The picture stands for a value: its word when the page gave one, else the value.
+                if (col.iconTexts.contains(v.toInt())) writeText(r, x, col.iconTexts.value(v.toInt()), nullptr);
+                else worksheet_write_number(ws, r, x, double(v.toLongLong()), nullptr);
                 break;
             }
             case ColumnKind::Text:

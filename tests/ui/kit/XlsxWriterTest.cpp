@@ -89,6 +89,8 @@ QVector<GridColumn> columns()
 {
     QVector<GridColumn> c;
     c << GridColumn::date("data", "Data", 40).fixed();
+    c << GridColumn::icon("tipo", "Tipo", 20).hidden();
+    c.last().iconTexts = {{0, "Entrata"}, {1, "Uscita"}};
     c << GridColumn::text("conto", "Conto", 40);
     c << GridColumn::text("operazione", "Operazione", 80).countFooter("N° Movimenti: ");
     c << GridColumn::text("nota", "Nota", 40).hidden();
@@ -96,7 +98,7 @@ QVector<GridColumn> columns()
     c << GridColumn::money("uscite", "Uscite", 40).sumFooter();
     c << GridColumn::check("pagato", "Pagato", 20);
     // Payments show nothing under "Entrate": the text rule applies to the worksheet too.
-    c[4].textFor = [](const GridRow& r) { return r[4].toDouble() == 0 ? QString() : QStringLiteral("x"); };
+    c[5].textFor = [](const GridRow& r) { return r[5].toDouble() == 0 ? QString() : QStringLiteral("x"); };
     return c;
 }
 
@@ -111,9 +113,9 @@ TEST(XlsxWriter, WritesShownColumnsRowsAndFooterAsNumbersAndDates)
     g.setColumns(columns());
     g.setColumnsMovable(true);
     // "Operazione" moved before "Conto": the worksheet follows the shown order.
-    g.tableView()->horizontalHeader()->moveSection(2, 1);
-    g.setRows({{"2024-05-01 00:00:00", "Cassa", "Spesa \"grande\" & co.", "nascosta", 0.0, 1234.5, true},
-               {QDate(2024, 5, 2), "Banca", "Incasso", QVariant(), 10.1, 0.0, false}});
+    g.tableView()->horizontalHeader()->moveSection(3, 1);
+    g.setRows({{"2024-05-01 00:00:00", 1, "Cassa", "Spesa \"grande\" & co.", "nascosta", 0.0, 1234.5, true},
+               {QDate(2024, 5, 2), 0, "Banca", "Incasso", QVariant(), 10.1, 0.0, false}});
     g.setFooterAmount("uscite", Money::fromCents(-500), Qt::red);  // a figure the page set
     const QString path = dir.filePath("contalibro.xlsx");
     QString error;
@@ -152,6 +154,15 @@ TEST(XlsxWriter, WritesShownColumnsRowsAndFooterAsNumbersAndDates)
     EXPECT_DOUBLE_EQ(s.at("D4").value.toDouble(), 10.1);
     EXPECT_EQ(s.at("E4").type, "n");
     EXPECT_DOUBLE_EQ(s.at("E4").value.toDouble(), -5.0);
+
+    // A picture column gets its words.
+    ASSERT_TRUE(g.setColumnShown("tipo", true));
+    const QString withType = dir.filePath("tipo.xlsx");
+    ASSERT_TRUE(XlsxWriter::writeGrid(g, withType));
+    const Sheet t = readSheet(withType);
+    EXPECT_EQ(t.at("C1").value, "Tipo");
+    EXPECT_EQ(t.at("C2").value, "Uscita");
+    EXPECT_EQ(t.at("C3").value, "Entrata");
 }
 
 TEST(XlsxWriter, GroupsAreWrittenExpandedWithTheirFooters)
@@ -160,9 +171,9 @@ TEST(XlsxWriter, GroupsAreWrittenExpandedWithTheirFooters)
     QTemporaryDir dir;
     GridView g;
     g.setColumns(columns());
-    g.setRows({{"2024-05-01 00:00:00", "Cassa", "a", QVariant(), 1.0, 0.0, false},
-               {"2024-05-02 00:00:00", "Banca", "b", QVariant(), 2.0, 0.0, false},
-               {"2024-05-03 00:00:00", "Cassa", "c", QVariant(), 4.0, 0.0, false}});
+    g.setRows({{"2024-05-01 00:00:00", 0, "Cassa", "a", QVariant(), 1.0, 0.0, false},
+               {"2024-05-02 00:00:00", 0, "Banca", "b", QVariant(), 2.0, 0.0, false},
+               {"2024-05-03 00:00:00", 0, "Cassa", "c", QVariant(), 4.0, 0.0, false}});
     g.setGroupBy({"conto"});
     g.model()->setGroupExpanded(0, false);  // collapsed on screen, expanded in the file
     const QString path = dir.filePath("g.xlsx");
@@ -183,7 +194,7 @@ TEST(XlsxWriter, ExportFlowProposesTheStemAndHonoursCancel)
     QTemporaryDir dir;
     GridView g;
     g.setColumns(columns());
-    g.setRows({{"2024-05-01 00:00:00", "Cassa", "a", QVariant(), 1.0, 0.0, false}});
+    g.setRows({{"2024-05-01 00:00:00", 0, "Cassa", "a", QVariant(), 1.0, 0.0, false}});
     test::ScriptedPrompt prompt;
 
     // Cancelled: nothing written.

@@ -59,6 +59,16 @@ inline void onModal(const QString& name, std::function<void(QWidget*)> fn)
     t->start();
 }
 
+// Processes events until pred holds or ms pass; tells whether it held.
+inline bool waitFor(const std::function<bool()>& pred, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred() && t.elapsed() < ms)
+        QTest::qWait(10);
+    return pred();
+}
+
 template <class T = QWidget>
 T* child(QWidget* w, const char* name)
 {

@@ -6,6 +6,8 @@
 #include <QToolButton>
 #include "FakePages.h"
 #include "ShellFixture.h"
+#include "UpdateServer.h"
+#include <QElapsedTimer>
 #include "kit/Ribbon.h"
 #include "shell/UGestioneArchivi.h"
 #include "shell/UMain.h"
@@ -105,7 +107,7 @@ TEST(MainWindow, VatRegisterButtonFollowsTheSetting)
         f.main.setDialogRunner(QStringLiteral("TFRegistroIva"), [](ui::AppContext&, QWidget*) {});
         f.main.show();   // FormShow decides, then the first activation runs
         openInManager(QStringLiteral("Casa"));
-        QTRY_VERIFY(f.main.StarApp());
+        ASSERT_TRUE(waitFor([&f] { return f.main.StarApp(); }));
         auto* b = f.main.findChild<QToolButton*>(QStringLiteral("dxBarLargeButton21"));
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(!b->isHidden(), c.shown) << c.ini.constData();
@@ -256,4 +258,23 @@ TEST(MainWindow, CompetenceCheckBoxIsWrittenAtOnce)
     // backstage buttons whose dialog is missing are disabled; present ones enabled
     f.main.setDialogRunner(QStringLiteral("TFGestioneConti"), [](ui::AppContext&, QWidget*) {});
     EXPECT_TRUE(f.main.findChild<QToolButton*>(QStringLiteral("cxButton4"))->isEnabled());
+}
+
+TEST(MainWindow, UpdateCheckRunsAfterTheFirstOpeningWithoutHoldingTheWindow)
+{
+    UpdateServer server("1.5.2.0", "http://127.0.0.1/nuova-versione");
+    MainFixture f("[Setting]\nupdate_url=" + server.base().toUtf8() + "\n");
+    f.home.newArchive(QStringLiteral("Casa"));
+    bool offered = false;
+    onModal(QStringLiteral("FUpdate"), [&offered](QWidget* u) {
+        offered = true;
+        click(u, "BDopo");
+    });
+    QElapsedTimer t;
+    t.start();
+    f.start();
+    EXPECT_FALSE(offered);   // the window did not wait for the network
+    EXPECT_TRUE(waitFor([&offered] { return offered; }));
+    EXPECT_FALSE(f.ended);   // "Dopo": the program goes on
+    EXPECT_EQ(server.requests.size(), 2);
 }
