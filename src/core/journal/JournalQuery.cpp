@@ -1,7 +1,6 @@
 #include "journal/JournalQuery.h"
 #include <QHash>
 #include <algorithm>
-#include <deque>
 #include <numeric>
 #include <QVariantList>
 #include "store/Database.h"
@@ -378,7 +377,12 @@ JournalResult CalcolaMov(TDM& dm, const JournalFilter& filter)
     static const QString deposito = QStringLiteral("[Deposito sul conto: ");
     static const QString prelievo = QStringLiteral("[Prelievo dal conto: ");
     static const QString dataDoc = QStringLiteral("Data Doc.: ");
-    std::deque<JournalRow> rows;             // grows without moving what it holds
+    // Room for every movement there can be (IDs only grow; capped against a
+    // stray huge ID), so the rows are not moved while they are read; room
+    // that is never written costs nothing.
+    std::vector<JournalRow> rows;
+    const qint64 maxId = db.scalar(QStringLiteral("SELECT MAX(ID) FROM contalibro")).toLongLong();
+    rows.reserve(size_t(std::clamp<qint64>(maxId, 0, 2000000)));
     std::vector<std::pair<qint64, qint64>> numericKeys;   // date and time as a number, with the ID
     std::vector<std::pair<size_t, QString>> oddKeys;      // dates stored in another shape
     while (q.next()) {
@@ -447,15 +451,30 @@ JournalResult CalcolaMov(TDM& dm, const JournalFilter& filter)
         };
         std::sort(order.begin(), order.end(), before);
     }
-    r.rows.reserve(rows.size());
+    // Put the rows in that order where they stand, cycle by cycle.
+    for (size_t start = 0; start < order.size(); ++start) {
+        if (order[start] < 0 || size_t(order[start]) == start)
+            continue;
+        JournalRow held = std::move(rows[start]);
+        size_t at = start;
+        while (true) {
+            const size_t from = size_t(order[at]);
+            order[at] = -1;
+            if (from == start) {
+                rows[at] = std::move(held);
+                break;
+            }
+            rows[at] = std::move(rows[from]);
+            at = from;
+        }
+    }
     Money s = r.carried;
-    for (int i : order) {
-        JournalRow& row = rows[size_t(i)];
+    for (JournalRow& row : rows) {
         s += row.entrate;
         s -= row.uscite;
         row.saldo = s;
-        r.rows.push_back(std::move(row));
     }
+    r.rows = std::move(rows);
     r.closing = s;
     return r;
 }
