@@ -80,7 +80,10 @@ enum class ElementKind { Text, Line, CheckBox, Rect };
 // Text: fixed text with [expressions]: [field] of the current row, [VARIABLE],
 // [Page#], [TotalPages#], [Date] (print date), [Time], [Line#] (row number in its
 // section), [COUNT] and [SUM(field)] (over the current group, section, or the
-// last section for the summary). `format` applies to every expression value:
+// last section for the summary), [COUNT(DataSet)] and [SUM(DataSet.field)]
+// (all rows of that data set); sums round each amount to two decimals first.
+// Names are looked up as spelled first (fields, then variables), then without
+// regard to case. `format` applies to every expression value:
 // "%2.2m" currency, "%2.2n" grouped number, "%2.2f" plain number, "%g"
 // general number, anything else is a date format ("dd/MM/yyyy").
 // CheckBox: `text` is an expression; a true, non-zero value ticks the box.

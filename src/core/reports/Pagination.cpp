@@ -130,27 +130,47 @@ private:
             !token.startsWith(QLatin1String("SUM"), Qt::CaseInsensitive))
             return {};
         *handled = true;
-        const QString up = token.toUpper();
-        const Scope& s = c.scope;
-        const int n = s.ds ? std::max(0, s.last - s.first + 1) : 0;
-        if (up == QLatin1String("COUNT") || up == QLatin1String("COUNT()")) return n;
-        static const QRegularExpression sumRe(QStringLiteral("^SUM\\(\\s*\"?([^\")]+?)\"?\\s*\\)$"),
+        static const QRegularExpression aggRe(QStringLiteral("^(SUM|COUNT)\\s*(?:\\(\\s*([^)]*?)\\s*\\))?$"),
                                               QRegularExpression::CaseInsensitiveOption);
-        const auto m = sumRe.match(token);
-        if (m.hasMatch()) {
-            QString field = m.captured(1);
-            const int dot = field.lastIndexOf(QLatin1Char('.'));
-            if (dot >= 0 && s.ds && s.ds->column(field) < 0) field = field.mid(dot + 1).remove(QLatin1Char('"'));
-            Money sum;
-            if (s.ds) {
-                const int col = s.ds->column(field);
-                for (int r = s.first; r <= s.last && col >= 0; ++r)
-                    sum += Money::fromVariant(s.ds->value(r, col)).rounded2();
-            }
-            return QVariant::fromValue(sum);
+        const auto m = aggRe.match(token);
+        if (!m.hasMatch()) {
+            *handled = false;
+            return {};
         }
-        *handled = false;
-        return {};
+        const bool isSum = m.captured(1).compare(QLatin1String("SUM"), Qt::CaseInsensitive) == 0;
+        QString arg = m.captured(2);
+        arg.remove(QLatin1Char('"'));
+        // A data set named in the argument ("Conti.entrate", or "Conti" for COUNT)
+        // means all of its rows, wherever the band is; otherwise the band's scope.
+        Scope s = c.scope;
+        QString field = arg;
+        const int dot = arg.indexOf(QLatin1Char('.'));
+        const QString setName = dot >= 0 ? arg.left(dot) : arg;
+        auto named = data_.dataSets.find(setName);
+        if (named != data_.dataSets.end() && (dot >= 0 || !isSum)) {
+            s = Scope{&named.value(), 0, named->rowCount() - 1};
+            field = dot >= 0 ? arg.mid(dot + 1) : QString();
+        } else if (dot >= 0 && s.ds && s.ds->column(arg) < 0) {
+            field = arg.mid(dot + 1);
+        }
+        if (!isSum) {
+            if (!arg.isEmpty() && named == data_.dataSets.end()) {
+                *handled = false;   // COUNT(x) of nothing known: not ours
+                return {};
+            }
+            return s.ds ? std::max(0, s.last - s.first + 1) : 0;
+        }
+        if (field.isEmpty()) {
+            *handled = false;
+            return {};
+        }
+        Money sum;
+        if (s.ds) {
+            const int col = s.ds->column(field);
+            for (int r = s.first; r <= s.last && col >= 0; ++r)
+                sum += Money::fromVariant(s.ds->value(r, col)).rounded2();
+        }
+        return QVariant::fromValue(sum);
     }
 
     const std::vector<Segment>& segments(const Element& e) const

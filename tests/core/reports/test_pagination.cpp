@@ -342,3 +342,34 @@ TEST(Pagination, BandTallerThanAPageIsCutToThePage)
     EXPECT_GT(longText->lines.size(), 50);
     EXPECT_NE(doc.pages[2].findText(QStringLiteral("R003")), nullptr);
 }
+
+// Aggregates over a named data set hold wherever the band is: a summary after
+// several sections totals the first one's rows.
+TEST(Pagination, AggregatesOverANamedDataSet)
+{
+    Layout l = test::listLayout();
+    Section second = l.pages[0].sections[0];
+    second.dataSet = QStringLiteral("altre");
+    l.pages[0].sections.push_back(second);
+    Band summary{BandKind::Summary, {}, 10};
+    auto add = [&](const QString& name, const QString& text) {
+        Element e = Element::makeText(name, {0, 0, 100, 4}, text, font8());
+        e.format = QStringLiteral("%2.2m");
+        summary.add(e);
+    };
+    add(QStringLiteral("a"), QStringLiteral("[SUM(righe.importo)]"));
+    add(QStringLiteral("b"), QStringLiteral("[SUM(importo)]"));
+    add(QStringLiteral("c"), QStringLiteral("[SUM(\"righe\".\"importo\")]"));
+    summary.add(Element::makeText(QStringLiteral("d"), {0, 5, 100, 4}, QStringLiteral("[COUNT(righe)] [COUNT] [COUNT(nulla)]"),
+                                  font8()));
+    l.pages[0].summary = summary;
+    ReportData data;
+    data.dataSets.insert(QStringLiteral("righe"), test::rows(3));    // 10,50 + 21,00 + 31,50
+    data.dataSets.insert(QStringLiteral("altre"), test::rows(1));
+    const Document doc = paginate(l, data, fixedOptions());
+    const RenderedPage& p = doc.pages.back();
+    EXPECT_EQ(p.findNamed(QStringLiteral("a"))->text, QStringLiteral("€ 63,00"));
+    EXPECT_EQ(p.findNamed(QStringLiteral("b"))->text, QStringLiteral("€ 10,50"));   // the last section
+    EXPECT_EQ(p.findNamed(QStringLiteral("c"))->text, QStringLiteral("€ 63,00"));
+    EXPECT_EQ(p.findNamed(QStringLiteral("d"))->text, QStringLiteral("3 1 "));
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPrintPreviewWidget>
@@ -12,6 +13,7 @@
 #include "../../core/reports/ReportFixtures.h"
 #include "SampleList.h"
 #include "ScriptedPrompt.h"
+#include "TestHome.h"
 #include "kit/ReportPainter.h"
 #include "kit/ReportPreview.h"
 
@@ -191,4 +193,28 @@ TEST(ReportPreview, HookReceivesTheDocumentInsteadOfTheDialog)
     ui::setReportPreviewHook({});
     EXPECT_EQ(pages, 3);
     EXPECT_EQ(name, QStringLiteral("Anagrafiche"));
+}
+
+// Every built-in layout compiled into the program reads without error, and
+// loadLayout finds it by name unless the custom file beside the program is there.
+TEST(BuiltinLayouts, AllReadAndCustomFileWins)
+{
+    const QStringList names = QDir(QStringLiteral(":/reports")).entryList({QStringLiteral("*.json")}, QDir::Files);
+    for (const QString& n : names) {
+        try {
+            const Layout l = Layout::loadFile(QStringLiteral(":/reports/") + n);
+            EXPECT_FALSE(l.pages.empty()) << n.toStdString();
+        } catch (const LayoutError& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+    if (names.isEmpty()) GTEST_SKIP() << "no built-in layouts yet";
+
+    test::TestHome home;
+    const QString name = names.first().chopped(5);
+    const Layout builtin = loadLayout(name, QStringLiteral("rep_xx_pers.fr3"), home.paths());
+    EXPECT_EQ(builtin.toJson(), Layout::loadFile(QStringLiteral(":/reports/") + names.first()).toJson());
+    home.writeFile(QStringLiteral("rep_xx_pers.fr3"), test::listLayout().toJson());
+    const Layout custom = loadLayout(name, QStringLiteral("rep_xx_pers.fr3"), home.paths());
+    EXPECT_EQ(custom.toJson(), test::listLayout().toJson());
 }
