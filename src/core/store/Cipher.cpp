@@ -44,7 +44,7 @@ QByteArray rc4(const QByteArray& data, const QString& passphrase)
     return out;
 }
 
-constexpr int kIterations = 100000;
+int g_iterations = kDefaultHashIterations;
 
 // PBKDF2 with HMAC-SHA256 (RFC 8018), kept in core so it needs only QtCore.
 QByteArray pbkdf2(const QByteArray& password, const QByteArray& salt, int iterations, int length)
@@ -103,13 +103,18 @@ QString decryptStr(const QString& text, const QString& passphrase)
     return out;
 }
 
+void setHashIterations(int iterations)
+{
+    g_iterations = iterations > 0 ? iterations : kDefaultHashIterations;
+}
+
 QString hashPassword(const QString& password)
 {
     QByteArray salt(16, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), salt.size() / 4);
-    const QByteArray dk = pbkdf2(password.toUtf8(), salt, kIterations, 32);
+    const QByteArray dk = pbkdf2(password.toUtf8(), salt, g_iterations, 32);
     return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
-        .arg(kIterations)
+        .arg(g_iterations)
         .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(dk.toBase64()));
 }
 

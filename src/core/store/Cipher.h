@@ -8,6 +8,11 @@ namespace clb::cipher {
 QString encryptStr(const QString& text, const QString& passphrase);
 QString decryptStr(const QString& text, const QString& passphrase);
 
+inline constexpr int kDefaultHashIterations = 100000;
+// Work factor of new hashes (stored with each hash, so verifying always uses
+// the hash's own). The test programs lower it to keep the suite quick.
+void setHashIterations(int iterations);
+
 // The current stored form: "pbkdf2-sha256$<iterations>$<salt>$<hash>" (Base64).
 QString hashPassword(const QString& password);
 bool isHash(const QString& stored);

@@ -9,6 +9,7 @@
 #include "store/TDM.h"
 
 using namespace clb;
+using clb::cipher::kDefaultHashIterations;
 using clb::test::OpenArchive;
 using clb::test::TestHome;
 
@@ -92,6 +93,13 @@ TEST(Cipher, HashVerifiesAndOlderFormIsAccepted)
     EXPECT_TRUE(cipher::verifyPassword("vecchia", old + "  ", key));
     EXPECT_FALSE(cipher::verifyPassword("Vecchia", old, key));
     EXPECT_FALSE(cipher::verifyPassword("", "", key));
+    // a hash made with another work factor still verifies with its own
+    cipher::setHashIterations(kDefaultHashIterations);
+    const QString strong = cipher::hashPassword("forte");
+    cipher::setHashIterations(1000);
+    EXPECT_TRUE(strong.startsWith("pbkdf2-sha256$100000$"));
+    EXPECT_TRUE(cipher::verifyPassword("forte", strong, key));
+    EXPECT_FALSE(cipher::verifyPassword("debole", strong, key));
 }
 
 TEST(ArchivePassword, SetCheckAndRemove)
