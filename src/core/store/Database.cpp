@@ -289,6 +289,7 @@ Query& Query::bind(const QString& name, const QVariant& v)
 
 Query& Query::exec()
 {
+    recValid_ = false;
     if (!q_.exec())
         db_.fail(q_.lastError(), sql_);
     return *this;
@@ -296,7 +297,11 @@ Query& Query::exec()
 
 int Query::index(const QString& name) const
 {
-    const int i = q_.record().indexOf(name);
+    if (!recValid_) {
+        rec_ = q_.record();
+        recValid_ = true;
+    }
+    const int i = rec_.indexOf(name);
     if (i < 0)
         throw DbError(QStringLiteral("Campo non trovato: %1").arg(name));
     return i;

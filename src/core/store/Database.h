@@ -90,6 +90,9 @@ private:
     Database& db_;
     QString sql_;
     QSqlQuery q_;
+    // Field positions are looked up once per execution, not once per value.
+    mutable QSqlRecord rec_;
+    mutable bool recValid_ = false;
 };
 
 // Commits on commit(); rolls back when left without it (exception or return).
