@@ -854,8 +854,13 @@ public:
             if (index.column() == firstShownColumn()) {
                 p->save();
                 p->setPen(option.palette.color(QPalette::PlaceholderText));
-                p->drawText(option.rect.adjusted(4, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                            QStringLiteral("Fare clic qui per aggiungere una riga"));
+                // The hint lives in the first cell only (the others stay editable),
+                // so a narrow first column gets the short form instead of a cut one.
+                const QRect r = option.rect.adjusted(4, 0, -2, 0);
+                QString hint = QStringLiteral("Fare clic qui per aggiungere una riga");
+                if (option.fontMetrics.horizontalAdvance(hint) > r.width())
+                    hint = option.fontMetrics.elidedText(QStringLiteral("Nuova riga"), Qt::ElideRight, r.width());
+                p->drawText(r, Qt::AlignLeft | Qt::AlignVCenter, hint);
                 p->restore();
             }
             return;
