@@ -7,6 +7,7 @@
 #include "kit/ErrorHandler.h"
 #include "kit/PromptService.h"
 #include "shell/UMain.h"
+#include <QDir>
 #include "store/AppPaths.h"
 #include "store/TDM.h"
 
@@ -31,6 +32,10 @@ int main(int argc, char** argv)
 
     const clb::AppPaths paths = clb::AppPaths::resolve(app.arguments(), QCoreApplication::applicationDirPath());
     clb::TDM dm(paths);
+    // A fresh program folder has no "Archivi" yet; without it no archive could
+    // be created. A folder named in settings.ini is the user's and is left alone.
+    if (dm.settings().archivePath.trimmed().isEmpty())
+        QDir().mkpath(dm.archiveDir());
     clb::ui::DialogPromptService prompt;
     app.setPromptService(&prompt);
     clb::ui::AppContext ctx{&dm, &prompt};
