@@ -1,10 +1,10 @@
 // The home page's account summary: one grouped statement for all accounts
 // against one pair of statements per account.
 #include <benchmark/benchmark.h>
+#include "RatioReporter.h"
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <map>
 #include "generator/ArchiveGenerator.h"
 #include "journal/AccountSummary.h"
 #include "store/TDM.h"
@@ -12,7 +12,6 @@
 namespace {
 
 clb::TDM* g_dm = nullptr;
-std::map<std::string, double> g_ns;
 
 void BM_SummaryOneStatement(benchmark::State& state)
 {
@@ -45,16 +44,6 @@ void BM_SummaryPerAccount(benchmark::State& state)
     }
 }
 
-class Recorder : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            g_ns[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 BENCHMARK(BM_SummaryOneStatement)->Unit(benchmark::kMillisecond);
@@ -74,11 +63,10 @@ int main(int argc, char** argv)
     g_dm = &dm;
 
     benchmark::Initialize(&argc, argv);
-    Recorder rec;
+    clb::bench::RatioReporter rec;
     benchmark::RunSpecifiedBenchmarks(&rec);
     benchmark::Shutdown();
-    if (g_ns.count("BM_SummaryOneStatement") && g_ns.count("BM_SummaryPerAccount") && g_ns["BM_SummaryOneStatement"] > 0)
-        std::printf("ratio: account summary per account / one statement (30 accounts, 100000 movements) = %.2f\n",
-                    g_ns["BM_SummaryPerAccount"] / g_ns["BM_SummaryOneStatement"]);
+    rec.printRatio("account summary per account / one statement (30 accounts, 100000 movements)",
+                   "BM_SummaryPerAccount", "BM_SummaryOneStatement");
     return 0;
 }

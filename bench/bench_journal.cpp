@@ -2,11 +2,11 @@
 // description), period "Tutto": one recomputation with the grid model rebuilt,
 // against a bare SELECT of the same rows' columns from contalibro, no joins.
 #include <benchmark/benchmark.h>
+#include "RatioReporter.h"
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include "generator/ArchiveGenerator.h"
 #include "journal/JournalGridRows.h"
@@ -19,8 +19,6 @@ namespace {
 using namespace clb;
 
 std::unique_ptr<TDM> g_dm;
-std::map<std::string, double> g_ns;
-std::map<std::string, double> g_cpu;
 const QString kDescription = QStringLiteral("fattura");
 
 // The bare read: every column the list needs, straight from the table.
@@ -87,18 +85,6 @@ void BM_CalcolaMov_Descrizione(benchmark::State& state)
         recompute(kDescription);
 }
 
-class Recorder : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            g_ns[r.benchmark_name()] = r.GetAdjustedRealTime();
-        for (const Run& r : runs)
-            g_cpu[r.benchmark_name()] = r.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 BENCHMARK(BM_BareSelect_Tutto)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -123,28 +109,14 @@ int main(int argc, char** argv)
     g_dm->ConnectionDB(path);
 
     benchmark::Initialize(&argc, argv);
-    Recorder rec;
+    clb::bench::RatioReporter rec;
     benchmark::RunSpecifiedBenchmarks(&rec);
     benchmark::Shutdown();
-    // Real time is what the user waits; CPU time is shown too because other
-    // work on a shared machine inflates real time unevenly.
-    // Benchmark names carry their options ("BM_x/min_time:2.000").
-    auto find = [](const std::map<std::string, double>& m, const std::string& name) {
-        for (const auto& [k, v] : m)
-            if (k == name || k.rfind(name + "/", 0) == 0)
-                return v;
-        return 0.0;
-    };
-    auto ratio = [&](const char* what, const char* a, const char* b) {
-        if (const double d = find(g_ns, b); d > 0)
-            std::printf("ratio: %s, real time = %.2f\n", what, find(g_ns, a) / d);
-        if (const double d = find(g_cpu, b); d > 0)
-            std::printf("ratio: %s, cpu time = %.2f\n", what, find(g_cpu, a) / d);
-    };
-    ratio("journal recomputation with model rebuild / bare select, period Tutto (limit 3)",
-          "BM_CalcolaMov_Tutto", "BM_BareSelect_Tutto");
-    ratio("journal recomputation with model rebuild / bare select, description filter (limit 2)",
-          "BM_CalcolaMov_Descrizione", "BM_BareSelect_Descrizione");
+    // Real time is what the user waits; CPU time is printed too.
+    rec.printRatio("journal recomputation with model rebuild / bare select, period Tutto (limit 3)",
+                   "BM_CalcolaMov_Tutto", "BM_BareSelect_Tutto", true);
+    rec.printRatio("journal recomputation with model rebuild / bare select, description filter (limit 2)",
+                   "BM_CalcolaMov_Descrizione", "BM_BareSelect_Descrizione", true);
     g_dm.reset();
     return 0;
 }

@@ -1,17 +1,16 @@
 // Opening archives: a fresh one from the template (which runs the whole
 // upgrade chain) against one that is already current.
 #include <benchmark/benchmark.h>
+#include "RatioReporter.h"
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <map>
 #include "store/TDM.h"
 
 namespace {
 
 QTemporaryDir* g_dir = nullptr;
-std::map<std::string, double> g_ns;
 
 void BM_OpenFreshArchive(benchmark::State& state)
 {
@@ -42,16 +41,6 @@ void BM_OpenCurrentArchive(benchmark::State& state)
     }
 }
 
-class Recorder : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            g_ns[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 BENCHMARK(BM_OpenFreshArchive)->Unit(benchmark::kMillisecond);
@@ -63,11 +52,10 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     g_dir = &dir;
     benchmark::Initialize(&argc, argv);
-    Recorder rec;
+    clb::bench::RatioReporter rec;
     benchmark::RunSpecifiedBenchmarks(&rec);
     benchmark::Shutdown();
-    if (g_ns.count("BM_OpenFreshArchive") && g_ns.count("BM_OpenCurrentArchive") && g_ns["BM_OpenCurrentArchive"] > 0)
-        std::printf("ratio: open fresh archive (upgrade 1.0.2 -> 1.0.7) / open current archive = %.2f\n",
-                    g_ns["BM_OpenFreshArchive"] / g_ns["BM_OpenCurrentArchive"]);
+    rec.printRatio("open fresh archive (upgrade 1.0.2 -> 1.0.7) / open current archive",
+                   "BM_OpenFreshArchive", "BM_OpenCurrentArchive");
     return 0;
 }
