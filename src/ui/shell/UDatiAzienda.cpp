@@ -1,4 +1,5 @@
 #include "shell/UDatiAzienda.h"
+#include "kit/DialogButtons.h"
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -98,19 +99,7 @@ TFDatiAzienda::TFDatiAzienda(AppContext& ctx, QWidget* parent)
     g->setColumnStretch(3, 1);
     v->addLayout(g);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* ok = new QPushButton(QStringLiteral("Conferma"), this);
-    ok->setObjectName(QStringLiteral("BConferma"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Annulla"), this);
-    cancel->setObjectName(QStringLiteral("BAnnulla"));
-    cancel->setAutoDefault(false);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    v->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &TFDatiAzienda::BConfermaClick);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(addConfirmCancelRow(this, v), &QPushButton::clicked, this, &TFDatiAzienda::BConfermaClick);
     connect(nations, &QToolButton::clicked, this, &TFDatiAzienda::BNazioniClick);
     setMinimumWidth(520);
 }

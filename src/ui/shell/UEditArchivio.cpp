@@ -1,4 +1,5 @@
 #include "shell/UEditArchivio.h"
+#include "kit/DialogButtons.h"
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,19 +40,7 @@ TFEditArchivio::TFEditArchivio(AppContext& ctx, QWidget* parent)
             name_->setCursorPosition(qMax(0, pos));
         }
     });
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* ok = new QPushButton(QStringLiteral("Conferma"), this);
-    ok->setObjectName(QStringLiteral("BConferma"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Annulla"), this);
-    cancel->setObjectName(QStringLiteral("BAnnulla"));
-    cancel->setAutoDefault(false);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    v->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &TFEditArchivio::BConfermaClick);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(addConfirmCancelRow(this, v), &QPushButton::clicked, this, &TFEditArchivio::BConfermaClick);
 }
 
 void TFEditArchivio::Enter(int kind, const QString& archiveDir, const QString& selectedPath)

@@ -1,4 +1,5 @@
 #include "shell/UPassword.h"
+#include "kit/DialogButtons.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,19 +30,7 @@ TFPassword::TFPassword(AppContext& ctx, QWidget* parent)
     label->setBuddy(password_);
     row->addWidget(password_, 1);
     v->addLayout(row);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* ok = new QPushButton(QStringLiteral("Conferma"), this);
-    ok->setObjectName(QStringLiteral("BConferma"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Annulla"), this);
-    cancel->setObjectName(QStringLiteral("BAnnulla"));
-    cancel->setAutoDefault(false);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    v->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &TFPassword::BConfermaClick);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(addConfirmCancelRow(this, v), &QPushButton::clicked, this, &TFPassword::BConfermaClick);
     setFixedSize(sizeHint());
     password_->setFocus();
 }

@@ -1,4 +1,5 @@
 #include "shell/USetPassword.h"
+#include "kit/DialogButtons.h"
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,19 +61,7 @@ TFSetPassword::TFSetPassword(AppContext& ctx, QWidget* parent)
     confirm_ = field(2, "EConfermaNuova", QStringLiteral("Conferma password"));
     v->addLayout(grid);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* ok = new QPushButton(QStringLiteral("Conferma"), this);
-    ok->setObjectName(QStringLiteral("BConferma"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Annulla"), this);
-    cancel->setObjectName(QStringLiteral("BAnnulla"));
-    cancel->setAutoDefault(false);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    v->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &TFSetPassword::BConfermaClick);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(addConfirmCancelRow(this, v), &QPushButton::clicked, this, &TFSetPassword::BConfermaClick);
     setFixedSize(sizeHint());
 }
 
