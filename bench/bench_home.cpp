@@ -6,30 +6,30 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include "generator/ArchiveGenerator.h"
-#include "journal/AccountSummary.h"
-#include "store/TDM.h"
+#include "core/journal/AccountSummary.h"
+#include "core/store/TDM.h"
 
 namespace {
 
-clb::TDM* g_dm = nullptr;
+clb::store::TDM* g_dm = nullptr;
 
 void BM_SummaryOneStatement(benchmark::State& state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(clb::RiepilogoConti(g_dm->ConnessioneDB()));
+        benchmark::DoNotOptimize(clb::journal::RiepilogoConti(g_dm->ConnessioneDB()));
 }
 
 // The per-account form: an opening-balance list, then two sums per account.
 void BM_SummaryPerAccount(benchmark::State& state)
 {
-    clb::Database& db = g_dm->ConnessioneDB();
+    clb::store::Database& db = g_dm->ConnessioneDB();
     for (auto _ : state) {
-        clb::Query acc(db, QStringLiteral("SELECT ID, round2(saldo_iniziale) AS s FROM tab_conti ORDER BY nome"));
+        clb::store::Query acc(db, QStringLiteral("SELECT ID, round2(saldo_iniziale) AS s FROM tab_conti ORDER BY nome"));
         acc.exec();
-        clb::Money total;
+        clb::store::Money total;
         while (acc.next()) {
             for (int tipo = 0; tipo < 2; ++tipo) {
-                clb::Query q(db, QStringLiteral(
+                clb::store::Query q(db, QStringLiteral(
                     "SELECT SUM(round2(importo)) FROM ((contalibro "
                     "LEFT JOIN tab_cat_movimenti ON tab_cat_movimenti.ID = contalibro.ID_categoria) "
                     "INNER JOIN tab_conti ON tab_conti.ID = contalibro.ID_conto) "
@@ -37,7 +37,7 @@ void BM_SummaryPerAccount(benchmark::State& state)
                     "WHERE tipo_movimento = ? AND ID_conto = ?"));
                 q.bind(tipo).bind(acc.value(0)).exec();
                 q.next();
-                total += clb::Money::fromVariant(q.value(0));
+                total += clb::store::Money::fromVariant(q.value(0));
             }
         }
         benchmark::DoNotOptimize(total);
@@ -58,7 +58,7 @@ int main(int argc, char** argv)
     opt.movements = 100000;
     const QString path = dir.path() + QStringLiteral("/home.clb");
     clb::bench::generateArchive(path, opt);
-    clb::TDM dm{clb::AppPaths(dir.path())};
+    clb::store::TDM dm{clb::store::AppPaths(dir.path())};
     dm.ConnectionDB(path);
     g_dm = &dm;
 

@@ -9,26 +9,26 @@
 #include <cstdio>
 #include <memory>
 #include "generator/ArchiveGenerator.h"
-#include "journal/JournalGridRows.h"
-#include "journal/JournalQuery.h"
-#include "store/TDM.h"
-#include "kit/GridView.h"
+#include "ui/journal/JournalGridRows.h"
+#include "core/journal/JournalQuery.h"
+#include "core/store/TDM.h"
+#include "ui/kit/GridView.h"
 
 namespace {
 
 using namespace clb;
 
-std::unique_ptr<TDM> g_dm;
+std::unique_ptr<clb::store::TDM> g_dm;
 const QString kDescription = QStringLiteral("fattura");
 
 // The bare read: every column the list needs, straight from the table.
-void bareSelect(Database& db, const QString& like)
+void bareSelect(clb::store::Database& db, const QString& like)
 {
     const QString cols = QStringLiteral(
         "SELECT ID, tipo_movimento, data_operazione, ID_conto, ID_categoria, ID_controparte, operazione, importo,"
         " giro_conto, ID_giro_conto, riferimento, data_documento, data_competenza_inizio, data_competenza_fine"
         " FROM contalibro");
-    Query q(db, like.isEmpty() ? cols : cols + QStringLiteral(" WHERE operazione LIKE ?"));
+    clb::store::Query q(db, like.isEmpty() ? cols : cols + QStringLiteral(" WHERE operazione LIKE ?"));
     if (!like.isEmpty())
         q.bind(QString(QLatin1Char('%') + like + QLatin1Char('%')));
     q.exec();
@@ -49,11 +49,11 @@ void recompute(const QString& description)
     f.operazione = description;
     journal::JournalResult r = journal::CalcolaMov(*g_dm, f);
     auto rows = ui::journalGridRows(r.rows);
-    static ui::GridModel* model = [] {
-        auto* m = new ui::GridModel;
-        QVector<ui::GridColumn> cols;
+    static ui::kit::GridModel* model = [] {
+        auto* m = new ui::kit::GridModel;
+        QVector<ui::kit::GridColumn> cols;
         for (const QString& field : ui::journalGridFields())
-            cols << ui::GridColumn::text(field, field);
+            cols << ui::kit::GridColumn::text(field, field);
         m->setColumns(cols);
         return m;
     }();
@@ -105,7 +105,7 @@ int main(int argc, char** argv)
     QDir().mkpath(dir.path() + QStringLiteral("/Archivi"));
     const bench::GeneratedCounts counts = bench::generateArchive(path, o);
     std::printf("archive: %d movements, %d transfers\n", counts.movements, counts.transfers);
-    g_dm = std::make_unique<TDM>(AppPaths(dir.path()));
+    g_dm = std::make_unique<clb::store::TDM>(clb::store::AppPaths(dir.path()));
     g_dm->ConnectionDB(path);
 
     benchmark::Initialize(&argc, argv);

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
-#include "store/TDM.h"
+#include "core/store/TDM.h"
 
 namespace {
 
@@ -14,12 +14,12 @@ QTemporaryDir* g_dir = nullptr;
 
 void BM_OpenFreshArchive(benchmark::State& state)
 {
-    clb::TDM dm{clb::AppPaths(g_dir->path())};
+    clb::store::TDM dm{clb::store::AppPaths(g_dir->path())};
     static int i = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const QString path = g_dir->path() + QStringLiteral("/fresh%1.clb").arg(i++);
-        clb::TDM::writeTemplate(path);
+        clb::store::TDM::writeTemplate(path);
         state.ResumeTiming();
         dm.ConnectionDB(path);
         dm.closeArchive();
@@ -28,10 +28,10 @@ void BM_OpenFreshArchive(benchmark::State& state)
 
 void BM_OpenCurrentArchive(benchmark::State& state)
 {
-    clb::TDM dm{clb::AppPaths(g_dir->path())};
+    clb::store::TDM dm{clb::store::AppPaths(g_dir->path())};
     const QString path = g_dir->path() + QStringLiteral("/current.clb");
     if (!QFile::exists(path)) {
-        clb::TDM::writeTemplate(path);
+        clb::store::TDM::writeTemplate(path);
         dm.ConnectionDB(path);
         dm.closeArchive();
     }

@@ -4,8 +4,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <random>
-#include "store/Dates.h"
-#include "store/TDM.h"
+#include "core/store/Dates.h"
+#include "core/store/TDM.h"
 
 namespace clb::bench {
 
@@ -26,14 +26,14 @@ void run(QSqlQuery& q, const QVariantList& values)
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values.at(i));
     if (!q.exec())
-        throw DbError(q.lastError().text());
+        throw clb::store::DbError(q.lastError().text());
 }
 
-QSqlQuery prepare(Database& db, const QString& sql)
+QSqlQuery prepare(clb::store::Database& db, const QString& sql)
 {
     QSqlQuery q(db.qt());
     if (!q.prepare(sql))
-        throw DbError(q.lastError().text());
+        throw clb::store::DbError(q.lastError().text());
     return q;
 }
 
@@ -48,14 +48,14 @@ const QStringList kWords = {
 GeneratedCounts generateArchive(const QString& path, const GeneratorOptions& o)
 {
     QTemporaryDir home;
-    TDM dm(AppPaths(home.path()));
-    TDM::writeTemplate(path);
+    clb::store::TDM dm(clb::store::AppPaths(home.path()));
+    clb::store::TDM::writeTemplate(path);
     dm.ConnectionDB(path);
-    Database& db = dm.ConnessioneDB();
+    clb::store::Database& db = dm.ConnessioneDB();
     Rng rng(o.seed);
     GeneratedCounts counts;
 
-    Transaction tx(db);
+    clb::store::Transaction tx(db);
     db.exec("PRAGMA cache_size=-65536");
 
     // Accounts: the template has Cassa (1) and Banca (2).
@@ -63,7 +63,7 @@ GeneratedCounts generateArchive(const QString& path, const GeneratorOptions& o)
     {
         QSqlQuery q = prepare(db, "INSERT INTO tab_conti (tipo, nome, data_apertura, note, saldo_iniziale) VALUES (?,?,?,?,?)");
         for (int i = 3; i <= o.accounts; ++i) {
-            run(q, {i % 8, QStringLiteral("Conto %1").arg(i), dates::toDb(o.firstDay), QVariant(QMetaType(QMetaType::QString)),
+            run(q, {i % 8, QStringLiteral("Conto %1").arg(i), clb::store::dates::toDb(o.firstDay), QVariant(QMetaType(QMetaType::QString)),
                     double(rng.between(0, 500000)) / 100.0});
             accounts << q.lastInsertId().toLongLong();
         }
@@ -129,9 +129,9 @@ GeneratedCounts generateArchive(const QString& path, const GeneratorOptions& o)
                 qint64 to = rng.pick(accounts);
                 while (to == from) to = rng.pick(accounts);
                 const double amount = randomAmount();
-                run(leg, {from, 1, dates::toDb(day), descr, nullText, amount, nullNum});
+                run(leg, {from, 1, clb::store::dates::toDb(day), descr, nullText, amount, nullNum});
                 const qint64 outId = leg.lastInsertId().toLongLong();
-                run(leg, {to, 0, dates::toDb(day), descr, nullText, amount, double(outId)});
+                run(leg, {to, 0, clb::store::dates::toDb(day), descr, nullText, amount, double(outId)});
                 run(link, {double(outId), outId});
                 rows += 2;
                 ++counts.transfers;
@@ -146,17 +146,17 @@ GeneratedCounts generateArchive(const QString& path, const GeneratorOptions& o)
             if (rng.chance(o.vatShare)) {
                 const int rate = QList<int>{4, 5, 10, 22}.at(rng.between(0, 3));
                 ivaPerc = rate;
-                iva = round2(amount - amount / (1.0 + rate / 100.0));
+                iva = clb::store::round2(amount - amount / (1.0 + rate / 100.0));
             }
             QVariant compStart = nullText, compEnd = nullText;
             if (rng.chance(o.competenceShare)) {
                 const QDate s = QDate(day.year(), day.month(), 1).addMonths(-rng.between(0, 2));
-                compStart = dates::toDb(s);
-                compEnd = dates::toDb(s.addMonths(rng.between(1, 12)).addDays(-1));
+                compStart = clb::store::dates::toDb(s);
+                compEnd = clb::store::dates::toDb(s.addMonths(rng.between(1, 12)).addDays(-1));
             }
-            run(mov, {rng.chance(0.005) ? qint64(9999) : rng.pick(accounts), cat, cp, tipo, dates::toDb(when), descr,
+            run(mov, {rng.chance(0.005) ? qint64(9999) : rng.pick(accounts), cat, cp, tipo, clb::store::dates::toDb(when), descr,
                       rng.chance(0.3) ? QVariant(QStringLiteral("Doc %1").arg(rng.between(1, 5000))) : nullText,
-                      amount, rng.chance(0.3) ? QVariant(dates::toDb(day.addDays(-rng.between(0, 30)))) : nullText,
+                      amount, rng.chance(0.3) ? QVariant(clb::store::dates::toDb(day.addDays(-rng.between(0, 30)))) : nullText,
                       compStart, compEnd, ivaPerc, iva});
             rows += 1;
         }
@@ -172,10 +172,10 @@ GeneratedCounts generateArchive(const QString& path, const GeneratorOptions& o)
             const int tipo = rng.chance(0.5) ? 0 : 1;
             const QDate day = randomDay();
             run(q, {rng.pick(accounts), tipo == 0 ? rng.pick(receiptCats) : rng.pick(paymentCats),
-                    contacts.isEmpty() ? 0 : rng.pick(contacts), tipo, dates::toDb(day),
+                    contacts.isEmpty() ? 0 : rng.pick(contacts), tipo, clb::store::dates::toDb(day),
                     rng.pick(kWords) + QStringLiteral(" scadenza %1").arg(i + 1), randomAmount(),
                     rng.chance(0.5) ? QVariant(QStringLiteral("Rif %1").arg(i)) : nullText,
-                    rng.chance(o.paidShare) ? 1 : 0, dates::toDb(day.addDays(-30))});
+                    rng.chance(o.paidShare) ? 1 : 0, clb::store::dates::toDb(day.addDays(-30))});
         }
         counts.dueDates = o.dueDates;
     }
@@ -184,7 +184,7 @@ GeneratedCounts generateArchive(const QString& path, const GeneratorOptions& o)
     {
         QSqlQuery q = prepare(db, "INSERT INTO promemoria (data, descrizione, completato) VALUES (?,?,?)");
         for (int i = 0; i < o.reminders; ++i)
-            run(q, {dates::toDb(QDateTime(randomDay(), QTime(rng.between(8, 18), 0))),
+            run(q, {clb::store::dates::toDb(QDateTime(randomDay(), QTime(rng.between(8, 18), 0))),
                     QStringLiteral("Promemoria %1").arg(i + 1), rng.chance(0.3) ? 1 : 0});
     }
     db.exec("UPDATE azienda SET denominazione = 'Ditta di prova', citta = 'Milano' WHERE ID = 1");

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <cstdio>
 #include "generator/ArchiveGenerator.h"
-#include "store/Database.h"
+#include "core/store/Database.h"
 
 int main(int argc, char** argv)
 {
@@ -29,7 +29,7 @@ int main(int argc, char** argv)
     try {
         const auto c = clb::bench::generateArchive(args.at(1), o);
         std::printf("%d movements (%d transfers), %d due dates, %d contacts\n", c.movements, c.transfers, c.dueDates, c.contacts);
-    } catch (const clb::DbError& e) {
+    } catch (const clb::store::DbError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;
     }

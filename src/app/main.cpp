@@ -3,19 +3,19 @@
 #include <QLocale>
 #include <QStyleFactory>
 #include <QTranslator>
-#include "kit/AppContext.h"
-#include "kit/ErrorHandler.h"
-#include "kit/PromptService.h"
-#include "shell/UMain.h"
+#include "ui/kit/AppContext.h"
+#include "ui/kit/ErrorHandler.h"
+#include "ui/kit/PromptService.h"
+#include "ui/shell/UMain.h"
 #include <QDir>
-#include "store/AppPaths.h"
-#include "store/TDM.h"
+#include "core/store/AppPaths.h"
+#include "core/store/TDM.h"
 
 int main(int argc, char** argv)
 {
-    clb::ui::GuardedApplication app(argc, argv);
+    clb::ui::kit::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Contalibro"));
-    QApplication::setApplicationVersion(clb::TDM::GetVersion());
+    QApplication::setApplicationVersion(clb::store::TDM::GetVersion());
 
     // Italian whatever the machine's locale, Qt's own texts included.
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
@@ -30,17 +30,17 @@ int main(int argc, char** argv)
         app.setStyleSheet(QString::fromUtf8(style.readAll()));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/contalibro.png")));
 
-    const clb::AppPaths paths = clb::AppPaths::resolve(app.arguments(), QCoreApplication::applicationDirPath());
-    clb::TDM dm(paths);
+    const clb::store::AppPaths paths = clb::store::AppPaths::resolve(app.arguments(), QCoreApplication::applicationDirPath());
+    clb::store::TDM dm(paths);
     // A fresh program folder has no "Archivi" yet; without it no archive could
     // be created. A folder named in settings.ini is the user's and is left alone.
     if (dm.settings().archivePath.trimmed().isEmpty())
         QDir().mkpath(dm.archiveDir());
-    clb::ui::DialogPromptService prompt;
+    clb::ui::kit::DialogPromptService prompt;
     app.setPromptService(&prompt);
-    clb::ui::AppContext ctx{&dm, &prompt};
+    clb::ui::kit::AppContext ctx{&dm, &prompt};
 
-    clb::ui::TFMain w(ctx);
+    clb::ui::shell::TFMain w(ctx);
     w.showMaximized();
     return app.exec();
 }

@@ -1,13 +1,13 @@
-#include "duedates/Reminders.h"
-#include "store/Clock.h"
-#include "store/Database.h"
-#include "store/Dates.h"
+#include "core/duedates/Reminders.h"
+#include "core/store/Clock.h"
+#include "core/store/Database.h"
+#include "core/store/Dates.h"
 
-namespace clb {
+namespace clb::duedates {
 
 namespace {
 
-Reminder readRow(const Query& q)
+Reminder readRow(const store::Query& q)
 {
     Reminder r;
     r.id = q.integer(QStringLiteral("ID"));
@@ -34,7 +34,7 @@ QVariant descrizioneValue(const QString& text)
 
 QList<Reminder> Reminders::list(bool hideCompleted)
 {
-    Query q(db_, QStringLiteral(
+    store::Query q(db_, QStringLiteral(
         "SELECT ID, data, descrizione, completato FROM promemoria "
         "WHERE (? = 0 OR completato = 0) ORDER BY ID"));
     q.bind(hideCompleted ? 1 : 0).exec();
@@ -46,7 +46,7 @@ QList<Reminder> Reminders::list(bool hideCompleted)
 
 std::optional<Reminder> Reminders::get(qint64 id)
 {
-    Query q(db_, QStringLiteral("SELECT ID, data, descrizione, completato FROM promemoria WHERE ID = ?"));
+    store::Query q(db_, QStringLiteral("SELECT ID, data, descrizione, completato FROM promemoria WHERE ID = ?"));
     q.bind(id).exec();
     if (!q.next())
         return std::nullopt;
@@ -60,8 +60,8 @@ int Reminders::count()
 
 qint64 Reminders::add(const Reminder& r)
 {
-    Query q(db_, QStringLiteral("INSERT INTO promemoria (data, descrizione, completato) VALUES (?, ?, ?)"));
-    q.bind(dates::toDbVariant(toMinute(r.data)))
+    store::Query q(db_, QStringLiteral("INSERT INTO promemoria (data, descrizione, completato) VALUES (?, ?, ?)"));
+    q.bind(store::dates::toDbVariant(toMinute(r.data)))
         .bind(descrizioneValue(r.descrizione))
         .bind(r.completato ? 1 : 0)
         .exec();
@@ -71,7 +71,7 @@ qint64 Reminders::add(const Reminder& r)
 bool Reminders::change(const Reminder& r)
 {
     return db_.exec(QStringLiteral("UPDATE promemoria SET data = ?, descrizione = ?, completato = ? WHERE ID = ?"),
-                    {dates::toDbVariant(toMinute(r.data)), descrizioneValue(r.descrizione),
+                    {store::dates::toDbVariant(toMinute(r.data)), descrizioneValue(r.descrizione),
                      r.completato ? 1 : 0, r.id}) > 0;
 }
 
@@ -85,11 +85,11 @@ bool Reminders::remove(qint64 id)
     return db_.exec(QStringLiteral("DELETE FROM promemoria WHERE ID = ?"), {id}) > 0;
 }
 
-Reminder Reminders::proposal(const Clock& clock)
+Reminder Reminders::proposal(const store::Clock& clock)
 {
     Reminder r;
     r.data = toMinute(clock.now().addSecs(3600));
     return r;
 }
 
-} // namespace clb
+} // namespace clb::duedates

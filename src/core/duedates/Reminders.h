@@ -4,9 +4,11 @@
 #include <QString>
 #include <optional>
 
-namespace clb {
+namespace clb::store {
 class Clock;
 class Database;
+}
+namespace clb::duedates {
 
 // A row of promemoria.
 struct Reminder {
@@ -21,7 +23,7 @@ class Reminders {
 public:
     static constexpr int kMaxDescrizione = 255;
 
-    explicit Reminders(Database& db) : db_(db) {}
+    explicit Reminders(store::Database& db) : db_(db) {}
 
     // In table order; with hideCompleted only the open ones.
     QList<Reminder> list(bool hideCompleted);
@@ -36,10 +38,10 @@ public:
     bool remove(qint64 id);
 
     // The proposal for a new reminder: one hour from now, to the minute.
-    static Reminder proposal(const Clock& clock);
+    static Reminder proposal(const store::Clock& clock);
 
 private:
-    Database& db_;
+    store::Database& db_;
 };
 
-} // namespace clb
+} // namespace clb::duedates

@@ -1,14 +1,14 @@
-#include "journal/AccountSummary.h"
-#include "store/Database.h"
+#include "core/journal/AccountSummary.h"
+#include "core/store/Database.h"
 
-namespace clb {
+namespace clb::journal {
 
-QList<AccountBalance> RiepilogoConti(Database& db)
+QList<AccountBalance> RiepilogoConti(store::Database& db)
 {
     // Amounts are summed as whole cents after the two-decimal rounding, so the
     // totals stay exact however many movements an account has. The inner join
     // keeps only movements whose account exists, as the per-account figures do.
-    Query q(db, QStringLiteral(
+    store::Query q(db, QStringLiteral(
         "SELECT c.ID, c.nome, round2(c.saldo_iniziale) AS saldo_iniziale, "
         "       COALESCE(m.entrate, 0) AS entrate, COALESCE(m.uscite, 0) AS uscite "
         "FROM tab_conti c "
@@ -24,20 +24,20 @@ QList<AccountBalance> RiepilogoConti(Database& db)
         r.id = q.integer(QStringLiteral("ID"));
         r.nome_conto = q.text(QStringLiteral("nome")).left(250);
         r.saldo_iniziale = q.money(QStringLiteral("saldo_iniziale"));
-        r.entrate = Money::fromCents(q.integer(QStringLiteral("entrate")));
-        r.uscite = Money::fromCents(q.integer(QStringLiteral("uscite")));
+        r.entrate = store::Money::fromCents(q.integer(QStringLiteral("entrate")));
+        r.uscite = store::Money::fromCents(q.integer(QStringLiteral("uscite")));
         r.saldo = r.saldo_iniziale + r.entrate - r.uscite;
         out.append(r);
     }
     return out;
 }
 
-Money totaleSaldi(const QList<AccountBalance>& rows)
+store::Money totaleSaldi(const QList<AccountBalance>& rows)
 {
-    Money t;
+    store::Money t;
     for (const AccountBalance& r : rows)
         t += r.saldo;
     return t;
 }
 
-} // namespace clb
+} // namespace clb::journal

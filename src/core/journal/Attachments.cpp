@@ -1,8 +1,8 @@
-#include "journal/Attachments.h"
+#include "core/journal/Attachments.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include "store/TDM.h"
+#include "core/store/TDM.h"
 
 namespace clb::journal {
 
@@ -28,7 +28,7 @@ QStringList Attachments::files() const
     return d.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
 }
 
-int Attachments::count() const { return TDM::CountFiles(folder_); }
+int Attachments::count() const { return store::TDM::CountFiles(folder_); }
 
 QString Attachments::targetFor(const QString& sourcePath) const
 {
@@ -44,7 +44,7 @@ bool Attachments::import(const QString& sourcePath) const
 {
     if (!ensureFolder())
         return false;
-    return TDM::CopiaFile(sourcePath, targetFor(sourcePath));
+    return store::TDM::CopiaFile(sourcePath, targetFor(sourcePath));
 }
 
 bool Attachments::remove(const QString& fileName) const

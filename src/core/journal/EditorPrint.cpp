@@ -1,12 +1,12 @@
-#include "journal/EditorPrint.h"
-#include "journal/Movement.h"
-#include "journal/Transfer.h"
+#include "core/journal/EditorPrint.h"
+#include "core/journal/Movement.h"
+#include "core/journal/Transfer.h"
 
 namespace clb::journal {
 
-Firm readFirm(Database& db)
+Firm readFirm(store::Database& db)
 {
-    Query q(db, QStringLiteral("SELECT denominazione, citta FROM azienda ORDER BY ID LIMIT 1"));
+    store::Query q(db, QStringLiteral("SELECT denominazione, citta FROM azienda ORDER BY ID LIMIT 1"));
     q.exec();
     Firm f;
     if (q.next()) {

@@ -2,7 +2,7 @@
 #include <QMap>
 #include <QString>
 #include <QVariantMap>
-#include "store/Database.h"
+#include "core/store/Database.h"
 
 namespace clb::journal {
 struct Movement;
@@ -23,7 +23,7 @@ struct Firm {
     QString denominazione;
     QString citta;
 };
-Firm readFirm(Database& db);
+Firm readFirm(store::Database& db);
 
 // The movement sheet over the movement as shown, unsaved edits included. An
 // empty firm name prints as "Movimento".

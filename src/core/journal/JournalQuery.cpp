@@ -1,11 +1,11 @@
-#include "journal/JournalQuery.h"
+#include "core/journal/JournalQuery.h"
 #include <QHash>
 #include <algorithm>
 #include <numeric>
 #include <QVariantList>
-#include "store/Database.h"
-#include "store/Dates.h"
-#include "store/TDM.h"
+#include "core/store/Database.h"
+#include "core/store/Dates.h"
+#include "core/store/TDM.h"
 #include <QSqlDriver>
 #include <sqlite3.h>
 
@@ -72,7 +72,7 @@ Clause filterClause(const JournalFilter& f)
     // The whole day, so a document date stored with a time of day still matches.
     if (f.dataDocumento.isValid()) {
         c.sql += QStringLiteral(" AND contalibro.data_documento BETWEEN ? AND ?");
-        c.params << dates::startOfDay(f.dataDocumento) << dates::endOfDay(f.dataDocumento);
+        c.params << store::dates::startOfDay(f.dataDocumento) << store::dates::endOfDay(f.dataDocumento);
     }
     return c;
 }
@@ -104,11 +104,11 @@ bool numericKey(const unsigned char* s, int n, qint64* out)
 // which on a long list costs more than all the rest of the work.
 class RowReader {
 public:
-    RowReader(Database& db, const QString& sql, const QVariantList& params)
+    RowReader(store::Database& db, const QString& sql, const QVariantList& params)
     {
         const QVariant h = db.qt().driver()->handle();
         if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-            throw DbError(QStringLiteral("Nessun archivio aperto."));
+            throw store::DbError(QStringLiteral("Nessun archivio aperto."));
         db_ = *static_cast<sqlite3* const*>(h.constData());
         const QByteArray text = sql.toUtf8();
         if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &st_, nullptr) != SQLITE_OK)
@@ -181,11 +181,11 @@ public:
             if (y >= 0 && m >= 0 && d >= 0 && QDate::isValid(y, m, d))
                 return QDate(y, m, d);
         }
-        return dates::fromDb(text(c)).date();
+        return store::dates::fromDb(text(c)).date();
     }
 
 private:
-    [[noreturn]] void fail() const { throw DbError(QString::fromUtf8(sqlite3_errmsg(db_))); }
+    [[noreturn]] void fail() const { throw store::DbError(QString::fromUtf8(sqlite3_errmsg(db_))); }
     sqlite3* db_ = nullptr;
     sqlite3_stmt* st_ = nullptr;
 };
@@ -196,7 +196,7 @@ QString italianDate(const QDate& d)
     int y = 0, m = 0, day = 0;
     d.getDate(&y, &m, &day);
     if (y < 1000 || y > 9999)
-        return dates::toItalian(d);
+        return store::dates::toItalian(d);
     QString t(10, Qt::Uninitialized);
     QChar* p = t.data();
     p[0] = QChar(u'0' + day / 10); p[1] = QChar(u'0' + day % 10); p[2] = QChar(u'/');
@@ -206,15 +206,15 @@ QString italianDate(const QDate& d)
     return t;
 }
 
-Money sumCents(const QVariant& v)
+store::Money sumCents(const QVariant& v)
 {
-    return v.isNull() ? Money() : Money::fromCents(v.toLongLong());
+    return v.isNull() ? store::Money() : store::Money::fromCents(v.toLongLong());
 }
 
-QHash<qint64, QString> nameMap(Database& db, const QString& sql, int width)
+QHash<qint64, QString> nameMap(store::Database& db, const QString& sql, int width)
 {
     QHash<qint64, QString> out;
-    Query q(db, sql);
+    store::Query q(db, sql);
     q.exec();
     while (q.next()) {
         const QVariant v = q.value(1);
@@ -261,13 +261,13 @@ PeriodBounds periodBounds(Period p, const QDateTime& now, const QDate& dal, cons
         return {monday, monday.addDays(6)};
     }
     case Period::MeseCorrente:
-        return {dates::startOfMonth(today, 0).date(), dates::endOfMonth(today, 0).date()};
+        return {store::dates::startOfMonth(today, 0).date(), store::dates::endOfMonth(today, 0).date()};
     case Period::Ultimi30Giorni:
         return {now.addSecs(-720LL * 3600).date(), today};
     case Period::MeseScorso:
-        return {dates::startOfMonth(today, -1).date(), dates::endOfMonth(today, -1).date()};
+        return {store::dates::startOfMonth(today, -1).date(), store::dates::endOfMonth(today, -1).date()};
     case Period::UltimoSemestre:
-        return {dates::startOfMonth(today, -6).date(), today};
+        return {store::dates::startOfMonth(today, -6).date(), today};
     case Period::AnnoCorrente:
         return {QDate(today.year(), 1, 1), QDate(today.year(), 12, 31)};
     case Period::AnnoScorso: {
@@ -282,9 +282,9 @@ PeriodBounds periodBounds(Period p, const QDateTime& now, const QDate& dal, cons
     return {};
 }
 
-JournalResult CalcolaMov(TDM& dm, const JournalFilter& filter)
+JournalResult CalcolaMov(store::TDM& dm, const JournalFilter& filter)
 {
-    Database& db = dm.ConnessioneDB();
+    store::Database& db = dm.ConnessioneDB();
     JournalResult r;
     r.analisiPeriodo = dm.analisiPeriodo();
     r.bounds = periodBounds(filter.period, dm.clock().now(), filter.dal, filter.al);
@@ -302,14 +302,14 @@ JournalResult CalcolaMov(TDM& dm, const JournalFilter& filter)
     // Carried-forward receipts and payments up to the end of the day before
     // the period, through the same filter. Sums are made in whole cents so
     // they are exact.
-    Money rip;
+    store::Money rip;
     if (!r.bounds.all()) {
-        Query q(db, QStringLiteral(
+        store::Query q(db, QStringLiteral(
             "SELECT SUM(CASE WHEN contalibro.tipo_movimento = 0 THEN CAST(round(round2(contalibro.importo) * 100) AS INTEGER) END),"
             " SUM(CASE WHEN contalibro.tipo_movimento = 1 THEN CAST(round(round2(contalibro.importo) * 100) AS INTEGER) END)"
             " FROM contalibro INNER JOIN tab_conti ON tab_conti.ID = contalibro.ID_conto"
             " WHERE contalibro.tipo_movimento IN (0, 1) AND contalibro.data_operazione <= ?") + f.sql);
-        q.bind(dates::endOfDay(r.bounds.start.addDays(-1)));
+        q.bind(store::dates::endOfDay(r.bounds.start.addDays(-1)));
         for (const QVariant& v : f.params)
             q.bind(v);
         q.exec();
@@ -329,9 +329,9 @@ JournalResult CalcolaMov(TDM& dm, const JournalFilter& filter)
         r.balanceLabelPlain = balanceHead + QLatin1Char(' ') + fiveSpaces + amount + QLatin1Char(' ');
         balanceHead += QStringLiteral("&nbsp;");
     } else {
-        r.periodLabel = QStringLiteral("Periodo selezionato: ") + dates::toItalian(r.bounds.start)
-            + QStringLiteral(" al ") + dates::toItalian(r.bounds.end);
-        balanceHead = QStringLiteral("Saldo al ") + dates::toItalian(r.bounds.start.addDays(-1));
+        r.periodLabel = QStringLiteral("Periodo selezionato: ") + store::dates::toItalian(r.bounds.start)
+            + QStringLiteral(" al ") + store::dates::toItalian(r.bounds.end);
+        balanceHead = QStringLiteral("Saldo al ") + store::dates::toItalian(r.bounds.start.addDays(-1));
         r.balanceLabelPlain = balanceHead + fiveSpaces + amount + QLatin1Char(' ');
     }
     r.periodLabelHtml = QStringLiteral("<p align=\"left\">") + r.periodLabel.toHtmlEscaped() + QStringLiteral("</p>");
@@ -371,7 +371,7 @@ JournalResult CalcolaMov(TDM& dm, const JournalFilter& filter)
     QVariantList params{r.analisiPeriodo ? 1 : 0, r.analisiPeriodo ? 1 : 0};
     params += f.params;
     if (!r.bounds.all())
-        params << dates::startOfDay(r.bounds.start) << dates::endOfDay(r.bounds.end);
+        params << store::dates::startOfDay(r.bounds.start) << store::dates::endOfDay(r.bounds.end);
     RowReader q(db, sql, params);
 
     static const QString deposito = QStringLiteral("[Deposito sul conto: ");
@@ -406,7 +406,7 @@ JournalResult CalcolaMov(TDM& dm, const JournalFilter& filter)
         else
             row.operazione = cut(q.text(6), kOperazioneWidth);
         // Each amount rounded to two decimals before it is added up.
-        const Money amount = q.isNull(7) ? Money() : Money::fromDouble(q.real(7)).rounded2();
+        const store::Money amount = q.isNull(7) ? store::Money() : store::Money::fromDouble(q.real(7)).rounded2();
         if (row.tipoMovimento == 0)
             row.entrate = amount;
         else
@@ -468,7 +468,7 @@ JournalResult CalcolaMov(TDM& dm, const JournalFilter& filter)
             at = from;
         }
     }
-    Money s = r.carried;
+    store::Money s = r.carried;
     for (JournalRow& row : rows) {
         s += row.entrate;
         s -= row.uscite;
@@ -479,10 +479,10 @@ JournalResult CalcolaMov(TDM& dm, const JournalFilter& filter)
     return r;
 }
 
-std::vector<CategoryFilterRow> GeneraCategoria(Database& db)
+std::vector<CategoryFilterRow> GeneraCategoria(store::Database& db)
 {
     // Main categories alphabetically, each followed by its subcategories.
-    Query q(db, QStringLiteral(
+    store::Query q(db, QStringLiteral(
         "SELECT m.ID, m.descrizione, 0, m.ID AS main_id, m.descrizione AS main_desc, 0 AS lvl, NULL AS sub_desc"
         " FROM tab_cat_movimenti m WHERE m.id_principale = 0"
         " UNION ALL"
@@ -505,11 +505,11 @@ std::vector<CategoryFilterRow> GeneraCategoria(Database& db)
     return out;
 }
 
-int deleteMovement(Database& db, qint64 id, bool giroConto)
+int deleteMovement(store::Database& db, qint64 id, bool giroConto)
 {
     if (!giroConto)
         return db.exec(QStringLiteral("DELETE FROM contalibro WHERE ID = ?"), {id});
-    Transaction tx(db);
+    store::Transaction tx(db);
     const qint64 link = db.scalar(QStringLiteral("SELECT ID_giro_conto FROM contalibro WHERE ID = ?"), {id}).toLongLong();
     int n = 0;
     if (link > 0)

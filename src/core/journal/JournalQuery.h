@@ -4,13 +4,12 @@
 #include <QString>
 #include <optional>
 #include <vector>
-#include "store/Money.h"
+#include "core/store/Money.h"
 
-namespace clb {
+namespace clb::store {
 class Database;
 class TDM;
 }
-
 namespace clb::journal {
 
 // The ten period choices of the journal page, in the order of its panel.
@@ -64,9 +63,9 @@ struct JournalRow {
     QDate dataOperazione;
     QString denominazione;          // "name (code)"; empty without a counterparty
     QString categoria;              // "main -> sub" for a subcategory
-    Money entrate;
-    Money uscite;
-    Money saldo;                    // running balance after this row
+    store::Money entrate;
+    store::Money uscite;
+    store::Money saldo;                    // running balance after this row
     int tipoMovimento = 0;          // 0 receipt, 1 payment
     QString conto;
     QString tipoMovimentoStr;       // "Entrata" / "Uscita"
@@ -83,9 +82,9 @@ struct JournalRow {
 struct JournalResult {
     std::vector<JournalRow> rows;
     PeriodBounds bounds;
-    Money opening;          // opening balances counted
-    Money carried;          // carried-forward balance B
-    Money closing;          // closing balance S
+    store::Money opening;          // opening balances counted
+    store::Money carried;          // carried-forward balance B
+    store::Money closing;          // closing balance S
     QString periodLabel;            // "Periodo selezionato: ..."
     QString balanceLabelPlain;      // "Saldo al dd/mm/yyyy     € x "
     QString balanceLabelHtml;       // the same, five spaces and amount in bold
@@ -97,7 +96,7 @@ struct JournalResult {
 // carried-forward balance (the filter applies to it too, the period does not),
 // the labels and the closing balance. A fixed number of statements whatever
 // the number of rows.
-JournalResult CalcolaMov(TDM& dm, const JournalFilter& filter);
+JournalResult CalcolaMov(store::TDM& dm, const JournalFilter& filter);
 
 // The category filter list: main categories alphabetically, each followed by
 // its subcategories as "main -> sub".
@@ -106,12 +105,12 @@ struct CategoryFilterRow {
     QString descrizione;
     qint64 idPrincipale = 0;
 };
-std::vector<CategoryFilterRow> GeneraCategoria(Database& db);
+std::vector<CategoryFilterRow> GeneraCategoria(store::Database& db);
 
 // Deletes a movement; for a transfer leg, both legs of the pair in one
 // transaction. Returns the number of rows removed (0 for a transfer whose
 // link is missing).
-int deleteMovement(Database& db, qint64 id, bool giroConto);
+int deleteMovement(store::Database& db, qint64 id, bool giroConto);
 
 // "Entrata" / "Uscita".
 QString tipoMovimentoText(int tipo);

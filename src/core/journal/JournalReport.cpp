@@ -1,5 +1,5 @@
-#include "journal/JournalReport.h"
-#include "store/Dates.h"
+#include "core/journal/JournalReport.h"
+#include "core/store/Dates.h"
 
 namespace clb::journal {
 
@@ -10,7 +10,7 @@ reports::ReportData journalReportData(const JournalResult& r)
         QStringLiteral("categoria"), QStringLiteral("denominazione"), QStringLiteral("operazione"),
         QStringLiteral("riferimento_data_doc"), QStringLiteral("entrate"), QStringLiteral("uscite"),
         QStringLiteral("saldo")});
-    Money entrate, uscite;
+    store::Money entrate, uscite;
     for (const JournalRow& row : r.rows) {
         rows.addRow(QVariantList{row.tipoMovimentoStr, row.dataOperazione, row.conto, row.categoria,
                                  row.denominazione, row.operazione, row.riferimentoDataDoc,
@@ -26,8 +26,8 @@ reports::ReportData journalReportData(const JournalResult& r)
     data.variables.insert(QStringLiteral("RIPORTO"), r.balanceLabelPlain);
     data.variables.insert(QStringLiteral("PERIODO_MOV"),
                           r.bounds.all() ? QStringLiteral("Movimenti")
-                                         : QStringLiteral("Movimenti dal ") + dates::toItalian(r.bounds.start)
-                                               + QStringLiteral(" al ") + dates::toItalian(r.bounds.end));
+                                         : QStringLiteral("Movimenti dal ") + store::dates::toItalian(r.bounds.start)
+                                               + QStringLiteral(" al ") + store::dates::toItalian(r.bounds.end));
     data.variables.insert(QStringLiteral("TOT_ENTRATE"), QVariant::fromValue(entrate));
     data.variables.insert(QStringLiteral("TOT_USCITE"), QVariant::fromValue(uscite));
     data.variables.insert(QStringLiteral("SALDO"), QVariant::fromValue(r.closing));

@@ -1,6 +1,6 @@
 #pragma once
-#include "journal/JournalQuery.h"
-#include "reports/DataSet.h"
+#include "core/journal/JournalQuery.h"
+#include "core/reports/DataSet.h"
 
 namespace clb::journal {
 

@@ -1,8 +1,8 @@
-#include "journal/Movement.h"
+#include "core/journal/Movement.h"
 #include <QHash>
 #include <algorithm>
-#include "store/Dates.h"
-#include "store/TDM.h"
+#include "core/store/Dates.h"
+#include "core/store/TDM.h"
 
 namespace clb::journal {
 
@@ -20,15 +20,15 @@ QVariantList values(const Movement& m)
         m.idCategoria,
         m.idControparte,
         m.tipo,
-        dates::toDbVariant(m.dataOperazione),
+        store::dates::toDbVariant(m.dataOperazione),
         m.operazione,
         m.riferimento,
         m.importo.toDouble(),
         m.ivaPercentuale ? QVariant(*m.ivaPercentuale) : QVariant(QMetaType(QMetaType::Int)),
         m.iva.toDouble(),
-        dates::toDbVariant(m.dataDocumento),
-        dates::toDbVariant(m.competenzaInizio),
-        dates::toDbVariant(m.competenzaFine),
+        store::dates::toDbVariant(m.dataDocumento),
+        store::dates::toDbVariant(m.competenzaInizio),
+        store::dates::toDbVariant(m.competenzaFine),
         m.giroConto ? 1 : 0,
         m.idGiroConto ? QVariant(*m.idGiroConto) : QVariant(QMetaType(QMetaType::LongLong)),
     };
@@ -46,9 +46,9 @@ Movement Movement::nuovo(int tipo, const QDateTime& now)
     return m;
 }
 
-std::optional<Movement> Movement::load(Database& db, qint64 id)
+std::optional<Movement> Movement::load(store::Database& db, qint64 id)
 {
-    Query q(db, QStringLiteral("SELECT ID, ") + kColumns + QStringLiteral(" FROM contalibro WHERE ID = ?"));
+    store::Query q(db, QStringLiteral("SELECT ID, ") + kColumns + QStringLiteral(" FROM contalibro WHERE ID = ?"));
     q.bind(id).exec();
     if (!q.next())
         return std::nullopt;
@@ -74,9 +74,9 @@ std::optional<Movement> Movement::load(Database& db, qint64 id)
     return m;
 }
 
-void Movement::insert(Database& db)
+void Movement::insert(store::Database& db)
 {
-    Query q(db, QStringLiteral("INSERT INTO contalibro (") + kColumns
+    store::Query q(db, QStringLiteral("INSERT INTO contalibro (") + kColumns
                     + QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     for (const QVariant& v : values(*this))
         q.bind(v);
@@ -84,9 +84,9 @@ void Movement::insert(Database& db)
     id = db.lastInsertId();
 }
 
-void Movement::update(Database& db) const
+void Movement::update(store::Database& db) const
 {
-    Query q(db, QStringLiteral(
+    store::Query q(db, QStringLiteral(
         "UPDATE contalibro SET ID_conto = ?, ID_categoria = ?, ID_controparte = ?, tipo_movimento = ?, "
         "data_operazione = ?, operazione = ?, riferimento = ?, importo = ?, iva_percentuale = ?, iva = ?, "
         "data_documento = ?, data_competenza_inizio = ?, data_competenza_fine = ?, giro_conto = ?, "
@@ -96,23 +96,23 @@ void Movement::update(Database& db) const
     q.bind(id).exec();
 }
 
-Money CalcolaIva(Money importo, int percentuale)
+store::Money CalcolaIva(store::Money importo, int percentuale)
 {
     const qint64 den = qint64(100 + percentuale) * 100;   // in cents of the amount's units
     if (den == 0 || percentuale == 0)
-        return Money();
+        return store::Money();
     // importo is in ten-thousandths: cents = units * p / ((100 + p) * 100).
     qint64 num = importo.units() * percentuale;
     const bool negative = (num < 0) != (den < 0);
     const qint64 an = num < 0 ? -num : num;
     const qint64 ad = den < 0 ? -den : den;
     qint64 cents = (an / ad) + ((an % ad) * 2 >= ad ? 1 : 0);
-    return Money::fromCents(negative ? -cents : cents);
+    return store::Money::fromCents(negative ? -cents : cents);
 }
 
-bool DaScadenza(Database& db, qint64 idScadenza, Movement& m)
+bool DaScadenza(store::Database& db, qint64 idScadenza, Movement& m)
 {
-    Query q(db, QStringLiteral(
+    store::Query q(db, QStringLiteral(
         "SELECT ID_conto, ID_categoria, ID_controparte, operazione, importo, riferimento, data_documento "
         "FROM scadenzario WHERE ID = ?"));
     q.bind(idScadenza).exec();
@@ -129,13 +129,13 @@ bool DaScadenza(Database& db, qint64 idScadenza, Movement& m)
     return true;
 }
 
-QList<CategoryRow> CaricaCategorie(Database& db, int tipo)
+QList<CategoryRow> CaricaCategorie(store::Database& db, int tipo)
 {
     // Two statements for the whole tree: the main categories, then every
     // subcategory grouped under its main one in alphabetical order.
     QHash<qint64, QList<CategoryRow>> subs;
     {
-        Query q(db, QStringLiteral(
+        store::Query q(db, QStringLiteral(
             "SELECT ID, descrizione, id_principale FROM tab_cat_movimenti "
             "WHERE COALESCE(id_principale, 0) <> 0 ORDER BY descrizione, ID"));
         q.exec();
@@ -144,7 +144,7 @@ QList<CategoryRow> CaricaCategorie(Database& db, int tipo)
                 {q.integer(QStringLiteral("ID")), q.text(QStringLiteral("descrizione"))});
     }
     QList<CategoryRow> out;
-    Query q(db, QStringLiteral(
+    store::Query q(db, QStringLiteral(
         "SELECT ID, descrizione FROM tab_cat_movimenti "
         "WHERE (tipo = ? OR tipo = 2) AND COALESCE(id_principale, 0) = 0 ORDER BY descrizione, ID"));
     q.bind(tipo).exec();
@@ -158,10 +158,10 @@ QList<CategoryRow> CaricaCategorie(Database& db, int tipo)
     return out;
 }
 
-Verdict Verifica(const Movement& m, const QList<LookupRow>& conti, const QList<CategoryRow>& categorie,
+Verdict Verifica(const Movement& m, const QList<store::LookupRow>& conti, const QList<CategoryRow>& categorie,
                  bool analisiPeriodo)
 {
-    const bool contoOk = std::any_of(conti.begin(), conti.end(), [&](const LookupRow& r) { return r.id == m.idConto; });
+    const bool contoOk = std::any_of(conti.begin(), conti.end(), [&](const store::LookupRow& r) { return r.id == m.idConto; });
     if (!contoOk)
         return {false, QStringLiteral("Selezionare il conto!"), MovementField::Conto};
     const bool catOk = std::any_of(categorie.begin(), categorie.end(),
@@ -181,7 +181,7 @@ Verdict Verifica(const Movement& m, const QList<LookupRow>& conti, const QList<C
 
 QString ContaAllegati(const QString& folder)
 {
-    return QStringLiteral("Allegati (%1)").arg(TDM::CountFiles(folder));
+    return QStringLiteral("Allegati (%1)").arg(store::TDM::CountFiles(folder));
 }
 
 } // namespace clb::journal

@@ -3,13 +3,12 @@
 #include <QList>
 #include <QString>
 #include <optional>
-#include "store/Database.h"
-#include "store/Money.h"
+#include "core/store/Database.h"
+#include "core/store/Money.h"
 
-namespace clb {
+namespace clb::store {
 struct LookupRow;
 }
-
 namespace clb::journal {
 
 // One row of the journal (table contalibro). A transfer is two of these, a
@@ -23,9 +22,9 @@ struct Movement {
     qint64 idControparte = 0;            // 0 = none
     QString operazione;
     QString riferimento;
-    Money importo;                       // gross amount as typed
+    store::Money importo;                       // gross amount as typed
     std::optional<int> ivaPercentuale;   // whole percent
-    Money iva;                           // VAT contained in importo
+    store::Money iva;                           // VAT contained in importo
     QDateTime dataDocumento;
     QDateTime competenzaInizio;
     QDateTime competenzaFine;
@@ -36,21 +35,21 @@ struct Movement {
     static Movement nuovo(int tipo, const QDateTime& now);
 
     // Reads the row with that ID; nullopt when there is none.
-    static std::optional<Movement> load(Database& db, qint64 id);
+    static std::optional<Movement> load(store::Database& db, qint64 id);
     // Inserts the row and sets id from the archive.
-    void insert(Database& db);
+    void insert(store::Database& db);
     // Writes every column of the stored row.
-    void update(Database& db) const;
+    void update(store::Database& db) const;
 };
 
 // The VAT contained in a gross amount at a rate in whole percent:
 // A - A / (1 + p/100), to two decimals, halves away from zero. Computed on
 // the exact fraction A*p/(100+p), so no binary remainder tips a half.
-Money CalcolaIva(Money importo, int percentuale);
+store::Money CalcolaIva(store::Money importo, int percentuale);
 
 // A due date's data copied into a new movement; false when the due date is
 // missing (the movement keeps its defaults).
-bool DaScadenza(Database& db, qint64 idScadenza, Movement& m);
+bool DaScadenza(store::Database& db, qint64 idScadenza, Movement& m);
 
 // One row of the category drop-down.
 struct CategoryRow {
@@ -61,7 +60,7 @@ struct CategoryRow {
 // The categories a movement of the given type may carry: main categories of
 // that type and of both types in alphabetical order, each directly followed
 // by its subcategories ("main -> sub") in alphabetical order.
-QList<CategoryRow> CaricaCategorie(Database& db, int tipo);
+QList<CategoryRow> CaricaCategorie(store::Database& db, int tipo);
 
 // The field a validation failure sends the focus to.
 enum class MovementField { None, Conto, Categoria, CompetenzaInizio, CompetenzaFine };
@@ -75,7 +74,7 @@ struct Verdict {
 
 // The movement editor's checks, in order; the first failure wins. A key that
 // matches no row of its list counts as no selection.
-Verdict Verifica(const Movement& m, const QList<LookupRow>& conti, const QList<CategoryRow>& categorie,
+Verdict Verifica(const Movement& m, const QList<store::LookupRow>& conti, const QList<CategoryRow>& categorie,
                  bool analisiPeriodo);
 
 // "Allegati (n)" for the files of a movement's folder.

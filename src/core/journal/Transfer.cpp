@@ -1,7 +1,7 @@
-#include "journal/Transfer.h"
+#include "core/journal/Transfer.h"
 #include <algorithm>
-#include "store/Dates.h"
-#include "store/TDM.h"
+#include "core/store/Dates.h"
+#include "core/store/TDM.h"
 
 namespace clb::journal {
 
@@ -13,7 +13,7 @@ Transfer Transfer::nuovo(const QDate& today)
     return t;
 }
 
-std::optional<Transfer> Transfer::load(Database& db, qint64 movementId)
+std::optional<Transfer> Transfer::load(store::Database& db, qint64 movementId)
 {
     const QVariant v = db.scalar(QStringLiteral("SELECT ID_giro_conto FROM contalibro WHERE ID = ? AND giro_conto <> 0"),
                                  {movementId});
@@ -23,7 +23,7 @@ std::optional<Transfer> Transfer::load(Database& db, qint64 movementId)
     Transfer t;
     t.link = link;
     {
-        Query q(db, QStringLiteral(
+        store::Query q(db, QStringLiteral(
             "SELECT ID_conto, data_operazione, operazione, importo FROM contalibro "
             "WHERE ID_giro_conto = ? AND tipo_movimento = 1 ORDER BY ID LIMIT 1"));
         q.bind(link).exec();
@@ -35,7 +35,7 @@ std::optional<Transfer> Transfer::load(Database& db, qint64 movementId)
         }
     }
     {
-        Query q(db, QStringLiteral(
+        store::Query q(db, QStringLiteral(
             "SELECT ID_conto, data_operazione FROM contalibro "
             "WHERE ID_giro_conto = ? AND tipo_movimento = 0 ORDER BY ID LIMIT 1"));
         q.bind(link).exec();
@@ -47,22 +47,22 @@ std::optional<Transfer> Transfer::load(Database& db, qint64 movementId)
     return t;
 }
 
-void Transfer::save(Database& db)
+void Transfer::save(store::Database& db)
 {
     // An exact two-decimal amount, as the currency field shows it.
     const double amount = importo.rounded2().toDouble();
-    Transaction tx(db);
+    store::Transaction tx(db);
     if (link == 0) {
-        Query w(db, QStringLiteral(
+        store::Query w(db, QStringLiteral(
             "INSERT INTO contalibro (ID_conto, ID_categoria, ID_controparte, tipo_movimento, data_operazione, "
             "operazione, importo, giro_conto) VALUES (?, 0, 0, 1, ?, ?, ?, 1)"));
-        w.bind(contoPrelievo).bind(dates::toDb(dataPrelievo)).bind(operazione).bind(amount).exec();
+        w.bind(contoPrelievo).bind(store::dates::toDb(dataPrelievo)).bind(operazione).bind(amount).exec();
         const qint64 id = db.lastInsertId();
         db.exec(QStringLiteral("UPDATE contalibro SET ID_giro_conto = ? WHERE ID = ?"), {id, id});
-        Query d(db, QStringLiteral(
+        store::Query d(db, QStringLiteral(
             "INSERT INTO contalibro (ID_conto, ID_categoria, ID_controparte, tipo_movimento, data_operazione, "
             "operazione, importo, giro_conto, ID_giro_conto) VALUES (?, 0, 0, 0, ?, ?, ?, 1, ?)"));
-        d.bind(contoDeposito).bind(dates::toDb(dataDeposito)).bind(operazione).bind(amount).bind(id).exec();
+        d.bind(contoDeposito).bind(store::dates::toDb(dataDeposito)).bind(operazione).bind(amount).bind(id).exec();
         tx.commit();
         link = id;   // only once everything is stored
         return;
@@ -75,17 +75,17 @@ void Transfer::save(Database& db)
         "operazione, importo, giro_conto, ID_giro_conto) VALUES (?, 0, 0, ?, ?, ?, ?, 1, ?)");
     // A leg that went missing (a pair left half-written in the past) is
     // written again rather than reported as saved while it is not there.
-    if (db.exec(upd, {contoPrelievo, dates::toDb(dataPrelievo), operazione, amount, link, 1}) == 0)
-        db.exec(add, {contoPrelievo, 1, dates::toDb(dataPrelievo), operazione, amount, link});
-    if (db.exec(upd, {contoDeposito, dates::toDb(dataDeposito), operazione, amount, link, 0}) == 0)
-        db.exec(add, {contoDeposito, 0, dates::toDb(dataDeposito), operazione, amount, link});
+    if (db.exec(upd, {contoPrelievo, store::dates::toDb(dataPrelievo), operazione, amount, link, 1}) == 0)
+        db.exec(add, {contoPrelievo, 1, store::dates::toDb(dataPrelievo), operazione, amount, link});
+    if (db.exec(upd, {contoDeposito, store::dates::toDb(dataDeposito), operazione, amount, link, 0}) == 0)
+        db.exec(add, {contoDeposito, 0, store::dates::toDb(dataDeposito), operazione, amount, link});
     tx.commit();
 }
 
-TransferVerdict Verifica(const Transfer& t, const QList<LookupRow>& conti)
+TransferVerdict Verifica(const Transfer& t, const QList<store::LookupRow>& conti)
 {
     auto valid = [&](qint64 id) {
-        return std::any_of(conti.begin(), conti.end(), [&](const LookupRow& r) { return r.id == id; });
+        return std::any_of(conti.begin(), conti.end(), [&](const store::LookupRow& r) { return r.id == id; });
     };
     if (!t.dataPrelievo.isValid())
         return {false, QStringLiteral("Selezionare la data di prelievo!"), TransferField::DataPrelievo};

@@ -3,13 +3,12 @@
 #include <QList>
 #include <QString>
 #include <optional>
-#include "store/Database.h"
-#include "store/Money.h"
+#include "core/store/Database.h"
+#include "core/store/Money.h"
 
-namespace clb {
+namespace clb::store {
 struct LookupRow;
 }
-
 namespace clb::journal {
 
 // A transfer between two accounts: stored as a payment on the source account
@@ -23,19 +22,19 @@ struct Transfer {
     qint64 contoPrelievo = 0;
     qint64 contoDeposito = 0;
     QString operazione;
-    Money importo;
+    store::Money importo;
 
     // A new transfer: both dates today.
     static Transfer nuovo(const QDate& today);
     // The pair that the movement with this ID (either leg) belongs to;
     // nullopt when the movement is missing or belongs to no transfer.
     // Description and amount come from the withdrawal.
-    static std::optional<Transfer> load(Database& db, qint64 movementId);
+    static std::optional<Transfer> load(store::Database& db, qint64 movementId);
 
     // Stores the pair in one transaction: a new transfer inserts both legs and
     // links them (and gets its link), a stored one updates both legs. On any
     // failure nothing of it is written and DbError is thrown.
-    void save(Database& db);
+    void save(store::Database& db);
 };
 
 enum class TransferField { None, DataPrelievo, ContoPrelievo, ContoDeposito, DataDeposito };
@@ -48,6 +47,6 @@ struct TransferVerdict {
 };
 
 // The transfer editor's checks, in order; the first failure wins.
-TransferVerdict Verifica(const Transfer& t, const QList<LookupRow>& conti);
+TransferVerdict Verifica(const Transfer& t, const QList<store::LookupRow>& conti);
 
 } // namespace clb::journal

@@ -1,5 +1,5 @@
-#include "masterdata/Accounts.h"
-#include "store/Dates.h"
+#include "core/masterdata/Accounts.h"
+#include "core/store/Dates.h"
 
 namespace clb::masterdata {
 
@@ -30,7 +30,7 @@ namespace {
 
 const char* kSelect = "SELECT ID, tipo, nome, data_apertura, note, saldo_iniziale FROM tab_conti";
 
-Account read(Query& q)
+Account read(store::Query& q)
 {
     Account a;
     a.id = q.integer(QStringLiteral("ID"));
@@ -48,7 +48,7 @@ Account read(Query& q)
 QList<Account> Accounts::list()
 {
     QList<Account> out;
-    Query q(db_, QString::fromLatin1(kSelect) + QStringLiteral(" ORDER BY ID"));
+    store::Query q(db_, QString::fromLatin1(kSelect) + QStringLiteral(" ORDER BY ID"));
     q.exec();
     while (q.next())
         out << read(q);
@@ -57,7 +57,7 @@ QList<Account> Accounts::list()
 
 std::optional<Account> Accounts::get(qint64 id)
 {
-    Query q(db_, QString::fromLatin1(kSelect) + QStringLiteral(" WHERE ID = ?"));
+    store::Query q(db_, QString::fromLatin1(kSelect) + QStringLiteral(" WHERE ID = ?"));
     q.bind(id).exec();
     if (!q.next())
         return std::nullopt;
@@ -78,13 +78,13 @@ void Accounts::store(Account& a)
 
     const QVariant note = a.note.isEmpty() ? QVariant() : QVariant(a.note);
     if (a.id == 0) {
-        Query q(db_, QStringLiteral(
+        store::Query q(db_, QStringLiteral(
             "INSERT INTO tab_conti (tipo, nome, data_apertura, note, saldo_iniziale) VALUES (?, ?, ?, ?, ?)"));
-        q.bind(*a.tipo).bind(a.nome).bind(dates::toDbVariant(a.dataApertura)).bind(note)
+        q.bind(*a.tipo).bind(a.nome).bind(store::dates::toDbVariant(a.dataApertura)).bind(note)
             .bind(a.saldoIniziale.toDouble()).exec();
         a.id = q.lastInsertId();
     } else {
-        Query q(db_, QStringLiteral(
+        store::Query q(db_, QStringLiteral(
             "UPDATE tab_conti SET tipo = ?, nome = ?, note = ?, saldo_iniziale = ? WHERE ID = ?"));
         q.bind(*a.tipo).bind(a.nome).bind(note).bind(a.saldoIniziale.toDouble()).bind(a.id).exec();
     }

@@ -3,9 +3,9 @@
 #include <QList>
 #include <QString>
 #include <optional>
-#include "masterdata/Refusal.h"
-#include "store/Database.h"
-#include "store/Money.h"
+#include "core/masterdata/Refusal.h"
+#include "core/store/Database.h"
+#include "core/store/Money.h"
 
 namespace clb::masterdata {
 
@@ -26,14 +26,14 @@ struct Account {
     std::optional<int> tipo;       // a new account has no kind until one is chosen
     QString nome;
     QDateTime dataApertura;        // not edited here
-    Money saldoIniziale;
+    store::Money saldoIniziale;
     QString note;
 };
 
 // The accounts of the open archive and their rules.
 class Accounts {
 public:
-    explicit Accounts(Database& db) : db_(db) {}
+    explicit Accounts(store::Database& db) : db_(db) {}
 
     // All accounts in the table's order.
     QList<Account> list();
@@ -54,7 +54,7 @@ public:
     void remove(qint64 id);
 
 private:
-    Database& db_;
+    store::Database& db_;
 };
 
 } // namespace clb::masterdata

@@ -1,4 +1,4 @@
-#include "masterdata/Categories.h"
+#include "core/masterdata/Categories.h"
 
 namespace clb::masterdata {
 
@@ -16,7 +16,7 @@ namespace {
 
 const char* kSelect = "SELECT ID, tipo, descrizione, id_principale FROM tab_cat_movimenti";
 
-Category read(Query& q)
+Category read(store::Query& q)
 {
     Category c;
     c.id = q.integer(QStringLiteral("ID"));
@@ -31,7 +31,7 @@ Category read(Query& q)
 QList<Category> Categories::mains()
 {
     QList<Category> out;
-    Query q(db_, QString::fromLatin1(kSelect) + QStringLiteral(" WHERE id_principale = 0 ORDER BY ID"));
+    store::Query q(db_, QString::fromLatin1(kSelect) + QStringLiteral(" WHERE id_principale = 0 ORDER BY ID"));
     q.exec();
     while (q.next())
         out << read(q);
@@ -43,7 +43,7 @@ QList<Category> Categories::subs(qint64 mainId)
     QList<Category> out;
     if (mainId == 0)
         return out;
-    Query q(db_, QString::fromLatin1(kSelect) + QStringLiteral(" WHERE id_principale = ? ORDER BY ID"));
+    store::Query q(db_, QString::fromLatin1(kSelect) + QStringLiteral(" WHERE id_principale = ? ORDER BY ID"));
     q.bind(mainId).exec();
     while (q.next())
         out << read(q);
@@ -52,7 +52,7 @@ QList<Category> Categories::subs(qint64 mainId)
 
 std::optional<Category> Categories::get(qint64 id)
 {
-    Query q(db_, QString::fromLatin1(kSelect) + QStringLiteral(" WHERE ID = ?"));
+    store::Query q(db_, QString::fromLatin1(kSelect) + QStringLiteral(" WHERE ID = ?"));
     q.bind(id).exec();
     if (!q.next())
         return std::nullopt;
@@ -96,7 +96,7 @@ void Categories::store(Category& c)
     if (!c.isMain())
         c.tipo = -1;
     if (c.id == 0) {
-        Query q(db_, QStringLiteral(
+        store::Query q(db_, QStringLiteral(
             "INSERT INTO tab_cat_movimenti (tipo, descrizione, id_principale) VALUES (?, ?, ?)"));
         q.bind(c.tipo).bind(c.descrizione).bind(c.idPrincipale).exec();
         c.id = q.lastInsertId();

@@ -2,8 +2,8 @@
 #include <QList>
 #include <QString>
 #include <optional>
-#include "masterdata/Refusal.h"
-#include "store/Database.h"
+#include "core/masterdata/Refusal.h"
+#include "core/store/Database.h"
 
 namespace clb::masterdata {
 
@@ -24,7 +24,7 @@ QString categoryKindText(int tipo);
 // The category tree of the open archive and its rules.
 class Categories {
 public:
-    explicit Categories(Database& db) : db_(db) {}
+    explicit Categories(store::Database& db) : db_(db) {}
 
     // Main categories in the table's order.
     QList<Category> mains();
@@ -54,7 +54,7 @@ public:
     void remove(qint64 id);
 
 private:
-    Database& db_;
+    store::Database& db_;
 };
 
 } // namespace clb::masterdata

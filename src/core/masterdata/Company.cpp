@@ -1,11 +1,11 @@
-#include "masterdata/Company.h"
+#include "core/masterdata/Company.h"
 
 namespace clb::masterdata {
 
-CompanyData Company::load(Database& db)
+CompanyData Company::load(store::Database& db)
 {
     CompanyData d;
-    Query q(db, QStringLiteral("SELECT ID, denominazione, indirizzo, cap, citta, provincia, nazione, telefono, fax, email "
+    store::Query q(db, QStringLiteral("SELECT ID, denominazione, indirizzo, cap, citta, provincia, nazione, telefono, fax, email "
                                "FROM azienda ORDER BY ID LIMIT 1"));
     q.exec();
     if (!q.next())
@@ -23,12 +23,12 @@ CompanyData Company::load(Database& db)
     return d;
 }
 
-qint64 Company::save(Database& db, const CompanyData& d)
+qint64 Company::save(store::Database& db, const CompanyData& d)
 {
     const QVariantList values = {d.denominazione.left(kDenominazione), d.indirizzo.left(kIndirizzo), d.cap.left(kCap),
                                  d.citta.left(kCitta), d.provincia.left(kProvincia), d.nazione.left(kNazione),
                                  d.telefono.left(kTelefono), d.fax.left(kFax), d.email.left(kEmail)};
-    Transaction tx(db);
+    store::Transaction tx(db);
     qint64 id = d.id;
     if (id == 0)
         id = db.scalar(QStringLiteral("SELECT ID FROM azienda ORDER BY ID LIMIT 1")).toLongLong();
@@ -41,7 +41,7 @@ qint64 Company::save(Database& db, const CompanyData& d)
                           withId);
     }
     if (changed == 0) {
-        Query q(db, QStringLiteral("INSERT INTO azienda (denominazione, indirizzo, cap, citta, provincia, nazione, "
+        store::Query q(db, QStringLiteral("INSERT INTO azienda (denominazione, indirizzo, cap, citta, provincia, nazione, "
                                    "telefono, fax, email) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         for (const QVariant& v : values)
             q.bind(v);

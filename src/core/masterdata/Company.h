@@ -1,6 +1,6 @@
 #pragma once
 #include <QString>
-#include "store/Database.h"
+#include "core/store/Database.h"
 
 namespace clb::masterdata {
 
@@ -16,10 +16,10 @@ public:
     static constexpr int kDenominazione = 255, kIndirizzo = 255, kCap = 20, kCitta = 100, kProvincia = 20,
                          kNazione = 100, kTelefono = 50, kFax = 50, kEmail = 255;
     // The first row (the one the home page greets with); empty when there is none.
-    static CompanyData load(Database& db);
+    static CompanyData load(store::Database& db);
     // Writes the row back; an archive whose table lost its row gets a new one.
     // Returns the row's ID.
-    static qint64 save(Database& db, const CompanyData& data);
+    static qint64 save(store::Database& db, const CompanyData& data);
 };
 
 } // namespace clb::masterdata

@@ -1,4 +1,4 @@
-#include "masterdata/Contacts.h"
+#include "core/masterdata/Contacts.h"
 
 namespace clb::masterdata {
 
@@ -28,7 +28,7 @@ const char* kSelect =
 
 // By position, in the order of kSelect: looking fields up by name costs a
 // record per value, which a list of many thousand contacts feels.
-Contact read(Query& q)
+Contact read(store::Query& q)
 {
     auto t = [&q](int i) { return q.value(i).toString(); };
     Contact c;
@@ -66,14 +66,14 @@ QList<Contact> Contacts::list(const QString& search)
 {
     QList<Contact> out;
     if (search.trimmed().isEmpty()) {
-        Query q(db_, QString::fromLatin1(kSelect) + QStringLiteral(" ORDER BY a.codice"));
+        store::Query q(db_, QString::fromLatin1(kSelect) + QStringLiteral(" ORDER BY a.codice"));
         q.exec();
         while (q.next())
             out << read(q);
         return out;
     }
     const QString like = QLatin1Char('%') + search + QLatin1Char('%');
-    Query q(db_, QString::fromLatin1(kSelect) + QStringLiteral(
+    store::Query q(db_, QString::fromLatin1(kSelect) + QStringLiteral(
         " WHERE a.codice = ? OR a.denominazione LIKE ? OR a.referente LIKE ? OR a.note LIKE ? OR a.citta LIKE ?"
         " ORDER BY a.codice"));
     q.bind(search).bind(like).bind(like).bind(like).bind(like).exec();
@@ -84,7 +84,7 @@ QList<Contact> Contacts::list(const QString& search)
 
 std::optional<Contact> Contacts::get(qint64 id)
 {
-    Query q(db_, QString::fromLatin1(kSelect) + QStringLiteral(" WHERE a.ID = ?"));
+    store::Query q(db_, QString::fromLatin1(kSelect) + QStringLiteral(" WHERE a.ID = ?"));
     q.bind(id).exec();
     if (!q.next())
         return std::nullopt;
@@ -112,7 +112,7 @@ void Contacts::store(Contact& c)
         throw Refusal(QStringLiteral("La denominazione non può essere lasciata vuota"));
 
     // The unique index would refuse the row too; say plainly who has the code.
-    Query dup(db_, QStringLiteral("SELECT denominazione FROM anagrafiche WHERE codice = ? AND ID <> ?"));
+    store::Query dup(db_, QStringLiteral("SELECT denominazione FROM anagrafiche WHERE codice = ? AND ID <> ?"));
     dup.bind(c.codice).bind(c.id).exec();
     if (dup.next())
         throw Refusal(QStringLiteral("Il codice %1 è già assegnato all'anagrafica \"%2\".\n"
@@ -125,7 +125,7 @@ void Contacts::store(Contact& c)
         orNull(c.cellulare), orNull(c.fax), orNull(c.altro), orNull(c.email), orNull(c.pec),
         orNull(c.web), orNull(c.note)};
     if (c.id == 0) {
-        Query q(db_, QStringLiteral(
+        store::Query q(db_, QStringLiteral(
             "INSERT INTO anagrafiche (ID_tab_cat_anagrafiche, codice, denominazione, indirizzo, cap, citta, "
             "provincia, nazione, referente, telefono, cellulare, fax, altro, email, pec, web, note) "
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
@@ -134,7 +134,7 @@ void Contacts::store(Contact& c)
         q.exec();
         c.id = q.lastInsertId();
     } else {
-        Query q(db_, QStringLiteral(
+        store::Query q(db_, QStringLiteral(
             "UPDATE anagrafiche SET ID_tab_cat_anagrafiche = ?, codice = ?, denominazione = ?, indirizzo = ?, "
             "cap = ?, citta = ?, provincia = ?, nazione = ?, referente = ?, telefono = ?, cellulare = ?, "
             "fax = ?, altro = ?, email = ?, pec = ?, web = ?, note = ? WHERE ID = ?"));
@@ -156,10 +156,10 @@ void Contacts::remove(qint64 id)
 
 namespace {
 
-QList<ContactCategory> readCategories(Database& db, const QString& sql)
+QList<ContactCategory> readCategories(store::Database& db, const QString& sql)
 {
     QList<ContactCategory> out;
-    Query q(db, sql);
+    store::Query q(db, sql);
     q.exec();
     while (q.next())
         out << ContactCategory{q.integer(QStringLiteral("ID")), q.text(QStringLiteral("categoria"))};
@@ -182,7 +182,7 @@ qint64 Contacts::addCategory(const QString& name)
 {
     if (name.trimmed().isEmpty())
         return 0;
-    Query q(db_, QStringLiteral("INSERT INTO tab_cat_anagrafiche (categoria) VALUES (?)"));
+    store::Query q(db_, QStringLiteral("INSERT INTO tab_cat_anagrafiche (categoria) VALUES (?)"));
     q.bind(name).exec();
     return q.lastInsertId();
 }

@@ -2,8 +2,8 @@
 #include <QList>
 #include <QString>
 #include <optional>
-#include "masterdata/Refusal.h"
-#include "store/Database.h"
+#include "core/masterdata/Refusal.h"
+#include "core/store/Database.h"
 
 namespace clb::masterdata {
 
@@ -50,7 +50,7 @@ struct ContactCategory {
 // The contacts and contact categories of the open archive and their rules.
 class Contacts {
 public:
-    explicit Contacts(Database& db) : db_(db) {}
+    explicit Contacts(store::Database& db) : db_(db) {}
 
     // The contacts in code order. A search text of blanks only lists everybody;
     // otherwise a contact is listed when its code equals the text or its name,
@@ -78,7 +78,7 @@ public:
     void removeCategory(qint64 id);
 
 private:
-    Database& db_;
+    store::Database& db_;
 };
 
 } // namespace clb::masterdata

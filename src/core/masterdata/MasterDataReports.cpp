@@ -1,6 +1,6 @@
-#include "masterdata/MasterDataReports.h"
+#include "core/masterdata/MasterDataReports.h"
 #include <QFileInfo>
-#include "store/AppPaths.h"
+#include "core/store/AppPaths.h"
 
 namespace clb::masterdata {
 
@@ -98,7 +98,7 @@ reports::Layout contactsLayout()
     return layout;
 }
 
-reports::Layout contactsReportLayout(const AppPaths& paths, QString* warning)
+reports::Layout contactsReportLayout(const store::AppPaths& paths, QString* warning)
 {
     const QString custom = paths.file(QString::fromLatin1(kContactsCustomLayout));
     if (QFileInfo::exists(custom)) {

@@ -1,15 +1,14 @@
 #pragma once
 #include <QList>
 #include <QString>
-#include "masterdata/Accounts.h"
-#include "masterdata/Contacts.h"
-#include "reports/DataSet.h"
-#include "reports/Layout.h"
+#include "core/masterdata/Accounts.h"
+#include "core/masterdata/Contacts.h"
+#include "core/reports/DataSet.h"
+#include "core/reports/Layout.h"
 
-namespace clb {
+namespace clb::store {
 class AppPaths;
 }
-
 namespace clb::masterdata {
 
 // The contacts printout: the data set "DsRepAnagrafiche" holds every field of
@@ -23,7 +22,7 @@ inline constexpr const char* kMakerSite = "www.contalibro.it";
 reports::Layout contactsLayout();
 // The custom layout beside the program when present and readable, else the
 // built-in one (a reason for falling back goes to *warning).
-reports::Layout contactsReportLayout(const AppPaths& paths, QString* warning = nullptr);
+reports::Layout contactsReportLayout(const store::AppPaths& paths, QString* warning = nullptr);
 reports::ReportData contactsReportData(const QList<Contact>& contacts);
 
 // The account list printout: two heading lines (the firm's name and town),

@@ -1,11 +1,11 @@
-#include "masterdata/Nations.h"
+#include "core/masterdata/Nations.h"
 
 namespace clb::masterdata {
 
 QList<Nation> Nations::list()
 {
     QList<Nation> out;
-    Query q(db_, QStringLiteral("SELECT ID, nazione FROM tab_nazioni ORDER BY ID"));
+    store::Query q(db_, QStringLiteral("SELECT ID, nazione FROM tab_nazioni ORDER BY ID"));
     q.exec();
     while (q.next())
         out.append({q.integer(QStringLiteral("ID")), q.text(QStringLiteral("nazione"))});
@@ -19,7 +19,7 @@ int Nations::count()
 
 qint64 Nations::add(const QString& name)
 {
-    Query q(db_, QStringLiteral("INSERT INTO tab_nazioni (nazione, predefinito) VALUES (?, 0)"));
+    store::Query q(db_, QStringLiteral("INSERT INTO tab_nazioni (nazione, predefinito) VALUES (?, 0)"));
     q.bind(name.left(kMaxLength)).exec();
     return q.lastInsertId();
 }

@@ -1,7 +1,7 @@
 #pragma once
 #include <QList>
 #include <QString>
-#include "store/Database.h"
+#include "core/store/Database.h"
 
 namespace clb::masterdata {
 
@@ -15,7 +15,7 @@ struct Nation {
 class Nations {
 public:
     static constexpr int kMaxLength = 255;
-    explicit Nations(Database& db) : db_(db) {}
+    explicit Nations(store::Database& db) : db_(db) {}
     QList<Nation> list();                       // in the table's order
     int count();
     qint64 add(const QString& name);            // the new ID
@@ -23,7 +23,7 @@ public:
     void remove(qint64 id);
 
 private:
-    Database& db_;
+    store::Database& db_;
 };
 
 } // namespace clb::masterdata

@@ -1,4 +1,4 @@
-#include "reports/DataSet.h"
+#include "core/reports/DataSet.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

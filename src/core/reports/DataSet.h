@@ -13,7 +13,7 @@ class QSqlQuery;
 namespace clb::reports {
 
 // Rows of named values that a report section prints, one data band per row.
-// Values may be text, numbers, QDate/QDateTime, booleans or clb::Money.
+// Values may be text, numbers, QDate/QDateTime, booleans or clb::store::Money.
 class DataSet {
 public:
     DataSet() = default;

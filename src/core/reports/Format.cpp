@@ -1,4 +1,4 @@
-#include "reports/Format.h"
+#include "core/reports/Format.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -6,8 +6,8 @@
 #include <QRegularExpression>
 #include <cmath>
 
-#include "store/Dates.h"
-#include "store/Money.h"
+#include "core/store/Dates.h"
+#include "core/store/Money.h"
 
 namespace clb::reports {
 
@@ -21,7 +21,7 @@ const QLocale& italian()
 
 bool isMoney(const QVariant& v)
 {
-    return v.metaType() == QMetaType::fromType<Money>();
+    return v.metaType() == QMetaType::fromType<store::Money>();
 }
 
 bool isNumber(const QVariant& v)
@@ -37,21 +37,21 @@ bool isNumber(const QVariant& v)
 }
 
 // Numbers arrive as numbers, Money, or text from a query.
-std::optional<Money> toMoney(const QVariant& v)
+std::optional<store::Money> toMoney(const QVariant& v)
 {
-    if (isMoney(v)) return v.value<Money>();
-    if (isNumber(v)) return Money::fromDouble(v.toDouble());
+    if (isMoney(v)) return v.value<store::Money>();
+    if (isNumber(v)) return store::Money::fromDouble(v.toDouble());
     if (v.metaType().id() == QMetaType::QString) {
         bool ok = false;
         const double d = v.toString().trimmed().toDouble(&ok);
-        if (ok) return Money::fromDouble(d);
+        if (ok) return store::Money::fromDouble(d);
     }
     return std::nullopt;
 }
 
 std::optional<double> toDouble(const QVariant& v)
 {
-    if (isMoney(v)) return v.value<Money>().toDouble();
+    if (isMoney(v)) return v.value<store::Money>().toDouble();
     if (isNumber(v)) return v.toDouble();
     if (v.metaType().id() == QMetaType::QString) {
         bool ok = false;
@@ -68,10 +68,10 @@ QDateTime toDateTime(const QVariant& v)
     case QMetaType::QDateTime: return v.toDateTime();
     case QMetaType::QString: {
         const QString s = v.toString().trimmed();
-        QDateTime dt = dates::fromDb(s);
+        QDateTime dt = store::dates::fromDb(s);
         if (!dt.isValid()) dt = QDateTime::fromString(s, Qt::ISODate);
         if (!dt.isValid()) {
-            const QDate d = dates::parseItalian(s);
+            const QDate d = store::dates::parseItalian(s);
             if (d.isValid()) dt = d.startOfDay();
         }
         return dt;
@@ -116,7 +116,7 @@ QString formatValue(const QVariant& value, const QString& format, const QString&
                 if (kind == QLatin1Char('n')) return money->toPlain(decimals);
                 if (decimals == 2) return money->toCurrency(currencySymbol);
                 const QString sym = currencySymbol.isEmpty() ? QStringLiteral("€") : currencySymbol;
-                const QString body = Money::fromUnits(std::llabs(money->units())).toPlain(decimals);
+                const QString body = store::Money::fromUnits(std::llabs(money->units())).toPlain(decimals);
                 return (money->units() < 0 ? QStringLiteral("-") : QString()) + sym + QLatin1Char(' ') + body;
             }
             const auto d = toDouble(value);
@@ -138,17 +138,17 @@ QString formatValue(const QVariant& value, const QString& format, const QString&
     }
     switch (value.metaType().id()) {
     case QMetaType::QDate:
-        return dates::toItalian(value.toDate());
+        return store::dates::toItalian(value.toDate());
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime();
-        return dates::toItalian(dt, dt.time() != QTime(0, 0));
+        return store::dates::toItalian(dt, dt.time() != QTime(0, 0));
     }
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("Sì") : QStringLiteral("No");
     default:
         break;
     }
-    if (isMoney(value)) return value.value<Money>().toPlain();
+    if (isMoney(value)) return value.value<store::Money>().toPlain();
     if (isNumber(value)) return plainNumber(value.toDouble());
     return value.toString();
 }
@@ -156,7 +156,7 @@ QString formatValue(const QVariant& value, const QString& format, const QString&
 bool isZeroValue(const QVariant& value)
 {
     if (!value.isValid() || value.isNull()) return false;
-    if (isMoney(value)) return value.value<Money>().isZero();
+    if (isMoney(value)) return value.value<store::Money>().isZero();
     if (isNumber(value)) return value.toDouble() == 0.0;
     if (value.metaType().id() == QMetaType::QString) {
         bool ok = false;
@@ -170,7 +170,7 @@ bool isTrueValue(const QVariant& value)
 {
     if (!value.isValid() || value.isNull()) return false;
     if (value.metaType().id() == QMetaType::Bool) return value.toBool();
-    if (isMoney(value)) return !value.value<Money>().isZero();
+    if (isMoney(value)) return !value.value<store::Money>().isZero();
     if (isNumber(value)) return value.toDouble() != 0.0;
     const QString s = value.toString().trimmed().toLower();
     return s == QLatin1String("1") || s == QLatin1String("-1") || s == QLatin1String("true") ||

@@ -1,4 +1,4 @@
-#include "reports/Layout.h"
+#include "core/reports/Layout.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -7,7 +7,7 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
-#include "store/AppPaths.h"
+#include "core/store/AppPaths.h"
 
 // The file format is outlined in Layout.h.
 
@@ -509,7 +509,7 @@ Layout loadLayoutFrom(const QString& builtinPath, const QString& customPath, QSt
     return Layout::loadFile(builtinPath);
 }
 
-Layout loadLayout(const QString& builtinName, const QString& customFileName, const AppPaths& paths,
+Layout loadLayout(const QString& builtinName, const QString& customFileName, const store::AppPaths& paths,
                   QString* warning)
 {
     const QString custom = customFileName.isEmpty() ? QString() : paths.file(customFileName);

@@ -7,10 +7,9 @@
 #include <stdexcept>
 #include <vector>
 
-namespace clb {
+namespace clb::store {
 class AppPaths;
 }
-
 // File outline (all lengths in mm, font sizes in points):
 // {
 //   "format": "contalibro-report", "version": 1, "title": "...",
@@ -42,7 +41,7 @@ class AppPaths;
 //   RenderOptions o;
 //   o.printDate = dm.clock().now();
 //   o.currencySymbol = dm.CurString;
-//   ui::showReportPreview(paginate(l, d, o), ctx.prompt, "Anagrafiche", this);   // kit/ReportPreview.h
+//   ui::kit::showReportPreview(paginate(l, d, o), ctx.prompt, "Anagrafiche", this);   // kit/ReportPreview.h
 
 namespace clb::reports {
 
@@ -187,7 +186,7 @@ public:
 // readable. A custom file that cannot be read falls back to the built-in one
 // and its reason goes to *warning. Throws LayoutError when the built-in layout
 // itself is missing.
-Layout loadLayout(const QString& builtinName, const QString& customFileName, const AppPaths& paths,
+Layout loadLayout(const QString& builtinName, const QString& customFileName, const store::AppPaths& paths,
                   QString* warning = nullptr);
 // The same with explicit paths.
 Layout loadLayoutFrom(const QString& builtinPath, const QString& customPath, QString* warning = nullptr);

@@ -1,13 +1,13 @@
-#include "reports/Pagination.h"
+#include "core/reports/Pagination.h"
 
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
-#include "reports/Format.h"
-#include "reports/TextMeasure.h"
-#include "store/Money.h"
+#include "core/reports/Format.h"
+#include "core/reports/TextMeasure.h"
+#include "core/store/Money.h"
 
 namespace clb::reports {
 
@@ -164,11 +164,11 @@ private:
             *handled = false;
             return {};
         }
-        Money sum;
+        store::Money sum;
         if (s.ds) {
             const int col = s.ds->column(field);
             for (int r = s.first; r <= s.last && col >= 0; ++r)
-                sum += Money::fromVariant(s.ds->value(r, col)).rounded2();
+                sum += store::Money::fromVariant(s.ds->value(r, col)).rounded2();
         }
         return QVariant::fromValue(sum);
     }

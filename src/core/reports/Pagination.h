@@ -6,8 +6,8 @@
 #include <QStringList>
 #include <vector>
 
-#include "reports/DataSet.h"
-#include "reports/Layout.h"
+#include "core/reports/DataSet.h"
+#include "core/reports/Layout.h"
 
 namespace clb::reports {
 

@@ -1,4 +1,4 @@
-#include "reports/TextMeasure.h"
+#include "core/reports/TextMeasure.h"
 
 #include <QFont>
 #include <QFontMetricsF>

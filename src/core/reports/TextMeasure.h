@@ -6,7 +6,7 @@
 #include <utility>
 #include <QString>
 #include <QStringList>
-#include "reports/Layout.h"
+#include "core/reports/Layout.h"
 
 namespace clb::reports {
 

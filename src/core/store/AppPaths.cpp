@@ -1,10 +1,10 @@
-#include "store/AppPaths.h"
+#include "core/store/AppPaths.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
-namespace clb {
+namespace clb::store {
 
 namespace {
 bool writableDir(const QString& dir)
@@ -68,4 +68,4 @@ QString AppPaths::archiveDir(const QString& configured) const
     return p;
 }
 
-} // namespace clb
+} // namespace clb::store

@@ -2,7 +2,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace clb {
+namespace clb::store {
 
 // Where the program keeps its files: settings.ini, dbgrid, Archivi/, Backup/,
 // the custom report layouts and the text exports.
@@ -30,4 +30,4 @@ private:
     QString home_;
 };
 
-} // namespace clb
+} // namespace clb::store

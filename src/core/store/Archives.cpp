@@ -1,10 +1,10 @@
-#include "store/Archives.h"
+#include "core/store/Archives.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include "store/TDM.h"
+#include "core/store/TDM.h"
 
-namespace clb::archives {
+namespace clb::store::archives {
 
 namespace {
 const QString kForbidden = QStringLiteral("*/:<>?\\|");
@@ -91,4 +91,4 @@ bool duplicate(const QString& path, const QString& newPath)
     return QFile::copy(path, newPath);
 }
 
-} // namespace clb::archives
+} // namespace clb::store::archives

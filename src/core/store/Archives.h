@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace clb::archives {
+namespace clb::store::archives {
 
 // The archive files (*.clb) directly inside the archive folder, full paths,
 // by name; folders and sub-folders are left out.
@@ -32,4 +32,4 @@ bool rename(const QString& oldPath, const QString& newPath);
 // Copies the archive file to newPath, never replacing an existing file.
 bool duplicate(const QString& path, const QString& newPath);
 
-} // namespace clb::archives
+} // namespace clb::store::archives

@@ -1,4 +1,4 @@
-#include "store/Cipher.h"
+#include "core/store/Cipher.h"
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <array>
 
-namespace clb::cipher {
+namespace clb::store::cipher {
 
 namespace {
 
@@ -144,4 +144,4 @@ bool verifyPassword(const QString& typed, const QString& stored, const QString& 
     return decryptStr(s, passphrase) == typed;
 }
 
-} // namespace clb::cipher
+} // namespace clb::store::cipher

@@ -1,7 +1,7 @@
 #pragma once
 #include <QString>
 
-namespace clb::cipher {
+namespace clb::store::cipher {
 
 // The older stored form of the archive password: RC4 keyed with the SHA-1 of
 // the passphrase in UTF-16LE, over the text in UTF-16LE, then Base64.
@@ -20,4 +20,4 @@ bool isHash(const QString& stored);
 // A blank stored value means "no password" and is never matched here.
 bool verifyPassword(const QString& typed, const QString& stored, const QString& passphrase);
 
-} // namespace clb::cipher
+} // namespace clb::store::cipher

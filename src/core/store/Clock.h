@@ -2,7 +2,7 @@
 #include <QDateTime>
 #include <memory>
 
-namespace clb {
+namespace clb::store {
 
 // "Now" and "today" for every period choice; tests inject a fixed clock.
 class Clock {
@@ -28,4 +28,4 @@ private:
 
 using ClockPtr = std::shared_ptr<Clock>;
 
-} // namespace clb
+} // namespace clb::store

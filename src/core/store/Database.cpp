@@ -1,14 +1,14 @@
-#include "store/Database.h"
+#include "core/store/Database.h"
 #include <QFile>
 #include <QFileInfo>
-#include "store/Dates.h"
+#include "core/store/Dates.h"
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QUuid>
 #include <sqlite3.h>
 #include <cmath>
 
-namespace clb {
+namespace clb::store {
 
 namespace {
 
@@ -317,4 +317,4 @@ bool Query::isNull(const QString& name) const { return value(name).isNull(); }
 
 QDateTime Query::dateTime(const QString& name) const { return dates::fromDb(value(name)); }
 
-} // namespace clb
+} // namespace clb::store

@@ -7,9 +7,9 @@
 #include <QVariantList>
 #include <QDateTime>
 #include <stdexcept>
-#include "store/Money.h"
+#include "core/store/Money.h"
 
-namespace clb {
+namespace clb::store {
 
 // An engine error (or a refusal while opening an archive) carrying the message
 // the user will see.
@@ -108,4 +108,4 @@ private:
     bool done_ = false;
 };
 
-} // namespace clb
+} // namespace clb::store

@@ -1,6 +1,6 @@
-#include "store/Dates.h"
+#include "core/store/Dates.h"
 
-namespace clb::dates {
+namespace clb::store::dates {
 
 static const QString kDbFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
@@ -88,4 +88,4 @@ QDateTime endOfMonth(const QDate& today, int n)
     return QDateTime(QDate(m.year(), m.month(), m.daysInMonth()), QTime(23, 59, 59, 999));
 }
 
-} // namespace clb::dates
+} // namespace clb::store::dates

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QVariant>
 
-namespace clb::dates {
+namespace clb::store::dates {
 
 // Archive form: ISO text "YYYY-MM-DD HH:MM:SS", local time, no zone.
 QString toDb(const QDateTime& dt);          // invalid gives a null string
@@ -23,4 +23,4 @@ QDate parseItalian(const QString& text);    // dd/MM/yyyy or d/M/yyyy; invalid o
 QDateTime startOfMonth(const QDate& today, int n);   // 00:00:00.000 of the 1st
 QDateTime endOfMonth(const QDate& today, int n);     // 23:59:59.999 of the last day
 
-} // namespace clb::dates
+} // namespace clb::store::dates

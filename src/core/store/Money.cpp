@@ -1,7 +1,7 @@
-#include "store/Money.h"
+#include "core/store/Money.h"
 #include <cmath>
 
-namespace clb {
+namespace clb::store {
 
 namespace {
 QString g_symbol = QStringLiteral("€");
@@ -134,4 +134,4 @@ void setCurrencySymbol(const QString& symbol)
 
 QString currencySymbol() { return g_symbol; }
 
-} // namespace clb
+} // namespace clb::store

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace clb {
+namespace clb::store {
 
 // Fixed-point currency: a signed count of ten-thousandths. Every sum, balance
 // and total is held in this type so that repeated additions stay exact.
@@ -52,4 +52,4 @@ double round2(double d);
 void setCurrencySymbol(const QString& symbol);
 QString currencySymbol();
 
-} // namespace clb
+} // namespace clb::store

@@ -1,7 +1,7 @@
-#include "store/Settings.h"
+#include "core/store/Settings.h"
 #include <QFile>
 
-namespace clb {
+namespace clb::store {
 
 IniFile IniFile::load(const QString& path)
 {
@@ -102,4 +102,4 @@ AppSettings AppSettings::read(const QString& iniPath)
     return s;
 }
 
-} // namespace clb
+} // namespace clb::store

@@ -2,7 +2,7 @@
 #include <QHash>
 #include <QString>
 
-namespace clb {
+namespace clb::store {
 
 // A forgiving reader of Windows-style INI files: a byte-order mark, CRLF line
 // ends, blanks around names, lines that are not "key=value" and a missing
@@ -43,4 +43,4 @@ struct AppSettings {
     static AppSettings read(const QString& iniPath);
 };
 
-} // namespace clb
+} // namespace clb::store

@@ -1,12 +1,12 @@
-#include "store/TDM.h"
-#include "store/Cipher.h"
-#include "store/Dates.h"
-#include "store/Upgrade.h"
+#include "core/store/TDM.h"
+#include "core/store/Cipher.h"
+#include "core/store/Dates.h"
+#include "core/store/Upgrade.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-namespace clb {
+namespace clb::store {
 
 TDM::TDM(const AppPaths& paths, ClockPtr clock)
     : paths_(paths), clock_(std::move(clock))
@@ -226,4 +226,4 @@ void TDM::writeTemplate(const QString& path)
     }
 }
 
-} // namespace clb
+} // namespace clb::store

@@ -4,13 +4,13 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
-#include "store/AppPaths.h"
-#include "store/Clock.h"
-#include "store/Database.h"
-#include "store/Money.h"
-#include "store/Settings.h"
+#include "core/store/AppPaths.h"
+#include "core/store/Clock.h"
+#include "core/store/Database.h"
+#include "core/store/Money.h"
+#include "core/store/Settings.h"
 
-namespace clb {
+namespace clb::store {
 
 // One row of a picker list: the key and the text shown.
 struct LookupRow {
@@ -100,4 +100,4 @@ private:
     Database db_;
 };
 
-} // namespace clb
+} // namespace clb::store

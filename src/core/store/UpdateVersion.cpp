@@ -1,6 +1,6 @@
-#include "store/UpdateVersion.h"
+#include "core/store/UpdateVersion.h"
 
-namespace clb::update {
+namespace clb::store::update {
 
 namespace {
 
@@ -52,4 +52,4 @@ QString downloadUrl(const QString& base, const QString& ownVersion)
     return join(base, QStringLiteral("/swupdate/urlupdate.php?app_version=") + versionDigits(ownVersion));
 }
 
-} // namespace clb::update
+} // namespace clb::store::update

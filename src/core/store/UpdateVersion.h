@@ -1,7 +1,7 @@
 #pragma once
 #include <QString>
 
-namespace clb::update {
+namespace clb::store::update {
 
 // A version with its dots removed: "1.5.1.0" gives "1510".
 QString versionDigits(const QString& version);
@@ -16,4 +16,4 @@ bool isNewer(const QString& reply, const QString& ownVersion);
 QString latestVersionUrl(const QString& base, const QString& ownVersion);
 QString downloadUrl(const QString& base, const QString& ownVersion);
 
-} // namespace clb::update
+} // namespace clb::store::update

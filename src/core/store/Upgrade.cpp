@@ -1,9 +1,9 @@
-#include "store/Upgrade.h"
-#include "store/Database.h"
+#include "core/store/Upgrade.h"
+#include "core/store/Database.h"
 #include <QStringList>
 #include <vector>
 
-namespace clb {
+namespace clb::store {
 
 namespace {
 
@@ -110,4 +110,4 @@ void upgradeArchive(Database& db, const QString& archiveName)
     }
 }
 
-} // namespace clb
+} // namespace clb::store

@@ -1,7 +1,7 @@
 #pragma once
 #include <QString>
 
-namespace clb {
+namespace clb::store {
 class Database;
 
 // The schema version this program writes and expects.
@@ -14,4 +14,4 @@ bool versionNumber(const QString& version, long long* out);
 // A version row that is missing or not a number throws DbError naming the archive.
 void upgradeArchive(Database& db, const QString& archiveName);
 
-} // namespace clb
+} // namespace clb::store

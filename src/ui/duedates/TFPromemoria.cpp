@@ -1,4 +1,4 @@
-#include "duedates/TFPromemoria.h"
+#include "ui/duedates/TFPromemoria.h"
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include "kit/PromptService.h"
-#include "store/TDM.h"
+#include "ui/kit/PromptService.h"
+#include "core/store/TDM.h"
 
-namespace clb::ui {
+namespace clb::ui::duedates {
 
 namespace {
 const QDateTime kEmptyDate(QDate(1900, 1, 1), QTime(0, 0));
@@ -40,7 +40,7 @@ void ReminderDateEdit::setValue(const QDateTime& dt)
     setDateTime(dt.isValid() ? dt : kEmptyDate);
 }
 
-TFPromemoria::TFPromemoria(AppContext& ctx, QWidget* parent)
+TFPromemoria::TFPromemoria(kit::AppContext& ctx, QWidget* parent)
     : QDialog(parent), ctx_(ctx)
 {
     setObjectName(QStringLiteral("FPromemoria"));
@@ -79,11 +79,11 @@ TFPromemoria::TFPromemoria(AppContext& ctx, QWidget* parent)
     // The archive keeps at most 255 characters: refuse the rest while typing.
     connect(descr_, &QPlainTextEdit::textChanged, this, [this] {
         const QString t = descr_->toPlainText();
-        if (t.size() <= Reminders::kMaxDescrizione)
+        if (t.size() <= clb::duedates::Reminders::kMaxDescrizione)
             return;
         QTextCursor c = descr_->textCursor();
-        const int pos = std::min(c.position(), int(Reminders::kMaxDescrizione));
-        descr_->setPlainText(t.left(Reminders::kMaxDescrizione));
+        const int pos = std::min(c.position(), int(clb::duedates::Reminders::kMaxDescrizione));
+        descr_->setPlainText(t.left(clb::duedates::Reminders::kMaxDescrizione));
         c = descr_->textCursor();
         c.setPosition(pos);
         descr_->setTextCursor(c);
@@ -132,9 +132,9 @@ TFPromemoria::TFPromemoria(AppContext& ctx, QWidget* parent)
 bool TFPromemoria::prepare(int newP, qint64 id)
 {
     if (newP == 1) {
-        row_ = Reminders::proposal(ctx_.dm->clock());
+        row_ = clb::duedates::Reminders::proposal(ctx_.dm->clock());
     } else {
-        const auto r = Reminders(ctx_.dm->ConnessioneDB()).get(id);
+        const auto r = clb::duedates::Reminders(ctx_.dm->ConnessioneDB()).get(id);
         if (!r)
             return false;
         row_ = *r;
@@ -156,12 +156,12 @@ bool TFPromemoria::Enter(int newP, qint64 id)
 void TFPromemoria::BConfermaClick()
 {
     // No field is required: an empty date or description is stored as such.
-    Reminder r = row_;
+    clb::duedates::Reminder r = row_;
     r.data = date_->value();
     r.descrizione = descr_->toPlainText();
     r.completato = done_->isChecked();
     try {
-        Reminders rem(ctx_.dm->ConnessioneDB());
+        clb::duedates::Reminders rem(ctx_.dm->ConnessioneDB());
         if (r.id == 0) {
             r.id = rem.add(r);
         } else if (!rem.change(r)) {
@@ -169,7 +169,7 @@ void TFPromemoria::BConfermaClick()
             reject();
             return;
         }
-    } catch (const DbError& e) {
+    } catch (const store::DbError& e) {
         // The window stays open with what the user typed.
         ctx_.prompt->error(this, e.message());
         return;
@@ -183,4 +183,4 @@ void TFPromemoria::BAnnullaClick()
     reject();
 }
 
-} // namespace clb::ui
+} // namespace clb::ui::duedates

@@ -1,15 +1,15 @@
 #pragma once
 #include <QDialog>
 #include <QDateTimeEdit>
-#include "duedates/Reminders.h"
-#include "kit/AppContext.h"
+#include "core/duedates/Reminders.h"
+#include "ui/kit/AppContext.h"
 
 class QCheckBox;
 class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 
-namespace clb::ui {
+namespace clb::ui::duedates {
 
 // A date-and-time field typed as dd/mm/yyyy hh:mm that may also be empty:
 // its lowest value stands for "no date" and is shown blank.
@@ -27,7 +27,7 @@ public:
 class TFPromemoria : public QDialog {
     Q_OBJECT
 public:
-    TFPromemoria(AppContext& ctx, QWidget* parent = nullptr);
+    TFPromemoria(kit::AppContext& ctx, QWidget* parent = nullptr);
 
     // newP 1: a new reminder one hour from now; otherwise the reminder with
     // the given ID. Runs modally; true when the reminder was stored.
@@ -42,11 +42,11 @@ public slots:
     void BAnnullaClick();
 
 private:
-    AppContext& ctx_;
-    Reminder row_;
+    kit::AppContext& ctx_;
+    clb::duedates::Reminder row_;
     ReminderDateEdit* date_ = nullptr;
     QPlainTextEdit* descr_ = nullptr;
     QCheckBox* done_ = nullptr;
 };
 
-} // namespace clb::ui
+} // namespace clb::ui::duedates

@@ -1,4 +1,4 @@
-#include "journal/EditorFields.h"
+#include "ui/journal/EditorFields.h"
 #include <QCalendarWidget>
 #include <QFocusEvent>
 #include <QFrame>
@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include "store/Dates.h"
+#include "core/store/Dates.h"
 
 namespace clb::ui::journal {
 
@@ -53,7 +53,7 @@ void DateField::commitText()
         setValue({});
         return;
     }
-    const QDate d = dates::parseItalian(t);
+    const QDate d = store::dates::parseItalian(t);
     if (!d.isValid()) {
         show_();   // unreadable text: the previous date stays
         return;
@@ -67,7 +67,7 @@ void DateField::commitText()
 
 void DateField::show_()
 {
-    edit_->setText(value_.isValid() ? dates::toItalian(value_.date()) : QString());
+    edit_->setText(value_.isValid() ? store::dates::toItalian(value_.date()) : QString());
 }
 
 QDateTime DateField::now() const
@@ -118,7 +118,7 @@ MoneyField::MoneyField(QWidget* parent) : QLineEdit(parent)
     show_();
 }
 
-void MoneyField::setValue(Money m)
+void MoneyField::setValue(store::Money m)
 {
     value_ = m.rounded2();
     show_();
@@ -143,8 +143,8 @@ void MoneyField::commitText()
 {
     const QString t = text().trimmed();
     if (t.isEmpty())
-        value_ = Money();
-    else if (const auto m = Money::parse(t))
+        value_ = store::Money();
+    else if (const auto m = store::Money::parse(t))
         value_ = m->rounded2();
     // unreadable text: the previous amount stays
     show_();
@@ -164,12 +164,12 @@ LookupCombo::LookupCombo(QWidget* parent) : QComboBox(parent)
     setMinimumContentsLength(8);
 }
 
-void LookupCombo::setLookup(const QList<LookupRow>& rows)
+void LookupCombo::setLookup(const QList<store::LookupRow>& rows)
 {
     const qint64 keep = key();
     const QSignalBlocker block(this);
     QComboBox::clear();
-    for (const LookupRow& r : rows)
+    for (const store::LookupRow& r : rows)
         addItem(r.text, QVariant::fromValue<qint64>(r.id));
     setKey(keep);
 }

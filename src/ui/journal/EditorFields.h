@@ -4,8 +4,8 @@
 #include <QLineEdit>
 #include <QList>
 #include <QWidget>
-#include "store/Money.h"
-#include "store/TDM.h"
+#include "core/store/Money.h"
+#include "core/store/TDM.h"
 
 class QToolButton;
 class QCalendarWidget;
@@ -30,7 +30,7 @@ public:
     void pick(const QDate& d);
     // Show the "Adesso" button (date and time of day now).
     void setNowButton(bool on) { nowButton_ = on; }
-    void setClock(const Clock* clock) { clock_ = clock; }
+    void setClock(const store::Clock* clock) { clock_ = clock; }
     QLineEdit* lineEdit() const { return edit_; }
 
 signals:
@@ -45,7 +45,7 @@ private:
     QToolButton* button_;
     QDateTime value_;
     bool nowButton_ = false;
-    const Clock* clock_ = nullptr;
+    const store::Clock* clock_ = nullptr;
 };
 
 // An amount typed the Italian way, kept to two decimals. Shows the currency
@@ -54,8 +54,8 @@ class MoneyField : public QLineEdit {
     Q_OBJECT
 public:
     explicit MoneyField(QWidget* parent = nullptr);
-    Money value() const { return value_; }
-    void setValue(Money m);
+    store::Money value() const { return value_; }
+    void setValue(store::Money m);
     void setCurrency(const QString& symbol) { symbol_ = symbol; show_(); }
 
 signals:
@@ -69,7 +69,7 @@ protected:
 private:
     void commitText();
     void show_();
-    Money value_;
+    store::Money value_;
     QString symbol_;
 };
 
@@ -79,7 +79,7 @@ class LookupCombo : public QComboBox {
     Q_OBJECT
 public:
     explicit LookupCombo(QWidget* parent = nullptr);
-    void setLookup(const QList<LookupRow>& rows);
+    void setLookup(const QList<store::LookupRow>& rows);
     qint64 key() const;     // 0 when nothing is chosen
     void setKey(qint64 id);
     bool hasSelection() const { return currentIndex() >= 0; }

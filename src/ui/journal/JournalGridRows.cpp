@@ -1,4 +1,4 @@
-#include "journal/JournalGridRows.h"
+#include "ui/journal/JournalGridRows.h"
 
 namespace clb::ui {
 

@@ -3,7 +3,7 @@
 #include <QVariant>
 #include <QVector>
 #include <vector>
-#include "journal/JournalQuery.h"
+#include "core/journal/JournalQuery.h"
 
 namespace clb::ui {
 

@@ -1,13 +1,13 @@
-#include "journal/SheetPreview.h"
-#include "kit/PromptService.h"
-#include "kit/ReportPreview.h"
-#include "reports/DataSet.h"
-#include "reports/Layout.h"
-#include "store/TDM.h"
+#include "ui/journal/SheetPreview.h"
+#include "ui/kit/PromptService.h"
+#include "ui/kit/ReportPreview.h"
+#include "core/reports/DataSet.h"
+#include "core/reports/Layout.h"
+#include "core/store/TDM.h"
 
 namespace clb::ui::journal {
 
-reports::Document sheetDocument(AppContext& ctx, const clb::journal::PrintSheet& sheet, QString* warning)
+reports::Document sheetDocument(kit::AppContext& ctx, const clb::journal::PrintSheet& sheet, QString* warning)
 {
     reports::Layout layout = reports::loadLayout(sheet.builtinName, sheet.customFileName, ctx.dm->paths(), warning);
     // A box the layout lacks is skipped.
@@ -23,7 +23,7 @@ reports::Document sheetDocument(AppContext& ctx, const clb::journal::PrintSheet&
     return reports::paginate(layout, data, options);
 }
 
-void showSheetPreview(AppContext& ctx, QWidget* parent, const clb::journal::PrintSheet& sheet, const QString& title)
+void showSheetPreview(kit::AppContext& ctx, QWidget* parent, const clb::journal::PrintSheet& sheet, const QString& title)
 {
     QString warning;
     reports::Document doc;
@@ -36,7 +36,7 @@ void showSheetPreview(AppContext& ctx, QWidget* parent, const clb::journal::Prin
     if (!warning.isEmpty())
         ctx.prompt->info(parent, QStringLiteral("Il modello di stampa \"%1\" non è leggibile; si usa quello predefinito.\n%2")
                                      .arg(sheet.customFileName, warning));
-    showReportPreview(doc, ctx.prompt, title.isEmpty() ? doc.title : title, parent);
+    kit::showReportPreview(doc, ctx.prompt, title.isEmpty() ? doc.title : title, parent);
 }
 
 } // namespace clb::ui::journal

@@ -1,8 +1,8 @@
 #pragma once
 #include <QString>
-#include "journal/EditorPrint.h"
-#include "kit/AppContext.h"
-#include "reports/Pagination.h"
+#include "core/journal/EditorPrint.h"
+#include "ui/kit/AppContext.h"
+#include "core/reports/Pagination.h"
 
 class QWidget;
 
@@ -12,9 +12,9 @@ namespace clb::ui::journal {
 // the sheet beside the program, with the named boxes filled in and the one
 // row as its data set "dati". A custom file that cannot be read falls back to
 // the built-in layout, its reason in *warning.
-reports::Document sheetDocument(AppContext& ctx, const clb::journal::PrintSheet& sheet, QString* warning = nullptr);
+reports::Document sheetDocument(kit::AppContext& ctx, const clb::journal::PrintSheet& sheet, QString* warning = nullptr);
 
 // Lays out the sheet and shows it in the report preview.
-void showSheetPreview(AppContext& ctx, QWidget* parent, const clb::journal::PrintSheet& sheet, const QString& title);
+void showSheetPreview(kit::AppContext& ctx, QWidget* parent, const clb::journal::PrintSheet& sheet, const QString& title);
 
 } // namespace clb::ui::journal

@@ -1,4 +1,4 @@
-#include "journal/TFAllegati.h"
+#include "ui/journal/TFAllegati.h"
 #include <QDesktopServices>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -6,11 +6,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QUrl>
-#include "kit/PromptService.h"
+#include "ui/kit/PromptService.h"
 
 namespace clb::ui {
 
-TFAllegati::TFAllegati(AppContext& ctx, const QString& folder, QWidget* parent)
+TFAllegati::TFAllegati(kit::AppContext& ctx, const QString& folder, QWidget* parent)
     : QDialog(parent), ctx_(ctx), att_(folder)
 {
     setObjectName(QStringLiteral("FAllegati"));
@@ -90,8 +90,8 @@ void TFAllegati::BAllegatiClick()
         return;
     if (!att_.import(source))
         ctx_.prompt->ask(this, QStringLiteral("Attenzione!"),
-                         QStringLiteral("Non è stato possibile allegare il file: ") + name, PromptIcon::Warning,
-                         PromptButtons::Ok);
+                         QStringLiteral("Non è stato possibile allegare il file: ") + name, kit::PromptIcon::Warning,
+                         kit::PromptButtons::Ok);
     if (watcher_->directories().isEmpty() && QFileInfo(att_.folder()).isDir())
         watcher_->addPath(att_.folder());
     refresh();

@@ -1,7 +1,7 @@
 #pragma once
 #include <QDialog>
-#include "journal/Attachments.h"
-#include "kit/AppContext.h"
+#include "core/journal/Attachments.h"
+#include "ui/kit/AppContext.h"
 
 class QListWidget;
 class QListWidgetItem;
@@ -15,7 +15,7 @@ namespace clb::ui {
 class TFAllegati : public QDialog {
     Q_OBJECT
 public:
-    TFAllegati(AppContext& ctx, const QString& folder, QWidget* parent = nullptr);
+    TFAllegati(kit::AppContext& ctx, const QString& folder, QWidget* parent = nullptr);
 
     void BAllegatiClick();   // Importa
     void cxButton2Click();   // Elimina
@@ -25,7 +25,7 @@ public:
 
 private:
     void openItem(QListWidgetItem* item);
-    AppContext& ctx_;
+    kit::AppContext& ctx_;
     clb::journal::Attachments att_;
     QListWidget* cxShellListView1;
     QPushButton* BAllegati;

@@ -1,4 +1,4 @@
-#include "journal/TFContalibro.h"
+#include "ui/journal/TFContalibro.h"
 #include <QComboBox>
 #include <optional>
 #include <QFrame>
@@ -8,15 +8,15 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
-#include "journal/Attachments.h"
-#include "journal/EditorFields.h"
-#include "journal/SheetPreview.h"
-#include "journal/TFAllegati.h"
-#include "kit/PromptService.h"
-#include "masterdata/TFAnagrafiche.h"
-#include "masterdata/TFGestioneCategorie.h"
-#include "masterdata/TFGestioneConti.h"
-#include "store/TDM.h"
+#include "core/journal/Attachments.h"
+#include "ui/journal/EditorFields.h"
+#include "ui/journal/SheetPreview.h"
+#include "ui/journal/TFAllegati.h"
+#include "ui/kit/PromptService.h"
+#include "ui/masterdata/TFAnagrafiche.h"
+#include "ui/masterdata/TFGestioneCategorie.h"
+#include "ui/masterdata/TFGestioneConti.h"
+#include "core/store/TDM.h"
 
 
 namespace clb::ui {
@@ -56,7 +56,7 @@ QPushButton* pushButton(QWidget* parent, const QString& name, const QString& tex
 
 } // namespace
 
-TFContalibro::TFContalibro(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx)
+TFContalibro::TFContalibro(kit::AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx)
 {
     setObjectName(QStringLiteral("FContalibro"));
     setWindowTitle(QStringLiteral("Movimento"));
@@ -205,7 +205,7 @@ void TFContalibro::buildUi()
     connect(BControparte, &QToolButton::clicked, this, &TFContalibro::openContacts);
 }
 
-bool TFContalibro::Enter(AppContext& ctx, QWidget* parent, qint64 id_m, int tipo_m, qint64 id_scad)
+bool TFContalibro::Enter(kit::AppContext& ctx, QWidget* parent, qint64 id_m, int tipo_m, qint64 id_scad)
 {
     TFContalibro f(ctx, parent);
     if (!f.load(id_m, tipo_m, id_scad))
@@ -219,7 +219,7 @@ bool TFContalibro::load(qint64 id_m, int tipo_m, qint64 id_scad)
     id_movimento = id_m;
     tipo_movimento = tipo_m;
     id_scadenza = id_scad;
-    Database& db = ctx_.dm->ConnessioneDB();
+    store::Database& db = ctx_.dm->ConnessioneDB();
 
     CBControparte->setLookup(ctx_.dm->QAnagrafiche());
     conti_ = ctx_.dm->QConti();
@@ -317,7 +317,7 @@ void TFContalibro::showEvent(QShowEvent* e)
 void TFContalibro::CaricaCategorie(int tipo)
 {
     VTCategoria = clb::journal::CaricaCategorie(ctx_.dm->ConnessioneDB(), tipo);
-    QList<LookupRow> rows;
+    QList<store::LookupRow> rows;
     rows.reserve(VTCategoria.size());
     for (const CategoryRow& r : VTCategoria)
         rows.append({r.id, r.descrizione});
@@ -355,7 +355,7 @@ bool TFContalibro::Salva(bool stay)
     if (!Verifica())
         return false;
     Movement m = current();
-    Database& db = ctx_.dm->ConnessioneDB();
+    store::Database& db = ctx_.dm->ConnessioneDB();
     try {
         if (stay) {
             // A new movement is stored once, so later actions update the same row;
@@ -376,7 +376,7 @@ bool TFContalibro::Salva(bool stay)
         }
         row_ = m;
         stored_ = true;
-    } catch (const DbError& e) {
+    } catch (const store::DbError& e) {
         ctx_.prompt->error(this, e.message());
         return false;
     }
@@ -391,7 +391,7 @@ void TFContalibro::BStampaClick()
     Firm firm;
     try {
         firm = readFirm(ctx_.dm->ConnessioneDB());
-    } catch (const DbError& e) {
+    } catch (const store::DbError& e) {
         ctx_.prompt->error(this, e.message());
         return;
     }
@@ -423,7 +423,7 @@ void TFContalibro::BAllegatiClick()
     if (!att.ensureFolder()) {
         ctx_.prompt->ask(this, QStringLiteral("Attenzione!"),
                          QStringLiteral("Non è stato possibile creare la cartella degli allegati: ") + folder,
-                         PromptIcon::Warning, PromptButtons::Ok);
+                         kit::PromptIcon::Warning, kit::PromptButtons::Ok);
         return;
     }
     TFAllegati dlg(ctx_, folder, this);

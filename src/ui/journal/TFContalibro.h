@@ -1,9 +1,9 @@
 #pragma once
 #include <QDialog>
 #include <functional>
-#include "journal/EditorPrint.h"
-#include "journal/Movement.h"
-#include "kit/AppContext.h"
+#include "core/journal/EditorPrint.h"
+#include "core/journal/Movement.h"
+#include "ui/kit/AppContext.h"
 
 class QComboBox;
 class QFrame;
@@ -25,13 +25,13 @@ namespace clb::ui {
 class TFContalibro : public QDialog {
     Q_OBJECT
 public:
-    explicit TFContalibro(AppContext& ctx, QWidget* parent = nullptr);
+    explicit TFContalibro(kit::AppContext& ctx, QWidget* parent = nullptr);
 
     // Loads the movement id_m (0 = new of type tipo_m, prefilled from the due
     // date id_scad when that is not 0), shows the window modally and returns
     // when it closes: true when anything was stored meanwhile (Conferma, or a
     // new movement stored by Stampa or Allegati).
-    static bool Enter(AppContext& ctx, QWidget* parent, qint64 id_m, int tipo_m, qint64 id_scad = 0);
+    static bool Enter(kit::AppContext& ctx, QWidget* parent, qint64 id_m, int tipo_m, qint64 id_scad = 0);
 
     // The loading half of Enter, for callers that show the window themselves.
     // False (with a message) when the movement no longer exists.
@@ -66,13 +66,13 @@ private:
     void openContacts();
     QString attachmentsFolder() const;
 
-    AppContext& ctx_;
+    kit::AppContext& ctx_;
     qint64 id_movimento = 0;
     int tipo_movimento = 0;
     qint64 id_scadenza = 0;
     clb::journal::Movement row_;        // the row as loaded or last stored
     QList<clb::journal::CategoryRow> VTCategoria;
-    QList<LookupRow> conti_;
+    QList<store::LookupRow> conti_;
     bool stored_ = false;
     bool gestIva_ = false;
     bool analisi_ = false;

@@ -1,4 +1,4 @@
-#include "journal/TFElencoContalibro.h"
+#include "ui/journal/TFElencoContalibro.h"
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -17,17 +17,17 @@
 #include <QScrollArea>
 #include <QTableView>
 #include <QVBoxLayout>
-#include "journal/JournalGridRows.h"
-#include "journal/JournalReport.h"
-#include "kit/ErrorHandler.h"
-#include "kit/GridView.h"
-#include "kit/PromptService.h"
-#include "kit/ReportPreview.h"
-#include "kit/XlsxWriter.h"
-#include "store/Dates.h"
-#include "store/TDM.h"
-#include "journal/TFContalibro.h"
-#include "journal/TFGiroConto.h"
+#include "ui/journal/JournalGridRows.h"
+#include "core/journal/JournalReport.h"
+#include "ui/kit/ErrorHandler.h"
+#include "ui/kit/GridView.h"
+#include "ui/kit/PromptService.h"
+#include "ui/kit/ReportPreview.h"
+#include "ui/kit/XlsxWriter.h"
+#include "core/store/Dates.h"
+#include "core/store/TDM.h"
+#include "ui/journal/TFContalibro.h"
+#include "ui/journal/TFGiroConto.h"
 
 namespace clb::ui {
 
@@ -132,17 +132,17 @@ QGroupBox* group(const QString& caption, QWidget* parent)
 template <class F>
 void TFElencoContalibro::safely(F&& f)
 {
-    guarded(ctx_.prompt, this, std::forward<F>(f));
+    kit::guarded(ctx_.prompt, this, std::forward<F>(f));
 }
 
-TFElencoContalibro::TFElencoContalibro(AppContext& ctx, QWidget* parent)
-    : Page(ctx, parent)
+TFElencoContalibro::TFElencoContalibro(kit::AppContext& ctx, QWidget* parent)
+    : kit::Page(ctx, parent)
 {
     setObjectName(QStringLiteral("FElencoContalibro"));
     movementEditor = [this](qint64 id, int tipo) { TFContalibro::Enter(ctx_, this, id, tipo, 0); };
     transferEditor = [this](qint64 id) { TFGiroConto::Enter(ctx_, this, id); };
     previewer = [this](const reports::Document& doc) {
-        showReportPreview(doc, ctx_.prompt, QStringLiteral("Contalibro"), this);
+        kit::showReportPreview(doc, ctx_.prompt, QStringLiteral("Contalibro"), this);
     };
     buildUi();
 }
@@ -190,7 +190,7 @@ void TFElencoContalibro::buildUi()
     scroll->setWidget(buildFilters());
     body->addWidget(scroll);
 
-    grid_ = new GridView(this);
+    grid_ = new kit::GridView(this);
     grid_->setObjectName(QStringLiteral("DBGMovimenti"));
     setupGrid();
     body->addWidget(grid_, 1);
@@ -311,59 +311,59 @@ QWidget* TFElencoContalibro::buildFilters()
 void TFElencoContalibro::setupGrid()
 {
     const QString prefix = QStringLiteral("DBGMovimentiDBTableView1");
-    auto named = [&](GridColumn c) { c.objectName(prefix + c.field); return c; };
+    auto named = [&](kit::GridColumn c) { c.objectName(prefix + c.field); return c; };
     const int tipoCol = 0;
-    QVector<GridColumn> cols;
+    QVector<kit::GridColumn> cols;
 
-    GridColumn tipo = named(GridColumn::icon(QStringLiteral("tipo_movimento"), QStringLiteral("Tipo"), 20).fixed());
+    kit::GridColumn tipo = named(kit::GridColumn::icon(QStringLiteral("tipo_movimento"), QStringLiteral("Tipo"), 20).fixed());
     tipo.icons = {{0, typeIcon(0)}, {1, typeIcon(1)}};
     cols << tipo;
-    cols << named(GridColumn::date(QStringLiteral("data_operazione"), QStringLiteral("Data"), 41).fixed());
-    cols << named(GridColumn::text(QStringLiteral("conto"), QStringLiteral("Conto"), 38));
-    cols << named(GridColumn::text(QStringLiteral("categoria"), QStringLiteral("Categoria"), 67));
-    cols << named(GridColumn::text(QStringLiteral("denominazione"), QStringLiteral("Controparte"), 83));
-    cols << named(GridColumn::text(QStringLiteral("operazione"), QStringLiteral("Operazione"), 101)
+    cols << named(kit::GridColumn::date(QStringLiteral("data_operazione"), QStringLiteral("Data"), 41).fixed());
+    cols << named(kit::GridColumn::text(QStringLiteral("conto"), QStringLiteral("Conto"), 38));
+    cols << named(kit::GridColumn::text(QStringLiteral("categoria"), QStringLiteral("Categoria"), 67));
+    cols << named(kit::GridColumn::text(QStringLiteral("denominazione"), QStringLiteral("Controparte"), 83));
+    cols << named(kit::GridColumn::text(QStringLiteral("operazione"), QStringLiteral("Operazione"), 101)
                       .countFooter(QStringLiteral("N° Movimenti: ")));
-    cols << named(GridColumn::text(QStringLiteral("riferimento"), QStringLiteral("Riferimento"), 80).hidden());
-    cols << named(GridColumn::date(QStringLiteral("data_documento"), QStringLiteral("Data Doc."), 50).hidden());
-    cols << named(GridColumn::date(QStringLiteral("data_competenza_inizio"), QStringLiteral("Inizio Competenza"), 50).hidden());
-    cols << named(GridColumn::date(QStringLiteral("data_competenza_fine"), QStringLiteral("Fine Competenza"), 50).hidden());
+    cols << named(kit::GridColumn::text(QStringLiteral("riferimento"), QStringLiteral("Riferimento"), 80).hidden());
+    cols << named(kit::GridColumn::date(QStringLiteral("data_documento"), QStringLiteral("Data Doc."), 50).hidden());
+    cols << named(kit::GridColumn::date(QStringLiteral("data_competenza_inizio"), QStringLiteral("Inizio Competenza"), 50).hidden());
+    cols << named(kit::GridColumn::date(QStringLiteral("data_competenza_fine"), QStringLiteral("Fine Competenza"), 50).hidden());
 
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     // The other direction's amount column stays blank; the footer still sums the values.
-    GridColumn entrate = named(GridColumn::money(QStringLiteral("entrate"), QStringLiteral("Entrate"), 44).fixed().sumFooter(false));
+    kit::GridColumn entrate = named(kit::GridColumn::money(QStringLiteral("entrate"), QStringLiteral("Entrate"), 44).fixed().sumFooter(false));
     entrate.headerAlign = right;
     entrate.color = kGreen;
     entrate.footer.bold = true;
     entrate.footer.pointSize = 8;
-    GridColumn uscite = named(GridColumn::money(QStringLiteral("uscite"), QStringLiteral("Uscite"), 45).fixed().sumFooter(false));
+    kit::GridColumn uscite = named(kit::GridColumn::money(QStringLiteral("uscite"), QStringLiteral("Uscite"), 45).fixed().sumFooter(false));
     uscite.headerAlign = right;
     uscite.color = kRed;
     uscite.pointSize = 8;
     uscite.footer.bold = true;
     uscite.footer.pointSize = 8;
-    GridColumn saldo = named(GridColumn::money(QStringLiteral("saldo"), QStringLiteral("Saldo"), 58).fixed());
+    kit::GridColumn saldo = named(kit::GridColumn::money(QStringLiteral("saldo"), QStringLiteral("Saldo"), 58).fixed());
     saldo.headerAlign = right;
-    saldo.footer.kind = FooterKind::Text;
+    saldo.footer.kind = kit::FooterKind::Text;
     saldo.footer.bold = true;
     saldo.footer.pointSize = 8;
     cols << entrate << uscite << saldo;
     grid_->setColumns(cols);
 
-    GridModel* m = grid_->model();
+    kit::GridModel* m = grid_->model();
     const int ce = m->columnIndex(QStringLiteral("entrate"));
     const int cu = m->columnIndex(QStringLiteral("uscite"));
     const int cs = m->columnIndex(QStringLiteral("saldo"));
     // Set after the columns exist so the lambdas can format with the model.
-    QVector<GridColumn> withRules = m->columns();
-    withRules[ce].textFor = [m, ce, tipoCol](const GridRow& r) {
+    QVector<kit::GridColumn> withRules = m->columns();
+    withRules[ce].textFor = [m, ce, tipoCol](const kit::GridRow& r) {
         return r[tipoCol].toInt() == 1 ? QString() : m->formatValue(m->column(ce), r[ce]);
     };
-    withRules[cu].textFor = [m, cu, tipoCol](const GridRow& r) {
+    withRules[cu].textFor = [m, cu, tipoCol](const kit::GridRow& r) {
         return r[tipoCol].toInt() == 0 ? QString() : m->formatValue(m->column(cu), r[cu]);
     };
-    withRules[cs].colorFor = [cs](const GridRow& r) {
-        return GridModel::toMoney(r[cs]) < Money() ? kRed : kGreen;
+    withRules[cs].colorFor = [cs](const kit::GridRow& r) {
+        return kit::GridModel::toMoney(r[cs]) < store::Money() ? kRed : kGreen;
     };
     grid_->setColumns(withRules);
 
@@ -382,7 +382,7 @@ void TFElencoContalibro::setupGrid()
             return analisi_;
         return true;
     });
-    connect(grid_, &GridView::rowActivated, this, [this](int) { safely([this] { EditMov(); }); });
+    connect(grid_, &kit::GridView::rowActivated, this, [this](int) { safely([this] { EditMov(); }); });
 }
 
 clb::journal::JournalFilter TFElencoContalibro::filter() const
@@ -458,11 +458,11 @@ void TFElencoContalibro::LoadForm()
 
     const bool was = loading_;
     loading_ = true;
-    auto refill = [](QComboBox* c, const QList<LookupRow>& rows) {
+    auto refill = [](QComboBox* c, const QList<store::LookupRow>& rows) {
         const QVariant keep = c->currentIndex() >= 0 ? c->currentData() : QVariant();
         QSignalBlocker block(c);
         c->clear();
-        for (const LookupRow& r : rows)
+        for (const store::LookupRow& r : rows)
             c->addItem(r.text, r.id);
         c->setCurrentIndex(keep.isValid() ? c->findData(keep) : -1);
     };
@@ -521,7 +521,7 @@ void TFElencoContalibro::CalcolaMov()
 void TFElencoContalibro::showFooterBalance()
 {
     grid_->setFooterText(QStringLiteral("saldo"), ctx_.dm->currency(result_.closing),
-                         result_.closing < Money() ? kRed : kGreen);
+                         result_.closing < store::Money() ? kRed : kGreen);
 }
 
 void TFElencoContalibro::NewMov(int tipo_m)
@@ -560,7 +560,7 @@ void TFElencoContalibro::DeleteMov()
         return;
     const clb::journal::JournalRow& mov = result_.rows[size_t(row)];
     const QString o = mov.operazione;
-    const QString t = dates::toItalian(mov.dataOperazione);
+    const QString t = store::dates::toItalian(mov.dataOperazione);
     const QString question = mov.giroConto
         ? QStringLiteral("Eliminare il movimento ") + o + QStringLiteral(" del ") + t
               + QStringLiteral(" e il movimento collegato di giro conto?")
@@ -599,7 +599,7 @@ void TFElencoContalibro::Stampa()
 
 void TFElencoContalibro::ExportXls()
 {
-    exportGridToXlsx(this, *ctx_.prompt, *grid_, QStringLiteral("contalibro"));
+    kit::exportGridToXlsx(this, *ctx_.prompt, *grid_, QStringLiteral("contalibro"));
 }
 
 } // namespace clb::ui

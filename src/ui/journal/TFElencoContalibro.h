@@ -1,9 +1,9 @@
 #pragma once
 #include <QDate>
 #include <functional>
-#include "journal/JournalQuery.h"
-#include "kit/Page.h"
-#include "reports/Pagination.h"
+#include "core/journal/JournalQuery.h"
+#include "ui/kit/Page.h"
+#include "core/reports/Pagination.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -14,22 +14,24 @@ class QLineEdit;
 class QRadioButton;
 class QScrollArea;
 
+namespace clb::ui::kit {
+class GridView;
+}
 namespace clb::ui {
 
-class GridView;
 
 // The journal page "FElencoContalibro" of the ribbon tab "Contalibro": the
 // filter panel, the list of movements with the running balance, its footer,
 // printout and worksheet export.
-class TFElencoContalibro : public Page {
+class TFElencoContalibro : public kit::Page {
     Q_OBJECT
 public:
-    explicit TFElencoContalibro(AppContext& ctx, QWidget* parent = nullptr);
+    explicit TFElencoContalibro(kit::AppContext& ctx, QWidget* parent = nullptr);
 
     void pageShown() override;
     void storeLayout() override;
 
-    GridView* grid() const { return grid_; }
+    kit::GridView* grid() const { return grid_; }
     const clb::journal::JournalResult& result() const { return result_; }
     clb::journal::JournalFilter filter() const;
 
@@ -80,7 +82,7 @@ private:
     QButtonGroup* tipo_ = nullptr;
     QLineEdit* riferimento_ = nullptr;
     QDateEdit* dataDocumento_ = nullptr;
-    GridView* grid_ = nullptr;
+    kit::GridView* grid_ = nullptr;
 };
 
 } // namespace clb::ui

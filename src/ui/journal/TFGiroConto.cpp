@@ -1,14 +1,14 @@
-#include "journal/TFGiroConto.h"
+#include "ui/journal/TFGiroConto.h"
 #include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
-#include "journal/EditorFields.h"
-#include "journal/SheetPreview.h"
-#include "kit/PromptService.h"
-#include "masterdata/TFGestioneConti.h"
-#include "store/TDM.h"
+#include "ui/journal/EditorFields.h"
+#include "ui/journal/SheetPreview.h"
+#include "ui/kit/PromptService.h"
+#include "ui/masterdata/TFGestioneConti.h"
+#include "core/store/TDM.h"
 
 
 namespace clb::ui {
@@ -48,7 +48,7 @@ QPushButton* pushButton(QWidget* parent, const QString& name, const QString& tex
 
 } // namespace
 
-TFGiroConto::TFGiroConto(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx)
+TFGiroConto::TFGiroConto(kit::AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx)
 {
     setObjectName(QStringLiteral("FGiroConto"));
     setWindowTitle(QStringLiteral("Nuovo Giroconto"));
@@ -124,7 +124,7 @@ void TFGiroConto::buildUi()
     connect(BConto1, &QToolButton::clicked, this, &TFGiroConto::openAccounts);
 }
 
-bool TFGiroConto::Enter(AppContext& ctx, QWidget* parent, qint64 id_m)
+bool TFGiroConto::Enter(kit::AppContext& ctx, QWidget* parent, qint64 id_m)
 {
     TFGiroConto f(ctx, parent);
     if (!f.load(id_m))
@@ -208,7 +208,7 @@ bool TFGiroConto::Salva(bool stay)
         // Both legs and their link in one transaction: on failure nothing is
         // stored and the window stays open.
         t.save(ctx_.dm->ConnessioneDB());
-    } catch (const DbError& e) {
+    } catch (const store::DbError& e) {
         ctx_.prompt->error(this, e.message());
         return false;
     }
@@ -227,7 +227,7 @@ void TFGiroConto::BStampaClick()
     Firm firm;
     try {
         firm = readFirm(ctx_.dm->ConnessioneDB());
-    } catch (const DbError& e) {
+    } catch (const store::DbError& e) {
         ctx_.prompt->error(this, e.message());
         return;
     }

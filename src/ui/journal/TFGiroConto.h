@@ -1,9 +1,9 @@
 #pragma once
 #include <QDialog>
 #include <functional>
-#include "journal/EditorPrint.h"
-#include "journal/Transfer.h"
-#include "kit/AppContext.h"
+#include "core/journal/EditorPrint.h"
+#include "core/journal/Transfer.h"
+#include "ui/kit/AppContext.h"
 
 class QPlainTextEdit;
 class QPushButton;
@@ -22,12 +22,12 @@ namespace clb::ui {
 class TFGiroConto : public QDialog {
     Q_OBJECT
 public:
-    explicit TFGiroConto(AppContext& ctx, QWidget* parent = nullptr);
+    explicit TFGiroConto(kit::AppContext& ctx, QWidget* parent = nullptr);
 
     // id_m: 0 for a new transfer, or the ID of either of its movements. Shows
     // the window modally; true when the pair was stored meanwhile (Conferma
     // or Stampa).
-    static bool Enter(AppContext& ctx, QWidget* parent, qint64 id_m);
+    static bool Enter(kit::AppContext& ctx, QWidget* parent, qint64 id_m);
 
     // The loading half of Enter; false (with a message) when the movement is
     // gone or belongs to no transfer.
@@ -49,9 +49,9 @@ private:
     void buildUi();
     void openAccounts();
 
-    AppContext& ctx_;
+    kit::AppContext& ctx_;
     qint64 id_movimento = 0;
-    QList<LookupRow> conti_;
+    QList<store::LookupRow> conti_;
     bool stored_ = false;
     bool shownOnce_ = false;
 

@@ -1,17 +1,16 @@
 #pragma once
 
-namespace clb {
+namespace clb::store {
 class TDM;
 }
-
-namespace clb::ui {
+namespace clb::ui::kit {
 class PromptService;
 
 // What every window needs from the program: the data services and the prompt
 // service. main() builds both and hands this down; tests build their own.
 struct AppContext {
-    TDM* dm = nullptr;
+    store::TDM* dm = nullptr;
     PromptService* prompt = nullptr;
 };
 
-} // namespace clb::ui
+} // namespace clb::ui::kit

@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QPushButton>
 
-namespace clb::ui {
+namespace clb::ui::kit {
 
 // The "Conferma" / "Annulla" row at the foot of a dialog: right-aligned,
 // "Conferma" the default button, "Annulla" rejecting the dialog.
@@ -25,4 +25,4 @@ inline QPushButton* addConfirmCancelRow(QDialog* dialog, QBoxLayout* layout)
     return ok;
 }
 
-} // namespace clb::ui
+} // namespace clb::ui::kit

@@ -1,13 +1,13 @@
-#include "kit/ErrorHandler.h"
+#include "ui/kit/ErrorHandler.h"
 #include <QWidget>
 #include <cstdio>
-#include "kit/PromptService.h"
+#include "ui/kit/PromptService.h"
 
-namespace clb::ui {
+namespace clb::ui::kit {
 
 QString errorText(const std::exception& e)
 {
-    if (const auto* db = dynamic_cast<const DbError*>(&e))
+    if (const auto* db = dynamic_cast<const store::DbError*>(&e))
         return db->message();
     const QString what = QString::fromLocal8Bit(e.what());
     return what.isEmpty() ? QStringLiteral("Errore imprevisto.") : what;
@@ -38,4 +38,4 @@ bool GuardedApplication::notify(QObject* receiver, QEvent* event)
     return false;
 }
 
-} // namespace clb::ui
+} // namespace clb::ui::kit

@@ -3,11 +3,11 @@
 #include <QString>
 #include <exception>
 #include <utility>
-#include "store/Database.h"
+#include "core/store/Database.h"
 
 class QWidget;
 
-namespace clb::ui {
+namespace clb::ui::kit {
 class PromptService;
 
 // The text the user sees for an error: the engine's message for a DbError,
@@ -27,7 +27,7 @@ bool guarded(PromptService* prompt, QWidget* parent, F&& f)
     try {
         std::forward<F>(f)();
         return true;
-    } catch (const DbError& e) {
+    } catch (const store::DbError& e) {
         showError(prompt, parent, e.message());
     } catch (const std::exception& e) {
         showError(prompt, parent, errorText(e));
@@ -50,4 +50,4 @@ private:
     PromptService* prompt_ = nullptr;
 };
 
-} // namespace clb::ui
+} // namespace clb::ui::kit

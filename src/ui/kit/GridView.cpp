@@ -1,4 +1,4 @@
-#include "kit/GridView.h"
+#include "ui/kit/GridView.h"
 
 #include <QApplication>
 #include <QDateTimeEdit>
@@ -19,9 +19,9 @@
 #include <algorithm>
 #include <numeric>
 
-#include "store/Dates.h"
+#include "core/store/Dates.h"
 
-namespace clb::ui {
+namespace clb::ui::kit {
 
 namespace {
 
@@ -433,23 +433,23 @@ QVector<GridModel::DisplayEntry> GridModel::expandedEntries() const
     return out;
 }
 
-Money GridModel::toMoney(const QVariant& v)
+store::Money GridModel::toMoney(const QVariant& v)
 {
     if (v.isNull()) return {};
-    if (v.metaType() == QMetaType::fromType<Money>()) return v.value<Money>();
+    if (v.metaType() == QMetaType::fromType<store::Money>()) return v.value<store::Money>();
     switch (v.typeId()) {
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
     case QMetaType::ULongLong:
     case QMetaType::Bool:
-        return Money::fromUnits(v.toLongLong() * 10000);
+        return store::Money::fromUnits(v.toLongLong() * 10000);
     case QMetaType::QString: {
-        if (auto m = Money::parse(v.toString())) return *m;
-        return Money::fromDouble(v.toDouble());
+        if (auto m = store::Money::parse(v.toString())) return *m;
+        return store::Money::fromDouble(v.toDouble());
     }
     default:
-        return Money::fromDouble(v.toDouble());
+        return store::Money::fromDouble(v.toDouble());
     }
 }
 
@@ -461,14 +461,14 @@ QDateTime GridModel::toDateTime(const QVariant& v)
     case QMetaType::QDate: return v.toDate().startOfDay();
     default: break;
     }
-    QDateTime dt = dates::fromDb(v);
+    QDateTime dt = store::dates::fromDb(v);
     if (!dt.isValid()) dt = QDateTime::fromString(v.toString(), Qt::ISODate);
     return dt;
 }
 
 QString GridModel::currencySymbol() const
 {
-    return currency_.isEmpty() ? clb::currencySymbol() : currency_;
+    return currency_.isEmpty() ? clb::store::currencySymbol() : currency_;
 }
 
 QString GridModel::formatValue(const GridColumn& col, const QVariant& v) const
@@ -482,12 +482,12 @@ QString GridModel::formatValue(const GridColumn& col, const QVariant& v) const
         return (n == 0 && col.blankWhenZero) ? QString() : QString::number(n);
     }
     case ColumnKind::Number: {
-        const Money m = Money::fromDouble(v.toDouble());
+        const store::Money m = store::Money::fromDouble(v.toDouble());
         return (m.isZero() && col.blankWhenZero) ? QString() : m.toPlain(2);
     }
     case ColumnKind::Money: {
-        const Money m = toMoney(v);
-        return (m.rounded2().isZero() && col.blankWhenZero) ? QString() : m.toCurrency(currencySymbol());
+        const store::Money m = toMoney(v);
+        return (m.rounded2().isZero() && col.blankWhenZero) ? QString() : m.toCurrency(store::currencySymbol());
     }
     case ColumnKind::Date: {
         const QDateTime dt = toDateTime(v);
@@ -521,17 +521,17 @@ void GridModel::computeFooters()
 void GridModel::ensureSums() const
 {
     if (!sumsStale_) return;
-    sums_.fill(Money(), columns_.size());
+    sums_.fill(store::Money(), columns_.size());
     for (int c = 0; c < columns_.size(); ++c) {
         if (columns_[c].footer.kind != FooterKind::Sum) continue;
-        Money s;
+        store::Money s;
         for (const GridRow& r : rows_) s += toMoney(r[c]);
         sums_[c] = s;
     }
     sumsStale_ = false;
 }
 
-QString GridModel::footerFigure(const FooterCell& f, int column, Money sum, int count) const
+QString GridModel::footerFigure(const FooterCell& f, int column, store::Money sum, int count) const
 {
     const GridColumn& col = columns_[column];
     switch (f.kind) {
@@ -539,7 +539,7 @@ QString GridModel::footerFigure(const FooterCell& f, int column, Money sum, int 
     case FooterKind::Count: return f.caption + QString::number(count);
     case FooterKind::Text: return f.text;
     case FooterKind::Sum:
-        if (col.kind == ColumnKind::Money) return f.caption + sum.toCurrency(currencySymbol());
+        if (col.kind == ColumnKind::Money) return f.caption + sum.toCurrency(store::currencySymbol());
         if (col.kind == ColumnKind::Integer) return f.caption + QString::number(sum.rounded2().units() / 10000);
         return f.caption + sum.toPlain(2);
     }
@@ -555,14 +555,14 @@ QString GridModel::footerText(int column) const
     return footerFigure(f, column, sums_.value(column), int(rows_.size()));
 }
 
-Money GridModel::footerSum(int column) const
+store::Money GridModel::footerSum(int column) const
 {
     if (column < 0 || column >= columns_.size()) return {};
     if (columns_[column].footer.kind == FooterKind::Sum) {
         ensureSums();
         return sums_.value(column);
     }
-    Money s;
+    store::Money s;
     for (const GridRow& r : rows_) s += toMoney(r[column]);
     return s;
 }
@@ -589,24 +589,24 @@ void GridModel::setFooterText(int column, const QString& text, const QColor& col
     emit footersChanged();
 }
 
-void GridModel::setFooterAmount(int column, Money amount, const QColor& color)
+void GridModel::setFooterAmount(int column, store::Money amount, const QColor& color)
 {
     if (column < 0 || column >= columns_.size()) return;
-    setFooterText(column, amount.toCurrency(currencySymbol()), color);
+    setFooterText(column, amount.toCurrency(store::currencySymbol()), color);
     footerAmounts_[column] = amount;
 }
 
-std::optional<Money> GridModel::footerAmount(int column) const
+std::optional<store::Money> GridModel::footerAmount(int column) const
 {
     if (!footerAmounts_.contains(column)) return std::nullopt;
     return footerAmounts_.value(column);
 }
 
-Money GridModel::groupSum(int groupIndex, int column) const
+store::Money GridModel::groupSum(int groupIndex, int column) const
 {
     if (groupIndex < 0 || groupIndex >= groups_.size() || column < 0 || column >= columns_.size()) return {};
     const Group& g = groups_[groupIndex];
-    Money s;
+    store::Money s;
     for (int k = g.first; k < g.first + g.count; ++k) s += toMoney(rows_[order_[k]][column]);
     return s;
 }
@@ -631,7 +631,7 @@ QString GridModel::groupFooterFigure(const Group& g, int column) const
 {
     const FooterCell& f = columns_[column].groupFooter;
     if (f.kind == FooterKind::None) return {};
-    Money s;
+    store::Money s;
     if (f.kind == FooterKind::Sum)
         for (int k = g.first; k < g.first + g.count; ++k) s += toMoney(rows_[order_[k]][column]);
     return footerFigure(f, column, s, g.count);
@@ -1010,7 +1010,7 @@ private:
             p->setFont(f);
             QColor c = col.groupFooter.color.isValid() ? col.groupFooter.color : option.palette.color(QPalette::Text);
             if (col.groupFooter.colorFor && col.groupFooter.kind == FooterKind::Sum)
-                c = col.groupFooter.colorFor(index.data(GridModel::RawValueRole).value<Money>());
+                c = col.groupFooter.colorFor(index.data(GridModel::RawValueRole).value<store::Money>());
             p->setPen(c);
             const QRect r = option.rect.adjusted(4, 0, -4, 0);
             p->drawText(r, int(defaultAlign(col)), QFontMetrics(f).elidedText(text, Qt::ElideRight, r.width()));
@@ -1388,7 +1388,7 @@ void GridView::setColumnWidth(const QString& field, int width)
 }
 
 QString GridView::footerText(const QString& field) const { return model_->footerText(columnIndex(field)); }
-Money GridView::footerSum(const QString& field) const { return model_->footerSum(columnIndex(field)); }
+store::Money GridView::footerSum(const QString& field) const { return model_->footerSum(columnIndex(field)); }
 QColor GridView::footerColor(const QString& field) const { return model_->footerColor(columnIndex(field)); }
 
 void GridView::setFooterText(const QString& field, const QString& text, const QColor& color)
@@ -1396,7 +1396,7 @@ void GridView::setFooterText(const QString& field, const QString& text, const QC
     model_->setFooterText(columnIndex(field), text, color);
 }
 
-void GridView::setFooterAmount(const QString& field, Money amount, const QColor& color)
+void GridView::setFooterAmount(const QString& field, store::Money amount, const QColor& color)
 {
     model_->setFooterAmount(columnIndex(field), amount, color);
 }
@@ -1775,4 +1775,4 @@ bool writeSection(const QString& path, const QString& key, const QList<QPair<QSt
 
 } // namespace GridLayoutStore
 
-} // namespace clb::ui
+} // namespace clb::ui::kit

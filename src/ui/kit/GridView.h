@@ -13,12 +13,12 @@
 #include <functional>
 #include <optional>
 #include <vector>
-#include "store/Money.h"
+#include "core/store/Money.h"
 
 class QTableView;
 class QHeaderView;
 
-namespace clb::ui {
+namespace clb::ui::kit {
 
 // One row of a grid: the values of every column, in column order (including
 // hidden columns). The grid shows them; it never owns archive cursors.
@@ -26,7 +26,7 @@ namespace clb::ui {
 // Value forms by column kind:
 //  - Money: a double is an amount in currency units (rounded to 4 decimals);
 //    an integer is a whole amount (SQL may hand back 0 or 100 as integers);
-//    an exact fixed-point amount is QVariant::fromValue(clb::Money).
+//    an exact fixed-point amount is QVariant::fromValue(clb::store::Money).
 //  - Date/DateTime: QDate, QDateTime or the archive's ISO text.
 //  - Check: bool or 0/1. Icon: an integer key into GridColumn::icons.
 using GridRow = QVector<QVariant>;
@@ -43,7 +43,7 @@ struct FooterCell {
     bool bold = false;
     int pointSize = 0;    // 0: the grid's font
     // Colour chosen by the figure (sums; Text cells get the value set with the text).
-    std::function<QColor(clb::Money)> colorFor;
+    std::function<QColor(clb::store::Money)> colorFor;
 };
 
 struct GridColumn {
@@ -166,20 +166,20 @@ public:
 
     // Footer figures, computed over all rows (not only expanded ones).
     QString footerText(int column) const;
-    clb::Money footerSum(int column) const;
+    clb::store::Money footerSum(int column) const;
     QColor footerColor(int column) const;
     void setFooterText(int column, const QString& text, const QColor& color = QColor());
     // A figure the page computed (the closing balance): shown in the currency
     // format, written to worksheets as a number.
-    void setFooterAmount(int column, clb::Money amount, const QColor& color = QColor());
-    std::optional<clb::Money> footerAmount(int column) const;
+    void setFooterAmount(int column, clb::store::Money amount, const QColor& color = QColor());
+    std::optional<clb::store::Money> footerAmount(int column) const;
     // Group footers: figure of the group whose footer (or header) is at displayRow.
     QString groupFooterText(int displayRow, int column) const;
 
     // Text and value forms used by painting, export and tests.
     QString displayText(int sourceRow, int column) const;
     QString formatValue(const GridColumn& col, const QVariant& v) const;
-    static clb::Money toMoney(const QVariant& v);
+    static clb::store::Money toMoney(const QVariant& v);
     static QDateTime toDateTime(const QVariant& v);
     void setCurrencySymbol(const QString& s) { currency_ = s; }
     QString currencySymbol() const;
@@ -191,7 +191,7 @@ public:
     QString groupHeaderText(int groupIndex) const;
     QString groupFooterTextOfGroup(int groupIndex, int column) const;
     int groupLevel(int groupIndex) const;
-    clb::Money groupSum(int groupIndex, int column) const;
+    clb::store::Money groupSum(int groupIndex, int column) const;
 
     // QAbstractTableModel
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -225,7 +225,7 @@ private:
     ColumnKeys keysOf(int column) const;
     void buildGroups(const std::vector<ColumnKeys>& keys, int level, int from, int to, int parent);
     QString groupFooterFigure(const Group& g, int column) const;
-    QString footerFigure(const FooterCell& f, int column, clb::Money sum, int count) const;
+    QString footerFigure(const FooterCell& f, int column, clb::store::Money sum, int count) const;
     QVariant cellData(int displayRow, int column, int role) const;
 
     QVector<GridColumn> columns_;
@@ -245,11 +245,11 @@ private:
     std::function<bool(int, int, const QVariant&)> editHandler_;
     std::function<bool(GridRow&)> newRowHandler_;
     std::function<QString(const GridColumn&, const QString&, int)> groupCaption_;
-    mutable QVector<clb::Money> sums_;
+    mutable QVector<clb::store::Money> sums_;
     mutable bool sumsStale_ = true;
     quint64 generation_ = 0;      // bumped whenever the rows are replaced
     QHash<int, QPair<QString, QColor>> footerTexts_;
-    QHash<int, clb::Money> footerAmounts_;
+    QHash<int, clb::store::Money> footerAmounts_;
     QString currency_;
 };
 
@@ -326,10 +326,10 @@ public:
 
     // -- footer
     QString footerText(const QString& field) const;
-    clb::Money footerSum(const QString& field) const;
+    clb::store::Money footerSum(const QString& field) const;
     QColor footerColor(const QString& field) const;
     void setFooterText(const QString& field, const QString& text, const QColor& color = QColor());
-    void setFooterAmount(const QString& field, clb::Money amount, const QColor& color = QColor());
+    void setFooterAmount(const QString& field, clb::store::Money amount, const QColor& color = QColor());
 
     // -- selection
     int currentRow() const;                   // source row, -1 when none
@@ -387,4 +387,4 @@ QMap<QString, QString> readSection(const QString& path, const QString& key);
 bool writeSection(const QString& path, const QString& key, const QList<QPair<QString, QString>>& entries);
 }
 
-} // namespace clb::ui
+} // namespace clb::ui::kit

@@ -1,8 +1,8 @@
 #pragma once
 #include <QWidget>
-#include "kit/AppContext.h"
+#include "ui/kit/AppContext.h"
 
-namespace clb::ui {
+namespace clb::ui::kit {
 
 // A page of the main window's page area: created once, kept until the archive
 // changes. Ribbon commands reach a page by calling its public slots by name
@@ -22,4 +22,4 @@ protected:
     AppContext& ctx_;
 };
 
-} // namespace clb::ui
+} // namespace clb::ui::kit

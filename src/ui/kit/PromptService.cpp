@@ -1,9 +1,9 @@
-#include "kit/PromptService.h"
+#include "ui/kit/PromptService.h"
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
-namespace clb::ui {
+namespace clb::ui::kit {
 
 void PromptService::info(QWidget* parent, const QString& text, const QString& caption)
 {
@@ -99,4 +99,4 @@ QStringList DialogPromptService::openFileNames(QWidget* parent, const QString& c
     return QFileDialog::getOpenFileNames(parent, caption, dir, filter);
 }
 
-} // namespace clb::ui
+} // namespace clb::ui::kit

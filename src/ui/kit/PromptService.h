@@ -4,7 +4,7 @@
 
 class QWidget;
 
-namespace clb::ui {
+namespace clb::ui::kit {
 
 enum class PromptIcon { Information, Warning, Question, Critical };
 enum class PromptButtons { Ok, YesNo, YesNoCancel, OkCancel };
@@ -49,4 +49,4 @@ public:
                               const QString& filter) override;
 };
 
-} // namespace clb::ui
+} // namespace clb::ui::kit

@@ -1,4 +1,4 @@
-#include "kit/ReportPainter.h"
+#include "ui/kit/ReportPainter.h"
 
 #include <QFileInfo>
 #include <QPageLayout>
@@ -7,9 +7,9 @@
 #include <QPdfWriter>
 #include <QPrinter>
 
-#include "reports/TextMeasure.h"
+#include "core/reports/TextMeasure.h"
 
-namespace clb::ui {
+namespace clb::ui::kit {
 
 using namespace clb::reports;
 
@@ -219,4 +219,4 @@ QImage renderReportPage(const RenderedPage& page, double dpi)
     return img;
 }
 
-} // namespace clb::ui
+} // namespace clb::ui::kit

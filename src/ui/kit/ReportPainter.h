@@ -1,12 +1,12 @@
 #pragma once
 #include <QImage>
 #include <QString>
-#include "reports/Pagination.h"
+#include "core/reports/Pagination.h"
 
 class QPainter;
 class QPrinter;
 
-namespace clb::ui {
+namespace clb::ui::kit {
 
 // Paints one laid-out page with the painter's device resolution (mm → device
 // units); `origin` is where the paper's top-left corner lies, in device units.
@@ -23,4 +23,4 @@ bool writeReportPdf(const reports::Document& doc, const QString& path, QString* 
 // One page as an image at `dpi`, white background (previews, tests).
 QImage renderReportPage(const reports::RenderedPage& page, double dpi = 96);
 
-} // namespace clb::ui
+} // namespace clb::ui::kit

@@ -1,4 +1,4 @@
-#include "kit/ReportPreview.h"
+#include "ui/kit/ReportPreview.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -10,10 +10,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "kit/PromptService.h"
-#include "kit/ReportPainter.h"
+#include "ui/kit/PromptService.h"
+#include "ui/kit/ReportPainter.h"
 
-namespace clb::ui {
+namespace clb::ui::kit {
 
 ReportPreview::ReportPreview(reports::Document doc, PromptService* prompt, QWidget* parent)
     : QDialog(parent), doc_(std::move(doc)), prompt_(prompt), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution))
@@ -182,4 +182,4 @@ void showReportPreview(const reports::Document& doc, PromptService* prompt, cons
     dlg.exec();
 }
 
-} // namespace clb::ui
+} // namespace clb::ui::kit

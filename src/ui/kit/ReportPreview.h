@@ -3,14 +3,14 @@
 #include <QPrinter>
 #include <functional>
 #include <memory>
-#include "reports/Pagination.h"
+#include "core/reports/Pagination.h"
 
 class QHBoxLayout;
 class QLabel;
 class QPrintPreviewWidget;
 class QToolButton;
 
-namespace clb::ui {
+namespace clb::ui::kit {
 
 class PromptService;
 
@@ -66,4 +66,4 @@ void showReportPreview(const reports::Document& doc, PromptService* prompt, cons
 using ReportPreviewHook = std::function<void(const reports::Document& doc, const QString& defaultFileName)>;
 void setReportPreviewHook(ReportPreviewHook hook);
 
-} // namespace clb::ui
+} // namespace clb::ui::kit

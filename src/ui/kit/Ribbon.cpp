@@ -1,4 +1,4 @@
-#include "kit/Ribbon.h"
+#include "ui/kit/Ribbon.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -7,7 +7,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace clb::ui {
+namespace clb::ui::kit {
 
 RibbonGroup::RibbonGroup(const QString& caption, QWidget* parent) : QFrame(parent), caption_(caption)
 {
@@ -150,4 +150,4 @@ int Ribbon::currentIndex() const { return tabs_->currentIndex(); }
 void Ribbon::setCurrentIndex(int index) { tabs_->setCurrentIndex(index); }
 QWidget* Ribbon::tabPanel(int tab) const { return panels_->widget(tab); }
 
-} // namespace clb::ui
+} // namespace clb::ui::kit

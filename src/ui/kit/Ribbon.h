@@ -12,7 +12,7 @@ class QTabBar;
 class QToolButton;
 class QVBoxLayout;
 
-namespace clb::ui {
+namespace clb::ui::kit {
 
 // A labelled group of a ribbon tab: large buttons (icon above caption) side
 // by side, small buttons (icon beside caption) stacked three to a column,
@@ -59,4 +59,4 @@ private:
     QStackedWidget* panels_ = nullptr;
 };
 
-} // namespace clb::ui
+} // namespace clb::ui::kit

@@ -1,4 +1,4 @@
-#include "kit/XlsxWriter.h"
+#include "ui/kit/XlsxWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,10 +7,10 @@
 #include <QTableView>
 #include <xlsxwriter.h>
 
-#include "kit/GridView.h"
-#include "kit/PromptService.h"
+#include "ui/kit/GridView.h"
+#include "ui/kit/PromptService.h"
 
-namespace clb::ui {
+namespace clb::ui::kit {
 
 namespace {
 
@@ -99,7 +99,7 @@ bool XlsxWriter::writeGrid(const GridView& grid, const QString& path, const QStr
 
     // A figure of a footer: sums as numbers, everything else as its text.
     auto writeFooterCell = [&](lxw_row_t r, lxw_col_t c, const GridColumn& col, const FooterCell& fc,
-                               const QString& text, Money sum, lxw_format* textFmt, lxw_format* moneyFmt) {
+                               const QString& text, store::Money sum, lxw_format* textFmt, lxw_format* moneyFmt) {
         if (fc.kind == FooterKind::Sum && fc.caption.isEmpty()) {
             if (col.kind == ColumnKind::Money) worksheet_write_number(ws, r, c, sum.rounded2().toDouble(), moneyFmt);
             else worksheet_write_number(ws, r, c, sum.toDouble(), textFmt);
@@ -146,7 +146,7 @@ bool XlsxWriter::writeGrid(const GridView& grid, const QString& path, const QStr
             if (v.isNull()) continue;
             switch (col.kind) {
             case ColumnKind::Money: {
-                const Money mv = GridModel::toMoney(v);
+                const store::Money mv = GridModel::toMoney(v);
                 if (col.blankWhenZero && mv.rounded2().isZero()) break;
                 worksheet_write_number(ws, r, x, mv.rounded2().toDouble(), money);
                 break;
@@ -229,4 +229,4 @@ QString exportGridToXlsx(QWidget* parent, PromptService& prompt, const GridView&
     return path;
 }
 
-} // namespace clb::ui
+} // namespace clb::ui::kit

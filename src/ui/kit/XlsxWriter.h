@@ -3,7 +3,7 @@
 
 class QWidget;
 
-namespace clb::ui {
+namespace clb::ui::kit {
 
 class GridView;
 class PromptService;
@@ -27,4 +27,4 @@ public:
 QString exportGridToXlsx(QWidget* parent, PromptService& prompt, const GridView& grid,
                          const QString& stem, const QString& dir = QString());
 
-} // namespace clb::ui
+} // namespace clb::ui::kit

@@ -1,4 +1,4 @@
-#include "masterdata/TFAnagrafiche.h"
+#include "ui/masterdata/TFAnagrafiche.h"
 #include <QComboBox>
 #include <QDialog>
 #include <QFrame>
@@ -13,15 +13,15 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include "kit/PromptService.h"
-#include "kit/GridView.h"
-#include "kit/ReportPreview.h"
-#include "masterdata/MasterDataReports.h"
-#include "reports/Pagination.h"
-#include "kit/XlsxWriter.h"
-#include "masterdata/TFCategorieAnagrafiche.h"
-#include "masterdata/UGestioneNazioni.h"
-#include "store/TDM.h"
+#include "ui/kit/PromptService.h"
+#include "ui/kit/GridView.h"
+#include "ui/kit/ReportPreview.h"
+#include "core/masterdata/MasterDataReports.h"
+#include "core/reports/Pagination.h"
+#include "ui/kit/XlsxWriter.h"
+#include "ui/masterdata/TFCategorieAnagrafiche.h"
+#include "ui/masterdata/UGestioneNazioni.h"
+#include "core/store/TDM.h"
 
 namespace clb::ui::masterdata {
 
@@ -54,30 +54,30 @@ QLineEdit* lineEdit(QWidget* parent, const char* name, int maxLength)
 
 const char* const kLayoutKey = "dbganagrafiche";
 
-QVector<GridColumn> contactColumns()
+QVector<kit::GridColumn> contactColumns()
 {
     return {
-        GridColumn::text(QStringLiteral("codice"), QStringLiteral("Codice"), 60),
-        GridColumn::text(QStringLiteral("denominazione"), QStringLiteral("Denominazione"), 200)
+        kit::GridColumn::text(QStringLiteral("codice"), QStringLiteral("Codice"), 60),
+        kit::GridColumn::text(QStringLiteral("denominazione"), QStringLiteral("Denominazione"), 200)
             .notHideable().countFooter(QStringLiteral("N° Anagrafiche: ")),
-        GridColumn::text(QStringLiteral("indirizzo"), QStringLiteral("Indirizzo"), 150).hidden(),
-        GridColumn::text(QStringLiteral("cap"), QStringLiteral("Cap"), 50).hidden(),
-        GridColumn::text(QStringLiteral("citta"), QStringLiteral("Citta"), 100).hidden(),
-        GridColumn::text(QStringLiteral("provincia"), QStringLiteral("Provincia"), 50).hidden(),
-        GridColumn::text(QStringLiteral("nazione"), QStringLiteral("Nazione"), 80).hidden(),
-        GridColumn::text(QStringLiteral("referente"), QStringLiteral("Referente"), 100).hidden(),
-        GridColumn::text(QStringLiteral("telefono"), QStringLiteral("Telefono"), 80).hidden(),
-        GridColumn::text(QStringLiteral("cellulare"), QStringLiteral("Cellulare"), 80).hidden(),
-        GridColumn::text(QStringLiteral("fax"), QStringLiteral("Fax"), 80).hidden(),
-        GridColumn::text(QStringLiteral("altro"), QStringLiteral("Altro"), 80).hidden(),
-        GridColumn::text(QStringLiteral("email"), QStringLiteral("E-mail"), 120).hidden(),
-        GridColumn::text(QStringLiteral("pec"), QStringLiteral("Pec"), 120).hidden(),
-        GridColumn::text(QStringLiteral("web"), QStringLiteral("Web"), 120).hidden(),
-        GridColumn::text(QStringLiteral("lkp_categoria"), QStringLiteral("Categoria"), 90),
+        kit::GridColumn::text(QStringLiteral("indirizzo"), QStringLiteral("Indirizzo"), 150).hidden(),
+        kit::GridColumn::text(QStringLiteral("cap"), QStringLiteral("Cap"), 50).hidden(),
+        kit::GridColumn::text(QStringLiteral("citta"), QStringLiteral("Citta"), 100).hidden(),
+        kit::GridColumn::text(QStringLiteral("provincia"), QStringLiteral("Provincia"), 50).hidden(),
+        kit::GridColumn::text(QStringLiteral("nazione"), QStringLiteral("Nazione"), 80).hidden(),
+        kit::GridColumn::text(QStringLiteral("referente"), QStringLiteral("Referente"), 100).hidden(),
+        kit::GridColumn::text(QStringLiteral("telefono"), QStringLiteral("Telefono"), 80).hidden(),
+        kit::GridColumn::text(QStringLiteral("cellulare"), QStringLiteral("Cellulare"), 80).hidden(),
+        kit::GridColumn::text(QStringLiteral("fax"), QStringLiteral("Fax"), 80).hidden(),
+        kit::GridColumn::text(QStringLiteral("altro"), QStringLiteral("Altro"), 80).hidden(),
+        kit::GridColumn::text(QStringLiteral("email"), QStringLiteral("E-mail"), 120).hidden(),
+        kit::GridColumn::text(QStringLiteral("pec"), QStringLiteral("Pec"), 120).hidden(),
+        kit::GridColumn::text(QStringLiteral("web"), QStringLiteral("Web"), 120).hidden(),
+        kit::GridColumn::text(QStringLiteral("lkp_categoria"), QStringLiteral("Categoria"), 90),
     };
 }
 
-GridRow contactRow(const Contact& c)
+kit::GridRow contactRow(const Contact& c)
 {
     return {c.codice, c.denominazione, c.indirizzo, c.cap, c.citta, c.provincia, c.nazione, c.referente,
             c.telefono, c.cellulare, c.fax, c.altro, c.email, c.pec, c.web, c.categoria};
@@ -92,8 +92,8 @@ QLabel* label(QWidget* parent, const QString& text)
 
 } // namespace
 
-TFAnagrafiche::TFAnagrafiche(AppContext& ctx, QWidget* parent, const QString& openFrom)
-    : Page(ctx, parent), openFrom_(openFrom), contacts_(ctx.dm->ConnessioneDB())
+TFAnagrafiche::TFAnagrafiche(kit::AppContext& ctx, QWidget* parent, const QString& openFrom)
+    : kit::Page(ctx, parent), openFrom_(openFrom), contacts_(ctx.dm->ConnessioneDB())
 {
     setObjectName(QStringLiteral("FAnagrafiche"));
     setWindowTitle(QStringLiteral("Anagrafiche"));
@@ -125,7 +125,7 @@ void TFAnagrafiche::buildUi()
     tl->addWidget(search_);
 
     // The list.
-    grid_ = new GridView(this);
+    grid_ = new kit::GridView(this);
     grid_->setObjectName(QStringLiteral("DBGClienti"));
     grid_->setColumns(contactColumns());
     grid_->setMultiSelect(true);
@@ -160,7 +160,7 @@ void TFAnagrafiche::buildUi()
         connect(nuovo, &QPushButton::clicked, this, &TFAnagrafiche::AppendAnag);
         connect(elimina, &QPushButton::clicked, this, &TFAnagrafiche::DeleteAnag);
         connect(seleziona, &QPushButton::clicked, this, &TFAnagrafiche::BSelezionaClick);
-        connect(grid_, &GridView::rowActivated, this, &TFAnagrafiche::BSelezionaClick);
+        connect(grid_, &kit::GridView::rowActivated, this, &TFAnagrafiche::BSelezionaClick);
     }
 
     // The edit panel.
@@ -284,7 +284,7 @@ void TFAnagrafiche::buildUi()
     root->addWidget(bodyHost, 1);
 
     connect(search_, &QLineEdit::textChanged, this, &TFAnagrafiche::applySearch);
-    connect(grid_, &GridView::currentRowChanged, this, &TFAnagrafiche::currentRowChanged);
+    connect(grid_, &kit::GridView::currentRowChanged, this, &TFAnagrafiche::currentRowChanged);
     for (QLineEdit* e : {codice_, denominazione_, indirizzo_, cap_, citta_, provincia_, referente_, telefono_,
                          cellulare_, fax_, altro_, email_, pec_, web_})
         connect(e, &QLineEdit::textEdited, this, &TFAnagrafiche::markDirty);
@@ -337,7 +337,7 @@ void TFAnagrafiche::storeLayout()
 
 void TFAnagrafiche::setContacts(QList<Contact> rows)
 {
-    QVector<GridRow> grid;
+    QVector<kit::GridRow> grid;
     grid.reserve(rows.size());
     for (const Contact& c : rows)
         grid.append(contactRow(c));
@@ -553,12 +553,12 @@ void TFAnagrafiche::Stampa()
     options.currencySymbol = ctx_.dm->CurString;
     // The contacts the search lists, in code order.
     const reports::Document doc = reports::paginate(layout, clb::masterdata::contactsReportData(rows_), options);
-    showReportPreview(doc, ctx_.prompt, QStringLiteral("Anagrafiche"), this);
+    kit::showReportPreview(doc, ctx_.prompt, QStringLiteral("Anagrafiche"), this);
 }
 
 void TFAnagrafiche::ExportXls()
 {
-    exportGridToXlsx(this, *ctx_.prompt, *grid_, QStringLiteral("anagrafiche"));
+    kit::exportGridToXlsx(this, *ctx_.prompt, *grid_, QStringLiteral("anagrafiche"));
 }
 
 void TFAnagrafiche::BConfermaClick()
@@ -602,7 +602,7 @@ void TFAnagrafiche::cxButton2Click()
     fillNations();
 }
 
-std::optional<qint64> TFAnagrafiche::pick(AppContext& ctx, QWidget* parent, qint64 current, const QString& openFrom)
+std::optional<qint64> TFAnagrafiche::pick(kit::AppContext& ctx, QWidget* parent, qint64 current, const QString& openFrom)
 {
     PickerDialog dlg(parent);
     dlg.setObjectName(QStringLiteral("FAnagraficheSeleziona"));

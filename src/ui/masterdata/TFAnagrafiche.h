@@ -1,9 +1,9 @@
 #pragma once
 #include <QString>
 #include <optional>
-#include "kit/AppContext.h"
-#include "kit/Page.h"
-#include "masterdata/Contacts.h"
+#include "ui/kit/AppContext.h"
+#include "ui/kit/Page.h"
+#include "core/masterdata/Contacts.h"
 
 class QComboBox;
 class QLabel;
@@ -13,28 +13,30 @@ class QPushButton;
 class QToolButton;
 class QWidget;
 
-namespace clb::ui {
+namespace clb::ui::kit {
 class GridView;
+}
+namespace clb::ui {
 }
 
 namespace clb::ui::masterdata {
 
 // The contacts page "FAnagrafiche" of the "Anagrafiche" tab: search, list and
 // edit panel. The same page serves as a modal picker for the editors.
-class TFAnagrafiche : public Page {
+class TFAnagrafiche : public kit::Page {
     Q_OBJECT
 public:
     // openFrom: who opened it as a picker ("Contalibro", "Scadenza"); empty
     // for the main window's page.
-    explicit TFAnagrafiche(AppContext& ctx, QWidget* parent = nullptr, const QString& openFrom = QString());
+    explicit TFAnagrafiche(kit::AppContext& ctx, QWidget* parent = nullptr, const QString& openFrom = QString());
 
     // Runs the picker modally with `current` selected; the chosen contact's ID
     // when the user pressed "Seleziona", nothing when the picker was closed.
-    static std::optional<qint64> pick(AppContext& ctx, QWidget* parent, qint64 current,
+    static std::optional<qint64> pick(kit::AppContext& ctx, QWidget* parent, qint64 current,
                                       const QString& openFrom = QStringLiteral("Contalibro"));
 
     QString OpenFrom() const { return openFrom_; }
-    GridView* grid() const { return grid_; }
+    kit::GridView* grid() const { return grid_; }
     // The contacts listed, by the grid's source row.
     const QList<clb::masterdata::Contact>& listed() const { return rows_; }
     void pageShown() override;
@@ -86,7 +88,7 @@ private:
     QString openFrom_;
     clb::masterdata::Contacts contacts_;
     QList<clb::masterdata::Contact> rows_;
-    GridView* grid_ = nullptr;
+    kit::GridView* grid_ = nullptr;
     QLineEdit* search_ = nullptr;
     QLineEdit* codice_ = nullptr;
     QLineEdit* denominazione_ = nullptr;

@@ -1,4 +1,4 @@
-#include "masterdata/TFCategoria.h"
+#include "ui/masterdata/TFCategoria.h"
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -8,8 +8,8 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
-#include "kit/PromptService.h"
-#include "store/TDM.h"
+#include "ui/kit/PromptService.h"
+#include "core/store/TDM.h"
 
 namespace clb::ui::masterdata {
 
@@ -36,7 +36,7 @@ QHBoxLayout* confirmButtons(QDialog* d, QPushButton** conferma)
 
 } // namespace
 
-TFCategoria::TFCategoria(AppContext& ctx, QWidget* parent)
+TFCategoria::TFCategoria(kit::AppContext& ctx, QWidget* parent)
     : QDialog(parent), ctx_(ctx), categories_(ctx.dm->ConnessioneDB())
 {
     setObjectName(QStringLiteral("FCategoria"));
@@ -126,7 +126,7 @@ void TFCategoria::cxButton2Click()
     accept();
 }
 
-TFSottoCategoria::TFSottoCategoria(AppContext& ctx, QWidget* parent)
+TFSottoCategoria::TFSottoCategoria(kit::AppContext& ctx, QWidget* parent)
     : QDialog(parent), ctx_(ctx), categories_(ctx.dm->ConnessioneDB())
 {
     setObjectName(QStringLiteral("FSottoCategoria"));

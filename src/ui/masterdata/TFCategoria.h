@@ -1,7 +1,7 @@
 #pragma once
 #include <QDialog>
-#include "kit/AppContext.h"
-#include "masterdata/Categories.h"
+#include "ui/kit/AppContext.h"
+#include "core/masterdata/Categories.h"
 
 class QLabel;
 class QLineEdit;
@@ -13,7 +13,7 @@ namespace clb::ui::masterdata {
 class TFCategoria : public QDialog {
     Q_OBJECT
 public:
-    explicit TFCategoria(AppContext& ctx, QWidget* parent = nullptr);
+    explicit TFCategoria(kit::AppContext& ctx, QWidget* parent = nullptr);
     // Loads the category to change, or prepares a new one for id_c 0.
     void load(qint64 id_c);
     // load() and run modally; Accepted when the category was stored.
@@ -27,7 +27,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    AppContext& ctx_;
+    kit::AppContext& ctx_;
     clb::masterdata::Categories categories_;
     clb::masterdata::Category row_;
     bool isNew_ = true;
@@ -42,7 +42,7 @@ private:
 class TFSottoCategoria : public QDialog {
     Q_OBJECT
 public:
-    explicit TFSottoCategoria(AppContext& ctx, QWidget* parent = nullptr);
+    explicit TFSottoCategoria(kit::AppContext& ctx, QWidget* parent = nullptr);
     // Loads the subcategory to change, or prepares a new one under mainId for id_c 0.
     void load(qint64 id_c, qint64 mainId);
     int Enter(qint64 id_c, qint64 mainId);
@@ -55,7 +55,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    AppContext& ctx_;
+    kit::AppContext& ctx_;
     clb::masterdata::Categories categories_;
     clb::masterdata::Category row_;
     bool isNew_ = true;

@@ -1,17 +1,17 @@
-#include "masterdata/TFCategorieAnagrafiche.h"
+#include "ui/masterdata/TFCategorieAnagrafiche.h"
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include "kit/PromptService.h"
-#include "masterdata/EditGrid.h"
-#include "masterdata/RowsModel.h"
-#include "store/TDM.h"
+#include "ui/kit/PromptService.h"
+#include "ui/masterdata/EditGrid.h"
+#include "ui/masterdata/RowsModel.h"
+#include "core/store/TDM.h"
 
 namespace clb::ui::masterdata {
 
-TFCategorieAnagrafiche::TFCategorieAnagrafiche(AppContext& ctx, QWidget* parent)
+TFCategorieAnagrafiche::TFCategorieAnagrafiche(kit::AppContext& ctx, QWidget* parent)
     : QDialog(parent), ctx_(ctx), contacts_(ctx.dm->ConnessioneDB())
 {
     setObjectName(QStringLiteral("FCategorieAnagrafiche"));

@@ -1,7 +1,7 @@
 #pragma once
 #include <QDialog>
-#include "kit/AppContext.h"
-#include "masterdata/Contacts.h"
+#include "ui/kit/AppContext.h"
+#include "core/masterdata/Contacts.h"
 
 class QLabel;
 
@@ -13,7 +13,7 @@ class EditGrid;
 class TFCategorieAnagrafiche : public QDialog {
     Q_OBJECT
 public:
-    explicit TFCategorieAnagrafiche(AppContext& ctx, QWidget* parent = nullptr);
+    explicit TFCategorieAnagrafiche(kit::AppContext& ctx, QWidget* parent = nullptr);
     void reload();
 
 public slots:
@@ -27,7 +27,7 @@ private:
     bool storeEdit(int row, const QString& text);
     void updateFooter();
 
-    AppContext& ctx_;
+    kit::AppContext& ctx_;
     clb::masterdata::Contacts contacts_;
     RowsModel* model_ = nullptr;
     EditGrid* grid_ = nullptr;

@@ -1,4 +1,4 @@
-#include "masterdata/TFGestioneCategorie.h"
+#include "ui/masterdata/TFGestioneCategorie.h"
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -6,10 +6,10 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
-#include "kit/PromptService.h"
-#include "masterdata/RowsModel.h"
-#include "masterdata/TFCategoria.h"
-#include "store/TDM.h"
+#include "ui/kit/PromptService.h"
+#include "ui/masterdata/RowsModel.h"
+#include "ui/masterdata/TFCategoria.h"
+#include "core/store/TDM.h"
 
 namespace clb::ui::masterdata {
 
@@ -48,7 +48,7 @@ void selectRow(QTableView* g, int row)
 
 } // namespace
 
-TFGestioneCategorie::TFGestioneCategorie(AppContext& ctx, QWidget* parent)
+TFGestioneCategorie::TFGestioneCategorie(kit::AppContext& ctx, QWidget* parent)
     : QDialog(parent), ctx_(ctx), categories_(ctx.dm->ConnessioneDB())
 {
     setObjectName(QStringLiteral("FGestioneCategorie"));

@@ -1,8 +1,8 @@
 #pragma once
 #include <QDialog>
 #include <functional>
-#include "kit/AppContext.h"
-#include "masterdata/Categories.h"
+#include "ui/kit/AppContext.h"
+#include "core/masterdata/Categories.h"
 
 class QLabel;
 class QTableView;
@@ -17,7 +17,7 @@ class TFSottoCategoria;
 class TFGestioneCategorie : public QDialog {
     Q_OBJECT
 public:
-    explicit TFGestioneCategorie(AppContext& ctx, QWidget* parent = nullptr);
+    explicit TFGestioneCategorie(kit::AppContext& ctx, QWidget* parent = nullptr);
     void reload();
     qint64 currentMainId() const;
     qint64 currentSubId() const;
@@ -41,7 +41,7 @@ private:
     void reloadSubs(qint64 selectId = 0);
     void remove(qint64 id, bool main);
 
-    AppContext& ctx_;
+    kit::AppContext& ctx_;
     clb::masterdata::Categories categories_;
     RowsModel* mains_ = nullptr;
     RowsModel* subs_ = nullptr;

@@ -1,4 +1,4 @@
-#include "masterdata/TFGestioneConti.h"
+#include "ui/masterdata/TFGestioneConti.h"
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -10,12 +10,12 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
-#include "kit/PromptService.h"
-#include "kit/ReportPreview.h"
-#include "masterdata/MasterDataReports.h"
-#include "reports/Pagination.h"
-#include "masterdata/RowsModel.h"
-#include "store/TDM.h"
+#include "ui/kit/PromptService.h"
+#include "ui/kit/ReportPreview.h"
+#include "core/masterdata/MasterDataReports.h"
+#include "core/reports/Pagination.h"
+#include "ui/masterdata/RowsModel.h"
+#include "core/store/TDM.h"
 
 namespace clb::ui::masterdata {
 
@@ -23,7 +23,7 @@ using clb::masterdata::Account;
 using clb::masterdata::Accounts;
 using clb::masterdata::Refusal;
 
-TFGestioneConti::TFGestioneConti(AppContext& ctx, QWidget* parent)
+TFGestioneConti::TFGestioneConti(kit::AppContext& ctx, QWidget* parent)
     : QDialog(parent), ctx_(ctx), accounts_(ctx.dm->ConnessioneDB())
 {
     setObjectName(QStringLiteral("FGestioneConti"));
@@ -196,7 +196,7 @@ bool TFGestioneConti::commitPending()
         return true;
     gather();
     const QString typed = importo_->text().trimmed();
-    const auto amount = typed.isEmpty() ? std::optional<Money>(Money()) : Money::parse(typed);
+    const auto amount = typed.isEmpty() ? std::optional<store::Money>(store::Money()) : store::Money::parse(typed);
     if (!amount) {
         ctx_.prompt->info(this, QStringLiteral("Il saldo iniziale non è un importo valido."));
         importo_->setFocus();
@@ -295,7 +295,7 @@ void TFGestioneConti::BStampaClick()
 {
     // The heading carries the firm's own name and town.
     QString firm, town;
-    Query q(ctx_.dm->ConnessioneDB(), QStringLiteral("SELECT denominazione, citta FROM azienda ORDER BY ID LIMIT 1"));
+    store::Query q(ctx_.dm->ConnessioneDB(), QStringLiteral("SELECT denominazione, citta FROM azienda ORDER BY ID LIMIT 1"));
     q.exec();
     if (q.next()) {
         firm = q.text(QStringLiteral("denominazione"));
@@ -306,7 +306,7 @@ void TFGestioneConti::BStampaClick()
     options.currencySymbol = ctx_.dm->CurString;
     const reports::Document doc = reports::paginate(
         clb::masterdata::accountsLayout(), clb::masterdata::accountsReportData(accounts_.list(), firm, town), options);
-    showReportPreview(doc, ctx_.prompt, QStringLiteral("Conti"), this);
+    kit::showReportPreview(doc, ctx_.prompt, QStringLiteral("Conti"), this);
 }
 
 void TFGestioneConti::reject()

@@ -1,7 +1,7 @@
 #pragma once
 #include <QDialog>
-#include "kit/AppContext.h"
-#include "masterdata/Accounts.h"
+#include "ui/kit/AppContext.h"
+#include "core/masterdata/Accounts.h"
 
 class QComboBox;
 class QLabel;
@@ -18,7 +18,7 @@ class RowsModel;
 class TFGestioneConti : public QDialog {
     Q_OBJECT
 public:
-    explicit TFGestioneConti(AppContext& ctx, QWidget* parent = nullptr);
+    explicit TFGestioneConti(kit::AppContext& ctx, QWidget* parent = nullptr);
 
     // FormShow: reloads the accounts, keeping the selected one.
     void reload();
@@ -44,7 +44,7 @@ private:
     void currentRowChanged(int row, int previous);
     void markDirty();
 
-    AppContext& ctx_;
+    kit::AppContext& ctx_;
     clb::masterdata::Accounts accounts_;
     RowsModel* model_ = nullptr;
     QTableView* grid_ = nullptr;

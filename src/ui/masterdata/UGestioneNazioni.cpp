@@ -1,4 +1,4 @@
-#include "masterdata/UGestioneNazioni.h"
+#include "ui/masterdata/UGestioneNazioni.h"
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -7,10 +7,10 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
-#include "kit/ErrorHandler.h"
-#include "kit/PromptService.h"
-#include "masterdata/Nations.h"
-#include "store/TDM.h"
+#include "ui/kit/ErrorHandler.h"
+#include "ui/kit/PromptService.h"
+#include "core/masterdata/Nations.h"
+#include "core/store/TDM.h"
 
 namespace clb::ui {
 
@@ -37,7 +37,7 @@ public:
     }
 };
 
-TFGestioneNazioni::TFGestioneNazioni(AppContext& ctx, QWidget* parent)
+TFGestioneNazioni::TFGestioneNazioni(kit::AppContext& ctx, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), ctx_(ctx)
 {
     setObjectName(QStringLiteral("FGestioneNazioni"));
@@ -92,7 +92,7 @@ void TFGestioneNazioni::load()
 {
     loading_ = true;
     model_->removeRows(0, model_->rowCount());
-    guarded(ctx_.prompt, this, [&] {
+    kit::guarded(ctx_.prompt, this, [&] {
         ::clb::masterdata::Nations nations(ctx_.dm->ConnessioneDB());
         for (const ::clb::masterdata::Nation& n : nations.list()) {
             auto* item = new QStandardItem(n.nazione);
@@ -127,7 +127,7 @@ void TFGestioneNazioni::store(QStandardItem* item)
     }
     if (id != 0 && name == stored)
         return;
-    guarded(ctx_.prompt, this, [&] {
+    kit::guarded(ctx_.prompt, this, [&] {
         ::clb::masterdata::Nations nations(ctx_.dm->ConnessioneDB());
         const QSignalBlocker block(model_);
         if (id == 0)
@@ -164,7 +164,7 @@ void TFGestioneNazioni::cxButton1Click()
     if (!ctx_.prompt->confirm(this, QStringLiteral("Eliminare la nazione %1?").arg(item->text())))
         return;
     const qint64 id = item->data(kIdRole).toLongLong();
-    if (id != 0 && !guarded(ctx_.prompt, this, [&] { ::clb::masterdata::Nations(ctx_.dm->ConnessioneDB()).remove(id); }))
+    if (id != 0 && !kit::guarded(ctx_.prompt, this, [&] { ::clb::masterdata::Nations(ctx_.dm->ConnessioneDB()).remove(id); }))
         return;
     model_->removeRow(item->row());
     updateFooter();

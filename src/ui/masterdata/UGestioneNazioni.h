@@ -1,6 +1,6 @@
 #pragma once
 #include <QDialog>
-#include "kit/AppContext.h"
+#include "ui/kit/AppContext.h"
 
 class QLabel;
 class QStandardItem;
@@ -13,7 +13,7 @@ class NationsView;
 class TFGestioneNazioni : public QDialog {
     Q_OBJECT
 public:
-    explicit TFGestioneNazioni(AppContext& ctx, QWidget* parent = nullptr);
+    explicit TFGestioneNazioni(kit::AppContext& ctx, QWidget* parent = nullptr);
     QStandardItemModel* model() const { return model_; }
 
 public slots:
@@ -25,7 +25,7 @@ private:
     void load();
     void store(QStandardItem* item);
     void updateFooter();
-    AppContext& ctx_;
+    kit::AppContext& ctx_;
     QStandardItemModel* model_ = nullptr;
     NationsView* view_ = nullptr;
     QLabel* footer_ = nullptr;

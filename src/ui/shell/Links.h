@@ -1,7 +1,7 @@
 #pragma once
 #include <QString>
 
-namespace clb::ui::links {
+namespace clb::ui::shell::links {
 
 // The maker's addresses shown in the status bar and the About box.
 inline QString web() { return QStringLiteral("https://contalibro.example.org"); }
@@ -10,4 +10,4 @@ inline QString facebook() { return QStringLiteral("https://www.facebook.com/cont
 inline QString twitter() { return QStringLiteral("https://twitter.com/contalibro_example"); }
 inline QString supportMail() { return QStringLiteral("supporto@contalibro.example.org"); }
 
-} // namespace clb::ui::links
+} // namespace clb::ui::shell::links

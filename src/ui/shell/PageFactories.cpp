@@ -1,30 +1,30 @@
-#include "shell/PageFactories.h"
+#include "ui/shell/PageFactories.h"
 #include <QDialog>
 #include <map>
-#include "kit/Page.h"
-#include "journal/TFElencoContalibro.h"
-#include "masterdata/TFAnagrafiche.h"
-#include "masterdata/TFCategorieAnagrafiche.h"
-#include "masterdata/TFGestioneCategorie.h"
-#include "masterdata/TFGestioneConti.h"
-#include "masterdata/UGestioneNazioni.h"
-#include "shell/TFHome.h"
-#include "shell/UDatiAzienda.h"
+#include "ui/kit/Page.h"
+#include "ui/journal/TFElencoContalibro.h"
+#include "ui/masterdata/TFAnagrafiche.h"
+#include "ui/masterdata/TFCategorieAnagrafiche.h"
+#include "ui/masterdata/TFGestioneCategorie.h"
+#include "ui/masterdata/TFGestioneConti.h"
+#include "ui/masterdata/UGestioneNazioni.h"
+#include "ui/shell/TFHome.h"
+#include "ui/shell/UDatiAzienda.h"
 // One include per page or dialog, one line each in the tables below.
 
-namespace clb::ui {
+namespace clb::ui::shell {
 
 namespace {
 
 template <class T>
-Page* makePage(AppContext& ctx, QWidget* parent)
+kit::Page* makePage(kit::AppContext& ctx, QWidget* parent)
 {
     return new T(ctx, parent);
 }
 
 // A dialog constructed as T(ctx, parent) and run with exec().
 template <class T>
-void runDialog(AppContext& ctx, QWidget* parent)
+void runDialog(kit::AppContext& ctx, QWidget* parent)
 {
     T dlg(ctx, parent);
     dlg.exec();
@@ -47,7 +47,7 @@ const std::map<QString, DialogRunner>& dialogs()
         {QStringLiteral("TFGestioneConti"), runDialog<masterdata::TFGestioneConti>},
         {QStringLiteral("TFGestioneCategorie"), runDialog<masterdata::TFGestioneCategorie>},
         {QStringLiteral("TFCategorieAnagrafiche"), runDialog<masterdata::TFCategorieAnagrafiche>},
-        {QStringLiteral("TFDatiAzienda"), [](AppContext& c, QWidget* p) { TFDatiAzienda d(c, p); d.Enter(); d.exec(); }},
+        {QStringLiteral("TFDatiAzienda"), [](kit::AppContext& c, QWidget* p) { TFDatiAzienda d(c, p); d.Enter(); d.exec(); }},
         {QStringLiteral("TFGestioneNazioni"), runDialog<TFGestioneNazioni>},
     };
     return table;
@@ -67,4 +67,4 @@ DialogRunner dialogRunner(const QString& className)
     return it == dialogs().end() ? DialogRunner() : it->second;
 }
 
-} // namespace clb::ui
+} // namespace clb::ui::shell

@@ -1,17 +1,19 @@
 #pragma once
 #include <QString>
 #include <functional>
-#include "kit/AppContext.h"
+#include "ui/kit/AppContext.h"
 
 class QWidget;
 
-namespace clb::ui {
+namespace clb::ui::kit {
 class Page;
+}
+namespace clb::ui::shell {
 
 // Builds the page of a ribbon tab inside the page area.
-using PageFactory = std::function<Page*(AppContext&, QWidget*)>;
+using PageFactory = std::function<kit::Page*(kit::AppContext&, QWidget*)>;
 // Runs a dialog modally over the given parent.
-using DialogRunner = std::function<void(AppContext&, QWidget*)>;
+using DialogRunner = std::function<void(kit::AppContext&, QWidget*)>;
 
 // The ribbon tabs of the main window.
 enum RibbonTab { TabHome = 0, TabAnagrafiche = 1, TabContalibro = 2, TabScadenzario = 3, TabReportistica = 4 };
@@ -26,4 +28,4 @@ PageFactory pageFactory(int tab);
 // command that opens it is then disabled).
 DialogRunner dialogRunner(const QString& className);
 
-} // namespace clb::ui
+} // namespace clb::ui::shell

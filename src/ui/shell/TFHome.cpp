@@ -1,4 +1,4 @@
-#include "shell/TFHome.h"
+#include "ui/shell/TFHome.h"
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -18,29 +18,29 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <cmath>
-#include "duedates/Reminders.h"
-#include "duedates/TFPromemoria.h"
-#include "kit/GridView.h"
-#include "kit/PromptService.h"
-#include "store/TDM.h"
+#include "core/duedates/Reminders.h"
+#include "ui/duedates/TFPromemoria.h"
+#include "ui/kit/GridView.h"
+#include "ui/kit/PromptService.h"
+#include "core/store/TDM.h"
 
-namespace clb::ui {
+namespace clb::ui::shell {
 
 namespace {
 
 const QString kLayoutKey = QStringLiteral("dbgpromemoria");
 enum ReminderColumn { ColId = 0, ColData, ColDescrizione, ColCompletato };
 
-GridRow toRow(const Reminder& r)
+kit::GridRow toRow(const clb::duedates::Reminder& r)
 {
-    return GridRow{r.id, r.data.isValid() ? QVariant(r.data) : QVariant(), r.descrizione, r.completato};
+    return kit::GridRow{r.id, r.data.isValid() ? QVariant(r.data) : QVariant(), r.descrizione, r.completato};
 }
 
-Reminder fromRow(const GridRow& row)
+clb::duedates::Reminder fromRow(const kit::GridRow& row)
 {
-    Reminder r;
+    clb::duedates::Reminder r;
     r.id = row.value(ColId).toLongLong();
-    r.data = GridModel::toDateTime(row.value(ColData));
+    r.data = kit::GridModel::toDateTime(row.value(ColData));
     r.descrizione = row.value(ColDescrizione).toString();
     r.completato = row.value(ColCompletato).toBool();
     return r;
@@ -60,12 +60,12 @@ QLabel* heading(const QString& text, const QString& name, QWidget* parent, int p
 
 // Engine errors of a page action: the "Contalibro" box, and the page goes on.
 template <class F>
-bool guardedAction(AppContext& ctx, QWidget* w, F&& f)
+bool guardedAction(kit::AppContext& ctx, QWidget* w, F&& f)
 {
     try {
         f();
         return true;
-    } catch (const DbError& e) {
+    } catch (const store::DbError& e) {
         ctx.prompt->error(w, e.message());
     }
     return false;
@@ -73,8 +73,8 @@ bool guardedAction(AppContext& ctx, QWidget* w, F&& f)
 
 } // namespace
 
-TFHome::TFHome(AppContext& ctx, QWidget* parent)
-    : Page(ctx, parent)
+TFHome::TFHome(kit::AppContext& ctx, QWidget* parent)
+    : kit::Page(ctx, parent)
 {
     setObjectName(QStringLiteral("FHome"));
 
@@ -111,18 +111,18 @@ TFHome::TFHome(AppContext& ctx, QWidget* parent)
     leftHead->addWidget(completati_);
     leftLayout->addLayout(leftHead);
 
-    reminders_ = new GridView(left);
+    reminders_ = new kit::GridView(left);
     reminders_->setObjectName(QStringLiteral("DBGPromemoria"));
     reminders_->tableView()->setObjectName(QStringLiteral("DBGPromemoriaTableView1"));
-    GridColumn data = GridColumn::dateTime(QStringLiteral("data"), QStringLiteral("Data"), 28)
+    kit::GridColumn data = kit::GridColumn::dateTime(QStringLiteral("data"), QStringLiteral("Data"), 28)
         .editableInPlace().objectName(QStringLiteral("DBGPromemoriaTableView1data"));
     data.format = QStringLiteral("dd/MM/yyyy hh:mm");
     reminders_->setColumns({
-        GridColumn::integer(QStringLiteral("ID"), QStringLiteral("ID"), 10).hidden().notInChooser(),
+        kit::GridColumn::integer(QStringLiteral("ID"), QStringLiteral("ID"), 10).hidden().notInChooser(),
         data,
-        GridColumn::text(QStringLiteral("descrizione"), QStringLiteral("Descrizione"), 60)
+        kit::GridColumn::text(QStringLiteral("descrizione"), QStringLiteral("Descrizione"), 60)
             .editableInPlace().objectName(QStringLiteral("DBGPromemoriaTableView1descrizione")),
-        GridColumn::check(QStringLiteral("completato"), QStringLiteral("Completato"), 14)
+        kit::GridColumn::check(QStringLiteral("completato"), QStringLiteral("Completato"), 14)
             .editableInPlace().objectName(QStringLiteral("DBGPromemoriaTableView1completato")),
     });
     reminders_->setEditable(true);
@@ -131,11 +131,11 @@ TFHome::TFHome(AppContext& ctx, QWidget* parent)
     reminders_->setColumnsMovable(true);
     reminders_->setUserGrouping(false);
     reminders_->setFooterVisible(false);
-    reminders_->model()->setNewRowDefaults(GridRow{0, QVariant(), QString(), false});
+    reminders_->model()->setNewRowDefaults(kit::GridRow{0, QVariant(), QString(), false});
     reminders_->model()->setEditHandler([this](int row, int column, const QVariant& v) {
         return reminderEdited(row, column, v);
     });
-    reminders_->model()->setNewRowHandler([this](GridRow& row) { return reminderTyped(row); });
+    reminders_->model()->setNewRowHandler([this](kit::GridRow& row) { return reminderTyped(row); });
     leftLayout->addWidget(reminders_, 1);
 
     // Right: the account summary.
@@ -146,17 +146,17 @@ TFHome::TFHome(AppContext& ctx, QWidget* parent)
     rightLayout->addWidget(heading(QStringLiteral("Informazioni"), QStringLiteral("LInformazioni"), right, 14));
     rightLayout->addWidget(heading(QStringLiteral("Riepilogo conti"), QStringLiteral("LRiepilogoConti"), right, 11));
 
-    balances_ = new GridView(right);
+    balances_ = new kit::GridView(right);
     balances_->setObjectName(QStringLiteral("DBGRiepilogoConti"));
     balances_->tableView()->setObjectName(QStringLiteral("DBGRiepilogoContiTableView1"));
-    GridColumn saldo = GridColumn::money(QStringLiteral("saldo"), QStringLiteral("Saldo"), 40).sumFooter(false);
+    kit::GridColumn saldo = kit::GridColumn::money(QStringLiteral("saldo"), QStringLiteral("Saldo"), 40).sumFooter(false);
     saldo.footer.bold = true;
-    saldo.colorFor = [](const GridRow& r) {
-        return GridModel::toMoney(r.value(1)) < Money() ? QColor(0xc0, 0x1c, 0x1c) : QColor();
+    saldo.colorFor = [](const kit::GridRow& r) {
+        return kit::GridModel::toMoney(r.value(1)) < store::Money() ? QColor(0xc0, 0x1c, 0x1c) : QColor();
     };
-    saldo.footer.colorFor = [](Money m) { return m < Money() ? QColor(0xc0, 0x1c, 0x1c) : QColor(); };
+    saldo.footer.colorFor = [](store::Money m) { return m < store::Money() ? QColor(0xc0, 0x1c, 0x1c) : QColor(); };
     balances_->setColumns({
-        GridColumn::text(QStringLiteral("nome_conto"), QStringLiteral("Conto"), 60).fixed()
+        kit::GridColumn::text(QStringLiteral("nome_conto"), QStringLiteral("Conto"), 60).fixed()
             .textFooter(QStringLiteral("Totale")),
         saldo.fixed(),
     });
@@ -240,10 +240,10 @@ void TFHome::applyReminderFilter()
         return;
     const qint64 keep = currentReminderId();
     const int keepRow = reminders_->currentRow();
-    const QList<Reminder> list = Reminders(ctx_.dm->ConnessioneDB()).list(hideCompleted());
-    QVector<GridRow> rows;
+    const QList<clb::duedates::Reminder> list = clb::duedates::Reminders(ctx_.dm->ConnessioneDB()).list(hideCompleted());
+    QVector<kit::GridRow> rows;
     rows.reserve(list.size());
-    for (const Reminder& r : list)
+    for (const clb::duedates::Reminder& r : list)
         rows.append(toRow(r));
     reminders_->setRows(std::move(rows));
     selectReminder(keep, keepRow);
@@ -265,10 +265,10 @@ void TFHome::selectReminder(qint64 id, int fallbackRow)
 
 bool TFHome::reminderEdited(int sourceRow, int column, const QVariant& value)
 {
-    GridModel* m = reminders_->model();
+    kit::GridModel* m = reminders_->model();
     if (sourceRow < 0 || sourceRow >= m->sourceRowCount())
         return false;
-    Reminder r = fromRow(m->rows().at(sourceRow));
+    clb::duedates::Reminder r = fromRow(m->rows().at(sourceRow));
     if (r.id == 0)
         return false;
     bool stored = false;
@@ -283,32 +283,32 @@ bool TFHome::reminderEdited(int sourceRow, int column, const QVariant& value)
         // Stored, then the filter again: a reminder just marked done leaves
         // the list. The grid keeps the reloaded rows.
         return guardedAction(ctx_, this, [&] {
-            Reminders(ctx_.dm->ConnessioneDB()).setCompletato(r.id, !r.completato);
+            clb::duedates::Reminders(ctx_.dm->ConnessioneDB()).setCompletato(r.id, !r.completato);
             applyReminderFilter();
         });
     }
     case ColData:
-        r.data = GridModel::toDateTime(value);
+        r.data = kit::GridModel::toDateTime(value);
         break;
     case ColDescrizione:
-        r.descrizione = value.toString().left(Reminders::kMaxDescrizione);
+        r.descrizione = value.toString().left(clb::duedates::Reminders::kMaxDescrizione);
         break;
     default:
         return false;
     }
-    guardedAction(ctx_, this, [&] { stored = Reminders(ctx_.dm->ConnessioneDB()).change(r); });
+    guardedAction(ctx_, this, [&] { stored = clb::duedates::Reminders(ctx_.dm->ConnessioneDB()).change(r); });
     return stored;
 }
 
-bool TFHome::reminderTyped(GridRow& row)
+bool TFHome::reminderTyped(kit::GridRow& row)
 {
-    Reminder r = fromRow(row);
-    r.descrizione = r.descrizione.left(Reminders::kMaxDescrizione);
+    clb::duedates::Reminder r = fromRow(row);
+    r.descrizione = r.descrizione.left(clb::duedates::Reminders::kMaxDescrizione);
     // A tick alone in the new-item row is no reminder: nothing is stored.
     if (r.descrizione.trimmed().isEmpty() && !r.data.isValid())
         return false;
     qint64 id = 0;
-    if (!guardedAction(ctx_, this, [&] { id = Reminders(ctx_.dm->ConnessioneDB()).add(r); }))
+    if (!guardedAction(ctx_, this, [&] { id = clb::duedates::Reminders(ctx_.dm->ConnessioneDB()).add(r); }))
         return false;
     row = toRow(r);
     row[ColId] = id;
@@ -317,7 +317,7 @@ bool TFHome::reminderTyped(GridRow& row)
 
 void TFHome::runEditor(int newP, qint64 id)
 {
-    TFPromemoria dlg(ctx_, window());
+    duedates::TFPromemoria dlg(ctx_, window());
     if (!dlg.prepare(newP, id))
         return;
     if (dlg.exec() == QDialog::Accepted) {
@@ -349,7 +349,7 @@ void TFHome::EliminaPromemoria()
     if (!ctx_.prompt->confirm(this, QStringLiteral("Eliminare il promemoria ") + descr + QStringLiteral(" ?")))
         return;
     guardedAction(ctx_, this, [&] {
-        Reminders(ctx_.dm->ConnessioneDB()).remove(id);
+        clb::duedates::Reminders(ctx_.dm->ConnessioneDB()).remove(id);
         applyReminderFilter();
     });
 }
@@ -370,12 +370,12 @@ void TFHome::RiepilogoConti()
 {
     if (!ctx_.dm || !ctx_.dm->isOpen())
         return;
-    summary_ = clb::RiepilogoConti(ctx_.dm->ConnessioneDB());
+    summary_ = clb::journal::RiepilogoConti(ctx_.dm->ConnessioneDB());
 
-    QVector<GridRow> rows;
+    QVector<kit::GridRow> rows;
     rows.reserve(summary_.size());
-    for (const AccountBalance& a : summary_)
-        rows.append(GridRow{a.nome_conto, QVariant::fromValue(a.saldo)});
+    for (const clb::journal::AccountBalance& a : summary_)
+        rows.append(kit::GridRow{a.nome_conto, QVariant::fromValue(a.saldo)});
     balances_->setCurrencySymbol(ctx_.dm->CurString);
     balances_->setRows(std::move(rows));
     fitBalancesHeight();
@@ -395,7 +395,7 @@ void TFHome::RiepilogoConti()
     saldo->setBorderColor(QColor(0x1e, 0x4e, 0x8c));
     QStringList names;
     double lo = 0, hi = 0;
-    for (const AccountBalance& a : summary_) {
+    for (const clb::journal::AccountBalance& a : summary_) {
         names << a.nome_conto;
         *entrate << a.entrate.toDouble();
         *uscite << a.uscite.toDouble();
@@ -411,8 +411,8 @@ void TFHome::RiepilogoConti()
             QToolTip::hideText();
             return;
         }
-        const AccountBalance& a = summary_.at(index);
-        const Money v = set->label() == QLatin1String("Entrate") ? a.entrate
+        const clb::journal::AccountBalance& a = summary_.at(index);
+        const store::Money v = set->label() == QLatin1String("Entrate") ? a.entrate
                       : set->label() == QLatin1String("Uscite") ? a.uscite : a.saldo;
         QToolTip::showText(QCursor::pos(), a.nome_conto + QStringLiteral(" - ") + set->label()
                                                + QStringLiteral(": ") + ctx_.dm->currency(v), chartView_);
@@ -441,4 +441,4 @@ void TFHome::RiepilogoConti()
     series->attachAxis(axisY);
 }
 
-} // namespace clb::ui
+} // namespace clb::ui::shell

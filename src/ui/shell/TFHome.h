@@ -1,22 +1,24 @@
 #pragma once
 #include <QList>
-#include "journal/AccountSummary.h"
-#include "kit/Page.h"
+#include "core/journal/AccountSummary.h"
+#include "ui/kit/Page.h"
 
 class QCheckBox;
 class QLabel;
 class QChart;
 class QChartView;
 
-namespace clb::ui {
+namespace clb::ui::kit {
 class GridView;
+}
+namespace clb::ui::shell {
 
 // The home page: the firm's name, the reminders (typed and ticked in place)
 // and the balance of every account as a table and a bar chart.
-class TFHome : public Page {
+class TFHome : public kit::Page {
     Q_OBJECT
 public:
-    explicit TFHome(AppContext& ctx, QWidget* parent = nullptr);
+    explicit TFHome(kit::AppContext& ctx, QWidget* parent = nullptr);
 
     void pageShown() override;
     void storeLayout() override;
@@ -24,9 +26,9 @@ public:
     // The reminder shown on the current grid row; 0 when none.
     qint64 currentReminderId() const;
     bool hideCompleted() const;
-    const QList<AccountBalance>& summary() const { return summary_; }
-    GridView* remindersGrid() const { return reminders_; }
-    GridView* summaryGrid() const { return balances_; }
+    const QList<clb::journal::AccountBalance>& summary() const { return summary_; }
+    kit::GridView* remindersGrid() const { return reminders_; }
+    kit::GridView* summaryGrid() const { return balances_; }
     QChart* chart() const { return chart_; }
 
 public slots:
@@ -48,11 +50,11 @@ private:
 
     QLabel* denominazione_ = nullptr;
     QCheckBox* completati_ = nullptr;
-    GridView* reminders_ = nullptr;
-    GridView* balances_ = nullptr;
+    kit::GridView* reminders_ = nullptr;
+    kit::GridView* balances_ = nullptr;
     QChart* chart_ = nullptr;
     QChartView* chartView_ = nullptr;
-    QList<AccountBalance> summary_;
+    QList<clb::journal::AccountBalance> summary_;
 };
 
-} // namespace clb::ui
+} // namespace clb::ui::shell

@@ -1,4 +1,4 @@
-#include "shell/UAbout.h"
+#include "ui/shell/UAbout.h"
 #include <QDesktopServices>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -7,12 +7,12 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
-#include "shell/Links.h"
-#include "store/TDM.h"
+#include "ui/shell/Links.h"
+#include "core/store/TDM.h"
 
-namespace clb::ui {
+namespace clb::ui::shell {
 
-TFAbout::TFAbout(AppContext& ctx, QWidget* parent)
+TFAbout::TFAbout(kit::AppContext& ctx, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     Q_UNUSED(ctx);
@@ -44,7 +44,7 @@ TFAbout::TFAbout(AppContext& ctx, QWidget* parent)
     versionRow->addWidget(new QLabel(QStringLiteral("Versione"), this));
     auto* version = new QLabel(this);
     version->setObjectName(QStringLiteral("LVersione"));
-    version->setText(TDM::GetVersion());
+    version->setText(store::TDM::GetVersion());
     versionRow->addWidget(version);
     versionRow->addStretch(1);
     text->addLayout(versionRow);
@@ -90,4 +90,4 @@ TFAbout::TFAbout(AppContext& ctx, QWidget* parent)
     setFixedSize(sizeHint().expandedTo(QSize(460, 0)));
 }
 
-} // namespace clb::ui
+} // namespace clb::ui::shell

@@ -1,17 +1,17 @@
 #pragma once
 #include <QDialog>
 #include <functional>
-#include "kit/AppContext.h"
+#include "ui/kit/AppContext.h"
 
-namespace clb::ui {
+namespace clb::ui::shell {
 
 // "About": version, the maker's details, a mail link and a web link.
 class TFAbout : public QDialog {
     Q_OBJECT
 public:
-    explicit TFAbout(AppContext& ctx, QWidget* parent = nullptr);
+    explicit TFAbout(kit::AppContext& ctx, QWidget* parent = nullptr);
     // How an address is handed to the desktop (tests replace it).
     std::function<void(const QString&)> openUrl;
 };
 
-} // namespace clb::ui
+} // namespace clb::ui::shell

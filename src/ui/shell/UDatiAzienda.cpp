@@ -1,5 +1,5 @@
-#include "shell/UDatiAzienda.h"
-#include "kit/DialogButtons.h"
+#include "ui/shell/UDatiAzienda.h"
+#include "ui/kit/DialogButtons.h"
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -8,15 +8,15 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include "kit/ErrorHandler.h"
-#include "masterdata/UGestioneNazioni.h"
-#include "store/TDM.h"
+#include "ui/kit/ErrorHandler.h"
+#include "ui/masterdata/UGestioneNazioni.h"
+#include "core/store/TDM.h"
 
-namespace clb::ui {
+namespace clb::ui::shell {
 
 using ::clb::masterdata::Company;
 
-TFDatiAzienda::TFDatiAzienda(AppContext& ctx, QWidget* parent)
+TFDatiAzienda::TFDatiAzienda(kit::AppContext& ctx, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint), ctx_(ctx)
 {
     setObjectName(QStringLiteral("FDatiAzienda"));
@@ -99,14 +99,14 @@ TFDatiAzienda::TFDatiAzienda(AppContext& ctx, QWidget* parent)
     g->setColumnStretch(3, 1);
     v->addLayout(g);
 
-    connect(addConfirmCancelRow(this, v), &QPushButton::clicked, this, &TFDatiAzienda::BConfermaClick);
+    connect(kit::addConfirmCancelRow(this, v), &QPushButton::clicked, this, &TFDatiAzienda::BConfermaClick);
     connect(nations, &QToolButton::clicked, this, &TFDatiAzienda::BNazioniClick);
     setMinimumWidth(520);
 }
 
 void TFDatiAzienda::Enter()
 {
-    guarded(ctx_.prompt, this, [&] { data_ = Company::load(ctx_.dm->ConnessioneDB()); });
+    kit::guarded(ctx_.prompt, this, [&] { data_ = Company::load(ctx_.dm->ConnessioneDB()); });
     denominazione_->setText(data_.denominazione);
     indirizzo_->setText(data_.indirizzo);
     cap_->setText(data_.cap);
@@ -123,7 +123,7 @@ void TFDatiAzienda::fillNations()
 {
     const QString current = nazione_->currentText();
     QStringList names;
-    guarded(ctx_.prompt, this, [&] { names = ctx_.dm->ListaNazioni(); });
+    kit::guarded(ctx_.prompt, this, [&] { names = ctx_.dm->ListaNazioni(); });
     nazione_->clear();
     nazione_->addItems(names);
     nazione_->setEditText(current);
@@ -156,10 +156,10 @@ void TFDatiAzienda::BConfermaClick()
     d.telefono = telefono_->text();
     d.fax = fax_->text();
     d.email = email_->text();
-    if (guarded(ctx_.prompt, this, [&] { d.id = Company::save(ctx_.dm->ConnessioneDB(), d); })) {
+    if (kit::guarded(ctx_.prompt, this, [&] { d.id = Company::save(ctx_.dm->ConnessioneDB(), d); })) {
         data_ = d;
         accept();
     }
 }
 
-} // namespace clb::ui
+} // namespace clb::ui::shell

@@ -1,19 +1,19 @@
 #pragma once
 #include <QDialog>
-#include "kit/AppContext.h"
-#include "masterdata/Company.h"
+#include "ui/kit/AppContext.h"
+#include "core/masterdata/Company.h"
 
 class QComboBox;
 class QLineEdit;
 
-namespace clb::ui {
+namespace clb::ui::shell {
 
 // "Azienda": the firm's own data. Conferma stores, Annulla, Esc and the close
 // button discard.
 class TFDatiAzienda : public QDialog {
     Q_OBJECT
 public:
-    explicit TFDatiAzienda(AppContext& ctx, QWidget* parent = nullptr);
+    explicit TFDatiAzienda(kit::AppContext& ctx, QWidget* parent = nullptr);
     // Loads the row and the nation choices; call before exec().
     void Enter();
 
@@ -26,7 +26,7 @@ protected:
 
 private:
     void fillNations();
-    AppContext& ctx_;
+    kit::AppContext& ctx_;
     ::clb::masterdata::CompanyData data_;
     QLineEdit* denominazione_ = nullptr;
     QLineEdit* indirizzo_ = nullptr;
@@ -39,4 +39,4 @@ private:
     QLineEdit* email_ = nullptr;
 };
 
-} // namespace clb::ui
+} // namespace clb::ui::shell

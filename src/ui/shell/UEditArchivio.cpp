@@ -1,19 +1,19 @@
-#include "shell/UEditArchivio.h"
-#include "kit/DialogButtons.h"
+#include "ui/shell/UEditArchivio.h"
+#include "ui/kit/DialogButtons.h"
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include "kit/ErrorHandler.h"
-#include "kit/PromptService.h"
-#include "store/Archives.h"
-#include "store/TDM.h"
+#include "ui/kit/ErrorHandler.h"
+#include "ui/kit/PromptService.h"
+#include "core/store/Archives.h"
+#include "core/store/TDM.h"
 
-namespace clb::ui {
+namespace clb::ui::shell {
 
-TFEditArchivio::TFEditArchivio(AppContext& ctx, QWidget* parent)
+TFEditArchivio::TFEditArchivio(kit::AppContext& ctx, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint), ctx_(ctx)
 {
     setObjectName(QStringLiteral("FEditArchivio"));
@@ -33,14 +33,14 @@ TFEditArchivio::TFEditArchivio(AppContext& ctx, QWidget* parent)
     v->addWidget(name_);
     // typed or pasted characters that cannot be part of a file name are dropped
     connect(name_, &QLineEdit::textEdited, this, [this](const QString& t) {
-        const QString clean = archives::stripForbidden(t);
+        const QString clean = store::archives::stripForbidden(t);
         if (clean != t) {
             const int pos = name_->cursorPosition() - int(t.size() - clean.size());
             name_->setText(clean);
             name_->setCursorPosition(qMax(0, pos));
         }
     });
-    connect(addConfirmCancelRow(this, v), &QPushButton::clicked, this, &TFEditArchivio::BConfermaClick);
+    connect(kit::addConfirmCancelRow(this, v), &QPushButton::clicked, this, &TFEditArchivio::BConfermaClick);
 }
 
 void TFEditArchivio::Enter(int kind, const QString& archiveDir, const QString& selectedPath)
@@ -70,7 +70,7 @@ void TFEditArchivio::Enter(int kind, const QString& archiveDir, const QString& s
 void TFEditArchivio::refuse(const QString& text, bool warning)
 {
     if (warning)
-        ctx_.prompt->ask(this, QStringLiteral("Attenzione!"), text, PromptIcon::Warning, PromptButtons::Ok);
+        ctx_.prompt->ask(this, QStringLiteral("Attenzione!"), text, kit::PromptIcon::Warning, kit::PromptButtons::Ok);
     else
         ctx_.prompt->info(this, text);
     name_->setFocus();
@@ -79,37 +79,37 @@ void TFEditArchivio::refuse(const QString& text, bool warning)
 void TFEditArchivio::BConfermaClick()
 {
     const QString name = name_->text();
-    switch (archives::checkName(name)) {
-    case archives::NameProblem::Blank:
+    switch (store::archives::checkName(name)) {
+    case store::archives::NameProblem::Blank:
         refuse(QStringLiteral("Inserire il nome dell'archivio!"));
         return;
-    case archives::NameProblem::Invalid:
+    case store::archives::NameProblem::Invalid:
         refuse(QStringLiteral("Il nome dell'archivio non è valido: non può contenere i caratteri * / : < > ? \\ | "
                               "né essere composto da soli punti."));
         return;
-    case archives::NameProblem::None:
+    case store::archives::NameProblem::None:
         break;
     }
-    const QString path = archives::pathFor(dir_, name);
+    const QString path = store::archives::pathFor(dir_, name);
     if (QFileInfo::exists(path)) {
         refuse(QStringLiteral("Archivio già esistente!"));
         return;
     }
     if (!QFileInfo(dir_).isDir()) {
         // the manager never creates the archive folder
-        showError(ctx_.prompt, this, QStringLiteral("La cartella degli archivi \"%1\" non esiste.").arg(dir_));
+        kit::showError(ctx_.prompt, this, QStringLiteral("La cartella degli archivi \"%1\" non esiste.").arg(dir_));
         name_->setFocus();
         return;
     }
     switch (kind_) {
     case New:
-        if (guarded(ctx_.prompt, this, [&] { TDM::writeTemplate(path); }))
+        if (kit::guarded(ctx_.prompt, this, [&] { store::TDM::writeTemplate(path); }))
             accept();
         else
             name_->setFocus();
         return;
     case Rename:
-        if (archives::rename(selected_, path)) {
+        if (store::archives::rename(selected_, path)) {
             ctx_.prompt->info(this, QStringLiteral("Archivio modificato con successo."));
             accept();
         } else {
@@ -117,7 +117,7 @@ void TFEditArchivio::BConfermaClick()
         }
         return;
     case Duplicate:
-        if (archives::duplicate(selected_, path)) {
+        if (store::archives::duplicate(selected_, path)) {
             ctx_.prompt->info(this, QStringLiteral("Archivio duplicato con successo."));
             accept();
         } else {
@@ -127,4 +127,4 @@ void TFEditArchivio::BConfermaClick()
     }
 }
 
-} // namespace clb::ui
+} // namespace clb::ui::shell

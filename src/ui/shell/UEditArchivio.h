@@ -1,12 +1,12 @@
 #pragma once
 #include <QDialog>
-#include "kit/AppContext.h"
+#include "ui/kit/AppContext.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace clb::ui {
+namespace clb::ui::shell {
 
 // The name dialog of the archive manager: a new archive, a new name for one,
 // or the name of a copy.
@@ -14,7 +14,7 @@ class TFEditArchivio : public QDialog {
     Q_OBJECT
 public:
     enum Kind { New = 0, Rename = 1, Duplicate = 2 };
-    explicit TFEditArchivio(AppContext& ctx, QWidget* parent = nullptr);
+    explicit TFEditArchivio(kit::AppContext& ctx, QWidget* parent = nullptr);
     void Enter(int kind, const QString& archiveDir, const QString& selectedPath = QString());
 
 public slots:
@@ -22,7 +22,7 @@ public slots:
 
 private:
     void refuse(const QString& text, bool warning = false);
-    AppContext& ctx_;
+    kit::AppContext& ctx_;
     int kind_ = New;
     QString dir_;
     QString selected_;
@@ -30,4 +30,4 @@ private:
     QLineEdit* name_ = nullptr;
 };
 
-} // namespace clb::ui
+} // namespace clb::ui::shell

@@ -1,4 +1,4 @@
-#include "shell/UGestioneArchivi.h"
+#include "ui/shell/UGestioneArchivi.h"
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -11,21 +11,21 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
-#include "kit/ErrorHandler.h"
-#include "kit/PromptService.h"
-#include "shell/UEditArchivio.h"
-#include "shell/UMain.h"
-#include "shell/UPassword.h"
-#include "store/Archives.h"
-#include "store/TDM.h"
+#include "ui/kit/ErrorHandler.h"
+#include "ui/kit/PromptService.h"
+#include "ui/shell/UEditArchivio.h"
+#include "ui/shell/UMain.h"
+#include "ui/shell/UPassword.h"
+#include "core/store/Archives.h"
+#include "core/store/TDM.h"
 
-namespace clb::ui {
+namespace clb::ui::shell {
 
 namespace {
 const QString kFilter = QStringLiteral("Contalibro (*.clb)");
 }
 
-TFGestioneArchivi::TFGestioneArchivi(AppContext& ctx, ShellState& state, QWidget* parent)
+TFGestioneArchivi::TFGestioneArchivi(kit::AppContext& ctx, ShellState& state, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint
                           | Qt::MSWindowsFixedSizeDialogHint),
       ctx_(ctx), state_(state)
@@ -109,10 +109,10 @@ TFGestioneArchivi::TFGestioneArchivi(AppContext& ctx, ShellState& state, QWidget
 void TFGestioneArchivi::Listing()
 {
     list_->clear();
-    paths_ = archives::list(dir_);
+    paths_ = store::archives::list(dir_);
     const QIcon icon(QStringLiteral(":/icons/archivio.png"));
     for (int i = 0; i < paths_.size(); ++i) {
-        auto* item = new QListWidgetItem(icon, archives::displayName(paths_.at(i)), list_);
+        auto* item = new QListWidgetItem(icon, store::archives::displayName(paths_.at(i)), list_);
         item->setData(Qt::UserRole, i);
         item->setToolTip(paths_.at(i));
     }
@@ -183,14 +183,14 @@ void TFGestioneArchivi::BBackupClick()
     const QString backupDir = ctx_.dm->paths().backupDir();
     QDir().mkpath(backupDir);
     const QString proposed = backupDir + QLatin1Char('/')
-                             + archives::backupName(QFileInfo(path).fileName(), ctx_.dm->clock().today());
+                             + store::archives::backupName(QFileInfo(path).fileName(), ctx_.dm->clock().today());
     QString target = ctx_.prompt->saveFileName(this, QStringLiteral("Selezionare la cartella dove salvare il backup"),
                                                proposed, kFilter, QStringLiteral("clb"));
     if (target.isEmpty())
         return;
     if (QFileInfo(target).suffix().isEmpty())
         target += QStringLiteral(".clb");
-    if (TDM::CopiaFile(path, target))
+    if (store::TDM::CopiaFile(path, target))
         ctx_.prompt->info(this, QStringLiteral("Esportazione eseguita!"));
     else
         ctx_.prompt->info(this, QStringLiteral("Non è stato possibile esportare l'archivio!"));
@@ -209,11 +209,11 @@ void TFGestioneArchivi::BRecuperaClick()
     if (QFileInfo::exists(dest)
         && !ctx_.prompt->confirm(this, QStringLiteral("Attenzione sovrascrivere l'archivio %1 ?").arg(file)))
         return;
-    if (QFileInfo(dir_).isDir() && TDM::CopiaFile(source, dest))
+    if (QFileInfo(dir_).isDir() && store::TDM::CopiaFile(source, dest))
         ctx_.prompt->info(this, QStringLiteral("Ripristino eseguito correttamente!"));
     else
         ctx_.prompt->ask(this, QStringLiteral("Attenzione!"), QStringLiteral("Impossibile ripristinare l'archivio!"),
-                         PromptIcon::Warning, PromptButtons::Ok);
+                         kit::PromptIcon::Warning, kit::PromptButtons::Ok);
     Listing();
 }
 
@@ -224,10 +224,10 @@ void TFGestioneArchivi::OpenArchive()
         return;
     state_.StartDb = true;
     // an archive that cannot be opened is told by name; the manager stays as it was
-    if (!guarded(ctx_.prompt, this, [&] { ctx_.dm->ConnectionDB(path); }))
+    if (!kit::guarded(ctx_.prompt, this, [&] { ctx_.dm->ConnectionDB(path); }))
         return;
     bool protectedArchive = false;
-    if (!guarded(ctx_.prompt, this, [&] { protectedArchive = ctx_.dm->hasPassword(); })) {
+    if (!kit::guarded(ctx_.prompt, this, [&] { protectedArchive = ctx_.dm->hasPassword(); })) {
         ctx_.dm->closeArchive();
         return;
     }
@@ -290,4 +290,4 @@ void TFGestioneArchivi::showContextMenu(const QPoint& pos)
     menu_->exec(list_->viewport()->mapToGlobal(pos));
 }
 
-} // namespace clb::ui
+} // namespace clb::ui::shell

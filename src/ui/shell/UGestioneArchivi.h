@@ -1,14 +1,14 @@
 #pragma once
 #include <QDialog>
 #include <QStringList>
-#include "kit/AppContext.h"
+#include "ui/kit/AppContext.h"
 
 class QAction;
 class QListWidget;
 class QListWidgetItem;
 class QMenu;
 
-namespace clb::ui {
+namespace clb::ui::shell {
 struct ShellState;
 
 // "Contalibro - Gestione Archivi": lists the archives of the archive folder,
@@ -16,7 +16,7 @@ struct ShellState;
 class TFGestioneArchivi : public QDialog {
     Q_OBJECT
 public:
-    TFGestioneArchivi(AppContext& ctx, ShellState& state, QWidget* parent = nullptr);
+    TFGestioneArchivi(kit::AppContext& ctx, ShellState& state, QWidget* parent = nullptr);
 
     QString archiveDir() const { return dir_; }
     // The full paths of the listed archives, in list order.
@@ -48,7 +48,7 @@ private:
     void runNameDialog(int kind, const QString& selected);
     void showContextMenu(const QPoint& pos);
 
-    AppContext& ctx_;
+    kit::AppContext& ctx_;
     ShellState& state_;
     QString dir_;
     QStringList paths_;
@@ -56,4 +56,4 @@ private:
     QMenu* menu_ = nullptr;
 };
 
-} // namespace clb::ui
+} // namespace clb::ui::shell

@@ -1,4 +1,4 @@
-#include "shell/UMain.h"
+#include "ui/shell/UMain.h"
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -18,18 +18,18 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
-#include "kit/ErrorHandler.h"
-#include "kit/Page.h"
-#include "kit/PromptService.h"
-#include "kit/Ribbon.h"
-#include "shell/Links.h"
-#include "shell/UAbout.h"
-#include "shell/UGestioneArchivi.h"
-#include "shell/USetPassword.h"
-#include "shell/UUpdate.h"
-#include "store/TDM.h"
+#include "ui/kit/ErrorHandler.h"
+#include "ui/kit/Page.h"
+#include "ui/kit/PromptService.h"
+#include "ui/kit/Ribbon.h"
+#include "ui/shell/Links.h"
+#include "ui/shell/UAbout.h"
+#include "ui/shell/UGestioneArchivi.h"
+#include "ui/shell/USetPassword.h"
+#include "ui/shell/UUpdate.h"
+#include "core/store/TDM.h"
 
-namespace clb::ui {
+namespace clb::ui::shell {
 
 namespace {
 
@@ -51,7 +51,7 @@ const char* const kStoreOrder[] = {"FElencoContalibro", "FElencoScadenze", "FAna
 
 } // namespace
 
-TFMain::TFMain(AppContext& ctx, QWidget* parent) : QMainWindow(parent), ctx_(ctx)
+TFMain::TFMain(kit::AppContext& ctx, QWidget* parent) : QMainWindow(parent), ctx_(ctx)
 {
     setObjectName(QStringLiteral("FMain"));
     setWindowTitle(QStringLiteral("Contalibro"));
@@ -69,7 +69,7 @@ TFMain::TFMain(AppContext& ctx, QWidget* parent) : QMainWindow(parent), ctx_(ctx
     auto* v = new QVBoxLayout(mainView_);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    ribbon_ = new Ribbon(mainView_);
+    ribbon_ = new kit::Ribbon(mainView_);
     ribbon_->setObjectName(QStringLiteral("dxRibbon1"));
     v->addWidget(ribbon_);
     pmain_ = new QStackedWidget(mainView_);
@@ -89,8 +89,8 @@ TFMain::TFMain(AppContext& ctx, QWidget* parent) : QMainWindow(parent), ctx_(ctx
 
     buildRibbon();
     buildStatusBar();
-    connect(ribbon_, &Ribbon::currentChanged, this, &TFMain::onTabChanged);
-    connect(ribbon_, &Ribbon::fileClicked, this, &TFMain::showBackstage);
+    connect(ribbon_, &kit::Ribbon::currentChanged, this, &TFMain::onTabChanged);
+    connect(ribbon_, &kit::Ribbon::fileClicked, this, &TFMain::showBackstage);
     updateCommands();
 }
 
@@ -124,7 +124,7 @@ void TFMain::dialogCommand(QObject* control, const QString& dialog, bool needsAr
 
 void TFMain::buildRibbon()
 {
-    Ribbon* r = ribbon_;
+    kit::Ribbon* r = ribbon_;
     r->addTab(QStringLiteral("Home"));
     r->addTab(QStringLiteral("Anagrafiche"));
     r->addTab(QStringLiteral("Contalibro"));
@@ -140,7 +140,7 @@ void TFMain::buildRibbon()
     };
 
     // Home
-    RibbonGroup* g = r->addGroup(TabHome, QStringLiteral("Promemoria"));
+    kit::RibbonGroup* g = r->addGroup(TabHome, QStringLiteral("Promemoria"));
     pageButton(g->addLarge(QStringLiteral("BPromNuovo"), QStringLiteral("Nuovo"), icon("promemoria_nuovo")), TabHome, "NuovoPromemoria()");
     pageButton(g->addLarge(QStringLiteral("BPromModifica"), QStringLiteral("Modifica"), icon("promemoria_modifica")), TabHome, "ModificaPromemoria()");
     pageButton(g->addLarge(QStringLiteral("BPromElimina"), QStringLiteral("Elimina"), icon("promemoria_elimina")), TabHome, "EliminaPromemoria()");
@@ -351,7 +351,7 @@ void TFMain::buildBackstage(QWidget* host)
     pv->addStretch(1);
     // written to the archive at once
     connect(analisi_, &QCheckBox::toggled, this, [this](bool on) {
-        guarded(ctx_.prompt, this, [&] { ctx_.dm->setAnalisiPeriodo(on); });
+        kit::guarded(ctx_.prompt, this, [&] { ctx_.dm->setAnalisiPeriodo(on); });
     });
     h->addWidget(pageArea, 1);
 
@@ -364,7 +364,7 @@ void TFMain::showBackstage()
     if (ctx_.dm->isOpen()) {
         const QSignalBlocker block(analisi_);
         bool on = false;
-        guarded(ctx_.prompt, this, [&] { on = ctx_.dm->analisiPeriodo(); });
+        kit::guarded(ctx_.prompt, this, [&] { on = ctx_.dm->analisiPeriodo(); });
         analisi_->setChecked(on);
     }
     updateCommands();
@@ -423,13 +423,13 @@ DialogRunner TFMain::runnerFor(const QString& name) const
     return it != dialogOverride_.end() ? it->second : dialogRunner(name);
 }
 
-Page* TFMain::page(int tab) const
+kit::Page* TFMain::page(int tab) const
 {
     const auto it = pages_.find(tab);
     return it == pages_.end() ? nullptr : it->second.data();
 }
 
-Page* TFMain::pageByName(const QString& name) const
+kit::Page* TFMain::pageByName(const QString& name) const
 {
     for (const auto& [tab, p] : pages_) {
         if (p && p->objectName() == name)
@@ -438,13 +438,13 @@ Page* TFMain::pageByName(const QString& name) const
     return nullptr;
 }
 
-Page* TFMain::ShowOnce(int tab)
+kit::Page* TFMain::ShowOnce(int tab)
 {
-    Page* p = page(tab);
+    kit::Page* p = page(tab);
     if (!p) {
         const PageFactory make = factoryFor(tab);
         if (make) {
-            guarded(ctx_.prompt, this, [&] { p = make(ctx_, pmain_); });
+            kit::guarded(ctx_.prompt, this, [&] { p = make(ctx_, pmain_); });
             if (p) {
                 pages_[tab] = p;
                 pmain_->addWidget(p);
@@ -479,7 +479,7 @@ void TFMain::storeLayouts()
 {
     try {
         for (const char* name : kStoreOrder) {
-            if (Page* p = pageByName(QLatin1String(name)))
+            if (kit::Page* p = pageByName(QLatin1String(name)))
                 p->storeLayout();
         }
     } catch (...) {
@@ -489,12 +489,12 @@ void TFMain::storeLayouts()
 
 void TFMain::showHome()
 {
-    Page* home = ShowOnce(TabHome);
+    kit::Page* home = ShowOnce(TabHome);
     if (!home)
         return;
     if (auto* l = home->findChild<QLabel*>(QStringLiteral("LDenominazione")))
-        guarded(ctx_.prompt, this, [&] { l->setText(ctx_.dm->GetDenominazione()); });
-    guarded(ctx_.prompt, this, [&] { home->pageShown(); });
+        kit::guarded(ctx_.prompt, this, [&] { l->setText(ctx_.dm->GetDenominazione()); });
+    kit::guarded(ctx_.prompt, this, [&] { home->pageShown(); });
 }
 
 void TFMain::onTabChanged(int tab)
@@ -510,23 +510,23 @@ void TFMain::onTabChanged(int tab)
         showHome();
         return;
     }
-    Page* p = ShowOnce(tab);
+    kit::Page* p = ShowOnce(tab);
     if (p)
-        guarded(ctx_.prompt, this, [&] { p->pageShown(); });
+        kit::guarded(ctx_.prompt, this, [&] { p->pageShown(); });
 }
 
 // ---------------------------------------------------------------- commands
 
 void TFMain::runPageCommand(const PageCommand& c)
 {
-    Page* p = page(c.tab);
+    kit::Page* p = page(c.tab);
     if (!p)
         return;
     const QMetaObject* mo = p->metaObject();
     const int idx = mo->indexOfMethod(c.method.constData());
     if (idx < 0)
         return;
-    guarded(ctx_.prompt, this, [&] {
+    kit::guarded(ctx_.prompt, this, [&] {
         const QMetaMethod m = mo->method(idx);
         if (c.arg.isValid()) {
             const int value = c.arg.toInt();
@@ -547,14 +547,14 @@ void TFMain::runDialog(const QString& dialog)
     const DialogRunner run = runnerFor(dialog);
     if (!run)
         return;
-    guarded(ctx_.prompt, this, [&] { run(ctx_, this); });
+    kit::guarded(ctx_.prompt, this, [&] { run(ctx_, this); });
 }
 
 void TFMain::updateCommands()
 {
     const bool open = ctx_.dm->isOpen();
     for (const PageCommand& c : pageCommands_) {
-        Page* p = page(c.tab);
+        kit::Page* p = page(c.tab);
         setControlEnabled(c.control, open && p && p->metaObject()->indexOfMethod(c.method.constData()) >= 0);
     }
     // a drop-down button is usable when any of its entries is
@@ -579,7 +579,7 @@ void TFMain::updateTitle()
 
 QString TFMain::titleText() const
 {
-    QString t = QStringLiteral("Contalibro - Vers. [%1]").arg(TDM::GetVersion());
+    QString t = QStringLiteral("Contalibro - Vers. [%1]").arg(store::TDM::GetVersion());
     if (!ctx_.dm->DbFileName.isEmpty())
         t += QStringLiteral(" <%1>").arg(ctx_.dm->DbFileName);
     return t;
@@ -595,7 +595,7 @@ void TFMain::showEvent(QShowEvent* e)
     shownOnce_ = true;
     // FormShow
     updateTitle();
-    version_->setText(QStringLiteral("Versione %1").arg(TDM::GetVersion()));
+    version_->setText(QStringLiteral("Versione %1").arg(store::TDM::GetVersion()));
     findChild<QToolButton*>(QStringLiteral("dxBarLargeButton21"))->setVisible(ctx_.dm->GestioneIva);
     // the first activation runs once the window is on screen
     QTimer::singleShot(0, this, &TFMain::FormActivate);
@@ -664,7 +664,7 @@ void TFMain::startUpdateCheck()
         dlg.endApplication = endApplication;
         dlg.exec();
     });
-    update_->start(base, TDM::GetVersion());
+    update_->start(base, store::TDM::GetVersion());
 }
 
 void TFMain::closeEvent(QCloseEvent* e)
@@ -675,4 +675,4 @@ void TFMain::closeEvent(QCloseEvent* e)
         endApplication();
 }
 
-} // namespace clb::ui
+} // namespace clb::ui::shell

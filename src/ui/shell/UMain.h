@@ -6,8 +6,8 @@
 #include <functional>
 #include <map>
 #include <vector>
-#include "kit/AppContext.h"
-#include "shell/PageFactories.h"
+#include "ui/kit/AppContext.h"
+#include "ui/shell/PageFactories.h"
 
 class QAction;
 class QCheckBox;
@@ -15,9 +15,11 @@ class QLabel;
 class QStackedWidget;
 class QToolButton;
 
-namespace clb::ui {
+namespace clb::ui::kit {
 class Page;
 class Ribbon;
+}
+namespace clb::ui::shell {
 class UpdateChecker;
 
 // What the archive manager reports back to the main window.
@@ -32,18 +34,18 @@ struct ShellState {
 class TFMain : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TFMain(AppContext& ctx, QWidget* parent = nullptr);
+    explicit TFMain(kit::AppContext& ctx, QWidget* parent = nullptr);
     ~TFMain() override;
 
     ShellState& state() { return state_; }
     bool StarApp() const { return starApp_; }
     QStackedWidget* PMain() const { return pmain_; }
-    Ribbon* ribbon() const { return ribbon_; }
+    kit::Ribbon* ribbon() const { return ribbon_; }
 
     // Pages: created once per tab and kept until the archive changes.
-    Page* ShowOnce(int tab);
-    Page* page(int tab) const;
-    Page* pageByName(const QString& name) const;
+    kit::Page* ShowOnce(int tab);
+    kit::Page* page(int tab) const;
+    kit::Page* pageByName(const QString& name) const;
     bool IsFormOpen(const QString& name) const { return pageByName(name) != nullptr; }
     void CloseAllForm();
     // Stores the grid layouts of the existing pages; one guard for all.
@@ -100,12 +102,12 @@ private:
     DialogRunner runnerFor(const QString& name) const;
     void startUpdateCheck();
 
-    AppContext& ctx_;
+    kit::AppContext& ctx_;
     ShellState state_;
     bool starApp_ = false;
     bool shownOnce_ = false;
     bool switching_ = false;
-    Ribbon* ribbon_ = nullptr;
+    kit::Ribbon* ribbon_ = nullptr;
     QStackedWidget* central_ = nullptr;
     QWidget* mainView_ = nullptr;
     QWidget* backstage_ = nullptr;
@@ -113,7 +115,7 @@ private:
     QWidget* emptyPage_ = nullptr;
     QCheckBox* analisi_ = nullptr;
     QLabel* version_ = nullptr;
-    std::map<int, QPointer<Page>> pages_;
+    std::map<int, QPointer<kit::Page>> pages_;
     std::map<int, PageFactory> pageOverride_;
     std::map<QString, DialogRunner> dialogOverride_;
     std::vector<PageCommand> pageCommands_;
@@ -122,4 +124,4 @@ private:
     QPointer<UpdateChecker> update_;
 };
 
-} // namespace clb::ui
+} // namespace clb::ui::shell

@@ -1,16 +1,16 @@
-#include "shell/UPassword.h"
-#include "kit/DialogButtons.h"
+#include "ui/shell/UPassword.h"
+#include "ui/kit/DialogButtons.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include "kit/ErrorHandler.h"
-#include "store/TDM.h"
+#include "ui/kit/ErrorHandler.h"
+#include "core/store/TDM.h"
 
-namespace clb::ui {
+namespace clb::ui::shell {
 
-TFPassword::TFPassword(AppContext& ctx, QWidget* parent)
+TFPassword::TFPassword(kit::AppContext& ctx, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint), ctx_(ctx)
 {
     setObjectName(QStringLiteral("FPassword"));
@@ -30,7 +30,7 @@ TFPassword::TFPassword(AppContext& ctx, QWidget* parent)
     label->setBuddy(password_);
     row->addWidget(password_, 1);
     v->addLayout(row);
-    connect(addConfirmCancelRow(this, v), &QPushButton::clicked, this, &TFPassword::BConfermaClick);
+    connect(kit::addConfirmCancelRow(this, v), &QPushButton::clicked, this, &TFPassword::BConfermaClick);
     setFixedSize(sizeHint());
     password_->setFocus();
 }
@@ -38,7 +38,7 @@ TFPassword::TFPassword(AppContext& ctx, QWidget* parent)
 void TFPassword::BConfermaClick()
 {
     bool has = false, right = false;
-    if (!guarded(ctx_.prompt, this, [&] {
+    if (!kit::guarded(ctx_.prompt, this, [&] {
             has = ctx_.dm->hasPassword();
             right = has && ctx_.dm->checkPassword(password_->text());
         }))
@@ -53,4 +53,4 @@ void TFPassword::BConfermaClick()
     password_->setFocus();
 }
 
-} // namespace clb::ui
+} // namespace clb::ui::shell

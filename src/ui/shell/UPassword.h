@@ -1,10 +1,10 @@
 #pragma once
 #include <QDialog>
-#include "kit/AppContext.h"
+#include "ui/kit/AppContext.h"
 
 class QLineEdit;
 
-namespace clb::ui {
+namespace clb::ui::shell {
 
 // The password prompt at the opening of a protected archive; ends with
 // kAccepted when the password typed is right.
@@ -12,14 +12,14 @@ class TFPassword : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kAccepted = 1337;
-    explicit TFPassword(AppContext& ctx, QWidget* parent = nullptr);
+    explicit TFPassword(kit::AppContext& ctx, QWidget* parent = nullptr);
 
 public slots:
     void BConfermaClick();
 
 private:
-    AppContext& ctx_;
+    kit::AppContext& ctx_;
     QLineEdit* password_ = nullptr;
 };
 
-} // namespace clb::ui
+} // namespace clb::ui::shell

@@ -1,18 +1,18 @@
-#include "shell/USetPassword.h"
-#include "kit/DialogButtons.h"
+#include "ui/shell/USetPassword.h"
+#include "ui/kit/DialogButtons.h"
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include "kit/ErrorHandler.h"
-#include "kit/PromptService.h"
-#include "store/TDM.h"
+#include "ui/kit/ErrorHandler.h"
+#include "ui/kit/PromptService.h"
+#include "core/store/TDM.h"
 
-namespace clb::ui {
+namespace clb::ui::shell {
 
-TFSetPassword::TFSetPassword(AppContext& ctx, QWidget* parent)
+TFSetPassword::TFSetPassword(kit::AppContext& ctx, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint), ctx_(ctx)
 {
     setObjectName(QStringLiteral("FSetPassword"));
@@ -61,24 +61,24 @@ TFSetPassword::TFSetPassword(AppContext& ctx, QWidget* parent)
     confirm_ = field(2, "EConfermaNuova", QStringLiteral("Conferma password"));
     v->addLayout(grid);
 
-    connect(addConfirmCancelRow(this, v), &QPushButton::clicked, this, &TFSetPassword::BConfermaClick);
+    connect(kit::addConfirmCancelRow(this, v), &QPushButton::clicked, this, &TFSetPassword::BConfermaClick);
     setFixedSize(sizeHint());
 }
 
 void TFSetPassword::BConfermaClick()
 {
-    guarded(ctx_.prompt, this, [&] {
-        TDM& dm = *ctx_.dm;
+    kit::guarded(ctx_.prompt, this, [&] {
+        store::TDM& dm = *ctx_.dm;
         const bool had = dm.hasPassword();
         if (had && !dm.checkPassword(old_->text())) {
             ctx_.prompt->ask(this, QStringLiteral("Attenzione!"), QStringLiteral("La vecchia password non corrisponde. Ricontrollare!"),
-                             PromptIcon::Warning, PromptButtons::Ok);
+                             kit::PromptIcon::Warning, kit::PromptButtons::Ok);
             return;
         }
         if (new_->text() != confirm_->text()) {
             ctx_.prompt->ask(this, QStringLiteral("Attenzione!"),
                              QStringLiteral("La nuova password e conferma password non coincidono! Ricontrollare."),
-                             PromptIcon::Warning, PromptButtons::Ok);
+                             kit::PromptIcon::Warning, kit::PromptButtons::Ok);
             return;
         }
         const bool blank = confirm_->text().trimmed().isEmpty();
@@ -87,7 +87,7 @@ void TFSetPassword::BConfermaClick()
         if (blank) {
             if (ctx_.prompt->ask(this, QStringLiteral("Attenzione!"),
                                  QStringLiteral("Nessuna nuova password inserita, si desidera rimuovere la password dell'archivio?"),
-                                 PromptIcon::Question, PromptButtons::YesNo) != PromptAnswer::Yes)
+                                 kit::PromptIcon::Question, kit::PromptButtons::YesNo) != kit::PromptAnswer::Yes)
                 return;
             dm.setPassword(QString());
         } else {
@@ -98,4 +98,4 @@ void TFSetPassword::BConfermaClick()
     });
 }
 
-} // namespace clb::ui
+} // namespace clb::ui::shell

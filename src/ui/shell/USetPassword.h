@@ -1,25 +1,25 @@
 #pragma once
 #include <QDialog>
-#include "kit/AppContext.h"
+#include "ui/kit/AppContext.h"
 
 class QLineEdit;
 
-namespace clb::ui {
+namespace clb::ui::shell {
 
 // "Password archivio": sets, changes or removes the password of the open archive.
 class TFSetPassword : public QDialog {
     Q_OBJECT
 public:
-    explicit TFSetPassword(AppContext& ctx, QWidget* parent = nullptr);
+    explicit TFSetPassword(kit::AppContext& ctx, QWidget* parent = nullptr);
 
 public slots:
     void BConfermaClick();
 
 private:
-    AppContext& ctx_;
+    kit::AppContext& ctx_;
     QLineEdit* old_ = nullptr;
     QLineEdit* new_ = nullptr;
     QLineEdit* confirm_ = nullptr;
 };
 
-} // namespace clb::ui
+} // namespace clb::ui::shell

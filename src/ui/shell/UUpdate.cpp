@@ -1,4 +1,4 @@
-#include "shell/UUpdate.h"
+#include "ui/shell/UUpdate.h"
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,9 +9,9 @@
 #include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
-#include "store/UpdateVersion.h"
+#include "core/store/UpdateVersion.h"
 
-namespace clb::ui {
+namespace clb::ui::shell {
 
 UpdateChecker::UpdateChecker(QObject* parent) : QObject(parent), net_(new QNetworkAccessManager(this)) {}
 
@@ -28,7 +28,7 @@ void UpdateChecker::start(const QString& baseUrl, const QString& ownVersion)
 {
     base_ = baseUrl;
     version_ = ownVersion;
-    const QUrl probe(update::latestVersionUrl(base_, version_));
+    const QUrl probe(store::update::latestVersionUrl(base_, version_));
     if (!probe.isValid() || probe.scheme().isEmpty()) {
         emit finished();
         return;
@@ -39,11 +39,11 @@ void UpdateChecker::start(const QString& baseUrl, const QString& ownVersion)
         const QString reply = first->error() == QNetworkReply::NoError
                                   ? QString::fromUtf8(first->readAll()).trimmed()
                                   : QString();
-        if (!update::isNewer(reply, version_)) {
+        if (!store::update::isNewer(reply, version_)) {
             emit finished();
             return;
         }
-        QNetworkReply* second = get(update::downloadUrl(base_, version_));
+        QNetworkReply* second = get(store::update::downloadUrl(base_, version_));
         connect(second, &QNetworkReply::finished, this, [this, second] {
             second->deleteLater();
             if (second->error() == QNetworkReply::NoError) {
@@ -98,4 +98,4 @@ TFUpdate::TFUpdate(const QString& urlExe, QWidget* parent)
     setFixedSize(sizeHint());
 }
 
-} // namespace clb::ui
+} // namespace clb::ui::shell

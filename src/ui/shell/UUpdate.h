@@ -7,7 +7,7 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 
-namespace clb::ui {
+namespace clb::ui::shell {
 
 // CheckUpdate: asks the update endpoint for the latest version and, when it is
 // newer, for the download address. Runs on the event loop without ever
@@ -43,4 +43,4 @@ public:
     std::function<void(const QString&)> openUrl;
 };
 
-} // namespace clb::ui
+} // namespace clb::ui::shell

@@ -1,22 +1,22 @@
 #include <gtest/gtest.h>
 #include <QRandomGenerator>
 #include "TestHome.h"
-#include "duedates/Reminders.h"
-#include "journal/AccountSummary.h"
-#include "store/Dates.h"
+#include "core/duedates/Reminders.h"
+#include "core/journal/AccountSummary.h"
+#include "core/store/Dates.h"
 
 using namespace clb;
 using clb::test::OpenArchive;
 
 namespace {
 
-qint64 addAccount(Database& db, const QString& nome, const QVariant& saldoIniziale)
+qint64 addAccount(clb::store::Database& db, const QString& nome, const QVariant& saldoIniziale)
 {
     db.exec("INSERT INTO tab_conti (tipo, nome, saldo_iniziale) VALUES (0, ?, ?)", {nome, saldoIniziale});
     return db.lastInsertId();
 }
 
-void addMovement(Database& db, qint64 conto, int tipo, const QVariant& importo,
+void addMovement(clb::store::Database& db, qint64 conto, int tipo, const QVariant& importo,
                  const QString& when = "2026-05-01 10:00:00", bool giro = false, const QVariant& key = QVariant())
 {
     db.exec("INSERT INTO contalibro (ID_conto, ID_categoria, ID_controparte, tipo_movimento, data_operazione, "
@@ -24,9 +24,9 @@ void addMovement(Database& db, qint64 conto, int tipo, const QVariant& importo,
             {conto, tipo, when, importo, giro ? 1 : 0, key});
 }
 
-const AccountBalance* find(const QList<AccountBalance>& rows, const QString& nome)
+const clb::journal::AccountBalance* find(const QList<clb::journal::AccountBalance>& rows, const QString& nome)
 {
-    for (const AccountBalance& r : rows)
+    for (const clb::journal::AccountBalance& r : rows)
         if (r.nome_conto == nome)
             return &r;
     return nullptr;
@@ -35,18 +35,18 @@ const AccountBalance* find(const QList<AccountBalance>& rows, const QString& nom
 // The figures computed the slow way, one account at a time, as the summary
 // is defined: a rounded opening balance, then per account the sums of the
 // rounded receipts and payments in floating point, held as currency.
-QList<AccountBalance> rowByRow(Database& db)
+QList<clb::journal::AccountBalance> rowByRow(clb::store::Database& db)
 {
-    QList<AccountBalance> out;
-    Query acc(db, "SELECT ID, nome, round2(saldo_iniziale) AS saldo_iniziale FROM tab_conti ORDER BY nome, ID");
+    QList<clb::journal::AccountBalance> out;
+    clb::store::Query acc(db, "SELECT ID, nome, round2(saldo_iniziale) AS saldo_iniziale FROM tab_conti ORDER BY nome, ID");
     acc.exec();
     while (acc.next()) {
-        AccountBalance r;
+        clb::journal::AccountBalance r;
         r.id = acc.integer("ID");
         r.nome_conto = acc.text("nome");
         r.saldo_iniziale = acc.money("saldo_iniziale");
         const auto sum = [&](int tipo) {
-            Query s(db, "SELECT SUM(round2(importo)) AS t FROM ((contalibro "
+            clb::store::Query s(db, "SELECT SUM(round2(importo)) AS t FROM ((contalibro "
                         "LEFT JOIN tab_cat_movimenti ON tab_cat_movimenti.ID = contalibro.ID_categoria) "
                         "INNER JOIN tab_conti ON tab_conti.ID = contalibro.ID_conto) "
                         "LEFT JOIN anagrafiche ON anagrafiche.ID = contalibro.ID_controparte "
@@ -57,7 +57,7 @@ QList<AccountBalance> rowByRow(Database& db)
         };
         r.entrate = sum(0);
         r.uscite = sum(1);
-        r.saldo = Money::fromDouble(((r.entrate - r.uscite).toDouble() * 10000 + double(r.saldo_iniziale.units())) / 10000);
+        r.saldo = clb::store::Money::fromDouble(((r.entrate - r.uscite).toDouble() * 10000 + double(r.saldo_iniziale.units())) / 10000);
         out.append(r);
     }
     return out;
@@ -68,7 +68,7 @@ QList<AccountBalance> rowByRow(Database& db)
 TEST(RiepilogoConti, FreshArchiveListsBancaThenCassaAtZero)
 {
     OpenArchive a;
-    const auto rows = RiepilogoConti(a.db());
+    const auto rows = clb::journal::RiepilogoConti(a.db());
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].nome_conto, "Banca");
     EXPECT_EQ(rows[1].nome_conto, "Cassa");
@@ -77,13 +77,13 @@ TEST(RiepilogoConti, FreshArchiveListsBancaThenCassaAtZero)
         EXPECT_TRUE(r.uscite.isZero());
         EXPECT_TRUE(r.saldo.isZero());
     }
-    EXPECT_TRUE(totaleSaldi(rows).isZero());
+    EXPECT_TRUE(clb::journal::totaleSaldi(rows).isZero());
 }
 
 TEST(RiepilogoConti, OpeningBalanceRoundingAndDates)
 {
     OpenArchive a;
-    Database& db = a.db();
+    clb::store::Database& db = a.db();
     addAccount(db, "Conto cento", 100.0);
     const qint64 spiccioli = addAccount(db, "Spiccioli", QVariant());   // no opening balance at all
     addMovement(db, spiccioli, 0, 0.333);
@@ -96,47 +96,47 @@ TEST(RiepilogoConti, OpeningBalanceRoundingAndDates)
     db.exec("INSERT INTO contalibro (ID_conto, tipo_movimento, importo, giro_conto) VALUES (?, 0, NULL, 0)", {spiccioli});
     addMovement(db, 999, 0, 1000.0);
 
-    const auto rows = RiepilogoConti(db);
-    const AccountBalance* cento = find(rows, "Conto cento");
+    const auto rows = clb::journal::RiepilogoConti(db);
+    const clb::journal::AccountBalance* cento = find(rows, "Conto cento");
     ASSERT_TRUE(cento);
-    EXPECT_EQ(cento->saldo, Money::fromCents(10000));
+    EXPECT_EQ(cento->saldo, clb::store::Money::fromCents(10000));
 
-    const AccountBalance* s = find(rows, "Spiccioli");
+    const clb::journal::AccountBalance* s = find(rows, "Spiccioli");
     ASSERT_TRUE(s);
-    EXPECT_EQ(s->entrate, Money::fromCents(1066));   // 0.33 + 0.33 + 10, not 10.67
-    EXPECT_EQ(s->uscite, Money::fromCents(251));     // 0.01 + 2.50
-    EXPECT_EQ(s->saldo, Money::fromCents(815));
-    EXPECT_EQ(totaleSaldi(rows), Money::fromCents(10815));
+    EXPECT_EQ(s->entrate, clb::store::Money::fromCents(1066));   // 0.33 + 0.33 + 10, not 10.67
+    EXPECT_EQ(s->uscite, clb::store::Money::fromCents(251));     // 0.01 + 2.50
+    EXPECT_EQ(s->saldo, clb::store::Money::fromCents(815));
+    EXPECT_EQ(clb::journal::totaleSaldi(rows), clb::store::Money::fromCents(10815));
 }
 
 TEST(RiepilogoConti, TransferMovesMoneyAndKeepsTotal)
 {
     OpenArchive a;
-    Database& db = a.db();
-    const auto before = RiepilogoConti(db);
+    clb::store::Database& db = a.db();
+    const auto before = clb::journal::RiepilogoConti(db);
     // 50 from Cassa (ID 1) to Banca (ID 2): a payment leg and a receipt leg.
     addMovement(db, 1, 1, 50.0, "2026-05-02 09:00:00", true);
     const qint64 key = db.lastInsertId();
     db.exec("UPDATE contalibro SET ID_giro_conto = ? WHERE ID = ?", {key, key});
     addMovement(db, 2, 0, 50.0, "2026-05-02 09:00:00", true, key);
 
-    const auto after = RiepilogoConti(db);
-    EXPECT_EQ(find(after, "Cassa")->saldo, find(before, "Cassa")->saldo - Money::fromCents(5000));
-    EXPECT_EQ(find(after, "Banca")->saldo, find(before, "Banca")->saldo + Money::fromCents(5000));
-    EXPECT_EQ(totaleSaldi(after), totaleSaldi(before));
+    const auto after = clb::journal::RiepilogoConti(db);
+    EXPECT_EQ(find(after, "Cassa")->saldo, find(before, "Cassa")->saldo - clb::store::Money::fromCents(5000));
+    EXPECT_EQ(find(after, "Banca")->saldo, find(before, "Banca")->saldo + clb::store::Money::fromCents(5000));
+    EXPECT_EQ(clb::journal::totaleSaldi(after), clb::journal::totaleSaldi(before));
 }
 
 TEST(RiepilogoConti, MatchesRowByRowOnVariedArchive)
 {
     OpenArchive a;
-    Database& db = a.db();
+    clb::store::Database& db = a.db();
     QRandomGenerator rng(20260515);
     QList<qint64> accounts = {1, 2};
     const QStringList names = {"Zeta", "alfa", "Àncora", "Posta", "carta", "Alfa"};
     for (const QString& n : names)
         accounts << addAccount(db, n, rng.bounded(2) ? QVariant(rng.bounded(100000) / 1000.0 - 20) : QVariant());
     accounts << 12345;   // movements on an account that does not exist
-    Transaction t(db);
+    clb::store::Transaction t(db);
     for (int i = 0; i < 3000; ++i) {
         const qint64 conto = accounts[rng.bounded(accounts.size())];
         const double importo = rng.bounded(1000000) / 1000.0;   // three decimals: many halves
@@ -145,7 +145,7 @@ TEST(RiepilogoConti, MatchesRowByRowOnVariedArchive)
     }
     t.commit();
 
-    const auto fast = RiepilogoConti(db);
+    const auto fast = clb::journal::RiepilogoConti(db);
     const auto slow = rowByRow(db);
     ASSERT_EQ(fast.size(), slow.size());
     for (int i = 0; i < fast.size(); ++i) {
@@ -171,8 +171,8 @@ TEST(Reminders, ProposalIsOneHourAheadToTheMinute)
         {QDateTime(QDate(2028, 2, 28), QTime(23, 0)), QDateTime(QDate(2028, 2, 29), QTime(0, 0))},
     };
     for (const Case& c : cases) {
-        FixedClock clock(c.now);
-        const Reminder r = Reminders::proposal(clock);
+        clb::store::FixedClock clock(c.now);
+        const clb::duedates::Reminder r = clb::duedates::Reminders::proposal(clock);
         EXPECT_EQ(r.data, c.expected) << c.now.toString().toStdString();
         EXPECT_FALSE(r.completato);
         EXPECT_EQ(r.id, 0);
@@ -182,15 +182,15 @@ TEST(Reminders, ProposalIsOneHourAheadToTheMinute)
 TEST(Reminders, AddChangeTickFilterDelete)
 {
     OpenArchive a;
-    Reminders rem(a.db());
+    clb::duedates::Reminders rem(a.db());
     EXPECT_EQ(rem.count(), 0);
     EXPECT_TRUE(rem.list(true).isEmpty());
 
-    Reminder r1;
+    clb::duedates::Reminder r1;
     r1.data = QDateTime(QDate(2026, 5, 20), QTime(9, 0));
     r1.descrizione = "Chiamare il commercialista";
     const qint64 id1 = rem.add(r1);
-    Reminder r2;   // no date, no text: stored as such
+    clb::duedates::Reminder r2;   // no date, no text: stored as such
     const qint64 id2 = rem.add(r2);
     EXPECT_NE(id1, id2);
     EXPECT_EQ(a.db().scalar("SELECT data FROM promemoria WHERE ID = ?", {id1}).toString(), "2026-05-20 09:00:00");
@@ -203,13 +203,13 @@ TEST(Reminders, AddChangeTickFilterDelete)
     EXPECT_EQ(open[0].id, id2);
 
     // A completed reminder can still be changed, flag included.
-    Reminder c = *rem.get(id1);
+    clb::duedates::Reminder c = *rem.get(id1);
     EXPECT_TRUE(c.completato);
     c.descrizione = QString(300, QChar(0x00E8));   // longer than the column: cut at 255
     c.completato = false;
     c.data = QDateTime(QDate(2026, 6, 1), QTime(18, 5, 42));
     ASSERT_TRUE(rem.change(c));
-    const Reminder back = *rem.get(id1);
+    const clb::duedates::Reminder back = *rem.get(id1);
     EXPECT_EQ(back.descrizione, QString(255, QChar(0x00E8)));
     EXPECT_FALSE(back.completato);
     EXPECT_EQ(back.data, QDateTime(QDate(2026, 6, 1), QTime(18, 5)));

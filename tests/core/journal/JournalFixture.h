@@ -3,8 +3,8 @@
 #include <QString>
 #include <QVariant>
 #include "TestHome.h"
-#include "store/Database.h"
-#include "store/Dates.h"
+#include "core/store/Database.h"
+#include "core/store/Dates.h"
 
 namespace clb::test {
 
@@ -45,9 +45,9 @@ struct JournalArchive : OpenArchive {
         db().exec("INSERT INTO contalibro (ID_conto, ID_categoria, ID_controparte, tipo_movimento, data_operazione,"
                   " operazione, importo, riferimento, data_documento, data_competenza_inizio, data_competenza_fine)"
                   " VALUES (?,?,?,?,?,?,?,?,?,?,?)",
-                  {m.conto, m.categoria, m.controparte, m.tipo, dates::toDb(m.data), m.operazione, m.importo,
-                   m.riferimento, dates::toDbVariant(m.dataDocumento), dates::toDbVariant(m.compInizio),
-                   dates::toDbVariant(m.compFine)});
+                  {m.conto, m.categoria, m.controparte, m.tipo, clb::store::dates::toDb(m.data), m.operazione, m.importo,
+                   m.riferimento, clb::store::dates::toDbVariant(m.dataDocumento), clb::store::dates::toDbVariant(m.compInizio),
+                   clb::store::dates::toDbVariant(m.compFine)});
         return db().lastInsertId();
     }
     // A transfer as the transfer editor stores it: the payment leg's ID links both legs.
@@ -56,12 +56,12 @@ struct JournalArchive : OpenArchive {
     {
         db().exec("INSERT INTO contalibro (ID_conto, ID_categoria, ID_controparte, tipo_movimento, data_operazione,"
                   " operazione, importo, giro_conto) VALUES (?,0,0,1,?,?,?,1)",
-                  {from, dates::toDb(when), description, amount});
+                  {from, clb::store::dates::toDb(when), description, amount});
         const qint64 out = db().lastInsertId();
         db().exec("UPDATE contalibro SET ID_giro_conto = ? WHERE ID = ?", {out, out});
         db().exec("INSERT INTO contalibro (ID_conto, ID_categoria, ID_controparte, tipo_movimento, data_operazione,"
                   " operazione, importo, giro_conto, ID_giro_conto) VALUES (?,0,0,0,?,?,?,1,?)",
-                  {to, dates::toDb(when), description, amount, out});
+                  {to, clb::store::dates::toDb(when), description, amount, out});
         return {out, db().lastInsertId()};
     }
 };

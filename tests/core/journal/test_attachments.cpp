@@ -2,9 +2,9 @@
 #include <QDir>
 #include <QFile>
 #include "TestHome.h"
-#include "journal/Attachments.h"
-#include "journal/Movement.h"
-#include "store/TDM.h"
+#include "core/journal/Attachments.h"
+#include "core/journal/Movement.h"
+#include "core/store/TDM.h"
 
 using namespace clb;
 using namespace clb::journal;

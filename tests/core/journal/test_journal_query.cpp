@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <QStringList>
 #include "JournalFixture.h"
-#include "journal/JournalQuery.h"
+#include "core/journal/JournalQuery.h"
 
 using namespace clb;
 using namespace clb::journal;

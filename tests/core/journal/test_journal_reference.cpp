@@ -2,8 +2,8 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include "JournalFixture.h"
-#include "journal/JournalQuery.h"
-#include "store/Money.h"
+#include "core/journal/JournalQuery.h"
+#include "core/store/Money.h"
 
 using namespace clb;
 using namespace clb::journal;
@@ -15,8 +15,8 @@ namespace {
 // The list computed the plain way: every movement read on its own, every
 // name looked up on its own, every filter tested in C++.
 struct Reference {
-    Database& db;
-    TDM& dm;
+    clb::store::Database& db;
+    clb::store::TDM& dm;
 
     static bool like(const QString& pattern, const QString& text)
     {
@@ -33,7 +33,7 @@ struct Reference {
 
     QVariant one(const QString& sql, const QVariantList& p) { return db.scalar(sql, p); }
 
-    bool passes(const Query& m, const JournalFilter& f)
+    bool passes(const clb::store::Query& m, const JournalFilter& f)
     {
         const int tipo = m.value("tipo_movimento").toInt();
         if (f.tipo == TipoFiltro::Entrate && tipo != 0) return false;
@@ -62,7 +62,7 @@ struct Reference {
 
     QString categoria(qint64 id)
     {
-        Query q(db, "SELECT descrizione, id_principale FROM tab_cat_movimenti WHERE ID = ?");
+        clb::store::Query q(db, "SELECT descrizione, id_principale FROM tab_cat_movimenti WHERE ID = ?");
         q.bind(id).exec();
         if (!q.next() || q.isNull("descrizione")) return {};
         if (q.integer("id_principale") == 0) return q.text("descrizione");
@@ -73,7 +73,7 @@ struct Reference {
 
     QString contatto(qint64 id)
     {
-        Query q(db, "SELECT denominazione, codice FROM anagrafiche WHERE ID = ?");
+        clb::store::Query q(db, "SELECT denominazione, codice FROM anagrafiche WHERE ID = ?");
         q.bind(id).exec();
         if (!q.next() || q.isNull("denominazione") || q.isNull("codice")) return {};
         return q.text("denominazione") + " (" + q.text("codice") + ")";
@@ -85,16 +85,16 @@ struct Reference {
         r.analisiPeriodo = dm.analisiPeriodo();
         r.bounds = periodBounds(f.period, dm.clock().now(), f.dal, f.al);
         {
-            Query q(db, "SELECT ID, saldo_iniziale FROM tab_conti");
+            clb::store::Query q(db, "SELECT ID, saldo_iniziale FROM tab_conti");
             q.exec();
             while (q.next())
                 if (!f.conto || q.integer("ID") == *f.conto)
-                    r.opening += Money::fromDouble(round2(q.real("saldo_iniziale")));
+                    r.opening += clb::store::Money::fromDouble(clb::store::round2(q.real("saldo_iniziale")));
         }
-        Money s = r.opening;
+        clb::store::Money s = r.opening;
         QList<qint64> ids;
         {
-            Query q(db, "SELECT ID FROM contalibro ORDER BY data_operazione, ID");
+            clb::store::Query q(db, "SELECT ID FROM contalibro ORDER BY data_operazione, ID");
             q.exec();
             while (q.next()) ids << q.value(0).toLongLong();
         }
@@ -102,7 +102,7 @@ struct Reference {
         const QDateTime to = r.bounds.all() ? QDateTime() : QDateTime(r.bounds.end, QTime(23, 59, 59));
         bool carriedDone = false;
         for (qint64 id : ids) {
-            Query m(db, "SELECT * FROM contalibro WHERE ID = ?");
+            clb::store::Query m(db, "SELECT * FROM contalibro WHERE ID = ?");
             m.bind(id).exec();
             m.next();
             const int tipo = m.value("tipo_movimento").toInt();
@@ -111,7 +111,7 @@ struct Reference {
             if (!conto.isValid()) continue;
             if (!passes(m, f)) continue;
             const QDateTime when = m.dateTime("data_operazione");
-            const Money amount = Money::fromDouble(round2(m.real("importo")));
+            const clb::store::Money amount = clb::store::Money::fromDouble(clb::store::round2(m.real("importo")));
             if (!r.bounds.all() && when < from) {
                 s += tipo == 0 ? amount : -amount;
                 continue;
@@ -275,7 +275,7 @@ TEST(JournalQuery, SameAsRowByRowOnAVariedArchive)
     add("descrizione _", [](JournalFilter& f) { f.operazione = "a_m"; });
     add("descrizione '", [](JournalFilter& f) { f.operazione = "l'"; });
     add("riferimento", [](JournalFilter& f) { f.riferimento = "/1"; f.conto = 1; });
-    const QDate docDate = dates::fromDb(a.db().scalar(
+    const QDate docDate = clb::store::dates::fromDb(a.db().scalar(
         "SELECT data_documento FROM contalibro WHERE data_documento >= '2025-12-20' ORDER BY data_documento LIMIT 1")).date();
     ASSERT_TRUE(docDate.isValid());
     add("data documento", [&](JournalFilter& f) { f.dataDocumento = docDate; });

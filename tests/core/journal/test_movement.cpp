@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include "TestHome.h"
-#include "journal/Movement.h"
-#include "store/Dates.h"
-#include "store/TDM.h"
+#include "core/journal/Movement.h"
+#include "core/store/Dates.h"
+#include "core/store/TDM.h"
 
 using namespace clb;
 using namespace clb::journal;
@@ -10,9 +10,9 @@ using clb::test::OpenArchive;
 
 namespace {
 
-Money eur(const char* t) { return *Money::parse(QString::fromUtf8(t)); }
+clb::store::Money eur(const char* t) { return *clb::store::Money::parse(QString::fromUtf8(t)); }
 
-qint64 addCategory(Database& db, int tipo, const QString& text, qint64 main = 0)
+qint64 addCategory(clb::store::Database& db, int tipo, const QString& text, qint64 main = 0)
 {
     db.exec("INSERT INTO tab_cat_movimenti (tipo, descrizione, id_principale) VALUES (?, ?, ?)", {tipo, text, main});
     return db.lastInsertId();
@@ -38,7 +38,7 @@ TEST(MovementVat, GrossAmountSplitsExactly)
     for (const Case& c : cases)
         EXPECT_EQ(CalcolaIva(eur(c.amount), c.rate), eur(c.vat)) << c.amount << " at " << c.rate;
     // A rate that would divide by zero yields no VAT instead of a fault.
-    EXPECT_EQ(CalcolaIva(eur("100"), -100), Money());
+    EXPECT_EQ(CalcolaIva(eur("100"), -100), clb::store::Money());
 }
 
 TEST(MovementRow, StoresAndReadsEveryColumn)
@@ -47,7 +47,7 @@ TEST(MovementRow, StoresAndReadsEveryColumn)
     Movement m = Movement::nuovo(1, QDateTime(QDate(2026, 5, 15), QTime(15, 42, 7, 500)));
     EXPECT_EQ(m.dataOperazione, QDateTime(QDate(2026, 5, 15), QTime(15, 42, 7)));
     EXPECT_EQ(m.ivaPercentuale, 22);
-    EXPECT_EQ(m.importo, Money());
+    EXPECT_EQ(m.importo, clb::store::Money());
     m.idConto = 2;
     m.idCategoria = 4;
     m.idControparte = 0;
@@ -62,7 +62,7 @@ TEST(MovementRow, StoresAndReadsEveryColumn)
     ASSERT_GT(m.id, 0);
 
     // What is in the table, column by column.
-    Query q(a.db(), "SELECT * FROM contalibro WHERE ID = ?");
+    clb::store::Query q(a.db(), "SELECT * FROM contalibro WHERE ID = ?");
     q.bind(m.id).exec();
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.text("data_operazione"), "2026-05-15 15:42:07");
@@ -99,7 +99,7 @@ TEST(MovementRow, StoresAndReadsEveryColumn)
 TEST(MovementCategories, EachKindSeesItsOwnTreeInOrder)
 {
     OpenArchive a;   // seeds: Stipendio, Vendita (0); Acquisti, Cibo, Viaggi (1)
-    Database& db = a.db();
+    clb::store::Database& db = a.db();
     const qint64 varie = addCategory(db, 2, "Varie");
     const qint64 cibo = 4;
     addCategory(db, -1, "Pane", cibo);
@@ -125,7 +125,7 @@ TEST(MovementCategories, EachKindSeesItsOwnTreeInOrder)
 
 TEST(MovementCheck, RulesInOrderWithMessageAndFocus)
 {
-    const QList<LookupRow> conti = {{1, "Cassa"}, {2, "Banca"}};
+    const QList<clb::store::LookupRow> conti = {{1, "Cassa"}, {2, "Banca"}};
     const QList<CategoryRow> cats = {{3, "Acquisti"}, {7, "Acquisti -> Carta"}};
     const QDateTime d(QDate(2026, 1, 1), QTime(0, 0));
     struct Case {

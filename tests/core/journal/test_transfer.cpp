@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include "TestHome.h"
-#include "journal/Transfer.h"
-#include "store/TDM.h"
+#include "core/journal/Transfer.h"
+#include "core/store/TDM.h"
 
 using namespace clb;
 using namespace clb::journal;
@@ -16,11 +16,11 @@ Transfer cassaToBanca()
     t.contoPrelievo = 1;   // Cassa
     t.contoDeposito = 2;   // Banca
     t.operazione = "Versamento dell'incasso";
-    t.importo = *Money::parse("100");
+    t.importo = *clb::store::Money::parse("100");
     return t;
 }
 
-int rows(Database& db) { return db.scalar("SELECT COUNT(*) FROM contalibro").toInt(); }
+int rows(clb::store::Database& db) { return db.scalar("SELECT COUNT(*) FROM contalibro").toInt(); }
 
 } // namespace
 
@@ -31,7 +31,7 @@ TEST(TransferPair, StoredAsTwoLinkedLegs)
     t.save(a.db());
     ASSERT_GT(t.link, 0);
 
-    Query q(a.db(), "SELECT * FROM contalibro ORDER BY tipo_movimento DESC");
+    clb::store::Query q(a.db(), "SELECT * FROM contalibro ORDER BY tipo_movimento DESC");
     q.exec();
     struct Leg { int tipo; qint64 conto; const char* date; };
     const Leg legs[] = {{1, 1, "2026-03-15 00:00:00"}, {0, 2, "2026-03-16 00:00:00"}};
@@ -75,7 +75,7 @@ TEST(TransferPair, EitherLegOpensTheSameTransferAndSavingAgainUpdates)
     Transfer edit = *Transfer::load(a.db(), deposit);
     edit.contoPrelievo = 2;
     edit.contoDeposito = 1;
-    edit.importo = *Money::parse("12,345");   // stored as the field shows it: two decimals
+    edit.importo = *clb::store::Money::parse("12,345");   // stored as the field shows it: two decimals
     edit.save(a.db());
     EXPECT_EQ(rows(a.db()), 2);
     EXPECT_EQ(a.db().scalar("SELECT ID_conto FROM contalibro WHERE tipo_movimento = 1").toInt(), 2);
@@ -94,7 +94,7 @@ TEST(TransferPair, AFailingStatementLeavesNothingOfIt)
     a.db().exec("CREATE TRIGGER no_deposit BEFORE INSERT ON contalibro WHEN NEW.tipo_movimento = 0 "
                 "BEGIN SELECT RAISE(ABORT, 'deposito rifiutato'); END");
     Transfer t = cassaToBanca();
-    EXPECT_THROW(t.save(a.db()), DbError);
+    EXPECT_THROW(t.save(a.db()), clb::store::DbError);
     EXPECT_EQ(rows(a.db()), 0);
     EXPECT_EQ(t.link, 0);   // still new: a second try inserts again
     EXPECT_FALSE(a.db().inTransaction());
@@ -110,7 +110,7 @@ TEST(TransferPair, AFailingStatementLeavesNothingOfIt)
     edit.operazione = "cambiata";
     edit.contoPrelievo = 2;
     edit.contoDeposito = 1;
-    EXPECT_THROW(edit.save(a.db()), DbError);
+    EXPECT_THROW(edit.save(a.db()), clb::store::DbError);
     EXPECT_EQ(a.db().scalar("SELECT COUNT(*) FROM contalibro WHERE operazione = 'cambiata'").toInt(), 0);
     EXPECT_EQ(a.db().scalar("SELECT ID_conto FROM contalibro WHERE tipo_movimento = 1").toInt(), 1);
 }
@@ -137,7 +137,7 @@ TEST(TransferPair, AMissingLegIsWrittenAgainOnSave)
 
 TEST(TransferCheck, RulesInOrder)
 {
-    const QList<LookupRow> conti = {{1, "Cassa"}, {2, "Banca"}};
+    const QList<clb::store::LookupRow> conti = {{1, "Cassa"}, {2, "Banca"}};
     struct Case {
         bool prelievo, deposito;
         qint64 from, to;

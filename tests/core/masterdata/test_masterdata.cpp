@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include "TestHome.h"
-#include "masterdata/Accounts.h"
-#include "masterdata/Categories.h"
-#include "masterdata/Contacts.h"
-#include "store/Database.h"
+#include "core/masterdata/Accounts.h"
+#include "core/masterdata/Categories.h"
+#include "core/masterdata/Contacts.h"
+#include "core/store/Database.h"
 
 using namespace clb;
 using namespace clb::masterdata;
@@ -11,14 +11,14 @@ using clb::test::OpenArchive;
 
 namespace {
 
-void addMovement(Database& db, qint64 conto, qint64 categoria, qint64 controparte = 0)
+void addMovement(clb::store::Database& db, qint64 conto, qint64 categoria, qint64 controparte = 0)
 {
     db.exec(QStringLiteral("INSERT INTO contalibro (ID_conto, ID_categoria, ID_controparte, tipo_movimento, "
                            "data_operazione, importo, giro_conto) VALUES (?, ?, ?, 1, '2026-05-01 00:00:00', 10, 0)"),
             {conto, categoria, controparte});
 }
 
-void addDueDate(Database& db, qint64 conto, qint64 categoria)
+void addDueDate(clb::store::Database& db, qint64 conto, qint64 categoria)
 {
     db.exec(QStringLiteral("INSERT INTO scadenzario (ID_conto, ID_categoria, tipo_scadenza, data_scadenza, importo, "
                            "pagato) VALUES (?, ?, 1, '2026-06-01 00:00:00', 10, 0)"),
@@ -79,14 +79,14 @@ TEST(Accounts, NewAccountGetsNextIdZeroBalanceAndNoOpeningDate)
     EXPECT_EQ(x.id, 3);
     const auto back = acc.get(3);
     ASSERT_TRUE(back);
-    EXPECT_EQ(back->saldoIniziale, Money());
+    EXPECT_EQ(back->saldoIniziale, clb::store::Money());
     EXPECT_FALSE(back->dataApertura.isValid());
     EXPECT_EQ(*back->tipo, 2);
 
-    x.saldoIniziale = Money::fromCents(-123456);
+    x.saldoIniziale = clb::store::Money::fromCents(-123456);
     x.nome = "Conto Posta";
     acc.store(x);
-    EXPECT_EQ(acc.get(3)->saldoIniziale, Money::fromCents(-123456));
+    EXPECT_EQ(acc.get(3)->saldoIniziale, clb::store::Money::fromCents(-123456));
     EXPECT_EQ(acc.list().last().nome, "Conto Posta");
 }
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <QFile>
 #include "TestHome.h"
-#include "masterdata/MasterDataReports.h"
-#include "reports/Pagination.h"
+#include "core/masterdata/MasterDataReports.h"
+#include "core/reports/Pagination.h"
 
 using namespace clb;
 using namespace clb::masterdata;

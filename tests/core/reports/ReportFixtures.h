@@ -1,7 +1,7 @@
 #pragma once
-#include "reports/Layout.h"
-#include "reports/Pagination.h"
-#include "reports/TextMeasure.h"
+#include "core/reports/Layout.h"
+#include "core/reports/Pagination.h"
+#include "core/reports/TextMeasure.h"
 
 namespace clb::test {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "ReportFixtures.h"
-#include "reports/Format.h"
-#include "store/Money.h"
+#include "core/reports/Format.h"
+#include "core/store/Money.h"
 
 using namespace clb;
 using namespace clb::reports;
@@ -258,7 +258,7 @@ TEST(Pagination, ExpressionsVariablesAndCheckBoxes)
 
     DataSet ds({QStringLiteral("data_operazione"), QStringLiteral("entrate"), QStringLiteral("uscite"),
                 QStringLiteral("pagato")});
-    ds.addRow(QVariantList{QStringLiteral("2024-05-01 15:42:00"), 0.0, QVariant::fromValue(Money::fromCents(123450)), 1});
+    ds.addRow(QVariantList{QStringLiteral("2024-05-01 15:42:00"), 0.0, QVariant::fromValue(clb::store::Money::fromCents(123450)), 1});
     ds.addRow(QVariantList{QDate(2024, 5, 2), 12.5, QVariant(), false});
     ReportData data;
     data.dataSets.insert(QStringLiteral("Ds"), ds);
@@ -286,7 +286,7 @@ TEST(Format, DisplayFormats)
     const Case cases[] = {
         {1234.5, "%2.2m", "€ 1.234,50"},
         {-5, "%2.2m", "-€ 5,00"},
-        {QVariant::fromValue(Money::fromUnits(10050)), "%2.2m", "€ 1,01"},   // 1.005 rounds half up
+        {QVariant::fromValue(clb::store::Money::fromUnits(10050)), "%2.2m", "€ 1,01"},   // 1.005 rounds half up
         {QStringLiteral("99.9"), "%2.2m", "€ 99,90"},
         {1234567.891, "%2.2n", "1.234.567,89"},
         {1234.5, "%2.2f", "1234,50"},

@@ -2,41 +2,41 @@
 #include <QFile>
 #include <gtest/gtest.h>
 #include "TestHome.h"
-#include "masterdata/Company.h"
-#include "masterdata/Nations.h"
-#include "store/Archives.h"
-#include "store/UpdateVersion.h"
+#include "core/masterdata/Company.h"
+#include "core/masterdata/Nations.h"
+#include "core/store/Archives.h"
+#include "core/store/UpdateVersion.h"
 
 using namespace clb;
 using namespace clb::test;
 
 TEST(Archives, NamesAreCheckedAndCleaned)
 {
-    const struct { QString name; archives::NameProblem expected; } cases[] = {
-        {QStringLiteral("Casa"), archives::NameProblem::None},
-        {QStringLiteral("Casa 2026"), archives::NameProblem::None},
-        {QStringLiteral("bilancio.vecchio"), archives::NameProblem::None},
-        {QStringLiteral(""), archives::NameProblem::Blank},
-        {QStringLiteral("   "), archives::NameProblem::Blank},
-        {QStringLiteral("."), archives::NameProblem::Invalid},
-        {QStringLiteral(".."), archives::NameProblem::Invalid},
-        {QStringLiteral(" ... "), archives::NameProblem::Invalid},
-        {QStringLiteral("../Casa"), archives::NameProblem::Invalid},
-        {QStringLiteral("a/b"), archives::NameProblem::Invalid},
-        {QStringLiteral("a\\b"), archives::NameProblem::Invalid},
-        {QStringLiteral("Casa?"), archives::NameProblem::Invalid},
+    const struct { QString name; clb::store::archives::NameProblem expected; } cases[] = {
+        {QStringLiteral("Casa"), clb::store::archives::NameProblem::None},
+        {QStringLiteral("Casa 2026"), clb::store::archives::NameProblem::None},
+        {QStringLiteral("bilancio.vecchio"), clb::store::archives::NameProblem::None},
+        {QStringLiteral(""), clb::store::archives::NameProblem::Blank},
+        {QStringLiteral("   "), clb::store::archives::NameProblem::Blank},
+        {QStringLiteral("."), clb::store::archives::NameProblem::Invalid},
+        {QStringLiteral(".."), clb::store::archives::NameProblem::Invalid},
+        {QStringLiteral(" ... "), clb::store::archives::NameProblem::Invalid},
+        {QStringLiteral("../Casa"), clb::store::archives::NameProblem::Invalid},
+        {QStringLiteral("a/b"), clb::store::archives::NameProblem::Invalid},
+        {QStringLiteral("a\\b"), clb::store::archives::NameProblem::Invalid},
+        {QStringLiteral("Casa?"), clb::store::archives::NameProblem::Invalid},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(archives::checkName(c.name), c.expected) << c.name.toStdString();
-    EXPECT_EQ(archives::stripForbidden(QStringLiteral("C*a/s:a<>?\\|")), QStringLiteral("Casa"));
+        EXPECT_EQ(clb::store::archives::checkName(c.name), c.expected) << c.name.toStdString();
+    EXPECT_EQ(clb::store::archives::stripForbidden(QStringLiteral("C*a/s:a<>?\\|")), QStringLiteral("Casa"));
 }
 
 TEST(Archives, CaptionsAndBackupNames)
 {
-    EXPECT_EQ(archives::displayName(QStringLiteral("/x/Casa.clb")), QStringLiteral("Casa"));
-    EXPECT_EQ(archives::displayName(QStringLiteral("/x/a.clb.clb")), QStringLiteral("a.clb"));
-    EXPECT_EQ(archives::backupName(QStringLiteral("Casa.clb"), QDate(2026, 12, 25)), QStringLiteral("Casa_25-12-2026"));
-    EXPECT_EQ(archives::backupName(QStringLiteral("Casa.clb"), QDate(2026, 3, 5)), QStringLiteral("Casa_5-3-2026"));
+    EXPECT_EQ(clb::store::archives::displayName(QStringLiteral("/x/Casa.clb")), QStringLiteral("Casa"));
+    EXPECT_EQ(clb::store::archives::displayName(QStringLiteral("/x/a.clb.clb")), QStringLiteral("a.clb"));
+    EXPECT_EQ(clb::store::archives::backupName(QStringLiteral("Casa.clb"), QDate(2026, 12, 25)), QStringLiteral("Casa_25-12-2026"));
+    EXPECT_EQ(clb::store::archives::backupName(QStringLiteral("Casa.clb"), QDate(2026, 3, 5)), QStringLiteral("Casa_5-3-2026"));
 }
 
 TEST(Archives, ListingRenameAndDuplicate)
@@ -53,19 +53,19 @@ TEST(Archives, ListingRenameAndDuplicate)
     QFile(dir + QStringLiteral("/note.txt")).open(QIODevice::WriteOnly);
 
     QStringList names;
-    for (const QString& p : archives::list(dir))
-        names << archives::displayName(p);
+    for (const QString& p : clb::store::archives::list(dir))
+        names << clb::store::archives::displayName(p);
     EXPECT_EQ(names, (QStringList{QStringLiteral("Casa"), QStringLiteral("Studio")}));
 
-    const QString nuovo = archives::pathFor(dir, QStringLiteral("Ufficio"));
-    EXPECT_FALSE(archives::rename(casa, archives::pathFor(dir, QStringLiteral("Studio"))));   // never replaces
-    ASSERT_TRUE(archives::rename(casa, nuovo));
+    const QString nuovo = clb::store::archives::pathFor(dir, QStringLiteral("Ufficio"));
+    EXPECT_FALSE(clb::store::archives::rename(casa, clb::store::archives::pathFor(dir, QStringLiteral("Studio"))));   // never replaces
+    ASSERT_TRUE(clb::store::archives::rename(casa, nuovo));
     EXPECT_FALSE(QFile::exists(casa));
     EXPECT_TRUE(QFile::exists(dir + QStringLiteral("/Ufficio/cb/1/ricevuta.txt")));
     EXPECT_FALSE(QDir(dir + QStringLiteral("/Casa")).exists());
 
-    EXPECT_FALSE(archives::duplicate(nuovo, archives::pathFor(dir, QStringLiteral("Studio"))));
-    ASSERT_TRUE(archives::duplicate(nuovo, archives::pathFor(dir, QStringLiteral("Copia"))));
+    EXPECT_FALSE(clb::store::archives::duplicate(nuovo, clb::store::archives::pathFor(dir, QStringLiteral("Studio"))));
+    ASSERT_TRUE(clb::store::archives::duplicate(nuovo, clb::store::archives::pathFor(dir, QStringLiteral("Copia"))));
     EXPECT_FALSE(QDir(dir + QStringLiteral("/Copia")).exists());   // attachments are not copied
 }
 
@@ -78,10 +78,10 @@ TEST(UpdateVersion, OnlyAWholeNewerNumberCounts)
         {"99999999999999999999999", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(update::isNewer(QString::fromLatin1(c.reply), QStringLiteral("1.5.1.0")), c.newer) << c.reply;
-    EXPECT_EQ(update::latestVersionUrl(QStringLiteral("http://127.0.0.1:8080/"), QStringLiteral("1.5.1.0")),
+        EXPECT_EQ(clb::store::update::isNewer(QString::fromLatin1(c.reply), QStringLiteral("1.5.1.0")), c.newer) << c.reply;
+    EXPECT_EQ(clb::store::update::latestVersionUrl(QStringLiteral("http://127.0.0.1:8080/"), QStringLiteral("1.5.1.0")),
               QStringLiteral("http://127.0.0.1:8080/swupdate/lastvers.php?app_version=1510"));
-    EXPECT_EQ(update::downloadUrl(QStringLiteral("http://h"), QStringLiteral("1.5.1.0")),
+    EXPECT_EQ(clb::store::update::downloadUrl(QStringLiteral("http://h"), QStringLiteral("1.5.1.0")),
               QStringLiteral("http://h/swupdate/urlupdate.php?app_version=1510"));
 }
 

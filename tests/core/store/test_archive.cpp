@@ -3,9 +3,9 @@
 #include <QFile>
 #include <QSqlRecord>
 #include "TestHome.h"
-#include "store/Database.h"
-#include "store/TDM.h"
-#include "store/Upgrade.h"
+#include "core/store/Database.h"
+#include "core/store/TDM.h"
+#include "core/store/Upgrade.h"
 
 using namespace clb;
 using clb::test::OpenArchive;
@@ -13,10 +13,10 @@ using clb::test::TestHome;
 
 namespace {
 
-QStringList columns(Database& db, const QString& table)
+QStringList columns(clb::store::Database& db, const QString& table)
 {
     QStringList out;
-    Query q(db, QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+    clb::store::Query q(db, QStringLiteral("SELECT name FROM pragma_table_info(?)"));
     q.bind(table).exec();
     while (q.next())
         out << q.value(0).toString();
@@ -30,7 +30,7 @@ QByteArray fileHash(const QString& path)
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
-QString version(Database& db)
+QString version(clb::store::Database& db)
 {
     return db.scalar(QStringLiteral("SELECT versione_db FROM \"database\"")).toString();
 }
@@ -41,8 +41,8 @@ TEST(Template, FreshArchiveIsAt102UntilOpened)
 {
     TestHome home;
     const QString path = home.newArchive();
-    EXPECT_EQ(QFile(path).size(), TDM::templateBytes().size());
-    Database raw;
+    EXPECT_EQ(QFile(path).size(), clb::store::TDM::templateBytes().size());
+    clb::store::Database raw;
     raw.openRaw(path, false);
     EXPECT_EQ(version(raw), "1.0.2");
     EXPECT_FALSE(columns(raw, "contalibro").contains("giro_conto"));
@@ -93,7 +93,7 @@ TEST(Upgrade, ArchiveAt100PassesEveryStepWithRowsIntact)
     TestHome home;
     const QString path = home.archiveDir() + "/Vecchio.clb";
     {
-        Database raw;
+        clb::store::Database raw;
         raw.openRaw(path, true);
         for (const char* sql : {
                  "CREATE TABLE contalibro (ID INTEGER PRIMARY KEY AUTOINCREMENT, ID_conto INTEGER DEFAULT 0, "
@@ -111,9 +111,9 @@ TEST(Upgrade, ArchiveAt100PassesEveryStepWithRowsIntact)
                  "INSERT INTO scadenzario DEFAULT VALUES"})
             raw.exec(QString::fromLatin1(sql));
     }
-    TDM dm(home.paths());
+    clb::store::TDM dm(home.paths());
     dm.ConnectionDB(path);
-    Database& db = dm.ConnessioneDB();
+    clb::store::Database& db = dm.ConnessioneDB();
     EXPECT_EQ(version(db), "1.0.7");
     EXPECT_EQ(db.scalar("SELECT importo FROM contalibro").toDouble(), 99.9);
     EXPECT_EQ(db.scalar("SELECT ID_giro_conto FROM contalibro").toInt(), 0);
@@ -131,12 +131,12 @@ TEST(Upgrade, LaterOrUnmatchedVersionsAreLeftAlone)
         TestHome home;
         const QString path = home.newArchive();
         {
-            Database raw;
+            clb::store::Database raw;
             raw.openRaw(path, false);
             raw.exec("UPDATE \"database\" SET versione_db = ?", {QString::fromLatin1(v)});
         }
         const QByteArray before = fileHash(path);
-        TDM dm(home.paths());
+        clb::store::TDM dm(home.paths());
         dm.ConnectionDB(path);
         EXPECT_EQ(version(dm.ConnessioneDB()), QString::fromLatin1(v));
         EXPECT_FALSE(columns(dm.ConnessioneDB(), "contalibro").contains("giro_conto")) << v;
@@ -148,13 +148,13 @@ TEST(Upgrade, LaterOrUnmatchedVersionsAreLeftAlone)
 TEST(Upgrade, VersionNumbers)
 {
     long long n = 0;
-    EXPECT_TRUE(versionNumber("1.0.7", &n));
+    EXPECT_TRUE(clb::store::versionNumber("1.0.7", &n));
     EXPECT_EQ(n, 107);
-    EXPECT_TRUE(versionNumber("1.0", &n));
+    EXPECT_TRUE(clb::store::versionNumber("1.0", &n));
     EXPECT_EQ(n, 10);
-    EXPECT_FALSE(versionNumber("abc", &n));
-    EXPECT_FALSE(versionNumber("", &n));
-    EXPECT_FALSE(versionNumber("1.0.x", &n));
+    EXPECT_FALSE(clb::store::versionNumber("abc", &n));
+    EXPECT_FALSE(clb::store::versionNumber("", &n));
+    EXPECT_FALSE(clb::store::versionNumber("1.0.x", &n));
 }
 
 // Every way an archive can be unusable: the opening fails with an Italian
@@ -171,18 +171,18 @@ TEST(Opening, BadArchivesFailNamingTheFileAndStayUnchanged)
         f.write(b);
     };
     const auto setVersion = [](const QString& p, const char* sql) {
-        TDM::writeTemplate(p);
-        Database raw;
+        clb::store::TDM::writeTemplate(p);
+        clb::store::Database raw;
         raw.openRaw(p, false);
         raw.exec(QString::fromLatin1(sql));
     };
     const QList<Case> cases = {
         {"Testo", [&](const QString& p) { write(p, "questo non è un archivio, solo testo qualsiasi\n"); }},
         {"Vuoto", [&](const QString& p) { write(p, ""); }},
-        {"Troncato", [&](const QString& p) { write(p, TDM::templateBytes().left(6000)); }},
+        {"Troncato", [&](const QString& p) { write(p, clb::store::TDM::templateBytes().left(6000)); }},
         {"Mancante", [](const QString&) {}},
         {"SoloLettura", [](const QString& p) {
-             TDM::writeTemplate(p);
+             clb::store::TDM::writeTemplate(p);
              QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
          }},
         {"VersioneAbc", [&](const QString& p) { setVersion(p, "UPDATE \"database\" SET versione_db = 'abc'"); }},
@@ -194,11 +194,11 @@ TEST(Opening, BadArchivesFailNamingTheFileAndStayUnchanged)
         c.make(path);
         const bool existed = QFile::exists(path);
         const QByteArray before = existed ? fileHash(path) : QByteArray();
-        TDM dm(home.paths());
+        clb::store::TDM dm(home.paths());
         QString message;
         try {
             dm.ConnectionDB(path);
-        } catch (const DbError& e) {
+        } catch (const clb::store::DbError& e) {
             message = e.message();
         }
         // root can write a read-only file, but the program still refuses it.

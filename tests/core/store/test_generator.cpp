@@ -21,10 +21,10 @@ TEST(Generator, SameOptionsGiveTheSameRowsAndTransfersArePairs)
     EXPECT_GT(ca.transfers, 40);
 
     auto digest = [&](const QString& path) {
-        TDM dm(home.paths());
+        clb::store::TDM dm(home.paths());
         dm.ConnectionDB(path);
         QCryptographicHash h(QCryptographicHash::Sha1);
-        Query q(dm.ConnessioneDB(), "SELECT ID, ID_conto, tipo_movimento, data_operazione, operazione, importo, ID_giro_conto FROM contalibro ORDER BY ID");
+        clb::store::Query q(dm.ConnessioneDB(), "SELECT ID, ID_conto, tipo_movimento, data_operazione, operazione, importo, ID_giro_conto FROM contalibro ORDER BY ID");
         q.exec();
         while (q.next())
             for (int i = 0; i < 7; ++i)

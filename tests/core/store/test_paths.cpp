@@ -2,24 +2,24 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include "store/AppPaths.h"
+#include "core/store/AppPaths.h"
 
-using clb::AppPaths;
+using clb::store::AppPaths;
 
 TEST(ProgramFolder, CommandLineThenEnvironmentThenExecutableFolder)
 {
     QTemporaryDir a, b, exe;
     qunsetenv("CONTALIBRO_HOME");
-    EXPECT_EQ(AppPaths::resolve({"contalibro"}, exe.path()).home(), QDir::cleanPath(exe.path()));
+    EXPECT_EQ(clb::store::AppPaths::resolve({"contalibro"}, exe.path()).home(), QDir::cleanPath(exe.path()));
     qputenv("CONTALIBRO_HOME", b.path().toUtf8());
-    EXPECT_EQ(AppPaths::resolve({"contalibro"}, exe.path()).home(), QDir::cleanPath(b.path()));
-    EXPECT_EQ(AppPaths::resolve({"contalibro", "--home", a.path()}, exe.path()).home(), QDir::cleanPath(a.path()));
-    EXPECT_EQ(AppPaths::resolve({"contalibro", "--home=" + a.path() + "/nuova"}, exe.path()).home(),
+    EXPECT_EQ(clb::store::AppPaths::resolve({"contalibro"}, exe.path()).home(), QDir::cleanPath(b.path()));
+    EXPECT_EQ(clb::store::AppPaths::resolve({"contalibro", "--home", a.path()}, exe.path()).home(), QDir::cleanPath(a.path()));
+    EXPECT_EQ(clb::store::AppPaths::resolve({"contalibro", "--home=" + a.path() + "/nuova"}, exe.path()).home(),
               QDir::cleanPath(a.path() + "/nuova"));
     EXPECT_TRUE(QFileInfo(a.path() + "/nuova").isDir());
     qunsetenv("CONTALIBRO_HOME");
 
-    const AppPaths p(a.path());
+    const clb::store::AppPaths p(a.path());
     EXPECT_EQ(p.settingsFile(), a.path() + "/settings.ini");
     EXPECT_EQ(p.gridLayoutFile(), a.path() + "/dbgrid");
     EXPECT_EQ(p.backupDir(), a.path() + "/Backup");

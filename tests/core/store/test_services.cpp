@@ -2,14 +2,14 @@
 #include <QDir>
 #include <QFile>
 #include "TestHome.h"
-#include "store/Cipher.h"
-#include "store/Dates.h"
-#include "store/Money.h"
-#include "store/Settings.h"
-#include "store/TDM.h"
+#include "core/store/Cipher.h"
+#include "core/store/Dates.h"
+#include "core/store/Money.h"
+#include "core/store/Settings.h"
+#include "core/store/TDM.h"
 
 using namespace clb;
-using clb::cipher::kDefaultHashIterations;
+using clb::store::cipher::kDefaultHashIterations;
 using clb::test::OpenArchive;
 using clb::test::TestHome;
 
@@ -40,7 +40,7 @@ TEST(Settings, ParseRules)
     for (const Case& c : cases) {
         TestHome home;
         home.writeSettings(c.ini);
-        TDM dm(home.paths());
+        clb::store::TDM dm(home.paths());
         EXPECT_EQ(dm.GestioneIva, c.iva) << c.ini.toStdString();
         EXPECT_EQ(dm.GestioneAllegati, c.allegati) << c.ini.toStdString();
         EXPECT_EQ(dm.CurString, c.currency) << c.ini.toStdString();
@@ -51,7 +51,7 @@ TEST(Settings, ParseRules)
 TEST(Settings, NoFileKeepsDefaultsAndArchiveFolder)
 {
     TestHome home;
-    TDM dm(home.paths());
+    clb::store::TDM dm(home.paths());
     EXPECT_FALSE(dm.GestioneIva);
     EXPECT_FALSE(dm.GestioneAllegati);
     EXPECT_TRUE(dm.CurString.isEmpty());
@@ -60,46 +60,46 @@ TEST(Settings, NoFileKeepsDefaultsAndArchiveFolder)
 
     TestHome other;
     other.writeSettings("[Database]\nPath=Dati\\Conti\\\n");
-    TDM dm2(other.paths());
+    clb::store::TDM dm2(other.paths());
     EXPECT_EQ(dm2.archiveDir(), other.path() + "/Dati/Conti");
 }
 
 TEST(Cipher, StoredFormRoundTripsAndHasTheDocumentedLength)
 {
     const QString key = "kvr736205573310";
-    EXPECT_EQ(cipher::encryptStr("a", key).size(), 4);
-    EXPECT_TRUE(cipher::encryptStr("a", key).endsWith("="));
-    EXPECT_EQ(cipher::encryptStr("abc", key).size(), 8);
-    EXPECT_EQ(cipher::encryptStr("", key), "");
-    EXPECT_EQ(cipher::decryptStr("", key), "");
+    EXPECT_EQ(clb::store::cipher::encryptStr("a", key).size(), 4);
+    EXPECT_TRUE(clb::store::cipher::encryptStr("a", key).endsWith("="));
+    EXPECT_EQ(clb::store::cipher::encryptStr("abc", key).size(), 8);
+    EXPECT_EQ(clb::store::cipher::encryptStr("", key), "");
+    EXPECT_EQ(clb::store::cipher::decryptStr("", key), "");
     for (const QString& t : {QString("segreto"), QString("Àèì ò ù €"), QString(" spazi "), QString("x").repeated(100)})
-        EXPECT_EQ(cipher::decryptStr(cipher::encryptStr(t, key), key), t);
+        EXPECT_EQ(clb::store::cipher::decryptStr(clb::store::cipher::encryptStr(t, key), key), t);
     // every text is enciphered from the start of the key stream
-    EXPECT_EQ(cipher::encryptStr("ab", key).left(2), cipher::encryptStr("ax", key).left(2));
-    EXPECT_NE(cipher::encryptStr("segreto", key), cipher::encryptStr("segreto", "altra"));
+    EXPECT_EQ(clb::store::cipher::encryptStr("ab", key).left(2), clb::store::cipher::encryptStr("ax", key).left(2));
+    EXPECT_NE(clb::store::cipher::encryptStr("segreto", key), clb::store::cipher::encryptStr("segreto", "altra"));
 }
 
 TEST(Cipher, HashVerifiesAndOlderFormIsAccepted)
 {
     const QString key = "kvr736205573310";
-    const QString h = cipher::hashPassword("Segreto 1");
+    const QString h = clb::store::cipher::hashPassword("Segreto 1");
     EXPECT_TRUE(h.startsWith("pbkdf2-sha256$"));
-    EXPECT_NE(h, cipher::hashPassword("Segreto 1")); // salted
-    EXPECT_TRUE(cipher::verifyPassword("Segreto 1", h, key));
-    EXPECT_FALSE(cipher::verifyPassword("segreto 1", h, key));
-    EXPECT_FALSE(cipher::verifyPassword("Segreto 1 ", h, key));
-    const QString old = cipher::encryptStr("vecchia", key);
-    EXPECT_TRUE(cipher::verifyPassword("vecchia", old, key));
-    EXPECT_TRUE(cipher::verifyPassword("vecchia", old + "  ", key));
-    EXPECT_FALSE(cipher::verifyPassword("Vecchia", old, key));
-    EXPECT_FALSE(cipher::verifyPassword("", "", key));
+    EXPECT_NE(h, clb::store::cipher::hashPassword("Segreto 1")); // salted
+    EXPECT_TRUE(clb::store::cipher::verifyPassword("Segreto 1", h, key));
+    EXPECT_FALSE(clb::store::cipher::verifyPassword("segreto 1", h, key));
+    EXPECT_FALSE(clb::store::cipher::verifyPassword("Segreto 1 ", h, key));
+    const QString old = clb::store::cipher::encryptStr("vecchia", key);
+    EXPECT_TRUE(clb::store::cipher::verifyPassword("vecchia", old, key));
+    EXPECT_TRUE(clb::store::cipher::verifyPassword("vecchia", old + "  ", key));
+    EXPECT_FALSE(clb::store::cipher::verifyPassword("Vecchia", old, key));
+    EXPECT_FALSE(clb::store::cipher::verifyPassword("", "", key));
     // a hash made with another work factor still verifies with its own
-    cipher::setHashIterations(kDefaultHashIterations);
-    const QString strong = cipher::hashPassword("forte");
-    cipher::setHashIterations(1000);
+    clb::store::cipher::setHashIterations(kDefaultHashIterations);
+    const QString strong = clb::store::cipher::hashPassword("forte");
+    clb::store::cipher::setHashIterations(1000);
     EXPECT_TRUE(strong.startsWith("pbkdf2-sha256$100000$"));
-    EXPECT_TRUE(cipher::verifyPassword("forte", strong, key));
-    EXPECT_FALSE(cipher::verifyPassword("debole", strong, key));
+    EXPECT_TRUE(clb::store::cipher::verifyPassword("forte", strong, key));
+    EXPECT_FALSE(clb::store::cipher::verifyPassword("debole", strong, key));
 }
 
 TEST(ArchivePassword, SetCheckAndRemove)
@@ -127,33 +127,33 @@ TEST(Files, ExtractFileNameEX)
         {"", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(TDM::ExtractFileNameEX(c.first), c.second) << c.first.toStdString();
+        EXPECT_EQ(clb::store::TDM::ExtractFileNameEX(c.first), c.second) << c.first.toStdString();
 }
 
 TEST(Files, CountAndCopy)
 {
     TestHome home;
     const QString dir = home.path() + "/f";
-    EXPECT_EQ(TDM::CountFiles(dir), 0);
+    EXPECT_EQ(clb::store::TDM::CountFiles(dir), 0);
     QDir().mkpath(dir + "/sub");
-    EXPECT_EQ(TDM::CountFiles(dir), 0);
+    EXPECT_EQ(clb::store::TDM::CountFiles(dir), 0);
     home.writeFile("f/a.txt", "uno");
     home.writeFile("f/.nascosto", "due");
-    EXPECT_EQ(TDM::CountFiles(dir), 2);
-    EXPECT_TRUE(TDM::CopiaFile(dir + "/a.txt", dir + "/b.txt"));
+    EXPECT_EQ(clb::store::TDM::CountFiles(dir), 2);
+    EXPECT_TRUE(clb::store::TDM::CopiaFile(dir + "/a.txt", dir + "/b.txt"));
     home.writeFile("f/c.txt", "vecchio");
-    EXPECT_TRUE(TDM::CopiaFile(dir + "/a.txt", dir + "/c.txt"));
+    EXPECT_TRUE(clb::store::TDM::CopiaFile(dir + "/a.txt", dir + "/c.txt"));
     QFile c(dir + "/c.txt");
     c.open(QIODevice::ReadOnly);
     EXPECT_EQ(c.readAll(), "uno");
-    EXPECT_FALSE(TDM::CopiaFile(dir + "/manca.txt", dir + "/d.txt"));
-    EXPECT_EQ(TDM::GetVersion(), "1.5.1.0");
+    EXPECT_FALSE(clb::store::TDM::CopiaFile(dir + "/manca.txt", dir + "/d.txt"));
+    EXPECT_EQ(clb::store::TDM::GetVersion(), "1.5.1.0");
 }
 
 TEST(Services, GiroContoCaptions)
 {
     OpenArchive a;
-    Database& db = a.db();
+    clb::store::Database& db = a.db();
     // withdrawal from Cassa (ID 1) into Banca (ID 2), both legs keyed by the withdrawal's ID
     db.exec("INSERT INTO contalibro (ID_conto, tipo_movimento, importo, giro_conto) VALUES (1, 1, 50, 1)");
     const qint64 out = a.dm->GetLastID();
@@ -205,7 +205,7 @@ TEST(Services, LookupsAndSettingsRow)
 TEST(Engine, RoundingCaseAndLike)
 {
     OpenArchive a;
-    Database& db = a.db();
+    clb::store::Database& db = a.db();
     struct R { double in, out; };
     for (const R& r : {R{1.005, 1.01}, R{-1.005, -1.01}, R{2.675, 2.68}, R{0.125, 0.13}, R{1.0049, 1.0}, R{-0.005, -0.01}})
         EXPECT_DOUBLE_EQ(db.scalar("SELECT round2(?)", {r.in}).toDouble(), r.out) << r.in;
@@ -222,7 +222,7 @@ TEST(Engine, RoundingCaseAndLike)
     try {
         db.exec("SELECT * FROM non_esiste");
         FAIL();
-    } catch (const DbError& e) {
+    } catch (const clb::store::DbError& e) {
         EXPECT_TRUE(e.message().contains("non_esiste"));
     }
 }
@@ -230,17 +230,17 @@ TEST(Engine, RoundingCaseAndLike)
 TEST(Engine, TransactionRollsBackWhenLeftUncommitted)
 {
     OpenArchive a;
-    Database& db = a.db();
+    clb::store::Database& db = a.db();
     try {
-        Transaction tx(db);
+        clb::store::Transaction tx(db);
         db.exec("INSERT INTO promemoria (descrizione) VALUES ('uno')");
         db.exec("INSERT INTO tabella_che_manca VALUES (1)");
         tx.commit();
-    } catch (const DbError&) {
+    } catch (const clb::store::DbError&) {
     }
     EXPECT_EQ(db.scalar("SELECT count(*) FROM promemoria").toInt(), 0);
     {
-        Transaction tx(db);
+        clb::store::Transaction tx(db);
         db.exec("INSERT INTO promemoria (descrizione) VALUES ('due')");
         tx.commit();
     }
@@ -256,14 +256,14 @@ TEST(MoneyType, ParseFormatAndRound)
         {"1,2,3", std::nullopt}, {"0,00005", 1},
     };
     for (const P& p : parses) {
-        const auto m = Money::parse(QString::fromUtf8(p.text));
+        const auto m = clb::store::Money::parse(QString::fromUtf8(p.text));
         EXPECT_EQ(m.has_value(), p.units.has_value()) << p.text;
         if (m && p.units)
             EXPECT_EQ(m->units(), *p.units) << p.text;
     }
-    EXPECT_EQ(Money::fromDouble(1234.5).toCurrency("€"), "€ 1.234,50");
-    EXPECT_EQ(Money::fromDouble(-1234567.891).toCurrency("€"), "-€ 1.234.567,89");
-    EXPECT_EQ(Money::fromDouble(-0.001).toCurrency("€"), "€ 0,00");
-    EXPECT_EQ(Money::fromDouble(1.005).rounded2().units(), 10100);
-    EXPECT_EQ(Money::fromDouble(0.333).rounded2() + Money::fromDouble(0.333).rounded2(), Money::fromCents(66));
+    EXPECT_EQ(clb::store::Money::fromDouble(1234.5).toCurrency("€"), "€ 1.234,50");
+    EXPECT_EQ(clb::store::Money::fromDouble(-1234567.891).toCurrency("€"), "-€ 1.234.567,89");
+    EXPECT_EQ(clb::store::Money::fromDouble(-0.001).toCurrency("€"), "€ 0,00");
+    EXPECT_EQ(clb::store::Money::fromDouble(1.005).rounded2().units(), 10100);
+    EXPECT_EQ(clb::store::Money::fromDouble(0.333).rounded2() + clb::store::Money::fromDouble(0.333).rounded2(), clb::store::Money::fromCents(66));
 }

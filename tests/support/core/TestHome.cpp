@@ -20,16 +20,16 @@ QString TestHome::newArchive(const QString& name) const
 {
     const QString path = archiveDir() + QLatin1Char('/') + name + QStringLiteral(".clb");
     QFile::remove(path);
-    TDM::writeTemplate(path);
+    clb::store::TDM::writeTemplate(path);
     return path;
 }
 
 OpenArchive::OpenArchive(const QDateTime& now, const QByteArray& settingsIni)
-    : clock(std::make_shared<FixedClock>(now))
+    : clock(std::make_shared<clb::store::FixedClock>(now))
 {
     if (!settingsIni.isEmpty())
         home.writeSettings(settingsIni);
-    dm = std::make_unique<TDM>(home.paths(), clock);
+    dm = std::make_unique<clb::store::TDM>(home.paths(), clock);
     archive = home.newArchive();
     dm->ConnectionDB(archive);
 }

@@ -2,9 +2,9 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
-#include "store/AppPaths.h"
-#include "store/Clock.h"
-#include "store/TDM.h"
+#include "core/store/AppPaths.h"
+#include "core/store/Clock.h"
+#include "core/store/TDM.h"
 
 namespace clb::test {
 
@@ -13,7 +13,7 @@ class TestHome {
 public:
     TestHome();
     QString path() const { return dir_.path(); }
-    AppPaths paths() const { return AppPaths(dir_.path()); }
+    clb::store::AppPaths paths() const { return clb::store::AppPaths(dir_.path()); }
     QString archiveDir() const { return dir_.path() + QStringLiteral("/Archivi"); }
     void writeFile(const QString& name, const QByteArray& content) const;
     void writeSettings(const QByteArray& ini) const { writeFile(QStringLiteral("settings.ini"), ini); }
@@ -29,10 +29,10 @@ struct OpenArchive {
     explicit OpenArchive(const QDateTime& now = QDateTime(QDate(2026, 5, 15), QTime(10, 30)),
                          const QByteArray& settingsIni = QByteArray());
     TestHome home;
-    std::shared_ptr<FixedClock> clock;
-    std::unique_ptr<TDM> dm;
+    std::shared_ptr<clb::store::FixedClock> clock;
+    std::unique_ptr<clb::store::TDM> dm;
     QString archive;
-    Database& db() { return dm->ConnessioneDB(); }
+    clb::store::Database& db() { return dm->ConnessioneDB(); }
 };
 
 } // namespace clb::test

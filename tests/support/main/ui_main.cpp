@@ -1,7 +1,7 @@
 #include <QApplication>
 #include <QLocale>
 #include <gtest/gtest.h>
-#include "store/Cipher.h"
+#include "core/store/Cipher.h"
 
 // Window tests run on the offscreen platform with the Italian locale.
 int main(int argc, char** argv)
@@ -11,7 +11,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
     // Password hashes at full strength take a second each in a debug build.
-    clb::cipher::setHashIterations(1000);
+    clb::store::cipher::setHashIterations(1000);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

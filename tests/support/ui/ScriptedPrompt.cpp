@@ -2,13 +2,13 @@
 
 namespace clb::test {
 
-ui::PromptAnswer ScriptedPrompt::ask(QWidget*, const QString& caption, const QString& text,
-                                     ui::PromptIcon icon, ui::PromptButtons buttons)
+ui::kit::PromptAnswer ScriptedPrompt::ask(QWidget*, const QString& caption, const QString& text,
+                                     ui::kit::PromptIcon icon, ui::kit::PromptButtons buttons)
 {
     asked.append({caption, text, icon, buttons});
     if (!answers.isEmpty())
         return answers.takeFirst();
-    return buttons == ui::PromptButtons::Ok ? ui::PromptAnswer::Ok : ui::PromptAnswer::No;
+    return buttons == ui::kit::PromptButtons::Ok ? ui::kit::PromptAnswer::Ok : ui::kit::PromptAnswer::No;
 }
 
 QString ScriptedPrompt::saveFileName(QWidget*, const QString& caption, const QString& proposedPath,

@@ -2,18 +2,18 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include "kit/PromptService.h"
+#include "ui/kit/PromptService.h"
 
 namespace clb::test {
 
 // Answers message boxes and file dialogs from a script and records every one.
-class ScriptedPrompt final : public ui::PromptService {
+class ScriptedPrompt final : public ui::kit::PromptService {
 public:
     struct Asked {
         QString caption;
         QString text;
-        ui::PromptIcon icon;
-        ui::PromptButtons buttons;
+        ui::kit::PromptIcon icon;
+        ui::kit::PromptButtons buttons;
     };
     struct FileAsked {
         QString caption;
@@ -22,15 +22,15 @@ public:
     };
 
     // Answers used in order; when the script runs out: Ok, or No for Yes/No boxes.
-    QList<ui::PromptAnswer> answers;
+    QList<ui::kit::PromptAnswer> answers;
     // File names returned by the file dialogs in order; when empty: cancelled.
     QStringList files;
 
     QList<Asked> asked;
     QList<FileAsked> filesAsked;
 
-    ui::PromptAnswer ask(QWidget*, const QString& caption, const QString& text,
-                         ui::PromptIcon icon, ui::PromptButtons buttons) override;
+    ui::kit::PromptAnswer ask(QWidget*, const QString& caption, const QString& text,
+                         ui::kit::PromptIcon icon, ui::kit::PromptButtons buttons) override;
     QString saveFileName(QWidget*, const QString& caption, const QString& proposedPath,
                          const QString& filter, const QString& defaultSuffix) override;
     QString openFileName(QWidget*, const QString& caption, const QString& dir, const QString& filter) override;

@@ -14,17 +14,17 @@
 #include <QToolButton>
 #include "ScriptedPrompt.h"
 #include "TestHome.h"
-#include "duedates/Reminders.h"
-#include "kit/GridView.h"
-#include "kit/Ribbon.h"
-#include "shell/TFHome.h"
-#include "shell/UGestioneArchivi.h"
-#include "shell/UMain.h"
+#include "core/duedates/Reminders.h"
+#include "ui/kit/GridView.h"
+#include "ui/kit/Ribbon.h"
+#include "ui/shell/TFHome.h"
+#include "ui/shell/UGestioneArchivi.h"
+#include "ui/shell/UMain.h"
 
 using namespace clb;
 using clb::test::ScriptedPrompt;
 using clb::test::TestHome;
-using clb::ui::PromptAnswer;
+using clb::ui::kit::PromptAnswer;
 
 namespace {
 
@@ -57,7 +57,7 @@ void onModal(const QString& name, std::function<void(QWidget*)> fn)
 void openInManager(const QString& archive)
 {
     onModal("FGestioneArchivi", [archive](QWidget* w) {
-        auto* m = static_cast<ui::TFGestioneArchivi*>(w);
+        auto* m = static_cast<ui::shell::TFGestioneArchivi*>(w);
         const auto items = m->list()->findItems(archive, Qt::MatchExactly);
         ASSERT_EQ(items.size(), 1);
         m->list()->setCurrentItem(items.first());
@@ -67,28 +67,28 @@ void openInManager(const QString& archive)
 
 void setFirm(TestHome& home, const QString& archive, const QString& firm)
 {
-    Database db;
+    clb::store::Database db;
     db.open(home.archiveDir() + "/" + archive + ".clb");
     db.exec("UPDATE azienda SET denominazione = ?", {firm});
 }
 
 struct Program {
-    Program() : clock(std::make_shared<FixedClock>(QDateTime(QDate(2026, 5, 15), QTime(23, 30))))
+    Program() : clock(std::make_shared<clb::store::FixedClock>(QDateTime(QDate(2026, 5, 15), QTime(23, 30))))
     {
-        dm = std::make_unique<TDM>(home.paths(), clock);
+        dm = std::make_unique<clb::store::TDM>(home.paths(), clock);
         ctx.dm = dm.get();
         ctx.prompt = &prompt;
-        main = std::make_unique<ui::TFMain>(ctx);
+        main = std::make_unique<ui::shell::TFMain>(ctx);
         main->endApplication = [] {};
     }
-    ui::TFHome* homePage() { return qobject_cast<ui::TFHome*>(main->page(ui::TabHome)); }
+    ui::shell::TFHome* homePage() { return qobject_cast<ui::shell::TFHome*>(main->page(ui::shell::TabHome)); }
     QToolButton* button(const char* name) { return main->findChild<QToolButton*>(name); }
     TestHome home;
-    std::shared_ptr<FixedClock> clock;
-    std::unique_ptr<TDM> dm;
+    std::shared_ptr<clb::store::FixedClock> clock;
+    std::unique_ptr<clb::store::TDM> dm;
     ScriptedPrompt prompt;
-    ui::AppContext ctx;
-    std::unique_ptr<ui::TFMain> main;
+    ui::kit::AppContext ctx;
+    std::unique_ptr<ui::shell::TFMain> main;
 };
 
 } // namespace
@@ -102,7 +102,7 @@ TEST(HomeInMain, RibbonCommandsGreetingAndLayout)
     openInManager("Casa");
     p.main->FormActivate();
 
-    ui::TFHome* home = p.homePage();
+    ui::shell::TFHome* home = p.homePage();
     ASSERT_TRUE(home);
     EXPECT_EQ(p.main->PMain()->currentWidget(), home);
     EXPECT_EQ(home->findChild<QLabel*>("LDenominazione")->text(), "Benvenuto");
@@ -118,17 +118,17 @@ TEST(HomeInMain, RibbonCommandsGreetingAndLayout)
         QTest::mouseClick(w->findChild<QPushButton*>("BConferma"), Qt::LeftButton);
     });
     QTest::mouseClick(p.button("BPromNuovo"), Qt::LeftButton);
-    const auto all = Reminders(p.dm->ConnessioneDB()).list(false);
+    const auto all = clb::duedates::Reminders(p.dm->ConnessioneDB()).list(false);
     ASSERT_EQ(all.size(), 1);
     EXPECT_EQ(all[0].data, QDateTime(QDate(2026, 5, 16), QTime(0, 30)));
     EXPECT_EQ(home->remindersGrid()->rowCount(), 1);
 
     // "Elimina" on it: the question, then gone.
-    p.prompt.answers = {PromptAnswer::Yes};
+    p.prompt.answers = {clb::ui::kit::PromptAnswer::Yes};
     QTest::mouseClick(p.button("BPromElimina"), Qt::LeftButton);
     ASSERT_EQ(p.prompt.asked.size(), 1);
     EXPECT_EQ(p.prompt.asked[0].text, "Eliminare il promemoria Chiudere la cassa ?");
-    EXPECT_EQ(Reminders(p.dm->ConnessioneDB()).count(), 0);
+    EXPECT_EQ(clb::duedates::Reminders(p.dm->ConnessioneDB()).count(), 0);
     EXPECT_EQ(home->remindersGrid()->rowCount(), 0);
 
     // Another archive: the new home page greets with its firm name.

@@ -14,19 +14,19 @@
 #include <QTimer>
 #include "ScriptedPrompt.h"
 #include "TestHome.h"
-#include "duedates/Reminders.h"
-#include "duedates/TFPromemoria.h"
-#include "kit/GridView.h"
-#include "shell/TFHome.h"
+#include "core/duedates/Reminders.h"
+#include "ui/duedates/TFPromemoria.h"
+#include "ui/kit/GridView.h"
+#include "ui/shell/TFHome.h"
 
 using namespace clb;
 using clb::test::OpenArchive;
 using clb::test::ScriptedPrompt;
-using clb::ui::GridModel;
-using clb::ui::GridView;
-using clb::ui::PromptAnswer;
-using clb::ui::PromptIcon;
-using clb::ui::TFHome;
+using clb::ui::kit::GridModel;
+using clb::ui::kit::GridView;
+using clb::ui::kit::PromptAnswer;
+using clb::ui::kit::PromptIcon;
+using clb::ui::shell::TFHome;
 
 namespace {
 
@@ -34,36 +34,36 @@ struct Home {
     Home() { ctx.dm = a.dm.get(); ctx.prompt = &prompt; }
     OpenArchive a;
     ScriptedPrompt prompt;
-    ui::AppContext ctx;
-    Database& db() { return a.db(); }
+    ui::kit::AppContext ctx;
+    clb::store::Database& db() { return a.db(); }
     qint64 reminder(const QString& descr, bool done = false)
     {
-        Reminder r;
+        clb::duedates::Reminder r;
         r.data = QDateTime(QDate(2026, 5, 20), QTime(9, 0));
         r.descrizione = descr;
         r.completato = done;
-        return Reminders(db()).add(r);
+        return clb::duedates::Reminders(db()).add(r);
     }
 };
 
-QStringList listed(TFHome& page)
+QStringList listed(clb::ui::shell::TFHome& page)
 {
     QStringList out;
-    GridView* g = page.remindersGrid();
+    clb::ui::kit::GridView* g = page.remindersGrid();
     for (int i = 0; i < g->rowCount(); ++i)
         out << g->value(i, "descrizione").toString();
     return out;
 }
 
-int rowOf(TFHome& page, const QString& descr)
+int rowOf(clb::ui::shell::TFHome& page, const QString& descr)
 {
     return listed(page).indexOf(descr);
 }
 
 // Ticks or clears the "Completato" cell of a row as a click on it does.
-bool tick(TFHome& page, int sourceRow, bool on)
+bool tick(clb::ui::shell::TFHome& page, int sourceRow, bool on)
 {
-    GridModel* m = page.remindersGrid()->model();
+    clb::ui::kit::GridModel* m = page.remindersGrid()->model();
     const QModelIndex idx = m->index(m->displayRowOf(sourceRow), m->columnIndex("completato"));
     return m->setData(idx, on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
 }
@@ -93,14 +93,14 @@ QString withModal(const std::function<void()>& f, const std::function<void(QWidg
 TEST(TFHome, FreshArchiveBalancesTableAndChart)
 {
     Home h;
-    TFHome page(h.ctx);
+    clb::ui::shell::TFHome page(h.ctx);
     EXPECT_EQ(page.objectName(), "FHome");
     auto* label = page.findChild<QLabel*>("LDenominazione");
     ASSERT_TRUE(label);
     EXPECT_EQ(label->text(), "Benvenuto");
     EXPECT_TRUE(page.findChild<QCheckBox*>("CBCompletati")->isChecked());
 
-    GridView* g = page.summaryGrid();
+    clb::ui::kit::GridView* g = page.summaryGrid();
     ASSERT_EQ(g->rowCount(), 2);
     EXPECT_EQ(g->value(0, "nome_conto").toString(), "Banca");
     EXPECT_EQ(g->value(1, "nome_conto").toString(), "Cassa");
@@ -150,17 +150,17 @@ TEST(TFHome, TickingAsksAndAppliesTheFilter)
     const qint64 a = h.reminder("Telefonare al fornitore");
     h.reminder("Spedire fatture");
     h.reminder("Già fatto", true);
-    TFHome page(h.ctx);
+    clb::ui::shell::TFHome page(h.ctx);
     EXPECT_EQ(listed(page), QStringList({"Telefonare al fornitore", "Spedire fatture"}));
 
     // No: nothing changes and the reminder stays listed.
-    h.prompt.answers = {PromptAnswer::No};
+    h.prompt.answers = {clb::ui::kit::PromptAnswer::No};
     tick(page, rowOf(page, "Telefonare al fornitore"), true);
     ASSERT_EQ(h.prompt.asked.size(), 1);
     EXPECT_EQ(h.prompt.asked[0].caption, "Attenzione!");
     EXPECT_EQ(h.prompt.asked[0].text, "Segnare il promemoria Telefonare al fornitore come completato?");
-    EXPECT_EQ(h.prompt.asked[0].icon, PromptIcon::Question);
-    EXPECT_FALSE(Reminders(h.db()).get(a)->completato);
+    EXPECT_EQ(h.prompt.asked[0].icon, clb::ui::kit::PromptIcon::Question);
+    EXPECT_FALSE(clb::duedates::Reminders(h.db()).get(a)->completato);
     EXPECT_EQ(listed(page), QStringList({"Telefonare al fornitore", "Spedire fatture"}));
     EXPECT_FALSE(page.remindersGrid()->value(rowOf(page, "Telefonare al fornitore"), "completato").toBool());
 
@@ -168,12 +168,12 @@ TEST(TFHome, TickingAsksAndAppliesTheFilter)
     page.resize(1000, 600);
     page.show();
     QTableView* view = page.remindersGrid()->tableView();
-    GridModel* m = page.remindersGrid()->model();
+    clb::ui::kit::GridModel* m = page.remindersGrid()->model();
     const QModelIndex cell = m->index(m->displayRowOf(rowOf(page, "Telefonare al fornitore")), m->columnIndex("completato"));
-    h.prompt.answers = {PromptAnswer::Yes};
+    h.prompt.answers = {clb::ui::kit::PromptAnswer::Yes};
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
     ASSERT_EQ(h.prompt.asked.size(), 2);
-    EXPECT_TRUE(Reminders(h.db()).get(a)->completato);
+    EXPECT_TRUE(clb::duedates::Reminders(h.db()).get(a)->completato);
     EXPECT_EQ(listed(page), QStringList({"Spedire fatture"}));
 
     // Showing the completed ones: clearing one asks the other question.
@@ -181,28 +181,28 @@ TEST(TFHome, TickingAsksAndAppliesTheFilter)
     EXPECT_FALSE(page.hideCompleted());
     EXPECT_EQ(listed(page).size(), 3);
     h.prompt.clear();
-    h.prompt.answers = {PromptAnswer::Yes};
+    h.prompt.answers = {clb::ui::kit::PromptAnswer::Yes};
     tick(page, rowOf(page, "Già fatto"), false);
     ASSERT_EQ(h.prompt.asked.size(), 1);
     EXPECT_EQ(h.prompt.asked[0].text, "Segnare il promemoria Già fatto come non completato?");
-    EXPECT_EQ(Reminders(h.db()).list(true).size(), 2);
+    EXPECT_EQ(clb::duedates::Reminders(h.db()).list(true).size(), 2);
     EXPECT_EQ(listed(page).size(), 3);
 }
 
 TEST(TFHome, TypingInPlaceAddsAndChangesReminders)
 {
     Home h;
-    TFHome page(h.ctx);
-    GridModel* m = page.remindersGrid()->model();
+    clb::ui::shell::TFHome page(h.ctx);
+    clb::ui::kit::GridModel* m = page.remindersGrid()->model();
     ASSERT_TRUE(m->hasNewItemRow());
     // The new-item row: a reminder typed in place starts not done.
     const int newRow = m->rowCount() - 1;
-    ASSERT_EQ(m->rowKind(newRow), GridModel::NewItemRow);
+    ASSERT_EQ(m->rowKind(newRow), clb::ui::kit::GridModel::NewItemRow);
     // A tick alone there stores nothing.
     EXPECT_FALSE(m->setData(m->index(newRow, m->columnIndex("completato")), Qt::Checked, Qt::CheckStateRole));
-    EXPECT_EQ(Reminders(h.db()).count(), 0);
+    EXPECT_EQ(clb::duedates::Reminders(h.db()).count(), 0);
     ASSERT_TRUE(m->setData(m->index(newRow, m->columnIndex("descrizione")), "Rinnovare il dominio"));
-    auto all = Reminders(h.db()).list(false);
+    auto all = clb::duedates::Reminders(h.db()).list(false);
     ASSERT_EQ(all.size(), 1);
     EXPECT_EQ(all[0].descrizione, "Rinnovare il dominio");
     EXPECT_FALSE(all[0].completato);
@@ -212,7 +212,7 @@ TEST(TFHome, TypingInPlaceAddsAndChangesReminders)
     const QDateTime when(QDate(2026, 6, 3), QTime(16, 45));
     ASSERT_TRUE(m->setData(m->index(0, m->columnIndex("data")), when));
     ASSERT_TRUE(m->setData(m->index(0, m->columnIndex("descrizione")), "Rinnovare dominio e certificato"));
-    const Reminder back = *Reminders(h.db()).get(all[0].id);
+    const clb::duedates::Reminder back = *clb::duedates::Reminders(h.db()).get(all[0].id);
     EXPECT_EQ(back.data, when);
     EXPECT_EQ(back.descrizione, "Rinnovare dominio e certificato");
     EXPECT_EQ(m->displayText(0, m->columnIndex("data")), "03/06/2026 16:45");
@@ -222,7 +222,7 @@ TEST(TFHome, TypingInPlaceAddsAndChangesReminders)
 TEST(TFHome, EliminaAsksAndDeletesNothingOnEmptyList)
 {
     Home h;
-    TFHome page(h.ctx);
+    clb::ui::shell::TFHome page(h.ctx);
     page.EliminaPromemoria();
     // An empty list: "Modifica" opens nothing.
     EXPECT_EQ(withModal([&] { page.ModificaPromemoria(); }, [](QWidget* w) { w->close(); }), "");
@@ -231,15 +231,15 @@ TEST(TFHome, EliminaAsksAndDeletesNothingOnEmptyList)
     const qint64 id = h.reminder("Pagare F24");
     page.pageShown();
     page.remindersGrid()->setCurrentRow(0);
-    h.prompt.answers = {PromptAnswer::No};
+    h.prompt.answers = {clb::ui::kit::PromptAnswer::No};
     page.EliminaPromemoria();
     ASSERT_EQ(h.prompt.asked.size(), 1);
     EXPECT_EQ(h.prompt.asked[0].text, "Eliminare il promemoria Pagare F24 ?");
-    EXPECT_EQ(h.prompt.asked[0].icon, PromptIcon::Warning);
-    EXPECT_TRUE(Reminders(h.db()).get(id).has_value());
-    h.prompt.answers = {PromptAnswer::Yes};
+    EXPECT_EQ(h.prompt.asked[0].icon, clb::ui::kit::PromptIcon::Warning);
+    EXPECT_TRUE(clb::duedates::Reminders(h.db()).get(id).has_value());
+    h.prompt.answers = {clb::ui::kit::PromptAnswer::Yes};
     page.EliminaPromemoria();
-    EXPECT_FALSE(Reminders(h.db()).get(id).has_value());
+    EXPECT_FALSE(clb::duedates::Reminders(h.db()).get(id).has_value());
     EXPECT_TRUE(listed(page).isEmpty());
 }
 
@@ -248,7 +248,7 @@ TEST(TFHome, NuovoAndModificaRunTheEditor)
     Home h;
     h.a.clock->set(QDateTime(QDate(2026, 5, 15), QTime(23, 30)));
     h.reminder("Primo");
-    TFHome page(h.ctx);
+    clb::ui::shell::TFHome page(h.ctx);
 
     const QString opened = withModal([&] { page.NuovoPromemoria(); }, [](QWidget* w) {
         QTest::keyClicks(w->findChild<QPlainTextEdit*>("MDescrizione"), "Secondo");
@@ -256,7 +256,7 @@ TEST(TFHome, NuovoAndModificaRunTheEditor)
     });
     EXPECT_EQ(opened, "FPromemoria");
     EXPECT_EQ(listed(page), QStringList({"Primo", "Secondo"}));
-    const auto all = Reminders(h.db()).list(false);
+    const auto all = clb::duedates::Reminders(h.db()).list(false);
     EXPECT_EQ(all[1].data, QDateTime(QDate(2026, 5, 16), QTime(0, 30)));
     // The new reminder is the current one: "Modifica" changes it.
     EXPECT_EQ(page.currentReminderId(), all[1].id);
@@ -280,7 +280,7 @@ TEST(TFHome, NuovoAndModificaRunTheEditor)
 TEST(TFHome, LayoutStoredUnderItsKey)
 {
     Home h;
-    TFHome page(h.ctx);
+    clb::ui::shell::TFHome page(h.ctx);
     page.remindersGrid()->setColumnWidth("descrizione", 333);
     page.storeLayout();
     QFile f(h.a.dm->paths().gridLayoutFile());

@@ -6,15 +6,15 @@
 #include <QToolButton>
 #include "ScriptedPrompt.h"
 #include "TestHome.h"
-#include "duedates/Reminders.h"
-#include "duedates/TFPromemoria.h"
-#include "kit/AppContext.h"
+#include "core/duedates/Reminders.h"
+#include "ui/duedates/TFPromemoria.h"
+#include "ui/kit/AppContext.h"
 
 using namespace clb;
 using clb::test::OpenArchive;
 using clb::test::ScriptedPrompt;
-using clb::ui::TFPromemoria;
-using clb::ui::ReminderDateEdit;
+using clb::ui::duedates::TFPromemoria;
+using clb::ui::duedates::ReminderDateEdit;
 
 namespace {
 
@@ -22,8 +22,8 @@ struct Editor {
     explicit Editor(const QDateTime& now) : a(now) { ctx.dm = a.dm.get(); ctx.prompt = &prompt; }
     OpenArchive a;
     ScriptedPrompt prompt;
-    ui::AppContext ctx;
-    Reminders rem() { return Reminders(a.db()); }
+    ui::kit::AppContext ctx;
+    clb::duedates::Reminders rem() { return clb::duedates::Reminders(a.db()); }
 };
 
 template <class T>
@@ -48,11 +48,11 @@ TEST(TFPromemoria, NewReminderProposesOneHourAheadAndStoresOnConferma)
     };
     for (const Case& c : cases) {
         Editor e(QDateTime(QDate(2026, 5, 15), c.at));
-        TFPromemoria dlg(e.ctx);
+        clb::ui::duedates::TFPromemoria dlg(e.ctx);
         EXPECT_EQ(dlg.objectName(), "FPromemoria");
         EXPECT_EQ(dlg.windowTitle(), "Promemoria");
         ASSERT_TRUE(dlg.prepare(1));
-        auto* date = child<ReminderDateEdit>(dlg, "DBDataPromemoria");
+        auto* date = child<clb::ui::duedates::ReminderDateEdit>(dlg, "DBDataPromemoria");
         EXPECT_EQ(date->value(), c.proposed);
         EXPECT_EQ(date->text(), c.proposed.toString("dd/MM/yyyy HH:mm"));
         EXPECT_FALSE(child<QCheckBox>(dlg, "CBCompletato")->isChecked());
@@ -73,13 +73,13 @@ TEST(TFPromemoria, NewReminderProposesOneHourAheadAndStoresOnConferma)
 TEST(TFPromemoria, ChangeCompletedReminderWithoutQuestionsAndEmptyFields)
 {
     Editor e(QDateTime(QDate(2026, 5, 15), QTime(9, 0)));
-    Reminder r;
+    clb::duedates::Reminder r;
     r.data = QDateTime(QDate(2026, 4, 1), QTime(8, 30));
     r.descrizione = "Rinnovo assicurazione";
     r.completato = true;
     const qint64 id = e.rem().add(r);
 
-    TFPromemoria dlg(e.ctx);
+    clb::ui::duedates::TFPromemoria dlg(e.ctx);
     ASSERT_TRUE(dlg.prepare(0, id));
     auto* descr = child<QPlainTextEdit>(dlg, "MDescrizione");
     EXPECT_EQ(descr->toPlainText(), "Rinnovo assicurazione");
@@ -91,7 +91,7 @@ TEST(TFPromemoria, ChangeCompletedReminderWithoutQuestionsAndEmptyFields)
     descr->clear();
     QTest::mouseClick(child<QPushButton>(dlg, "BConferma"), Qt::LeftButton);
 
-    const Reminder back = *e.rem().get(id);
+    const clb::duedates::Reminder back = *e.rem().get(id);
     EXPECT_FALSE(back.completato);
     EXPECT_FALSE(back.data.isValid());
     EXPECT_TRUE(back.descrizione.isEmpty());
@@ -99,9 +99,9 @@ TEST(TFPromemoria, ChangeCompletedReminderWithoutQuestionsAndEmptyFields)
     EXPECT_EQ(e.rem().count(), 1);
 
     // "Adesso" and "Oggi" take the injected clock.
-    TFPromemoria again(e.ctx);
+    clb::ui::duedates::TFPromemoria again(e.ctx);
     ASSERT_TRUE(again.prepare(0, id));
-    auto* date = child<ReminderDateEdit>(again, "DBDataPromemoria");
+    auto* date = child<clb::ui::duedates::ReminderDateEdit>(again, "DBDataPromemoria");
     EXPECT_TRUE(date->text().trimmed().isEmpty());
     QTest::mouseClick(child<QToolButton>(again, "BDataAdesso"), Qt::LeftButton);
     EXPECT_EQ(date->value(), QDateTime(QDate(2026, 5, 15), QTime(9, 0)));
@@ -113,7 +113,7 @@ TEST(TFPromemoria, ChangeCompletedReminderWithoutQuestionsAndEmptyFields)
 TEST(TFPromemoria, AnnullaAndTitleBarCloseDiscard)
 {
     Editor e(QDateTime(QDate(2026, 5, 15), QTime(9, 0)));
-    Reminder r;
+    clb::duedates::Reminder r;
     r.data = QDateTime(QDate(2026, 4, 1), QTime(8, 30));
     r.descrizione = "Originale";
     const qint64 id = e.rem().add(r);
@@ -121,7 +121,7 @@ TEST(TFPromemoria, AnnullaAndTitleBarCloseDiscard)
     for (const bool viaTitleBar : {false, true}) {
         SCOPED_TRACE(viaTitleBar ? "title bar" : "Annulla");
         {   // a change
-            TFPromemoria dlg(e.ctx);
+            clb::ui::duedates::TFPromemoria dlg(e.ctx);
             ASSERT_TRUE(dlg.prepare(0, id));
             dlg.show();
             auto* descr = child<QPlainTextEdit>(dlg, "MDescrizione");
@@ -136,7 +136,7 @@ TEST(TFPromemoria, AnnullaAndTitleBarCloseDiscard)
             EXPECT_FALSE(dlg.isVisible());
         }
         {   // a new one
-            TFPromemoria dlg(e.ctx);
+            clb::ui::duedates::TFPromemoria dlg(e.ctx);
             ASSERT_TRUE(dlg.prepare(1));
             dlg.show();
             QTest::keyClicks(child<QPlainTextEdit>(dlg, "MDescrizione"), "Mai salvato");
@@ -156,7 +156,7 @@ TEST(TFPromemoria, AnnullaAndTitleBarCloseDiscard)
 TEST(TFPromemoria, DescriptionStopsAtTheColumnSize)
 {
     Editor e(QDateTime(QDate(2026, 5, 15), QTime(9, 0)));
-    TFPromemoria dlg(e.ctx);
+    clb::ui::duedates::TFPromemoria dlg(e.ctx);
     ASSERT_TRUE(dlg.prepare(1));
     auto* descr = child<QPlainTextEdit>(dlg, "MDescrizione");
     descr->setPlainText(QString(250, 'a'));
@@ -170,7 +170,7 @@ TEST(TFPromemoria, DescriptionStopsAtTheColumnSize)
 TEST(TFPromemoria, ChangeOfAMissingReminderOpensNothing)
 {
     Editor e(QDateTime(QDate(2026, 5, 15), QTime(9, 0)));
-    TFPromemoria dlg(e.ctx);
+    clb::ui::duedates::TFPromemoria dlg(e.ctx);
     EXPECT_FALSE(dlg.prepare(0, 42));
     EXPECT_FALSE(dlg.Enter(0, 42));
 }

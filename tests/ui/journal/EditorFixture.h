@@ -6,9 +6,9 @@
 #include <QWidget>
 #include "ScriptedPrompt.h"
 #include "TestHome.h"
-#include "journal/EditorFields.h"
-#include "kit/AppContext.h"
-#include "store/TDM.h"
+#include "ui/journal/EditorFields.h"
+#include "ui/kit/AppContext.h"
+#include "core/store/TDM.h"
 
 namespace clb::test {
 
@@ -20,12 +20,12 @@ struct EditorFixture {
         ctx.dm = a.dm.get();
         ctx.prompt = &prompt;
     }
-    Database& db() { return a.db(); }
+    clb::store::Database& db() { return a.db(); }
     int count(const char* sql) { return db().scalar(QString::fromUtf8(sql)).toInt(); }
 
     OpenArchive a;
     ScriptedPrompt prompt;
-    ui::AppContext ctx;
+    ui::kit::AppContext ctx;
 };
 
 template <class T = QWidget>

@@ -5,9 +5,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include "EditorFixture.h"
-#include "journal/Attachments.h"
-#include "journal/TFAllegati.h"
-#include "kit/PromptService.h"
+#include "core/journal/Attachments.h"
+#include "ui/journal/TFAllegati.h"
+#include "ui/kit/PromptService.h"
 
 using namespace clb;
 using namespace clb::test;
@@ -61,15 +61,15 @@ TEST(AttachmentsWindow, ImportOverwriteQuestionAndDelete)
     fx.a.home.writeFile("nota.txt", "n");
     QFile::copy(folder + "/fattura.pdf", folder + "/../keep");   // unrelated neighbour, untouched
     fx.prompt.files = {src};
-    fx.prompt.answers = {ui::PromptAnswer::No};
+    fx.prompt.answers = {ui::kit::PromptAnswer::No};
     click(&w, "BAllegati");
     ASSERT_EQ(fx.prompt.asked.size(), 1);
     EXPECT_EQ(fx.prompt.asked[0].text, "Attenzione sovrascrivere il file: fattura.pdf ?");
-    EXPECT_EQ(fx.prompt.asked[0].icon, ui::PromptIcon::Warning);
+    EXPECT_EQ(fx.prompt.asked[0].icon, ui::kit::PromptIcon::Warning);
     EXPECT_EQ(read(folder + "/fattura.pdf"), "nuova");
     // Yes replaces it.
     fx.prompt.files = {src};
-    fx.prompt.answers = {ui::PromptAnswer::Yes};
+    fx.prompt.answers = {ui::kit::PromptAnswer::Yes};
     click(&w, "BAllegati");
     EXPECT_EQ(read(folder + "/fattura.pdf"), "altra");
     fx.prompt.files = {fx.a.home.path() + "/nota.txt"};
@@ -91,21 +91,21 @@ TEST(AttachmentsWindow, ImportOverwriteQuestionAndDelete)
     // Delete: No keeps it, Yes removes it and says so.
     list->setCurrentRow(1);
     fx.prompt.clear();
-    fx.prompt.answers = {ui::PromptAnswer::No};
+    fx.prompt.answers = {ui::kit::PromptAnswer::No};
     click(&w, "cxButton2");
     EXPECT_EQ(fx.prompt.lastText(), "Sicuro di eliminare definitivamente il file: nota.txt?");
     EXPECT_TRUE(QFile::exists(folder + "/nota.txt"));
-    fx.prompt.answers = {ui::PromptAnswer::Yes};
+    fx.prompt.answers = {ui::kit::PromptAnswer::Yes};
     click(&w, "cxButton2");
     EXPECT_FALSE(QFile::exists(folder + "/nota.txt"));
     EXPECT_EQ(fx.prompt.lastText(), "File eliminato.");
-    EXPECT_EQ(fx.prompt.asked.last().icon, ui::PromptIcon::Information);
+    EXPECT_EQ(fx.prompt.asked.last().icon, ui::kit::PromptIcon::Information);
     EXPECT_EQ(w.shownFiles(), QStringList{"fattura.pdf"});
 
     // A file removed behind the window's back: the deletion reports the failure.
     list->setCurrentRow(0);
     QFile::remove(folder + "/fattura.pdf");
-    fx.prompt.answers = {ui::PromptAnswer::Yes};
+    fx.prompt.answers = {ui::kit::PromptAnswer::Yes};
     click(&w, "cxButton2");
     EXPECT_EQ(fx.prompt.lastText(), "Non è stato possibile eliminare il file selezionato.");
     EXPECT_TRUE(w.shownFiles().isEmpty());

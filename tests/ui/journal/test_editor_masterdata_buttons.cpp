@@ -3,9 +3,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include "EditorFixture.h"
-#include "journal/TFContalibro.h"
-#include "journal/TFGiroConto.h"
-#include "masterdata/TFAnagrafiche.h"
+#include "ui/journal/TFContalibro.h"
+#include "ui/journal/TFGiroConto.h"
+#include "ui/masterdata/TFAnagrafiche.h"
 
 using namespace clb;
 using namespace clb::test;

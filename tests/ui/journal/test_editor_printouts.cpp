@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include "EditorFixture.h"
-#include "journal/EditorPrint.h"
-#include "journal/Movement.h"
-#include "journal/SheetPreview.h"
-#include "journal/Transfer.h"
+#include "core/journal/EditorPrint.h"
+#include "core/journal/Movement.h"
+#include "ui/journal/SheetPreview.h"
+#include "core/journal/Transfer.h"
 
 using namespace clb;
 using namespace clb::test;
@@ -26,7 +26,7 @@ journal::Movement sample()
     journal::Movement m = journal::Movement::nuovo(1, QDateTime(QDate(2026, 5, 15), QTime(15, 42)));
     m.operazione = "Biglietti del treno";
     m.riferimento = "F-12";
-    m.importo = *Money::parse("1.234,5");
+    m.importo = *clb::store::Money::parse("1.234,5");
     return m;
 }
 
@@ -82,7 +82,7 @@ TEST(EditorPrintouts, TransferSheetFollowsTheLayoutTable)
     journal::Transfer t = journal::Transfer::nuovo(QDate(2026, 3, 15));
     t.dataDeposito = QDate(2026, 3, 16);
     t.operazione = "Versamento";
-    t.importo = *Money::parse("100");
+    t.importo = *clb::store::Money::parse("100");
     const reports::Document doc = sheetDocument(fx.ctx, journal::transferSheet({"Rossi Srl", "Padova"}, t, "Cassa", "Banca"));
     ASSERT_EQ(doc.pageCount(), 1);
     const reports::RenderedPage& p = doc.pages[0];

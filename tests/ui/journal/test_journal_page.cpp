@@ -11,16 +11,16 @@
 #include <QXmlStreamReader>
 #include "../../core/journal/JournalFixture.h"
 #include "ScriptedPrompt.h"
-#include "journal/TFElencoContalibro.h"
-#include "kit/GridView.h"
+#include "ui/journal/TFElencoContalibro.h"
+#include "ui/kit/GridView.h"
 
 using namespace clb;
 using clb::test::at;
 using clb::test::JournalArchive;
 using clb::test::ScriptedPrompt;
-using clb::ui::GridModel;
-using clb::ui::PromptAnswer;
-using clb::ui::PromptIcon;
+using clb::ui::kit::GridModel;
+using clb::ui::kit::PromptAnswer;
+using clb::ui::kit::PromptIcon;
 using clb::ui::TFElencoContalibro;
 
 namespace {
@@ -30,7 +30,7 @@ namespace {
 struct PageFixture {
     JournalArchive a;
     ScriptedPrompt prompt;
-    ui::AppContext ctx;
+    ui::kit::AppContext ctx;
     std::pair<qint64, qint64> t1;
     qint64 rossi = 0, affitto = 0, casa = 0;
 
@@ -62,13 +62,13 @@ struct PageFixture {
 
 QString display(const TFElencoContalibro& p, int row, const QString& field)
 {
-    GridModel* m = p.grid()->model();
+    clb::ui::kit::GridModel* m = p.grid()->model();
     return m->data(m->index(row, m->columnIndex(field)), Qt::DisplayRole).toString();
 }
 
 QColor foreground(const TFElencoContalibro& p, int row, const QString& field)
 {
-    GridModel* m = p.grid()->model();
+    clb::ui::kit::GridModel* m = p.grid()->model();
     return m->data(m->index(row, m->columnIndex(field)), Qt::ForegroundRole).value<QColor>();
 }
 
@@ -188,14 +188,14 @@ TEST(JournalPage, DeleteAskesAndRemovesATransferPairFromEitherRow)
         PageFixture f;
         auto p = f.page();
         p->grid()->setCurrentRow(leg);
-        f.prompt.answers = {PromptAnswer::No};
+        f.prompt.answers = {clb::ui::kit::PromptAnswer::No};
         p->DeleteMov();
         EXPECT_EQ(p->grid()->rowCount(), 5);
-        f.prompt.answers = {PromptAnswer::Yes};
+        f.prompt.answers = {clb::ui::kit::PromptAnswer::Yes};
         p->DeleteMov();
         ASSERT_EQ(f.prompt.asked.size(), 2);
         EXPECT_EQ(f.prompt.asked[1].caption, "Attenzione!");
-        EXPECT_EQ(f.prompt.asked[1].icon, PromptIcon::Warning);
+        EXPECT_EQ(f.prompt.asked[1].icon, clb::ui::kit::PromptIcon::Warning);
         EXPECT_EQ(f.prompt.asked[1].text,
                   QString("Eliminare il movimento %1 del 12/05/2026 e il movimento collegato di giro conto?")
                       .arg(leg == 2 ? "[Deposito sul conto: Cassa]" : "[Prelievo dal conto: Banca]"));
@@ -205,7 +205,7 @@ TEST(JournalPage, DeleteAskesAndRemovesATransferPairFromEitherRow)
     PageFixture f;
     auto p = f.page();
     p->grid()->setCurrentRow(0);
-    f.prompt.answers = {PromptAnswer::Yes};
+    f.prompt.answers = {clb::ui::kit::PromptAnswer::Yes};
     p->DeleteMov();
     EXPECT_EQ(f.prompt.lastText(), "Eliminare il movimento Lavori del 02/05/2026 ?");
     EXPECT_EQ(p->grid()->rowCount(), 4);

@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include "EditorFixture.h"
-#include "journal/TFContalibro.h"
-#include "kit/PromptService.h"
+#include "ui/journal/TFContalibro.h"
+#include "ui/kit/PromptService.h"
 
 using namespace clb;
 using namespace clb::test;
@@ -60,7 +60,7 @@ TEST(MovementEditor, NewReceiptKeepsItsTimeOfDayUntilADateIsPicked)
         fillMinimum(f, "Banca", "Cibo");
         f.Salva(false);
     }
-    Query q(fx.db(), "SELECT data_operazione, tipo_movimento, iva_percentuale, giro_conto, ID_giro_conto "
+    clb::store::Query q(fx.db(), "SELECT data_operazione, tipo_movimento, iva_percentuale, giro_conto, ID_giro_conto "
                      "FROM contalibro ORDER BY ID");
     q.exec();
     const char* dates[] = {"2026-05-15 15:42:10", "2026-05-10 00:00:00", "2026-05-15 00:00:00"};
@@ -127,7 +127,7 @@ TEST(MovementEditor, VatOffHidesItsControlsAndLeavesTheAmountAlone)
     EXPECT_TRUE(child<MoneyField>(&f, "cxDBIvaSulTotale")->value().isZero());
     fillMinimum(f);
     click(&f, "BConferma");
-    Query q(fx.db(), "SELECT importo, iva_percentuale, iva FROM contalibro");
+    clb::store::Query q(fx.db(), "SELECT importo, iva_percentuale, iva FROM contalibro");
     q.exec();
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.real("importo"), 122.0);
@@ -154,7 +154,7 @@ TEST(MovementEditor, ValidationOrderMessagesAndFocus)
             ASSERT_EQ(fx.prompt.asked.size(), 1);
             EXPECT_EQ(fx.prompt.asked[0].caption, "Attenzione!");
             EXPECT_EQ(fx.prompt.asked[0].text, message);
-            EXPECT_EQ(fx.prompt.asked[0].icon, ui::PromptIcon::Information);
+            EXPECT_EQ(fx.prompt.asked[0].icon, ui::kit::PromptIcon::Information);
             EXPECT_TRUE(f.isVisible());
             QWidget* fw = QApplication::focusWidget();
             QWidget* want = child<QWidget>(&f, focus);
@@ -318,7 +318,7 @@ TEST(MovementEditor, AttachmentsStoreANewMovementFirstAndCountItsFiles)
     EXPECT_EQ(button->text(), "Allegati (1)");
 
     // Again: delete the only file.
-    fx.prompt.answers = {ui::PromptAnswer::Yes};
+    fx.prompt.answers = {ui::kit::PromptAnswer::Yes};
     QTimer::singleShot(0, [&] {
         QWidget* w = QApplication::activeModalWidget();
         ASSERT_TRUE(w && w->objectName() == "FAllegati");

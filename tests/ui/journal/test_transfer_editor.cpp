@@ -2,8 +2,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include "EditorFixture.h"
-#include "journal/TFGiroConto.h"
-#include "kit/PromptService.h"
+#include "ui/journal/TFGiroConto.h"
+#include "ui/kit/PromptService.h"
 
 using namespace clb;
 using namespace clb::test;
@@ -42,7 +42,7 @@ TEST(TransferEditor, NewTransferIsTwoLinkedRowsAndOpensTheSameFromEitherLeg)
         click(&f, "BConferma");
         EXPECT_EQ(f.result(), QDialog::Accepted);
     }
-    Query q(fx.db(), "SELECT ID, ID_conto, tipo_movimento, data_operazione, operazione, importo, ID_categoria, "
+    clb::store::Query q(fx.db(), "SELECT ID, ID_conto, tipo_movimento, data_operazione, operazione, importo, ID_categoria, "
                      "ID_controparte, giro_conto, ID_giro_conto FROM contalibro ORDER BY ID");
     q.exec();
     ASSERT_TRUE(q.next());
@@ -154,7 +154,7 @@ TEST(TransferEditor, AFailingSecondInsertStoresNothingAndTheEditorStaysOpen)
     EXPECT_TRUE(f.isVisible());
     ASSERT_EQ(fx.prompt.asked.size(), 1);
     EXPECT_EQ(fx.prompt.asked[0].caption, "Contalibro");
-    EXPECT_EQ(fx.prompt.asked[0].icon, ui::PromptIcon::Critical);
+    EXPECT_EQ(fx.prompt.asked[0].icon, ui::kit::PromptIcon::Critical);
     EXPECT_TRUE(fx.prompt.asked[0].text.contains("disco pieno"));
     EXPECT_EQ(fx.count("SELECT COUNT(*) FROM contalibro"), 0);
     EXPECT_FALSE(f.stored());

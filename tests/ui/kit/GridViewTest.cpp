@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "kit/GridView.h"
+#include "ui/kit/GridView.h"
 
 using namespace clb;
 using namespace clb::ui;
@@ -18,21 +18,21 @@ using namespace clb::ui;
 namespace {
 
 // A journal-like grid: type icon, date, description, two amounts, competence.
-QVector<GridColumn> journalColumns()
+QVector<clb::ui::kit::GridColumn> journalColumns()
 {
-    QVector<GridColumn> c;
-    c << GridColumn::icon("tipo_movimento", "Tipo", 20).fixed();
-    c << GridColumn::date("data_operazione", "Data", 41).fixed();
-    c << GridColumn::text("conto", "Conto", 38);
-    c << GridColumn::text("operazione", "Operazione", 101).countFooter("N° Movimenti: ");
-    c << GridColumn::text("riferimento", "Riferimento", 80).hidden();
-    c << GridColumn::date("data_competenza_inizio", "Inizio Competenza", 50).hidden();
-    c << GridColumn::money("entrate", "Entrate", 44).sumFooter().notInChooser().notHideable();
-    c << GridColumn::money("uscite", "Uscite", 45).sumFooter().notInChooser().notHideable();
+    QVector<clb::ui::kit::GridColumn> c;
+    c << clb::ui::kit::GridColumn::icon("tipo_movimento", "Tipo", 20).fixed();
+    c << clb::ui::kit::GridColumn::date("data_operazione", "Data", 41).fixed();
+    c << clb::ui::kit::GridColumn::text("conto", "Conto", 38);
+    c << clb::ui::kit::GridColumn::text("operazione", "Operazione", 101).countFooter("N° Movimenti: ");
+    c << clb::ui::kit::GridColumn::text("riferimento", "Riferimento", 80).hidden();
+    c << clb::ui::kit::GridColumn::date("data_competenza_inizio", "Inizio Competenza", 50).hidden();
+    c << clb::ui::kit::GridColumn::money("entrate", "Entrate", 44).sumFooter().notInChooser().notHideable();
+    c << clb::ui::kit::GridColumn::money("uscite", "Uscite", 45).sumFooter().notInChooser().notHideable();
     return c;
 }
 
-GridRow mov(int type, const QString& date, const QString& conto, const QString& op, double in, double out)
+clb::ui::kit::GridRow mov(int type, const QString& date, const QString& conto, const QString& op, double in, double out)
 {
     return {type, date, conto, op, QVariant(), QVariant(), in, out};
 }
@@ -54,33 +54,33 @@ void writeAll(const QString& path, const QByteArray& data)
 
 TEST(GridFooter, SumsAreExactAndCountHasItsCaption)
 {
-    GridView g;
+    clb::ui::kit::GridView g;
     g.setColumns(journalColumns());
     // Ten times 0.10 and 0.20 add up exactly; a double sum would not.
-    QVector<GridRow> rows;
+    QVector<clb::ui::kit::GridRow> rows;
     for (int i = 0; i < 10; ++i) rows << mov(0, "2024-05-01 00:00:00", "Cassa", "x", 0.10, 0.20);
     rows << mov(1, "2024-05-02 00:00:00", "Banca", "y", 1234.5, 0.0);
     g.setRows(rows);
-    EXPECT_EQ(g.footerSum("entrate"), Money::fromCents(123550));
-    EXPECT_EQ(g.footerSum("uscite"), Money::fromCents(200));
+    EXPECT_EQ(g.footerSum("entrate"), clb::store::Money::fromCents(123550));
+    EXPECT_EQ(g.footerSum("uscite"), clb::store::Money::fromCents(200));
     EXPECT_EQ(g.footerText("entrate"), QString::fromUtf8("€ 1.235,50"));
     EXPECT_EQ(g.footerText("operazione"), QString::fromUtf8("N° Movimenti: 11"));
     EXPECT_EQ(g.footerText("conto"), QString());
 
     // Fixed-point amounts, whole integers and doubles mix; four decimals are kept.
     g.setRows({mov(0, "", "", "", 0.3333, 0), mov(0, "", "", "", 0.3333, 0),
-               {0, "", "", "", QVariant(), QVariant(), QVariant::fromValue(Money::fromUnits(4)), 2}});
-    EXPECT_EQ(g.footerSum("entrate"), Money::fromUnits(6670));
+               {0, "", "", "", QVariant(), QVariant(), QVariant::fromValue(clb::store::Money::fromUnits(4)), 2}});
+    EXPECT_EQ(g.footerSum("entrate"), clb::store::Money::fromUnits(6670));
     EXPECT_EQ(g.footerText("entrate"), QString::fromUtf8("€ 0,67"));
-    EXPECT_EQ(g.footerSum("uscite"), Money::fromCents(200));
+    EXPECT_EQ(g.footerSum("uscite"), clb::store::Money::fromCents(200));
 
     // A page-set text with its colour (the closing balance).
     g.setFooterText("uscite", "€ -5,00", Qt::red);
     EXPECT_EQ(g.footerText("uscite"), "€ -5,00");
     EXPECT_EQ(g.footerColor("uscite"), QColor(Qt::red));
-    g.setFooterAmount("uscite", Money::fromCents(-1234567), Qt::red);
+    g.setFooterAmount("uscite", clb::store::Money::fromCents(-1234567), Qt::red);
     EXPECT_EQ(g.footerText("uscite"), QString::fromUtf8("-€ 12.345,67"));
-    EXPECT_EQ(g.model()->footerAmount(g.columnIndex("uscite")), Money::fromCents(-1234567));
+    EXPECT_EQ(g.model()->footerAmount(g.columnIndex("uscite")), clb::store::Money::fromCents(-1234567));
 
     g.setRows({});
     EXPECT_EQ(g.footerText("operazione"), QString::fromUtf8("N° Movimenti: 0"));
@@ -89,9 +89,9 @@ TEST(GridFooter, SumsAreExactAndCountHasItsCaption)
 
 TEST(GridFooter, SumColourFollowsTheFigure)
 {
-    GridView g;
+    clb::ui::kit::GridView g;
     auto c = journalColumns();
-    c[6].footer.colorFor = [](Money m) { return m < Money() ? QColor(Qt::red) : QColor(Qt::darkGreen); };
+    c[6].footer.colorFor = [](clb::store::Money m) { return m < clb::store::Money() ? QColor(Qt::red) : QColor(Qt::darkGreen); };
     g.setColumns(c);
     g.setRows({mov(0, "", "", "", 0.0, 0)});
     EXPECT_EQ(g.footerColor("entrate"), QColor(Qt::darkGreen));  // exactly 0 is green
@@ -101,9 +101,9 @@ TEST(GridFooter, SumColourFollowsTheFigure)
 
 TEST(GridGrouping, GroupRowsAndGroupFootersFollowTheGroups)
 {
-    GridView g;
+    clb::ui::kit::GridView g;
     auto cols = journalColumns();
-    cols[3].groupFooter.kind = FooterKind::Count;
+    cols[3].groupFooter.kind = clb::ui::kit::FooterKind::Count;
     cols[3].groupFooter.caption = "N: ";
     g.setColumns(cols);
     g.setRows({mov(0, "2024-01-03 00:00:00", "Cassa", "a", 10.10, 0),
@@ -112,14 +112,14 @@ TEST(GridGrouping, GroupRowsAndGroupFootersFollowTheGroups)
                mov(0, "2024-01-04 00:00:00", "Banca", "d", 1.00, 0)});
     g.setGroupBy({"conto"});
     g.sortBy("data_operazione");
-    GridModel* m = g.model();
+    clb::ui::kit::GridModel* m = g.model();
 
     // Banca header, 2 rows, footer; Cassa header, 2 rows, footer.
     ASSERT_EQ(m->rowCount(), 8);
-    const QVector<GridModel::RowKind> kinds{GridModel::GroupHeaderRow, GridModel::DataRow, GridModel::DataRow, GridModel::GroupFooterRow,
-                                            GridModel::GroupHeaderRow, GridModel::DataRow, GridModel::DataRow, GridModel::GroupFooterRow};
+    const QVector<clb::ui::kit::GridModel::RowKind> kinds{clb::ui::kit::GridModel::GroupHeaderRow, clb::ui::kit::GridModel::DataRow, clb::ui::kit::GridModel::DataRow, clb::ui::kit::GridModel::GroupFooterRow,
+                                            clb::ui::kit::GridModel::GroupHeaderRow, clb::ui::kit::GridModel::DataRow, clb::ui::kit::GridModel::DataRow, clb::ui::kit::GridModel::GroupFooterRow};
     for (int r = 0; r < kinds.size(); ++r) EXPECT_EQ(m->rowKind(r), kinds[r]) << r;
-    EXPECT_EQ(m->index(0, 0).data(GridModel::GroupCaptionRole).toString(), "Conto: Banca (2)");
+    EXPECT_EQ(m->index(0, 0).data(clb::ui::kit::GridModel::GroupCaptionRole).toString(), "Conto: Banca (2)");
     // Inside a group the sort order holds: Banca 01/01 (b) then 04/01 (d).
     EXPECT_EQ(m->sourceRowOf(1), 1);
     EXPECT_EQ(m->sourceRowOf(2), 3);
@@ -133,7 +133,7 @@ TEST(GridGrouping, GroupRowsAndGroupFootersFollowTheGroups)
     // Collapsing hides the rows and the group footer; the other group stays open.
     m->setGroupExpanded(0, false);
     EXPECT_EQ(m->rowCount(), 5);
-    EXPECT_EQ(m->rowKind(1), GridModel::GroupHeaderRow);
+    EXPECT_EQ(m->rowKind(1), clb::ui::kit::GridModel::GroupHeaderRow);
     // Export still sees every row.
     EXPECT_EQ(m->expandedEntries().size(), 8);
 
@@ -142,9 +142,9 @@ TEST(GridGrouping, GroupRowsAndGroupFootersFollowTheGroups)
     EXPECT_EQ(m->rowCount(), 2 + 3 * 2 + 4 + 2);  // outer headers/footers, inner headers/footers, rows... see below
     int headers = 0, footers = 0, data = 0;
     for (int r = 0; r < m->rowCount(); ++r) {
-        headers += m->rowKind(r) == GridModel::GroupHeaderRow;
-        footers += m->rowKind(r) == GridModel::GroupFooterRow;
-        data += m->rowKind(r) == GridModel::DataRow;
+        headers += m->rowKind(r) == clb::ui::kit::GridModel::GroupHeaderRow;
+        footers += m->rowKind(r) == clb::ui::kit::GridModel::GroupFooterRow;
+        data += m->rowKind(r) == clb::ui::kit::GridModel::DataRow;
     }
     EXPECT_EQ(headers, 5);  // Banca, Banca/0, Banca/1, Cassa, Cassa/0
     EXPECT_EQ(footers, 5);
@@ -155,7 +155,7 @@ TEST(GridGrouping, GroupRowsAndGroupFootersFollowTheGroups)
 
 TEST(GridColumns, ChooserAndHidingRules)
 {
-    GridView g;
+    clb::ui::kit::GridView g;
     g.setColumns(journalColumns());
     bool competence = false;
     g.setColumnAllowed([&](const QString& f) { return competence || !f.startsWith("data_competenza"); });
@@ -198,7 +198,7 @@ TEST(GridLayout, RoundTripRewritesOnlyItsOwnSection)
                               "[dbgcontalibro]\r\nColumns=old\r\n\r\n[dbgscadenze]\r\nWidths=x:1\r\n";
     writeAll(path, before);
 
-    GridView g;
+    clb::ui::kit::GridView g;
     g.resize(800, 400);
     g.setColumns(journalColumns());
     g.show();
@@ -221,7 +221,7 @@ TEST(GridLayout, RoundTripRewritesOnlyItsOwnSection)
     EXPECT_FALSE(after.contains("Columns=old"));
 
     // A fresh grid takes the stored layout.
-    GridView h;
+    clb::ui::kit::GridView h;
     h.resize(800, 400);
     h.setColumns(journalColumns());
     h.show();
@@ -247,7 +247,7 @@ TEST(GridLayout, RestoreIgnoresGarbageAndKeepsTheRules)
     writeAll(path, "garbage line\n[dbgcontalibro]\nColumns=gone,riferimento,,conto,riferimento,data_competenza_inizio\n"
                    "Widths=conto:abc,gone:40,riferimento:-5,conto:90000\nSort=nothere,desc\nGroup=nothere\n=x\nnoequals\n"
                    "\x01\x02\xff\n[other]\nColumns=conto\n");
-    GridView g;
+    clb::ui::kit::GridView g;
     g.setColumns(journalColumns());
     g.setColumnAllowed([](const QString& f) { return !f.startsWith("data_competenza"); });
     EXPECT_TRUE(g.restoreLayout(path, "dbgcontalibro"));
@@ -258,7 +258,7 @@ TEST(GridLayout, RestoreIgnoresGarbageAndKeepsTheRules)
     EXPECT_TRUE(g.groupBy().isEmpty());
 
     // A missing file or section: nothing changes.
-    GridView h;
+    clb::ui::kit::GridView h;
     h.setColumns(journalColumns());
     const QStringList shown = h.shownFields();
     EXPECT_FALSE(h.restoreLayout(dir.filePath("none"), "dbgcontalibro"));
@@ -268,20 +268,20 @@ TEST(GridLayout, RestoreIgnoresGarbageAndKeepsTheRules)
 
 TEST(GridEditing, EditsGoThroughTheHandlerAndTheNewItemRowAppends)
 {
-    GridView g;
-    QVector<GridColumn> c;
-    c << GridColumn::dateTime("data", "Data", 30).editableInPlace();
-    c << GridColumn::text("descrizione", "Descrizione", 60).editableInPlace();
-    c << GridColumn::check("completato", "Completato", 20).editableInPlace();
-    c << GridColumn::integer("ID", "ID").hidden();
+    clb::ui::kit::GridView g;
+    QVector<clb::ui::kit::GridColumn> c;
+    c << clb::ui::kit::GridColumn::dateTime("data", "Data", 30).editableInPlace();
+    c << clb::ui::kit::GridColumn::text("descrizione", "Descrizione", 60).editableInPlace();
+    c << clb::ui::kit::GridColumn::check("completato", "Completato", 20).editableInPlace();
+    c << clb::ui::kit::GridColumn::integer("ID", "ID").hidden();
     g.setColumns(c);
     g.setEditable(true);
     g.setNewItemRow(true);
     g.setRows({{QDateTime(QDate(2024, 5, 1), QTime(9, 30)), "Pagare bollo", false, 1}});
-    GridModel* m = g.model();
+    clb::ui::kit::GridModel* m = g.model();
     ASSERT_EQ(m->rowCount(), 2);
     EXPECT_EQ(m->index(0, 0).data().toString(), "01/05/2024 09:30");
-    EXPECT_EQ(m->rowKind(1), GridModel::NewItemRow);
+    EXPECT_EQ(m->rowKind(1), clb::ui::kit::GridModel::NewItemRow);
 
     // The check box asks the page; a refusal keeps the old value.
     bool accept = false;
@@ -302,14 +302,14 @@ TEST(GridEditing, EditsGoThroughTheHandlerAndTheNewItemRowAppends)
 
     // New-item row: defaults plus the typed value, completed by the page.
     m->setNewRowDefaults({QDateTime(QDate(2024, 6, 1), QTime(8, 0)), QVariant(), false, QVariant()});
-    m->setNewRowHandler([](GridRow& r) { r[3] = 42; return true; });
+    m->setNewRowHandler([](clb::ui::kit::GridRow& r) { r[3] = 42; return true; });
     EXPECT_FALSE(m->setData(m->index(1, 1), "   "));  // nothing typed, no row
     EXPECT_EQ(g.rowCount(), 1);
     EXPECT_TRUE(m->setData(m->index(1, 1), "Rinnovo"));
     ASSERT_EQ(g.rowCount(), 2);
     EXPECT_EQ(g.value(1, "descrizione"), "Rinnovo");
     EXPECT_EQ(g.value(1, "ID").toInt(), 42);
-    EXPECT_EQ(m->rowKind(2), GridModel::NewItemRow);
+    EXPECT_EQ(m->rowKind(2), clb::ui::kit::GridModel::NewItemRow);
     // A read-only grid refuses edits.
     g.setEditable(false);
     EXPECT_FALSE(m->setData(m->index(0, 1), "x"));
@@ -317,7 +317,7 @@ TEST(GridEditing, EditsGoThroughTheHandlerAndTheNewItemRowAppends)
 
 TEST(GridSelection, MultiSelectAndSortingKeepSourceRows)
 {
-    GridView g;
+    clb::ui::kit::GridView g;
     g.setColumns(journalColumns());
     g.setMultiSelect(true);
     g.setSortingEnabled(true);
@@ -342,18 +342,18 @@ TEST(GridSelection, MultiSelectAndSortingKeepSourceRows)
 
 TEST(GridEditing, MouseAndKeysReachTheHandlerAndTheActivation)
 {
-    GridView g;
+    clb::ui::kit::GridView g;
     g.resize(600, 300);
-    QVector<GridColumn> c;
-    c << GridColumn::text("descrizione", "Descrizione", 60);
-    c << GridColumn::check("completato", "Completato", 20).editableInPlace();
+    QVector<clb::ui::kit::GridColumn> c;
+    c << clb::ui::kit::GridColumn::text("descrizione", "Descrizione", 60);
+    c << clb::ui::kit::GridColumn::check("completato", "Completato", 20).editableInPlace();
     g.setColumns(c);
     g.setRows({{"uno", false}, {"due", true}});
     g.show();
     QApplication::processEvents();
     QTableView* t = g.tableView();
     QVector<int> activated;
-    QObject::connect(&g, &GridView::rowActivated, [&](int r) { activated << r; });
+    QObject::connect(&g, &clb::ui::kit::GridView::rowActivated, [&](int r) { activated << r; });
 
     // Read-only grid: a click on the check box changes nothing; Enter and double click activate.
     const QRect checkCell = t->visualRect(g.model()->index(1, 1));
@@ -378,20 +378,20 @@ TEST(GridEditing, MouseAndKeysReachTheHandlerAndTheActivation)
     EXPECT_FALSE(g.value(1, "completato").toBool());
     EXPECT_EQ(offered, (QVector<bool>{false, false}));
     // Amount captions are right-aligned, text captions left.
-    GridModel m;
-    m.setColumns({GridColumn::money("entrate", "Entrate"), GridColumn::text("conto", "Conto")});
+    clb::ui::kit::GridModel m;
+    m.setColumns({clb::ui::kit::GridColumn::money("entrate", "Entrate"), clb::ui::kit::GridColumn::text("conto", "Conto")});
     EXPECT_TRUE(m.headerData(0, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
     EXPECT_TRUE(m.headerData(1, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignLeft);
 }
 
 TEST(GridRows, RowsGrowToTheirTextOnlyWhenAskedAndAsTheyComeIntoView)
 {
-    GridView g;
+    clb::ui::kit::GridView g;
     g.resize(600, 400);
-    g.setColumns({GridColumn::text("codice", "Codice", 80), GridColumn::text("denominazione", "Denominazione", 20)});
-    QVector<GridRow> rows;
+    g.setColumns({clb::ui::kit::GridColumn::text("codice", "Codice", 80), clb::ui::kit::GridColumn::text("denominazione", "Denominazione", 20)});
+    QVector<clb::ui::kit::GridRow> rows;
     const QString longText = QStringLiteral("Una denominazione lunga che in una colonna stretta va a capo più volte");
-    for (int i = 0; i < 100000; ++i) rows << GridRow{QString::number(i), i % 2 ? longText : QStringLiteral("Breve")};
+    for (int i = 0; i < 100000; ++i) rows << clb::ui::kit::GridRow{QString::number(i), i % 2 ? longText : QStringLiteral("Breve")};
     g.show();
     QApplication::processEvents();
     QTableView* t = g.tableView();
@@ -425,10 +425,10 @@ TEST(GridRows, RowsGrowToTheirTextOnlyWhenAskedAndAsTheyComeIntoView)
 
 TEST(GridPerformance, HundredThousandRowsLoadAndScroll)
 {
-    GridView g;
+    clb::ui::kit::GridView g;
     g.resize(1000, 600);
     g.setColumns(journalColumns());
-    QVector<GridRow> rows;
+    QVector<clb::ui::kit::GridRow> rows;
     rows.reserve(100000);
     for (int i = 0; i < 100000; ++i)
         rows << mov(i % 2, QStringLiteral("2024-01-01 10:00:00"), "Cassa", QStringLiteral("Operazione %1").arg(i), i * 0.01, 0.5);
@@ -447,7 +447,7 @@ TEST(GridPerformance, HundredThousandRowsLoadAndScroll)
     const qint64 scroll = t.elapsed();
     std::printf("setRows+show 100000: %lld ms, 51 scroll steps: %lld ms\n", (long long)load, (long long)scroll);
     EXPECT_EQ(g.footerText("operazione"), QString::fromUtf8("N° Movimenti: 100000"));
-    EXPECT_EQ(g.footerSum("entrate"), Money::fromCents(4999950000LL));
+    EXPECT_EQ(g.footerSum("entrate"), clb::store::Money::fromCents(4999950000LL));
     EXPECT_LT(load, 3000);
     EXPECT_LT(scroll, 5000);
 

@@ -11,8 +11,8 @@
 #include <QXmlStreamReader>
 
 #include "ScriptedPrompt.h"
-#include "kit/GridView.h"
-#include "kit/XlsxWriter.h"
+#include "ui/kit/GridView.h"
+#include "ui/kit/XlsxWriter.h"
 
 using namespace clb;
 using namespace clb::ui;
@@ -85,20 +85,20 @@ Sheet readSheet(const QString& file)
 
 bool haveUnzip() { return !QStandardPaths::findExecutable("unzip").isEmpty(); }
 
-QVector<GridColumn> columns()
+QVector<clb::ui::kit::GridColumn> columns()
 {
-    QVector<GridColumn> c;
-    c << GridColumn::date("data", "Data", 40).fixed();
-    c << GridColumn::icon("tipo", "Tipo", 20).hidden();
+    QVector<clb::ui::kit::GridColumn> c;
+    c << clb::ui::kit::GridColumn::date("data", "Data", 40).fixed();
+    c << clb::ui::kit::GridColumn::icon("tipo", "Tipo", 20).hidden();
     c.last().iconTexts = {{0, "Entrata"}, {1, "Uscita"}};
-    c << GridColumn::text("conto", "Conto", 40);
-    c << GridColumn::text("operazione", "Operazione", 80).countFooter("N° Movimenti: ");
-    c << GridColumn::text("nota", "Nota", 40).hidden();
-    c << GridColumn::money("entrate", "Entrate", 40).sumFooter();
-    c << GridColumn::money("uscite", "Uscite", 40).sumFooter();
-    c << GridColumn::check("pagato", "Pagato", 20);
+    c << clb::ui::kit::GridColumn::text("conto", "Conto", 40);
+    c << clb::ui::kit::GridColumn::text("operazione", "Operazione", 80).countFooter("N° Movimenti: ");
+    c << clb::ui::kit::GridColumn::text("nota", "Nota", 40).hidden();
+    c << clb::ui::kit::GridColumn::money("entrate", "Entrate", 40).sumFooter();
+    c << clb::ui::kit::GridColumn::money("uscite", "Uscite", 40).sumFooter();
+    c << clb::ui::kit::GridColumn::check("pagato", "Pagato", 20);
     // Payments show nothing under "Entrate": the text rule applies to the worksheet too.
-    c[5].textFor = [](const GridRow& r) { return r[5].toDouble() == 0 ? QString() : QStringLiteral("x"); };
+    c[5].textFor = [](const clb::ui::kit::GridRow& r) { return r[5].toDouble() == 0 ? QString() : QStringLiteral("x"); };
     return c;
 }
 
@@ -108,7 +108,7 @@ TEST(XlsxWriter, WritesShownColumnsRowsAndFooterAsNumbersAndDates)
 {
     if (!haveUnzip()) GTEST_SKIP() << "unzip not installed";
     QTemporaryDir dir;
-    GridView g;
+    clb::ui::kit::GridView g;
     g.resize(900, 300);
     g.setColumns(columns());
     g.setColumnsMovable(true);
@@ -116,10 +116,10 @@ TEST(XlsxWriter, WritesShownColumnsRowsAndFooterAsNumbersAndDates)
     g.tableView()->horizontalHeader()->moveSection(3, 1);
     g.setRows({{"2024-05-01 00:00:00", 1, "Cassa", "Spesa \"grande\" & co.", "nascosta", 0.0, 1234.5, true},
                {QDate(2024, 5, 2), 0, "Banca", "Incasso", QVariant(), 10.1, 0.0, false}});
-    g.setFooterAmount("uscite", Money::fromCents(-500), Qt::red);  // a figure the page set
+    g.setFooterAmount("uscite", clb::store::Money::fromCents(-500), Qt::red);  // a figure the page set
     const QString path = dir.filePath("contalibro.xlsx");
     QString error;
-    ASSERT_TRUE(XlsxWriter::writeGrid(g, path, "Foglio1", &error)) << error.toStdString();
+    ASSERT_TRUE(clb::ui::kit::XlsxWriter::writeGrid(g, path, "Foglio1", &error)) << error.toStdString();
 
     const Sheet s = readSheet(path);
     // Captions: hidden "Nota" left out, moved column in its shown place.
@@ -158,7 +158,7 @@ TEST(XlsxWriter, WritesShownColumnsRowsAndFooterAsNumbersAndDates)
     // A picture column gets its words.
     ASSERT_TRUE(g.setColumnShown("tipo", true));
     const QString withType = dir.filePath("tipo.xlsx");
-    ASSERT_TRUE(XlsxWriter::writeGrid(g, withType));
+    ASSERT_TRUE(clb::ui::kit::XlsxWriter::writeGrid(g, withType));
     const Sheet t = readSheet(withType);
     EXPECT_EQ(t.at("C1").value, "Tipo");
     EXPECT_EQ(t.at("C2").value, "Uscita");
@@ -169,7 +169,7 @@ TEST(XlsxWriter, GroupsAreWrittenExpandedWithTheirFooters)
 {
     if (!haveUnzip()) GTEST_SKIP() << "unzip not installed";
     QTemporaryDir dir;
-    GridView g;
+    clb::ui::kit::GridView g;
     g.setColumns(columns());
     g.setRows({{"2024-05-01 00:00:00", 0, "Cassa", "a", QVariant(), 1.0, 0.0, false},
                {"2024-05-02 00:00:00", 0, "Banca", "b", QVariant(), 2.0, 0.0, false},
@@ -177,7 +177,7 @@ TEST(XlsxWriter, GroupsAreWrittenExpandedWithTheirFooters)
     g.setGroupBy({"conto"});
     g.model()->setGroupExpanded(0, false);  // collapsed on screen, expanded in the file
     const QString path = dir.filePath("g.xlsx");
-    ASSERT_TRUE(XlsxWriter::writeGrid(g, path));
+    ASSERT_TRUE(clb::ui::kit::XlsxWriter::writeGrid(g, path));
     const Sheet s = readSheet(path);
     // 1 captions; 2 Banca; 3 b; 4 Banca footer; 5 Cassa; 6 a; 7 c; 8 Cassa footer; 9 footer.
     EXPECT_EQ(s.at("A2").value, "Conto: Banca (1)");
@@ -192,26 +192,26 @@ TEST(XlsxWriter, GroupsAreWrittenExpandedWithTheirFooters)
 TEST(XlsxWriter, ExportFlowProposesTheStemAndHonoursCancel)
 {
     QTemporaryDir dir;
-    GridView g;
+    clb::ui::kit::GridView g;
     g.setColumns(columns());
     g.setRows({{"2024-05-01 00:00:00", 0, "Cassa", "a", QVariant(), 1.0, 0.0, false}});
     test::ScriptedPrompt prompt;
 
     // Cancelled: nothing written.
-    EXPECT_TRUE(exportGridToXlsx(nullptr, prompt, g, "contalibro", dir.path()).isEmpty());
+    EXPECT_TRUE(clb::ui::kit::exportGridToXlsx(nullptr, prompt, g, "contalibro", dir.path()).isEmpty());
     ASSERT_EQ(prompt.filesAsked.size(), 1);
     EXPECT_EQ(prompt.filesAsked[0].proposed, dir.filePath("contalibro.xlsx"));
     EXPECT_EQ(prompt.filesAsked[0].filter, "Excel (*.xlsx)");
 
     // A name without suffix gets it.
     prompt.files << dir.filePath("uscita");
-    const QString written = exportGridToXlsx(nullptr, prompt, g, "contalibro", dir.path());
+    const QString written = clb::ui::kit::exportGridToXlsx(nullptr, prompt, g, "contalibro", dir.path());
     EXPECT_EQ(written, dir.filePath("uscita.xlsx"));
     EXPECT_TRUE(QFile::exists(written));
 
     // A folder that does not exist: the error box, no file.
     prompt.files << dir.filePath("manca/x.xlsx");
-    EXPECT_TRUE(exportGridToXlsx(nullptr, prompt, g, "contalibro", dir.path()).isEmpty());
+    EXPECT_TRUE(clb::ui::kit::exportGridToXlsx(nullptr, prompt, g, "contalibro", dir.path()).isEmpty());
     ASSERT_FALSE(prompt.asked.isEmpty());
     EXPECT_EQ(prompt.asked.last().caption, "Contalibro");
     EXPECT_TRUE(prompt.lastText().contains("x.xlsx"));

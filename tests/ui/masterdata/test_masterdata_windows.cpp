@@ -15,25 +15,25 @@
 #include <QTimer>
 #include "ScriptedPrompt.h"
 #include "TestHome.h"
-#include "kit/AppContext.h"
-#include "kit/GridView.h"
-#include "kit/ReportPreview.h"
-#include "kit/ReportPainter.h"
-#include "masterdata/Categories.h"
-#include "masterdata/Contacts.h"
-#include "masterdata/MasterDataReports.h"
-#include "masterdata/TFAnagrafiche.h"
-#include "masterdata/TFCategoria.h"
-#include "masterdata/TFCategorieAnagrafiche.h"
-#include "masterdata/TFGestioneCategorie.h"
-#include "masterdata/TFGestioneConti.h"
-#include "store/TDM.h"
+#include "ui/kit/AppContext.h"
+#include "ui/kit/GridView.h"
+#include "ui/kit/ReportPreview.h"
+#include "ui/kit/ReportPainter.h"
+#include "core/masterdata/Categories.h"
+#include "core/masterdata/Contacts.h"
+#include "core/masterdata/MasterDataReports.h"
+#include "ui/masterdata/TFAnagrafiche.h"
+#include "ui/masterdata/TFCategoria.h"
+#include "ui/masterdata/TFCategorieAnagrafiche.h"
+#include "ui/masterdata/TFGestioneCategorie.h"
+#include "ui/masterdata/TFGestioneConti.h"
+#include "core/store/TDM.h"
 
 using namespace clb;
 using namespace clb::ui::masterdata;
 using clb::test::OpenArchive;
 using clb::test::ScriptedPrompt;
-using clb::ui::PromptAnswer;
+using clb::ui::kit::PromptAnswer;
 
 namespace {
 
@@ -45,8 +45,8 @@ struct Fixture {
     }
     OpenArchive a;
     ScriptedPrompt prompt;
-    ui::AppContext ctx;
-    Database& db() { return a.db(); }
+    ui::kit::AppContext ctx;
+    clb::store::Database& db() { return a.db(); }
     int count(const char* sql) { return db().scalar(QString::fromLatin1(sql)).toInt(); }
 };
 
@@ -85,7 +85,7 @@ QString footer(QWidget* w)
     return l ? l->text() : QString();
 }
 
-void addMovement(Database& db, qint64 conto, qint64 categoria)
+void addMovement(clb::store::Database& db, qint64 conto, qint64 categoria)
 {
     db.exec(QStringLiteral("INSERT INTO contalibro (ID_conto, ID_categoria, tipo_movimento, data_operazione, importo, "
                            "giro_conto) VALUES (?, ?, 1, '2026-05-01 00:00:00', 10, 0)"), {conto, categoria});
@@ -146,11 +146,11 @@ TEST(GestioneConti, EmptyNameRefusedAndDeleteGuard)
 
     auto* grid = child<QTableView>(&w, "DBGMovimenti");
     grid->setCurrentIndex(grid->model()->index(1, 1));
-    f.prompt.answers = {PromptAnswer::No};
+    f.prompt.answers = {clb::ui::kit::PromptAnswer::No};
     click(&w, "cxButton1");
     EXPECT_EQ(f.prompt.lastText(), "Eliminare il conto?");
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM tab_conti"), 2);
-    f.prompt.answers = {PromptAnswer::Yes};
+    f.prompt.answers = {clb::ui::kit::PromptAnswer::Yes};
     click(&w, "cxButton1");
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM tab_conti"), 1);
     EXPECT_EQ(footer(&w), "N° Conti: 1");
@@ -236,11 +236,11 @@ TEST(GestioneCategorie, SubcategoriesAndDeleteGuards)
     click(&w, "BEliminaSottoCategoria");
     EXPECT_EQ(f.prompt.lastText(), "Non è possibile eliminare la categoria in quanto esistono 1 movimenti relazionati.");
     f.db().exec(QStringLiteral("DELETE FROM contalibro"));
-    f.prompt.answers = {PromptAnswer::Yes};
+    f.prompt.answers = {clb::ui::kit::PromptAnswer::Yes};
     click(&w, "BEliminaSottoCategoria");
     EXPECT_EQ(f.prompt.asked.last().text, "Eliminare la sottocategoria Ristorante?");
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM tab_cat_movimenti WHERE ID = 6"), 0);
-    f.prompt.answers = {PromptAnswer::Yes};
+    f.prompt.answers = {clb::ui::kit::PromptAnswer::Yes};
     click(&w, "BEliminaCategoria");
     EXPECT_EQ(f.prompt.asked.last().text, "Eliminare la categoria Cibo?");
     EXPECT_EQ(footer(&w), "N° Categorie: 4");
@@ -283,7 +283,7 @@ TEST(CategorieAnagrafiche, NameTypedInPlaceIsKeptOnClosing)
     EXPECT_EQ(footer(&again), "N° Categorie: 5");
     auto* grid = child<QTableView>(&again, "DBGMovimenti");
     grid->setCurrentIndex(grid->model()->index(4, 0));
-    f.prompt.answers = {PromptAnswer::Yes};
+    f.prompt.answers = {clb::ui::kit::PromptAnswer::Yes};
     click(&again, "cxButton1");
     EXPECT_EQ(f.prompt.lastText(), "Eliminare la categoria Banche?");
     EXPECT_EQ(footer(&again), "N° Categorie: 4");
@@ -311,7 +311,7 @@ TEST(Anagrafiche, NewContactsGetProposedCodesAndADuplicateIsRefused)
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM anagrafiche WHERE codice = '0001' AND citta = 'Milano' "
                       "AND ID_tab_cat_anagrafiche = 2"), 1);
     EXPECT_EQ(contactsFooter(page), "N° Anagrafiche: 1");
-    ui::GridView* grid = page.grid();
+    ui::kit::GridView* grid = page.grid();
     EXPECT_EQ(grid->objectName(), "DBGClienti");
     EXPECT_EQ(grid->value(0, "lkp_categoria").toString(), "Clienti");
 
@@ -356,7 +356,7 @@ TEST(Anagrafiche, SearchAndDelete)
     EXPECT_EQ(contactsFooter(page), "N° Anagrafiche: 1");
     EXPECT_EQ(child<QLineEdit>(&page, "EDenominazione")->text(), "Beta");
 
-    f.prompt.answers = {PromptAnswer::Yes};
+    f.prompt.answers = {clb::ui::kit::PromptAnswer::Yes};
     page.DeleteAnag();
     EXPECT_EQ(f.prompt.lastText(), "Eliminare Beta (0002) ?");
     EXPECT_EQ(contactsFooter(page), "N° Anagrafiche: 0");
@@ -405,7 +405,7 @@ TEST(Anagrafiche, PickerReturnsTheChosenContact)
 
 namespace {
 
-void addContacts(Database& db)
+void addContacts(clb::store::Database& db)
 {
     masterdata::Contacts ct(db);
     for (auto [code, name, city, cat] : {std::tuple{"0002", "Beta", "Milano", 3}, {"0001", "Alfa", "Roma", 2},
@@ -436,7 +436,7 @@ TEST(Anagrafiche, GridLayoutIsStoredUnderItsKeyAndRestored)
     {
         TFAnagrafiche page(f.ctx);
         page.pageShown();
-        ui::GridView* g = page.grid();
+        ui::kit::GridView* g = page.grid();
         EXPECT_FALSE(g->isColumnShown("citta"));
         EXPECT_FALSE(g->setColumnShown("denominazione", false));   // cannot be hidden
         EXPECT_TRUE(g->setColumnShown("citta", true));
@@ -506,9 +506,9 @@ TEST(Anagrafiche, PrintoutListsTheSearchedContactsInCodeOrder)
 
     reports::Document shown;
     QString name;
-    ui::setReportPreviewHook([&](const reports::Document& d, const QString& n) { shown = d; name = n; });
+    ui::kit::setReportPreviewHook([&](const reports::Document& d, const QString& n) { shown = d; name = n; });
     page.Stampa();
-    ui::setReportPreviewHook({});
+    ui::kit::setReportPreviewHook({});
     EXPECT_EQ(name, "Anagrafiche");
     ASSERT_EQ(shown.pageCount(), 1);
     const QStringList texts = shown.pages[0].texts();
@@ -534,7 +534,7 @@ TEST(Anagrafiche, PrintoutListsTheSearchedContactsInCodeOrder)
             c.note = "Consegna il martedì. " + QString("Nota lunga che va a capo. ").repeated(c.codice == "0002" ? 12 : 1);
         }
         const auto doc = reports::paginate(masterdata::contactsLayout(), masterdata::contactsReportData(many));
-        ui::writeReportPdf(doc, QString::fromUtf8(out) + "/anagrafiche.pdf");
+        ui::kit::writeReportPdf(doc, QString::fromUtf8(out) + "/anagrafiche.pdf");
     }
 }
 
@@ -544,9 +544,9 @@ TEST(GestioneConti, PrintoutHeadsWithTheFirm)
     f.db().exec(QStringLiteral("UPDATE azienda SET denominazione = 'Rossi S.r.l.', citta = 'Pavia'"));
     TFGestioneConti w(f.ctx);
     reports::Document shown;
-    ui::setReportPreviewHook([&](const reports::Document& d, const QString&) { shown = d; });
+    ui::kit::setReportPreviewHook([&](const reports::Document& d, const QString&) { shown = d; });
     click(&w, "BStampa");
-    ui::setReportPreviewHook({});
+    ui::kit::setReportPreviewHook({});
     ASSERT_EQ(shown.pageCount(), 1);
     const QStringList texts = shown.pages[0].texts();
     EXPECT_EQ(texts.mid(0, 5), QStringList({"Rossi S.r.l.", "Pavia", "Lista Conti:", "Tipo", "Nome Conto"}));

@@ -1,7 +1,7 @@
 #pragma once
 #include <QByteArray>
-#include "reports/DataSet.h"
-#include "store/Money.h"
+#include "core/reports/DataSet.h"
+#include "core/store/Money.h"
 
 namespace clb::test {
 
@@ -74,10 +74,10 @@ inline reports::DataSet sampleMovements(int n)
                          QStringLiteral("categoria"), QStringLiteral("denominazione"), QStringLiteral("operazione"),
                          QStringLiteral("riferimento_data_doc"), QStringLiteral("entrate"), QStringLiteral("uscite"),
                          QStringLiteral("saldo")});
-    Money saldo = Money::fromCents(100000);
+    clb::store::Money saldo = clb::store::Money::fromCents(100000);
     for (int i = 1; i <= n; ++i) {
         const bool entrata = i % 3 == 0;
-        const Money importo = Money::fromCents(1250 + i * 731);
+        const clb::store::Money importo = clb::store::Money::fromCents(1250 + i * 731);
         saldo += entrata ? importo : -importo;
         QString op = QStringLiteral("Pagamento fattura n. %1").arg(i);
         if (i % 7 == 0)

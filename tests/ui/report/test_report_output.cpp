@@ -14,8 +14,8 @@
 #include "SampleList.h"
 #include "ScriptedPrompt.h"
 #include "TestHome.h"
-#include "kit/ReportPainter.h"
-#include "kit/ReportPreview.h"
+#include "ui/kit/ReportPainter.h"
+#include "ui/kit/ReportPreview.h"
 
 using namespace clb;
 using namespace clb::reports;
@@ -51,7 +51,7 @@ TEST(ReportOutput, PdfHoldsEveryPageAndItsTexts)
     ASSERT_EQ(doc.pageCount(), 3);
     const QString path = dir.filePath(QStringLiteral("elenco.pdf"));
     QString error;
-    ASSERT_TRUE(ui::writeReportPdf(doc, path, &error)) << error.toStdString();
+    ASSERT_TRUE(ui::kit::writeReportPdf(doc, path, &error)) << error.toStdString();
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
@@ -79,7 +79,7 @@ TEST(ReportOutput, PdfHoldsEveryPageAndItsTexts)
 TEST(ReportOutput, UnwritablePathIsReported)
 {
     QString error;
-    EXPECT_FALSE(ui::writeReportPdf(listDocument(1), QStringLiteral("/nonexistent/dir/x.pdf"), &error));
+    EXPECT_FALSE(ui::kit::writeReportPdf(listDocument(1), QStringLiteral("/nonexistent/dir/x.pdf"), &error));
     EXPECT_FALSE(error.isEmpty());
 }
 
@@ -87,7 +87,7 @@ TEST(ReportOutput, UnwritablePathIsReported)
 TEST(ReportOutput, PagePaintsItsItems)
 {
     const Document doc = listDocument(3);
-    const QImage img = ui::renderReportPage(doc.pages[0], 254);   // 10 px per mm
+    const QImage img = ui::kit::renderReportPage(doc.pages[0], 254);   // 10 px per mm
     ASSERT_EQ(img.size(), QSize(2100, 2970));
     const PlacedItem* rule = nullptr;
     for (const PlacedItem& it : doc.pages[0].items)
@@ -102,7 +102,7 @@ TEST(ReportPreview, ExportsThePdfUnderTheProposedName)
 {
     QTemporaryDir dir;
     test::ScriptedPrompt prompt;
-    ui::ReportPreview preview(listDocument(100), &prompt);
+    ui::kit::ReportPreview preview(listDocument(100), &prompt);
     preview.setDefaultFileName(QStringLiteral("Contalibro"));
     preview.setExportDir(dir.path());
     auto* label = preview.findChild<QLabel*>(QStringLiteral("LPagina"));
@@ -172,7 +172,7 @@ TEST(ReportOutput, SampleLandscapeListWithGrowingRows)
     QTemporaryDir dir;
     const QString out = qEnvironmentVariableIsSet("CLB_SAMPLE_PDF") ? qEnvironmentVariable("CLB_SAMPLE_PDF")
                                                                      : dir.filePath(QStringLiteral("sample.pdf"));
-    ASSERT_TRUE(ui::writeReportPdf(doc, out));
+    ASSERT_TRUE(ui::kit::writeReportPdf(doc, out));
     const QString text = pdfText(out);
     if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
     EXPECT_TRUE(text.contains(QStringLiteral("Data Doc.:")));
@@ -185,12 +185,12 @@ TEST(ReportPreview, HookReceivesTheDocumentInsteadOfTheDialog)
     test::ScriptedPrompt prompt;
     int pages = 0;
     QString name;
-    ui::setReportPreviewHook([&](const Document& d, const QString& n) {
+    ui::kit::setReportPreviewHook([&](const Document& d, const QString& n) {
         pages = d.pageCount();
         name = n;
     });
-    ui::showReportPreview(listDocument(100), &prompt, QStringLiteral("Anagrafiche"));
-    ui::setReportPreviewHook({});
+    ui::kit::showReportPreview(listDocument(100), &prompt, QStringLiteral("Anagrafiche"));
+    ui::kit::setReportPreviewHook({});
     EXPECT_EQ(pages, 3);
     EXPECT_EQ(name, QStringLiteral("Anagrafiche"));
 }

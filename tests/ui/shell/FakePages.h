@@ -2,8 +2,8 @@
 #include <QLabel>
 #include <QStringList>
 #include <QVBoxLayout>
-#include "kit/Page.h"
-#include "store/Database.h"
+#include "ui/kit/Page.h"
+#include "core/store/Database.h"
 
 namespace clb::test {
 
@@ -12,10 +12,10 @@ struct PageLog {
     QStringList calls;
 };
 
-class FakeHome : public ui::Page {
+class FakeHome : public ui::kit::Page {
     Q_OBJECT
 public:
-    FakeHome(ui::AppContext& ctx, QWidget* parent, PageLog* log) : Page(ctx, parent), log_(log)
+    FakeHome(ui::kit::AppContext& ctx, QWidget* parent, PageLog* log) : clb::ui::kit::Page(ctx, parent), log_(log)
     {
         setObjectName(QStringLiteral("FHome"));
         auto* v = new QVBoxLayout(this);
@@ -31,10 +31,10 @@ private:
     PageLog* log_;
 };
 
-class FakeJournal : public ui::Page {
+class FakeJournal : public ui::kit::Page {
     Q_OBJECT
 public:
-    FakeJournal(ui::AppContext& ctx, QWidget* parent, PageLog* log) : Page(ctx, parent), log_(log)
+    FakeJournal(ui::kit::AppContext& ctx, QWidget* parent, PageLog* log) : clb::ui::kit::Page(ctx, parent), log_(log)
     {
         setObjectName(QStringLiteral("FElencoContalibro"));
     }
@@ -43,21 +43,21 @@ public:
     {
         log_->calls << QStringLiteral("FElencoContalibro.storeLayout");
         if (failStore)
-            throw DbError(QStringLiteral("dbgrid non scrivibile"));
+            throw clb::store::DbError(QStringLiteral("dbgrid non scrivibile"));
     }
     bool failStore = false;
 public slots:
     void NewMov(int kind) { log_->calls << QStringLiteral("NewMov(%1)").arg(kind); }
     void GeneraCategoria() { log_->calls << QStringLiteral("GeneraCategoria"); }
-    void DeleteMov() { throw DbError(QStringLiteral("database is locked")); }
+    void DeleteMov() { throw clb::store::DbError(QStringLiteral("database is locked")); }
 private:
     PageLog* log_;
 };
 
-class FakeContacts : public ui::Page {
+class FakeContacts : public ui::kit::Page {
     Q_OBJECT
 public:
-    FakeContacts(ui::AppContext& ctx, QWidget* parent, PageLog* log) : Page(ctx, parent), log_(log)
+    FakeContacts(ui::kit::AppContext& ctx, QWidget* parent, PageLog* log) : clb::ui::kit::Page(ctx, parent), log_(log)
     {
         setObjectName(QStringLiteral("FAnagrafiche"));
     }

@@ -10,8 +10,8 @@
 #include <memory>
 #include "ScriptedPrompt.h"
 #include "TestHome.h"
-#include "kit/AppContext.h"
-#include "store/TDM.h"
+#include "ui/kit/AppContext.h"
+#include "core/store/TDM.h"
 
 namespace clb::test {
 
@@ -19,19 +19,19 @@ namespace clb::test {
 struct ShellFixture {
     explicit ShellFixture(const QDateTime& now = QDateTime(QDate(2026, 12, 25), QTime(9, 0)),
                           const QByteArray& settings = QByteArray())
-        : clock(std::make_shared<FixedClock>(now))
+        : clock(std::make_shared<clb::store::FixedClock>(now))
     {
         if (!settings.isEmpty())
             home.writeSettings(settings);
-        dm = std::make_unique<TDM>(home.paths(), clock);
+        dm = std::make_unique<clb::store::TDM>(home.paths(), clock);
         ctx.dm = dm.get();
         ctx.prompt = &prompt;
     }
     TestHome home;
-    std::shared_ptr<FixedClock> clock;
-    std::unique_ptr<TDM> dm;
+    std::shared_ptr<clb::store::FixedClock> clock;
+    std::unique_ptr<clb::store::TDM> dm;
     ScriptedPrompt prompt;
-    ui::AppContext ctx;
+    ui::kit::AppContext ctx;
 };
 
 // Runs fn on the modal window named `name` as soon as it shows (within a few

@@ -3,9 +3,9 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include "ShellFixture.h"
-#include "masterdata/Company.h"
-#include "masterdata/UGestioneNazioni.h"
-#include "shell/UDatiAzienda.h"
+#include "core/masterdata/Company.h"
+#include "ui/masterdata/UGestioneNazioni.h"
+#include "ui/shell/UDatiAzienda.h"
 
 using namespace clb;
 using namespace clb::test;
@@ -23,7 +23,7 @@ TEST(CompanyData, ConfirmStoresEscapeDiscards)
 {
     CompanyFixture f;
     {
-        ui::TFDatiAzienda dlg(f.ctx);
+        ui::shell::TFDatiAzienda dlg(f.ctx);
         dlg.Enter();
         dlg.show();
         EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Azienda"));
@@ -43,7 +43,7 @@ TEST(CompanyData, ConfirmStoresEscapeDiscards)
     EXPECT_EQ(f.dm->GetDenominazione(), QStringLiteral("Bottega Bianchi"));
 
     {
-        ui::TFDatiAzienda dlg(f.ctx);
+        ui::shell::TFDatiAzienda dlg(f.ctx);
         dlg.Enter();
         dlg.show();
         EXPECT_EQ(child<QLineEdit>(&dlg, "EDenominazione")->text(), QStringLiteral("Bottega Bianchi"));
@@ -55,7 +55,7 @@ TEST(CompanyData, ConfirmStoresEscapeDiscards)
 
     // a blank name greets with "Benvenuto"
     {
-        ui::TFDatiAzienda dlg(f.ctx);
+        ui::shell::TFDatiAzienda dlg(f.ctx);
         dlg.Enter();
         dlg.show();
         type(&dlg, "EDenominazione", QString());
@@ -68,7 +68,7 @@ TEST(CompanyData, LostRowIsRecreatedOnConfirm)
 {
     CompanyFixture f;
     f.dm->ConnessioneDB().exec(QStringLiteral("DELETE FROM azienda"));
-    ui::TFDatiAzienda dlg(f.ctx);
+    ui::shell::TFDatiAzienda dlg(f.ctx);
     dlg.Enter();
     dlg.show();
     type(&dlg, "EDenominazione", QStringLiteral("Di nuovo"));
@@ -105,11 +105,11 @@ TEST(Nations, AddRenameDeleteAndPendingRowOnClose)
 
         // delete asks first
         view->setCurrentIndex(dlg.model()->index(1, 0));   // Germania
-        f.prompt.answers = {ui::PromptAnswer::No};
+        f.prompt.answers = {ui::kit::PromptAnswer::No};
         click(&dlg, "cxButton1");
         EXPECT_EQ(f.prompt.lastText(), QStringLiteral("Eliminare la nazione Germania?"));
         EXPECT_TRUE(f.dm->ListaNazioni().contains(QStringLiteral("Germania")));
-        f.prompt.answers = {ui::PromptAnswer::Yes};
+        f.prompt.answers = {ui::kit::PromptAnswer::Yes};
         click(&dlg, "cxButton1");
         EXPECT_FALSE(f.dm->ListaNazioni().contains(QStringLiteral("Germania")));
 
@@ -135,7 +135,7 @@ TEST(Nations, AddRenameDeleteAndPendingRowOnClose)
 TEST(Nations, CompanyWindowOffersANationJustAdded)
 {
     CompanyFixture f;
-    ui::TFDatiAzienda dlg(f.ctx);
+    ui::shell::TFDatiAzienda dlg(f.ctx);
     dlg.Enter();
     dlg.show();
     onModal(QStringLiteral("FGestioneNazioni"), [](QWidget* n) {

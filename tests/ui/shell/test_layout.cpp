@@ -1,11 +1,11 @@
 #include <QListWidget>
 #include <QSettings>
 #include "ShellFixture.h"
-#include "kit/GridView.h"
-#include "kit/Page.h"
-#include "kit/Ribbon.h"
-#include "shell/UGestioneArchivi.h"
-#include "shell/UMain.h"
+#include "ui/kit/GridView.h"
+#include "ui/kit/Page.h"
+#include "ui/kit/Ribbon.h"
+#include "ui/shell/UGestioneArchivi.h"
+#include "ui/shell/UMain.h"
 
 using namespace clb;
 using namespace clb::test;
@@ -18,19 +18,19 @@ struct ProgramRun {
     {
         main.endApplication = [] {};
         onModal(QStringLiteral("FGestioneArchivi"), [](QWidget* w) {
-            auto* m = static_cast<ui::TFGestioneArchivi*>(w);
+            auto* m = static_cast<ui::shell::TFGestioneArchivi*>(w);
             m->list()->setCurrentRow(0);
             m->OpenArchive();
         });
         main.FormActivate();
-        main.ribbon()->setCurrentIndex(ui::TabContalibro);
-        ui::Page* journal = main.page(ui::TabContalibro);
+        main.ribbon()->setCurrentIndex(ui::shell::TabContalibro);
+        ui::kit::Page* journal = main.page(ui::shell::TabContalibro);
         EXPECT_NE(journal, nullptr);
-        grid = journal ? journal->findChild<ui::GridView*>(QStringLiteral("DBGMovimenti")) : nullptr;
+        grid = journal ? journal->findChild<ui::kit::GridView*>(QStringLiteral("DBGMovimenti")) : nullptr;
         EXPECT_NE(grid, nullptr);
     }
-    ui::TFMain main;
-    ui::GridView* grid = nullptr;
+    ui::shell::TFMain main;
+    ui::kit::GridView* grid = nullptr;
 };
 
 } // namespace
@@ -62,7 +62,7 @@ TEST(GridLayoutStore, JournalLayoutSurvivesARestart)
     EXPECT_EQ(stored.value(QStringLiteral("dbgscadenze/qualcosa")).toString(), QStringLiteral("1"));
 
     f.dm->closeArchive();
-    f.dm = std::make_unique<TDM>(f.home.paths(), f.clock);   // a new start
+    f.dm = std::make_unique<clb::store::TDM>(f.home.paths(), f.clock);   // a new start
     f.ctx.dm = f.dm.get();
     ProgramRun second(f);
     ASSERT_NE(second.grid, nullptr);

@@ -8,17 +8,17 @@
 #include "ShellFixture.h"
 #include "UpdateServer.h"
 #include <QElapsedTimer>
-#include "kit/Ribbon.h"
-#include "shell/UGestioneArchivi.h"
-#include "shell/UMain.h"
+#include "ui/kit/Ribbon.h"
+#include "ui/shell/UGestioneArchivi.h"
+#include "ui/shell/UMain.h"
 
 using namespace clb;
 using namespace clb::test;
-using clb::ui::TFMain;
+using clb::ui::shell::TFMain;
 
 namespace {
 
-void selectArchive(ui::TFGestioneArchivi* m, const QString& name)
+void selectArchive(ui::shell::TFGestioneArchivi* m, const QString& name)
 {
     const auto items = m->list()->findItems(name, Qt::MatchExactly);
     ASSERT_EQ(items.size(), 1) << name.toStdString();
@@ -29,7 +29,7 @@ void selectArchive(ui::TFGestioneArchivi* m, const QString& name)
 void openInManager(const QString& name)
 {
     onModal(QStringLiteral("FGestioneArchivi"), [name](QWidget* w) {
-        auto* m = static_cast<ui::TFGestioneArchivi*>(w);
+        auto* m = static_cast<ui::shell::TFGestioneArchivi*>(w);
         selectArchive(m, name);
         m->OpenArchive();
     });
@@ -40,14 +40,14 @@ struct MainFixture : ShellFixture {
         : ShellFixture(QDateTime(QDate(2026, 12, 25), QTime(9, 0)), settings), main(ctx)
     {
         main.endApplication = [this] { ended = true; };
-        main.setPageFactory(ui::TabHome, [this](ui::AppContext& c, QWidget* p) { return new FakeHome(c, p, &log); });
-        main.setPageFactory(ui::TabContalibro, [this](ui::AppContext& c, QWidget* p) {
+        main.setPageFactory(ui::shell::TabHome, [this](ui::kit::AppContext& c, QWidget* p) { return new FakeHome(c, p, &log); });
+        main.setPageFactory(ui::shell::TabContalibro, [this](ui::kit::AppContext& c, QWidget* p) {
             auto* j = new FakeJournal(c, p, &log);
             j->failStore = failJournalStore;
             return j;
         });
-        main.setPageFactory(ui::TabAnagrafiche, [this](ui::AppContext& c, QWidget* p) { return new FakeContacts(c, p, &log); });
-        main.setPageFactory(ui::TabScadenzario, {});
+        main.setPageFactory(ui::shell::TabAnagrafiche, [this](ui::kit::AppContext& c, QWidget* p) { return new FakeContacts(c, p, &log); });
+        main.setPageFactory(ui::shell::TabScadenzario, {});
     }
     void start(const QString& archive = QStringLiteral("Casa"))
     {
@@ -57,7 +57,7 @@ struct MainFixture : ShellFixture {
     PageLog log;
     bool ended = false;
     bool failJournalStore = false;
-    TFMain main;
+    clb::ui::shell::TFMain main;
 };
 
 } // namespace
@@ -66,7 +66,7 @@ TEST(MainWindow, ClosingTheManagerWithAnEmptyFolderEndsTheProgram)
 {
     MainFixture f;
     onModal(QStringLiteral("FGestioneArchivi"), [](QWidget* w) {
-        auto* m = static_cast<ui::TFGestioneArchivi*>(w);
+        auto* m = static_cast<ui::shell::TFGestioneArchivi*>(w);
         EXPECT_EQ(m->list()->count(), 0);
         m->close();
     });
@@ -74,7 +74,7 @@ TEST(MainWindow, ClosingTheManagerWithAnEmptyFolderEndsTheProgram)
     EXPECT_TRUE(f.ended);
     EXPECT_FALSE(f.main.state().StartDb);
     EXPECT_FALSE(f.dm->isOpen());
-    EXPECT_EQ(f.main.page(ui::TabHome), nullptr);
+    EXPECT_EQ(f.main.page(ui::shell::TabHome), nullptr);
 }
 
 TEST(MainWindow, OpeningAnArchiveShowsHomeAndNamesTheFileInTheTitle)
@@ -87,7 +87,7 @@ TEST(MainWindow, OpeningAnArchiveShowsHomeAndNamesTheFileInTheTitle)
     EXPECT_TRUE(f.main.state().StartDb);
     EXPECT_EQ(f.main.titleText(), QStringLiteral("Contalibro - Vers. [1.5.1.0] <Casa.clb>"));
     EXPECT_EQ(f.main.windowTitle(), f.main.titleText());
-    ui::Page* home = f.main.page(ui::TabHome);
+    ui::kit::Page* home = f.main.page(ui::shell::TabHome);
     ASSERT_NE(home, nullptr);
     EXPECT_EQ(f.main.PMain()->currentWidget(), home);
     EXPECT_EQ(home->findChild<QLabel*>(QStringLiteral("LDenominazione"))->text(), QStringLiteral("Benvenuto"));
@@ -104,7 +104,7 @@ TEST(MainWindow, VatRegisterButtonFollowsTheSetting)
     for (const auto& c : cases) {
         MainFixture f(c.ini);
         f.home.newArchive(QStringLiteral("Casa"));
-        f.main.setDialogRunner(QStringLiteral("TFRegistroIva"), [](ui::AppContext&, QWidget*) {});
+        f.main.setDialogRunner(QStringLiteral("TFRegistroIva"), [](ui::kit::AppContext&, QWidget*) {});
         f.main.show();   // FormShow decides, then the first activation runs
         openInManager(QStringLiteral("Casa"));
         ASSERT_TRUE(waitFor([&f] { return f.main.StarApp(); }));
@@ -138,8 +138,8 @@ TEST(MainWindow, CommandsCallThePageOperationsByNameAndErrorsReachTheUser)
     MainFixture f;
     f.home.newArchive(QStringLiteral("Casa"));
     f.start();
-    f.main.ribbon()->setCurrentIndex(ui::TabContalibro);
-    auto* journal = f.main.page(ui::TabContalibro);
+    f.main.ribbon()->setCurrentIndex(ui::shell::TabContalibro);
+    auto* journal = f.main.page(ui::shell::TabContalibro);
     ASSERT_NE(journal, nullptr);
     EXPECT_EQ(f.main.PMain()->currentWidget(), journal);
     EXPECT_TRUE(f.log.calls.contains(QStringLiteral("FElencoContalibro.pageShown")));
@@ -160,19 +160,19 @@ TEST(MainWindow, CommandsCallThePageOperationsByNameAndErrorsReachTheUser)
     ASSERT_EQ(f.prompt.asked.size(), 1);
     EXPECT_EQ(f.prompt.asked[0].caption, QStringLiteral("Contalibro"));
     EXPECT_EQ(f.prompt.asked[0].text, QStringLiteral("database is locked"));
-    EXPECT_EQ(f.prompt.asked[0].icon, ui::PromptIcon::Critical);
+    EXPECT_EQ(f.prompt.asked[0].icon, ui::kit::PromptIcon::Critical);
     EXPECT_FALSE(f.ended);
 
     // a tab whose page is not there yet shows the empty page, its commands disabled
-    f.main.ribbon()->setCurrentIndex(ui::TabScadenzario);
-    EXPECT_EQ(f.main.page(ui::TabScadenzario), nullptr);
+    f.main.ribbon()->setCurrentIndex(ui::shell::TabScadenzario);
+    EXPECT_EQ(f.main.page(ui::shell::TabScadenzario), nullptr);
     EXPECT_EQ(f.main.PMain()->currentWidget()->objectName(), QStringLiteral("PaginaVuota"));
     EXPECT_FALSE(f.main.findChild<QToolButton*>(QStringLiteral("BScadNuova"))->isEnabled());
     EXPECT_FALSE(f.main.findChild<QToolButton*>(QStringLiteral("BScadModifica"))->isEnabled());
 
     // pages are created once and kept
-    f.main.ribbon()->setCurrentIndex(ui::TabContalibro);
-    EXPECT_EQ(f.main.page(ui::TabContalibro), journal);
+    f.main.ribbon()->setCurrentIndex(ui::shell::TabContalibro);
+    EXPECT_EQ(f.main.page(ui::shell::TabContalibro), journal);
 }
 
 TEST(MainWindow, ClosingStoresTheLayoutsInOrderUnderOneGuard)
@@ -182,8 +182,8 @@ TEST(MainWindow, ClosingStoresTheLayoutsInOrderUnderOneGuard)
         f.failJournalStore = fail;
         f.home.newArchive(QStringLiteral("Casa"));
         f.start();
-        f.main.ribbon()->setCurrentIndex(ui::TabAnagrafiche);
-        f.main.ribbon()->setCurrentIndex(ui::TabContalibro);
+        f.main.ribbon()->setCurrentIndex(ui::shell::TabAnagrafiche);
+        f.main.ribbon()->setCurrentIndex(ui::shell::TabContalibro);
         f.log.calls.clear();
         f.main.close();
         QStringList stores;
@@ -207,20 +207,20 @@ TEST(MainWindow, ChangingArchiveRebuildsThePagesForTheNewArchive)
     f.home.newArchive(QStringLiteral("Casa"));
     const QString studio = f.home.newArchive(QStringLiteral("Studio"));
     {
-        Database db;
+        clb::store::Database db;
         db.open(studio);
         db.exec(QStringLiteral("UPDATE azienda SET denominazione = ?"), {QStringLiteral("Studio Rossi")});
     }
     f.start();
-    f.main.ribbon()->setCurrentIndex(ui::TabContalibro);
-    QPointer<ui::Page> oldJournal = f.main.page(ui::TabContalibro);
+    f.main.ribbon()->setCurrentIndex(ui::shell::TabContalibro);
+    QPointer<ui::kit::Page> oldJournal = f.main.page(ui::shell::TabContalibro);
     openInManager(QStringLiteral("Studio"));
     f.main.GestioneArchivi();
     EXPECT_EQ(f.main.titleText(), QStringLiteral("Contalibro - Vers. [1.5.1.0] <Studio.clb>"));
-    EXPECT_EQ(f.main.ribbon()->currentIndex(), ui::TabHome);
+    EXPECT_EQ(f.main.ribbon()->currentIndex(), ui::shell::TabHome);
     EXPECT_TRUE(oldJournal.isNull());
-    EXPECT_EQ(f.main.page(ui::TabContalibro), nullptr);
-    ui::Page* home = f.main.page(ui::TabHome);
+    EXPECT_EQ(f.main.page(ui::shell::TabContalibro), nullptr);
+    ui::kit::Page* home = f.main.page(ui::shell::TabHome);
     ASSERT_NE(home, nullptr);
     EXPECT_EQ(home->findChild<QLabel*>(QStringLiteral("LDenominazione"))->text(), QStringLiteral("Studio Rossi"));
     EXPECT_FALSE(f.ended);
@@ -236,10 +236,10 @@ TEST(MainWindow, ManagerClosedAfterTheFirstOpeningLeavesNoArchiveButTheProgramGo
     EXPECT_FALSE(f.ended);
     EXPECT_FALSE(f.dm->isOpen());
     EXPECT_EQ(f.main.titleText(), QStringLiteral("Contalibro - Vers. [1.5.1.0]"));
-    EXPECT_EQ(f.main.page(ui::TabHome), nullptr);
+    EXPECT_EQ(f.main.page(ui::shell::TabHome), nullptr);
     EXPECT_FALSE(f.main.findChild<QToolButton*>(QStringLiteral("BPassword"))->isEnabled());
-    f.main.ribbon()->setCurrentIndex(ui::TabContalibro);
-    EXPECT_EQ(f.main.page(ui::TabContalibro), nullptr);
+    f.main.ribbon()->setCurrentIndex(ui::shell::TabContalibro);
+    EXPECT_EQ(f.main.page(ui::shell::TabContalibro), nullptr);
 }
 
 TEST(MainWindow, CompetenceCheckBoxIsWrittenAtOnce)
@@ -256,7 +256,7 @@ TEST(MainWindow, CompetenceCheckBoxIsWrittenAtOnce)
     box->click();
     EXPECT_FALSE(f.dm->analisiPeriodo());
     // backstage buttons whose dialog is missing are disabled; present ones enabled
-    f.main.setDialogRunner(QStringLiteral("TFGestioneConti"), [](ui::AppContext&, QWidget*) {});
+    f.main.setDialogRunner(QStringLiteral("TFGestioneConti"), [](ui::kit::AppContext&, QWidget*) {});
     EXPECT_TRUE(f.main.findChild<QToolButton*>(QStringLiteral("cxButton4"))->isEnabled());
 }
 

@@ -5,13 +5,13 @@
 #include <QListWidget>
 #include <QMenu>
 #include "ShellFixture.h"
-#include "shell/UGestioneArchivi.h"
-#include "shell/UMain.h"
-#include "store/Cipher.h"
+#include "ui/shell/UGestioneArchivi.h"
+#include "ui/shell/UMain.h"
+#include "core/store/Cipher.h"
 
 using namespace clb;
 using namespace clb::test;
-using clb::ui::TFGestioneArchivi;
+using clb::ui::shell::TFGestioneArchivi;
 
 namespace {
 
@@ -19,14 +19,14 @@ struct ManagerFixture : ShellFixture {
     explicit ManagerFixture(const QByteArray& settings = QByteArray())
         : ShellFixture(QDateTime(QDate(2026, 12, 25), QTime(9, 0)), settings) {}
     QString archive(const QString& name) const { return home.archiveDir() + QLatin1Char('/') + name + QStringLiteral(".clb"); }
-    QStringList listed(TFGestioneArchivi& m) const
+    QStringList listed(clb::ui::shell::TFGestioneArchivi& m) const
     {
         QStringList out;
         for (int i = 0; i < m.list()->count(); ++i)
             out << m.list()->item(i)->text();
         return out;
     }
-    void select(TFGestioneArchivi& m, const QString& name) const
+    void select(clb::ui::shell::TFGestioneArchivi& m, const QString& name) const
     {
         const auto items = m.list()->findItems(name, Qt::MatchExactly);
         ASSERT_EQ(items.size(), 1);
@@ -38,7 +38,7 @@ struct ManagerFixture : ShellFixture {
         dm->setPassword(password);
         dm->closeArchive();
     }
-    ui::ShellState state;
+    ui::shell::ShellState state;
 };
 
 // Types `name` into the name dialog and confirms; the dialog is then closed
@@ -63,7 +63,7 @@ void nameDialog(const QString& name, QStringList* seen = nullptr)
 TEST(ArchiveManager, NewArchiveAndAnExistingName)
 {
     ManagerFixture f;
-    TFGestioneArchivi m(f.ctx, f.state);
+    clb::ui::shell::TFGestioneArchivi m(f.ctx, f.state);
     EXPECT_TRUE(f.listed(m).isEmpty());
     QStringList seen;
     nameDialog(QStringLiteral("Casa"), &seen);
@@ -75,7 +75,7 @@ TEST(ArchiveManager, NewArchiveAndAnExistingName)
     // byte for byte the template, still at its own version until first opened
     QFile written(f.archive(QStringLiteral("Casa")));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_EQ(written.readAll(), TDM::templateBytes());
+    EXPECT_EQ(written.readAll(), clb::store::TDM::templateBytes());
 
     seen.clear();
     nameDialog(QStringLiteral("Casa"), &seen);
@@ -87,7 +87,7 @@ TEST(ArchiveManager, NewArchiveAndAnExistingName)
 TEST(ArchiveManager, NameDialogRefusesBadNames)
 {
     ManagerFixture f;
-    TFGestioneArchivi m(f.ctx, f.state);
+    clb::ui::shell::TFGestioneArchivi m(f.ctx, f.state);
     const struct { QString typed; QString message; } cases[] = {
         {QStringLiteral("   "), QStringLiteral("Inserire il nome dell'archivio!")},
         {QStringLiteral(".."), QStringLiteral("Il nome dell'archivio non è valido")},
@@ -116,7 +116,7 @@ TEST(ArchiveManager, RenameMovesTheAttachmentsFolder)
     ManagerFixture f;
     f.home.newArchive(QStringLiteral("Casa"));
     QDir(f.home.archiveDir()).mkpath(QStringLiteral("Casa/cb/7"));
-    TFGestioneArchivi m(f.ctx, f.state);
+    clb::ui::shell::TFGestioneArchivi m(f.ctx, f.state);
 
     click(&m, "BModifica");   // nothing selected
     EXPECT_EQ(f.prompt.lastText(), QStringLiteral("Selezionare un'archivio."));
@@ -146,7 +146,7 @@ TEST(ArchiveManager, BackupRestoreAndDelete)
 {
     ManagerFixture f;
     f.home.newArchive(QStringLiteral("Casa"));
-    TFGestioneArchivi m(f.ctx, f.state);
+    clb::ui::shell::TFGestioneArchivi m(f.ctx, f.state);
     f.select(m, QStringLiteral("Casa"));
 
     const QString target = f.home.path() + QStringLiteral("/Backup/Casa_25-12-2026");   // the dialog adds .clb
@@ -168,30 +168,30 @@ TEST(ArchiveManager, BackupRestoreAndDelete)
 
     // over an existing archive only after Yes
     {
-        Database db;
+        clb::store::Database db;
         db.open(f.archive(QStringLiteral("Casa")));
         db.exec(QStringLiteral("UPDATE azienda SET denominazione = 'dopo il backup'"));
     }
     QFile::copy(backup, f.home.path() + QStringLiteral("/Casa.clb"));
-    for (ui::PromptAnswer answer : {ui::PromptAnswer::No, ui::PromptAnswer::Yes}) {
+    for (ui::kit::PromptAnswer answer : {ui::kit::PromptAnswer::No, ui::kit::PromptAnswer::Yes}) {
         f.prompt.clear();
         f.prompt.files = {f.home.path() + QStringLiteral("/Casa.clb")};
         f.prompt.answers = {answer};
         click(&m, "BRecupera");
         EXPECT_EQ(f.prompt.asked.first().text, QStringLiteral("Attenzione sovrascrivere l'archivio Casa.clb ?"));
-        Database db;
+        clb::store::Database db;
         db.open(f.archive(QStringLiteral("Casa")));
         EXPECT_EQ(db.scalar(QStringLiteral("SELECT denominazione FROM azienda")).toString(),
-                  answer == ui::PromptAnswer::Yes ? QString() : QStringLiteral("dopo il backup"));
+                  answer == ui::kit::PromptAnswer::Yes ? QString() : QStringLiteral("dopo il backup"));
     }
     EXPECT_EQ(f.prompt.lastText(), QStringLiteral("Ripristino eseguito correttamente!"));
 
     f.prompt.clear();
     f.select(m, QStringLiteral("Casa"));
-    f.prompt.answers = {ui::PromptAnswer::Yes};
+    f.prompt.answers = {ui::kit::PromptAnswer::Yes};
     click(&m, "BElimina");
     EXPECT_EQ(f.prompt.asked.first().text, QStringLiteral("Sicuro di eliminare definitivamente l'archivio: Casa.clb?"));
-    EXPECT_EQ(f.prompt.asked.first().icon, ui::PromptIcon::Warning);
+    EXPECT_EQ(f.prompt.asked.first().icon, ui::kit::PromptIcon::Warning);
     EXPECT_EQ(f.prompt.lastText(), QStringLiteral("Archivio eliminato."));
     EXPECT_FALSE(QFile::exists(f.archive(QStringLiteral("Casa"))));
 }
@@ -202,7 +202,7 @@ TEST(ArchiveManager, PasswordPromptAtOpening)
     f.home.newArchive(QStringLiteral("Casa"));
     f.home.newArchive(QStringLiteral("Libero"));
     f.protect(QStringLiteral("Casa"), QStringLiteral("Segreto 1"));
-    TFGestioneArchivi m(f.ctx, f.state);
+    clb::ui::shell::TFGestioneArchivi m(f.ctx, f.state);
     m.show();
 
     // wrong, then other letter case: the field is emptied, nothing said; then Annulla
@@ -244,9 +244,9 @@ TEST(ArchiveManager, OlderEncipheredPasswordIsStillAccepted)
     f.home.newArchive(QStringLiteral("Vecchio"));
     f.dm->ConnectionDB(f.archive(QStringLiteral("Vecchio")));
     f.dm->ConnessioneDB().exec(QStringLiteral("UPDATE impostazioni SET \"password\" = ? WHERE ID = 1"),
-                               {cipher::encryptStr(QStringLiteral("pippo"), f.dm->settings().cipherKey)});
+                               {clb::store::cipher::encryptStr(QStringLiteral("pippo"), f.dm->settings().cipherKey)});
     f.dm->closeArchive();
-    TFGestioneArchivi m(f.ctx, f.state);
+    clb::ui::shell::TFGestioneArchivi m(f.ctx, f.state);
     m.show();
     onModal(QStringLiteral("FPassword"), [](QWidget* p) {
         type(p, "EPassword", QStringLiteral("pippo"));
@@ -266,13 +266,13 @@ TEST(ArchiveManager, ErrorsNameTheFileAndTheManagerStaysUsable)
     broken.write(QByteArray(4096, 'x'));
     broken.close();
     f.home.newArchive(QStringLiteral("Buono"));
-    TFGestioneArchivi m(f.ctx, f.state);
+    clb::ui::shell::TFGestioneArchivi m(f.ctx, f.state);
     m.show();
     f.select(m, QStringLiteral("Rotto"));
     m.OpenArchive();
     ASSERT_EQ(f.prompt.asked.size(), 1);
     EXPECT_EQ(f.prompt.asked[0].caption, QStringLiteral("Contalibro"));
-    EXPECT_EQ(f.prompt.asked[0].icon, ui::PromptIcon::Critical);
+    EXPECT_EQ(f.prompt.asked[0].icon, ui::kit::PromptIcon::Critical);
     EXPECT_TRUE(f.prompt.asked[0].text.contains(QStringLiteral("Rotto.clb"))) << f.prompt.asked[0].text.toStdString();
     EXPECT_TRUE(m.isVisible());
     EXPECT_FALSE(f.dm->isOpen());
@@ -288,7 +288,7 @@ TEST(ArchiveManager, ErrorsNameTheFileAndTheManagerStaysUsable)
 TEST(ArchiveManager, MissingArchiveFolderIsToldByName)
 {
     ManagerFixture f("[Database]\nPath=Altrove\\Archivi\n");
-    TFGestioneArchivi m(f.ctx, f.state);
+    clb::ui::shell::TFGestioneArchivi m(f.ctx, f.state);
     EXPECT_TRUE(f.listed(m).isEmpty());
     QStringList seen;
     nameDialog(QStringLiteral("Casa"), &seen);
@@ -305,7 +305,7 @@ TEST(ArchiveManager, ClosingAtFirstOpeningClearsTheChoice)
     ManagerFixture f;
     f.home.newArchive(QStringLiteral("Casa"));
     f.protect(QStringLiteral("Casa"), QStringLiteral("x"));
-    TFGestioneArchivi m(f.ctx, f.state);
+    clb::ui::shell::TFGestioneArchivi m(f.ctx, f.state);
     m.show();
     onModal(QStringLiteral("FPassword"), [](QWidget* p) { click(p, "BAnnulla"); });
     f.select(m, QStringLiteral("Casa"));

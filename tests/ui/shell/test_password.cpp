@@ -1,6 +1,6 @@
 #include "ShellFixture.h"
-#include "shell/USetPassword.h"
-#include "store/Cipher.h"
+#include "ui/shell/USetPassword.h"
+#include "core/store/Cipher.h"
 
 using namespace clb;
 using namespace clb::test;
@@ -11,7 +11,7 @@ struct Case {
     const char* what;
     QString before;                       // password already set ("" for none)
     QString oldTyped, newTyped, confirmTyped;
-    QList<ui::PromptAnswer> answers;
+    QList<ui::kit::PromptAnswer> answers;
     QString message;                      // last message shown ("" for none)
     QString after;                        // the password that opens the archive afterwards ("" for none)
     bool closed;
@@ -25,7 +25,7 @@ TEST(SetPassword, SetChangeRemoveAndRefuse)
     const QString wrongOld = QStringLiteral("La vecchia password non corrisponde. Ricontrollare!");
     const QString mismatch = QStringLiteral("La nuova password e conferma password non coincidono! Ricontrollare.");
     const QString removeQ = QStringLiteral("Nessuna nuova password inserita, si desidera rimuovere la password dell'archivio?");
-    using A = ui::PromptAnswer;
+    using A = ui::kit::PromptAnswer;
     const Case cases[] = {
         {"set", "", "", "Ab c1", "Ab c1", {}, ok, "Ab c1", true},
         {"change", "uno", "uno", "due", "due", {}, ok, "due", true},
@@ -43,7 +43,7 @@ TEST(SetPassword, SetChangeRemoveAndRefuse)
         if (!c.before.isEmpty())
             f.dm->setPassword(c.before);
         f.prompt.answers = c.answers;
-        ui::TFSetPassword dlg(f.ctx);
+        ui::shell::TFSetPassword dlg(f.ctx);
         EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Password archivio"));
         dlg.show();
         type(&dlg, "EVecchiaPassword", c.oldTyped);
@@ -55,7 +55,7 @@ TEST(SetPassword, SetChangeRemoveAndRefuse)
         EXPECT_EQ(f.dm->hasPassword(), !c.after.isEmpty());
         if (!c.after.isEmpty()) {
             EXPECT_TRUE(f.dm->checkPassword(c.after));
-            EXPECT_TRUE(cipher::isHash(f.dm->storedPassword()));
+            EXPECT_TRUE(clb::store::cipher::isHash(f.dm->storedPassword()));
         }
     }
 }
@@ -66,7 +66,7 @@ TEST(SetPassword, OlderFormIsReplacedByTheHash)
     f.dm->ConnectionDB(f.home.newArchive(QStringLiteral("Casa")));
     f.dm->ConnessioneDB().exec(QStringLiteral("UPDATE impostazioni SET \"password\" = ? WHERE ID = 1"),
                                {f.dm->EncryptStr(QStringLiteral("vecchia"))});
-    ui::TFSetPassword dlg(f.ctx);
+    ui::shell::TFSetPassword dlg(f.ctx);
     dlg.show();
     type(&dlg, "EVecchiaPassword", QStringLiteral("vecchia"));
     type(&dlg, "ENuovaPassword", QStringLiteral("nuova"));

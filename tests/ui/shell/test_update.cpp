@@ -4,11 +4,11 @@
 #include <QTcpSocket>
 #include "ShellFixture.h"
 #include "UpdateServer.h"
-#include "shell/UUpdate.h"
+#include "ui/shell/UUpdate.h"
 
 using namespace clb;
 using namespace clb::test;
-using clb::ui::UpdateChecker;
+using clb::ui::shell::UpdateChecker;
 
 namespace {
 
@@ -20,9 +20,9 @@ struct Outcome {
 
 Outcome runCheck(const QString& base)
 {
-    UpdateChecker checker;
-    QSignalSpy offered(&checker, &UpdateChecker::newVersionAvailable);
-    QSignalSpy finished(&checker, &UpdateChecker::finished);
+    clb::ui::shell::UpdateChecker checker;
+    QSignalSpy offered(&checker, &clb::ui::shell::UpdateChecker::newVersionAvailable);
+    QSignalSpy finished(&checker, &clb::ui::shell::UpdateChecker::finished);
     QElapsedTimer t;
     t.start();
     checker.start(base, QStringLiteral("1.5.1.0"));
@@ -88,7 +88,7 @@ TEST(UpdateCheck, NoServerOrASilentOneEndsQuietly)
 TEST(UpdateCheck, UpdateWindowButtons)
 {
     for (bool now : {true, false}) {
-        ui::TFUpdate dlg(QStringLiteral("http://127.0.0.1/nuova"));
+        ui::shell::TFUpdate dlg(QStringLiteral("http://127.0.0.1/nuova"));
         QString opened;
         bool ended = false;
         dlg.openUrl = [&opened](const QString& u) { opened = u; };
