@@ -45,7 +45,7 @@ void bareSelect(clb::store::Database& db, const QString& like)
 void recompute(const QString& description)
 {
     journal::JournalFilter f;
-    f.period = journal::Period::Tutto;
+    f.period = store::JournalPeriod::Tutto;
     f.operazione = description;
     journal::JournalResult r = journal::CalcolaMov(*g_dm, f);
     auto rows = ui::journalGridRows(r.rows);

@@ -6,8 +6,7 @@
 #include "core/store/Database.h"
 #include "core/store/Dates.h"
 #include "core/store/TDM.h"
-#include <QSqlDriver>
-#include <sqlite3.h>
+#include "core/store/StatementReader.h"
 
 namespace clb::journal {
 
@@ -99,97 +98,6 @@ bool numericKey(const unsigned char* s, int n, qint64* out)
     return true;
 }
 
-// The rows of the list are read straight from the engine's statement: the
-// driver's general path builds a value object for every column of every row,
-// which on a long list costs more than all the rest of the work.
-class RowReader {
-public:
-    RowReader(store::Database& db, const QString& sql, const QVariantList& params)
-    {
-        const QVariant h = db.qt().driver()->handle();
-        if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-            throw store::DbError(QStringLiteral("Nessun archivio aperto."));
-        db_ = *static_cast<sqlite3* const*>(h.constData());
-        const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &st_, nullptr) != SQLITE_OK)
-            fail();
-        int i = 1;
-        for (const QVariant& v : params) {
-            int rc = SQLITE_OK;
-            if (v.isNull()) {
-                rc = sqlite3_bind_null(st_, i);
-            } else if (v.typeId() == QMetaType::QString) {
-                const QString t = v.toString();
-                rc = sqlite3_bind_text16(st_, i, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
-            } else if (v.typeId() == QMetaType::Double) {
-                rc = sqlite3_bind_double(st_, i, v.toDouble());
-            } else {
-                rc = sqlite3_bind_int64(st_, i, v.toLongLong());
-            }
-            if (rc != SQLITE_OK)
-                fail();
-            ++i;
-        }
-    }
-    ~RowReader() { sqlite3_finalize(st_); }
-    RowReader(const RowReader&) = delete;
-    RowReader& operator=(const RowReader&) = delete;
-
-    bool next()
-    {
-        const int rc = sqlite3_step(st_);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc != SQLITE_DONE)
-            fail();
-        return false;
-    }
-    bool isNull(int c) const { return sqlite3_column_type(st_, c) == SQLITE_NULL; }
-    qint64 integer(int c) const { return sqlite3_column_int64(st_, c); }
-    double real(int c) const { return sqlite3_column_double(st_, c); }
-    QString text(int c) const
-    {
-        const void* p = sqlite3_column_text16(st_, c);
-        if (!p)
-            return {};
-        return QString(static_cast<const QChar*>(p), sqlite3_column_bytes16(st_, c) / 2);
-    }
-    const unsigned char* utf8(int c, int* n) const
-    {
-        const unsigned char* p = sqlite3_column_text(st_, c);
-        *n = sqlite3_column_bytes(st_, c);
-        return p;
-    }
-    // The date part of a stored date, quickly for the archive's own form.
-    QDate date(int c) const
-    {
-        if (isNull(c))
-            return {};
-        int n = 0;
-        const unsigned char* p = utf8(c, &n);
-        if (p && n >= 10 && p[4] == '-' && p[7] == '-') {
-            auto num = [&](int from, int len) {
-                int r = 0;
-                for (int i = from; i < from + len; ++i) {
-                    if (p[i] < '0' || p[i] > '9')
-                        return -1;
-                    r = r * 10 + (p[i] - '0');
-                }
-                return r;
-            };
-            const int y = num(0, 4), m = num(5, 2), d = num(8, 2);
-            if (y >= 0 && m >= 0 && d >= 0 && QDate::isValid(y, m, d))
-                return QDate(y, m, d);
-        }
-        return store::dates::fromDb(text(c)).date();
-    }
-
-private:
-    [[noreturn]] void fail() const { throw store::DbError(QString::fromUtf8(sqlite3_errmsg(db_))); }
-    sqlite3* db_ = nullptr;
-    sqlite3_stmt* st_ = nullptr;
-};
-
 // dd/mm/yyyy without the general formatter: it runs once per row.
 QString italianDate(const QDate& d)
 {
@@ -226,23 +134,6 @@ QHash<qint64, QString> nameMap(store::Database& db, const QString& sql, int widt
 
 } // namespace
 
-QString periodCaption(Period p)
-{
-    switch (p) {
-    case Period::Oggi: return QStringLiteral("Oggi");
-    case Period::SettimanaCorrente: return QStringLiteral("Settimana corrente");
-    case Period::MeseCorrente: return QStringLiteral("Mese corrente");
-    case Period::Ultimi30Giorni: return QStringLiteral("Ultimi 30 giorni");
-    case Period::MeseScorso: return QStringLiteral("Mese scorso");
-    case Period::UltimoSemestre: return QStringLiteral("Ultimo semestre");
-    case Period::AnnoCorrente: return QStringLiteral("Anno corrente");
-    case Period::AnnoScorso: return QStringLiteral("Anno scorso");
-    case Period::Tutto: return QStringLiteral("Tutto");
-    case Period::Personalizzato: return QStringLiteral("Periodo personalizzato");
-    }
-    return {};
-}
-
 QString tipoMovimentoText(int tipo)
 {
     static const QString entrata = QStringLiteral("Entrata");
@@ -250,94 +141,67 @@ QString tipoMovimentoText(int tipo)
     return tipo == 0 ? entrata : uscita;
 }
 
-PeriodBounds periodBounds(Period p, const QDateTime& now, const QDate& dal, const QDate& al)
-{
-    const QDate today = now.date();
-    switch (p) {
-    case Period::Oggi:
-        return {today, today};
-    case Period::SettimanaCorrente: {
-        const QDate monday = today.addDays(1 - today.dayOfWeek());
-        return {monday, monday.addDays(6)};
-    }
-    case Period::MeseCorrente:
-        return {store::dates::startOfMonth(today, 0).date(), store::dates::endOfMonth(today, 0).date()};
-    case Period::Ultimi30Giorni:
-        return {now.addSecs(-720LL * 3600).date(), today};
-    case Period::MeseScorso:
-        return {store::dates::startOfMonth(today, -1).date(), store::dates::endOfMonth(today, -1).date()};
-    case Period::UltimoSemestre:
-        return {store::dates::startOfMonth(today, -6).date(), today};
-    case Period::AnnoCorrente:
-        return {QDate(today.year(), 1, 1), QDate(today.year(), 12, 31)};
-    case Period::AnnoScorso: {
-        const QDate y = today.addMonths(-12);
-        return {QDate(y.year(), 1, 1), QDate(y.year(), 12, 31)};
-    }
-    case Period::Tutto:
-        return {};
-    case Period::Personalizzato:
-        return {dal.isValid() ? dal : today, al.isValid() ? al : today};
-    }
-    return {};
-}
+namespace {
 
-JournalResult CalcolaMov(store::TDM& dm, const JournalFilter& filter)
+// Opening balances: the chosen account's, or all of them; no other filter.
+store::Money openingBalances(store::Database& db, const JournalFilter& filter)
 {
-    store::Database& db = dm.ConnessioneDB();
-    JournalResult r;
-    r.analisiPeriodo = dm.analisiPeriodo();
-    r.bounds = periodBounds(filter.period, dm.clock().now(), filter.dal, filter.al);
-    const Clause f = filterClause(filter);
-
-    // Opening balances: the chosen account's, or all of them; no other filter.
     if (filter.conto)
-        r.opening = sumCents(db.scalar(QStringLiteral(
+        return sumCents(db.scalar(QStringLiteral(
             "SELECT SUM(CAST(round(round2(saldo_iniziale) * 100) AS INTEGER)) FROM tab_conti WHERE ID = ?"),
             {*filter.conto}));
-    else
-        r.opening = sumCents(db.scalar(QStringLiteral(
-            "SELECT SUM(CAST(round(round2(saldo_iniziale) * 100) AS INTEGER)) FROM tab_conti")));
+    return sumCents(db.scalar(QStringLiteral(
+        "SELECT SUM(CAST(round(round2(saldo_iniziale) * 100) AS INTEGER)) FROM tab_conti")));
+}
 
-    // Carried-forward receipts and payments up to the end of the day before
-    // the period, through the same filter. Sums are made in whole cents so
-    // they are exact.
-    store::Money rip;
-    if (!r.bounds.all()) {
-        store::Query q(db, QStringLiteral(
-            "SELECT SUM(CASE WHEN contalibro.tipo_movimento = 0 THEN CAST(round(round2(contalibro.importo) * 100) AS INTEGER) END),"
-            " SUM(CASE WHEN contalibro.tipo_movimento = 1 THEN CAST(round(round2(contalibro.importo) * 100) AS INTEGER) END)"
-            " FROM contalibro INNER JOIN tab_conti ON tab_conti.ID = contalibro.ID_conto"
-            " WHERE contalibro.tipo_movimento IN (0, 1) AND contalibro.data_operazione <= ?") + f.sql);
-        q.bind(store::dates::endOfDay(r.bounds.start.addDays(-1)));
-        for (const QVariant& v : f.params)
-            q.bind(v);
-        q.exec();
-        if (q.next())
-            rip = sumCents(q.value(0)) - sumCents(q.value(1));
-    }
-    r.carried = r.opening + rip;
+// Receipts minus payments up to the end of the day before the period, through
+// the same filter; nothing for "Tutto". Sums are made in whole cents so they
+// are exact.
+store::Money carriedForward(store::Database& db, const store::PeriodBounds& bounds, const Clause& f)
+{
+    if (bounds.all())
+        return {};
+    store::Query q(db, QStringLiteral(
+        "SELECT SUM(CASE WHEN contalibro.tipo_movimento = 0 THEN CAST(round(round2(contalibro.importo) * 100) AS INTEGER) END),"
+        " SUM(CASE WHEN contalibro.tipo_movimento = 1 THEN CAST(round(round2(contalibro.importo) * 100) AS INTEGER) END)"
+        " FROM contalibro INNER JOIN tab_conti ON tab_conti.ID = contalibro.ID_conto"
+        " WHERE contalibro.tipo_movimento IN (0, 1) AND contalibro.data_operazione <= ?") + f.sql);
+    q.bind(bounds.dbBeforeStart());
+    for (const QVariant& v : f.params)
+        q.bind(v);
+    q.exec();
+    return q.next() ? sumCents(q.value(0)) - sumCents(q.value(1)) : store::Money();
+}
 
-    // Labels.
-    const QString amount = dm.currency(r.carried);
+// The texts above the list (the page sets them in its own markup).
+void labels(JournalResult& r, const QString& amount)
+{
     const QString fiveSpaces = QStringLiteral("     ");
-    const QString fiveNbsp = QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;");
-    QString balanceHead;
     if (r.bounds.all()) {
         r.periodLabel = QStringLiteral("Periodo selezionato: Tutto");
-        balanceHead = QStringLiteral("Saldo");
-        r.balanceLabelPlain = balanceHead + QLatin1Char(' ') + fiveSpaces + amount + QLatin1Char(' ');
-        balanceHead += QStringLiteral("&nbsp;");
+        r.balanceHead = QStringLiteral("Saldo ");
     } else {
         r.periodLabel = QStringLiteral("Periodo selezionato: ") + store::dates::toItalian(r.bounds.start)
             + QStringLiteral(" al ") + store::dates::toItalian(r.bounds.end);
-        balanceHead = QStringLiteral("Saldo al ") + store::dates::toItalian(r.bounds.start.addDays(-1));
-        r.balanceLabelPlain = balanceHead + fiveSpaces + amount + QLatin1Char(' ');
+        r.balanceHead = QStringLiteral("Saldo al ") + store::dates::toItalian(r.bounds.start.addDays(-1));
     }
-    r.periodLabelHtml = QStringLiteral("<p align=\"left\">") + r.periodLabel.toHtmlEscaped() + QStringLiteral("</p>");
-    r.balanceLabelHtml = QStringLiteral("<p align=\"right\">") + balanceHead + QStringLiteral("<b>") + fiveNbsp
-        + amount.toHtmlEscaped() + QStringLiteral("</b>&nbsp;</p>");
+    r.balanceAmount = amount;
+    r.balanceLabelPlain = r.balanceHead + fiveSpaces + amount + QLatin1Char(' ');
+}
 
+// The rows as read, with the sort key of each: the date and time as a number
+// (with the ID for ties), and the stored text of dates in another shape.
+struct ReadRows {
+    std::vector<JournalRow> rows;
+    std::vector<std::pair<qint64, qint64>> numericKeys;
+    std::vector<std::pair<size_t, QString>> oddKeys;
+};
+
+// The rows that pass the filter and the period, with the other account of a
+// transfer without description joined in. Movements whose account is gone
+// are left out. The engine returns them in table order; orderRows sorts them.
+ReadRows readRows(store::Database& db, const Clause& f, const store::PeriodBounds& bounds, bool analisiPeriodo)
+{
     // Names by key: the list shares these texts instead of reading them per row.
     const QHash<qint64, QString> conti = nameMap(db, QStringLiteral("SELECT ID, nome FROM tab_conti"), kContoWidth);
     const QHash<qint64, QString> categorie = nameMap(db, QStringLiteral(
@@ -347,10 +211,6 @@ JournalResult CalcolaMov(store::TDM& dm, const JournalFilter& filter)
     const QHash<qint64, QString> anagrafiche = nameMap(db, QStringLiteral(
         "SELECT ID, denominazione || ' (' || codice || ')' FROM anagrafiche"), kDenominazioneWidth);
 
-    // The rows, with the other account of a transfer without description
-    // joined in. Movements whose account is gone are left out. The engine
-    // returns them in table order; they are sorted here by date and time
-    // (then ID), which costs far less than the engine's sorter on wide rows.
     QString sql = QStringLiteral(
         "SELECT contalibro.ID, contalibro.tipo_movimento, contalibro.data_operazione, contalibro.ID_conto,"
         " contalibro.ID_categoria, contalibro.ID_controparte, contalibro.operazione, contalibro.importo,"
@@ -364,27 +224,25 @@ JournalResult CalcolaMov(store::TDM& dm, const JournalFilter& filter)
         " FROM contalibro INNER JOIN tab_conti ON tab_conti.ID = contalibro.ID_conto"
         " WHERE contalibro.tipo_movimento IN (0, 1)");
     sql += f.sql;
-    if (!r.bounds.all())
+    if (!bounds.all())
         sql += QStringLiteral(" AND contalibro.data_operazione BETWEEN ? AND ?");
 
     // The competence dates are read only while the analysis is on.
-    QVariantList params{r.analisiPeriodo ? 1 : 0, r.analisiPeriodo ? 1 : 0};
+    QVariantList params{analisiPeriodo ? 1 : 0, analisiPeriodo ? 1 : 0};
     params += f.params;
-    if (!r.bounds.all())
-        params << store::dates::startOfDay(r.bounds.start) << store::dates::endOfDay(r.bounds.end);
-    RowReader q(db, sql, params);
+    if (!bounds.all())
+        params << bounds.dbStart() << bounds.dbEnd();
+    store::StatementReader q(db, sql, params);
 
     static const QString deposito = QStringLiteral("[Deposito sul conto: ");
     static const QString prelievo = QStringLiteral("[Prelievo dal conto: ");
     static const QString dataDoc = QStringLiteral("Data Doc.: ");
+    ReadRows out;
     // Room for every movement there can be (IDs only grow; capped against a
     // stray huge ID), so the rows are not moved while they are read; room
     // that is never written costs nothing.
-    std::vector<JournalRow> rows;
     const qint64 maxId = db.scalar(QStringLiteral("SELECT MAX(ID) FROM contalibro")).toLongLong();
-    rows.reserve(size_t(std::clamp<qint64>(maxId, 0, 2000000)));
-    std::vector<std::pair<qint64, qint64>> numericKeys;   // date and time as a number, with the ID
-    std::vector<std::pair<size_t, QString>> oddKeys;      // dates stored in another shape
+    out.rows.reserve(size_t(std::clamp<qint64>(maxId, 0, 2000000)));
     while (q.next()) {
         JournalRow row;
         row.id = q.integer(0);
@@ -393,8 +251,8 @@ JournalResult CalcolaMov(store::TDM& dm, const JournalFilter& filter)
         const unsigned char* when = q.utf8(2, &n);
         qint64 k = 0;
         if (!numericKey(when, n, &k))
-            oddKeys.emplace_back(rows.size(), q.text(2));
-        numericKeys.emplace_back(k, row.id);
+            out.oddKeys.emplace_back(out.rows.size(), q.text(2));
+        out.numericKeys.emplace_back(k, row.id);
         row.dataOperazione = q.date(2);
         row.conto = conti.value(q.integer(3));
         row.categoria = categorie.value(q.integer(4));
@@ -421,29 +279,35 @@ JournalResult CalcolaMov(store::TDM& dm, const JournalFilter& filter)
         } else {
             row.riferimentoDataDoc = row.riferimento;
         }
-        if (r.analisiPeriodo) {
+        if (analisiPeriodo) {
             row.competenzaInizio = q.date(11);
             row.competenzaFine = q.date(12);
         }
-        rows.push_back(std::move(row));
+        out.rows.push_back(std::move(row));
     }
+    return out;
+}
 
-    // Date order (the stored text compares as the engine would), ID for ties.
+// Date order (the stored text compares as the engine would), ID for ties;
+// sorting here costs far less than the engine's sorter on wide rows.
+std::vector<JournalRow> orderRows(ReadRows read)
+{
+    std::vector<JournalRow>& rows = read.rows;
     std::vector<int> order(rows.size());
     std::iota(order.begin(), order.end(), 0);
-    if (oddKeys.empty()) {
-        auto before = [&](int a, int b) { return numericKeys[size_t(a)] < numericKeys[size_t(b)]; };
+    if (read.oddKeys.empty()) {
+        auto before = [&](int a, int b) { return read.numericKeys[size_t(a)] < read.numericKeys[size_t(b)]; };
         if (!std::is_sorted(order.begin(), order.end(), before))
             std::sort(order.begin(), order.end(), before);
     } else {
         // Some date is stored in another shape: compare every one as text.
         std::vector<QString> keys(rows.size());
         for (size_t i = 0; i < rows.size(); ++i) {
-            const qint64 k = numericKeys[i].first;
+            const qint64 k = read.numericKeys[i].first;
             keys[i] = QString::asprintf("%04lld-%02lld-%02lld %02lld:%02lld:%02lld", k / 10000000000LL,
                                         k / 100000000 % 100, k / 1000000 % 100, k / 10000 % 100, k / 100 % 100, k % 100);
         }
-        for (const auto& [i, text] : oddKeys)
+        for (const auto& [i, text] : read.oddKeys)
             keys[i] = text;
         auto before = [&](int a, int b) {
             const int c = QString::compare(keys[size_t(a)], keys[size_t(b)], Qt::CaseSensitive);
@@ -468,14 +332,37 @@ JournalResult CalcolaMov(store::TDM& dm, const JournalFilter& filter)
             at = from;
         }
     }
-    store::Money s = r.carried;
+    return std::move(rows);
+}
+
+// Each row's balance after it, starting from the carried-forward balance;
+// returns the closing balance.
+store::Money runningBalance(std::vector<JournalRow>& rows, store::Money carried)
+{
+    store::Money s = carried;
     for (JournalRow& row : rows) {
         s += row.entrate;
         s -= row.uscite;
         row.saldo = s;
     }
-    r.rows = std::move(rows);
-    r.closing = s;
+    return s;
+}
+
+} // namespace
+
+JournalResult CalcolaMov(store::TDM& dm, const JournalFilter& filter)
+{
+    store::Database& db = dm.ConnessioneDB();
+    JournalResult r;
+    r.analisiPeriodo = dm.analisiPeriodo();
+    r.bounds = store::periodBounds(filter.period, dm.clock(), filter.dal, filter.al);
+    const Clause f = filterClause(filter);
+
+    r.opening = openingBalances(db, filter);
+    r.carried = r.opening + carriedForward(db, r.bounds, f);
+    labels(r, dm.currency(r.carried));
+    r.rows = orderRows(readRows(db, f, r.bounds, r.analisiPeriodo));
+    r.closing = runningBalance(r.rows, r.carried);
     return r;
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 #include "core/store/Money.h"
+#include "core/store/Periods.h"
 
 namespace clb::store {
 class Database;
@@ -12,40 +13,11 @@ class TDM;
 }
 namespace clb::journal {
 
-// The ten period choices of the journal page, in the order of its panel.
-enum class Period {
-    Oggi,
-    SettimanaCorrente,
-    MeseCorrente,
-    Ultimi30Giorni,
-    MeseScorso,
-    UltimoSemestre,
-    AnnoCorrente,
-    AnnoScorso,
-    Tutto,
-    Personalizzato,
-};
-
-// The captions of the choices, in panel order.
-QString periodCaption(Period p);
-constexpr int kPeriodCount = 10;
-
 enum class TipoFiltro { Tutti, Entrate, Uscite };
-
-// First and last day of a period; both invalid for "Tutto".
-struct PeriodBounds {
-    QDate start;
-    QDate end;
-    bool all() const { return !start.isValid(); }
-};
-
-// The bounds of a choice on the given clock. For the custom period an empty
-// "Dal" or "al" counts as today.
-PeriodBounds periodBounds(Period p, const QDateTime& now, const QDate& dal = {}, const QDate& al = {});
 
 // The filter panel's state.
 struct JournalFilter {
-    Period period = Period::MeseCorrente;
+    store::JournalPeriod period = store::JournalPeriod::MeseCorrente;
     QDate dal, al;                          // custom period
     QString operazione;                     // searched inside the description, as typed
     std::optional<qint64> controparte;
@@ -81,14 +53,14 @@ struct JournalRow {
 // What one recomputation gives the page.
 struct JournalResult {
     std::vector<JournalRow> rows;
-    PeriodBounds bounds;
+    store::PeriodBounds bounds;
     store::Money opening;          // opening balances counted
     store::Money carried;          // carried-forward balance B
     store::Money closing;          // closing balance S
     QString periodLabel;            // "Periodo selezionato: ..."
     QString balanceLabelPlain;      // "Saldo al dd/mm/yyyy     € x "
-    QString balanceLabelHtml;       // the same, five spaces and amount in bold
-    QString periodLabelHtml;
+    QString balanceHead;            // its two parts: "Saldo al dd/mm/yyyy" ("Saldo " for "Tutto")
+    QString balanceAmount;          // and the carried-forward balance, "€ x"
     bool analisiPeriodo = false;
 };
 

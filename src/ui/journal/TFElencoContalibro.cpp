@@ -210,23 +210,23 @@ QWidget* TFElencoContalibro::buildFilters()
     auto* pl = new QGridLayout(gp);
     pl->setVerticalSpacing(2);
     period_ = new QButtonGroup(this);
-    for (int i = 0; i < clb::journal::kPeriodCount; ++i) {
-        auto* rb = new QRadioButton(clb::journal::periodCaption(clb::journal::Period(i)), gp);
+    for (int i = 0; i < store::kJournalPeriodCount; ++i) {
+        auto* rb = new QRadioButton(store::periodCaption(store::JournalPeriod(i)), gp);
         rb->setObjectName(QStringLiteral("RBPeriodo%1").arg(i));
         period_->addButton(rb, i);
         pl->addWidget(rb, i, 0, 1, 2);
     }
-    period_->button(int(clb::journal::Period::MeseCorrente))->setChecked(true);
+    period_->button(int(store::JournalPeriod::MeseCorrente))->setChecked(true);
     dateStart_ = makeDateEdit(QStringLiteral("cxDateStart"), gp);
     dateEnd_ = makeDateEdit(QStringLiteral("cxDateEnd"), gp);
     dateStart_->installEventFilter(clearer);
     dateEnd_->installEventFilter(clearer);
     dateStart_->setEnabled(false);
     dateEnd_->setEnabled(false);
-    pl->addWidget(new QLabel(QStringLiteral("Dal"), gp), clb::journal::kPeriodCount, 0);
-    pl->addWidget(dateStart_, clb::journal::kPeriodCount, 1);
-    pl->addWidget(new QLabel(QStringLiteral("al"), gp), clb::journal::kPeriodCount + 1, 0);
-    pl->addWidget(dateEnd_, clb::journal::kPeriodCount + 1, 1);
+    pl->addWidget(new QLabel(QStringLiteral("Dal"), gp), store::kJournalPeriodCount, 0);
+    pl->addWidget(dateStart_, store::kJournalPeriodCount, 1);
+    pl->addWidget(new QLabel(QStringLiteral("al"), gp), store::kJournalPeriodCount + 1, 0);
+    pl->addWidget(dateEnd_, store::kJournalPeriodCount + 1, 1);
     pl->setColumnStretch(1, 1);
     v->addWidget(gp);
 
@@ -388,7 +388,7 @@ void TFElencoContalibro::setupGrid()
 clb::journal::JournalFilter TFElencoContalibro::filter() const
 {
     clb::journal::JournalFilter f;
-    f.period = clb::journal::Period(std::max(0, period_->checkedId()));
+    f.period = store::JournalPeriod(std::max(0, period_->checkedId()));
     f.dal = dateOf(dateStart_);
     f.al = dateOf(dateEnd_);
     f.operazione = operazione_->text();
@@ -410,7 +410,7 @@ void TFElencoContalibro::filterChanged()
 
 void TFElencoContalibro::periodChanged()
 {
-    const bool custom = period_->checkedId() == int(clb::journal::Period::Personalizzato);
+    const bool custom = period_->checkedId() == int(store::JournalPeriod::Personalizzato);
     {
         QSignalBlocker b1(dateStart_), b2(dateEnd_);
         if (custom) {
@@ -492,7 +492,7 @@ void TFElencoContalibro::CalcolaMov()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct Restore { ~Restore() { QApplication::restoreOverrideCursor(); } } restore;
 
-    const bool custom = period_->checkedId() == int(clb::journal::Period::Personalizzato);
+    const bool custom = period_->checkedId() == int(store::JournalPeriod::Personalizzato);
     if (custom) {
         QSignalBlocker b1(dateStart_), b2(dateEnd_);
         const QDate today = ctx_.dm->clock().today();
@@ -513,8 +513,11 @@ void TFElencoContalibro::CalcolaMov()
         analisi_ = result_.analisiPeriodo;
         grid_->applyColumnRules();
     }
-    lPeriodo_->setText(result_.periodLabelHtml);
-    lSaldo_->setText(result_.balanceLabelHtml);
+    lPeriodo_->setText(QStringLiteral("<p align=\"left\">") + result_.periodLabel.toHtmlEscaped() + QStringLiteral("</p>"));
+    // Five spaces and the balance in bold, one space after them.
+    lSaldo_->setText(QStringLiteral("<p align=\"right\">") + result_.balanceHead.toHtmlEscaped()
+                     + QStringLiteral("<b>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;") + result_.balanceAmount.toHtmlEscaped()
+                     + QStringLiteral("</b>&nbsp;</p>"));
     showFooterBalance();
 }
 

@@ -5,6 +5,7 @@
 
 using namespace clb;
 using namespace clb::journal;
+using clb::store::JournalPeriod;
 using clb::test::at;
 using clb::test::JournalArchive;
 
@@ -74,29 +75,29 @@ TEST(JournalQuery, CarriedForwardRunningAndClosingBalance)
          [](JournalFilter& f) { f.tipo = TipoFiltro::Entrate; }, 1160, {1360, 1400}, {}},
         {"type Uscite", [](JournalFilter& f) { f.tipo = TipoFiltro::Uscite; }, 1052, {1022, 982, 977}, {}},
         {"main category with subcategories",
-         [&](JournalFilter& f) { f.period = Period::Tutto; f.categoria = j.casa; f.includiSottocategorie = true; },
+         [&](JournalFilter& f) { f.period = JournalPeriod::Tutto; f.categoria = j.casa; f.includiSottocategorie = true; },
          1100, {1080, 1050, 1045}, QString::fromUtf8("Saldo      € 1.100,00 ")},
         {"main category alone",
-         [&](JournalFilter& f) { f.period = Period::Tutto; f.categoria = j.casa; }, 1100, {1070}, {}},
+         [&](JournalFilter& f) { f.period = JournalPeriod::Tutto; f.categoria = j.casa; }, 1100, {1070}, {}},
         {"subcategory",
-         [&](JournalFilter& f) { f.period = Period::Tutto; f.categoria = j.affitto; }, 1100, {1080}, {}},
+         [&](JournalFilter& f) { f.period = JournalPeriod::Tutto; f.categoria = j.affitto; }, 1100, {1080}, {}},
         {"main category with subcategories, carried forward through the filter",
          [&](JournalFilter& f) { f.categoria = j.casa; f.includiSottocategorie = true; }, 1080, {1050, 1045}, {}},
         {"Ultimi 30 giorni: 31 calendar days",
-         [](JournalFilter& f) { f.period = Period::Ultimi30Giorni; }, 1147,
+         [](JournalFilter& f) { f.period = JournalPeriod::Ultimi30Giorni; }, 1147,
          {1132, 1112, 1102, 1112, 1082, 1282, 1242, 1282, 1277},
          QString::fromUtf8("Saldo al 14/04/2026     € 1.147,00 ")},
         {"custom period reversed: empty, carried forward to the day before Dal",
-         [](JournalFilter& f) { f.period = Period::Personalizzato; f.dal = QDate(2026, 5, 10); f.al = QDate(2026, 5, 1); },
+         [](JournalFilter& f) { f.period = JournalPeriod::Personalizzato; f.dal = QDate(2026, 5, 10); f.al = QDate(2026, 5, 1); },
          1082, {}, QString::fromUtf8("Saldo al 09/05/2026     € 1.082,00 ")},
         {"June: a movement of a deleted account counts nowhere",
-         [](JournalFilter& f) { f.period = Period::Personalizzato; f.dal = QDate(2026, 6, 1); f.al = QDate(2026, 6, 30); },
+         [](JournalFilter& f) { f.period = JournalPeriod::Personalizzato; f.dal = QDate(2026, 6, 1); f.al = QDate(2026, 6, 30); },
          1277, {1278}, {}},
-        {"counterparty", [&](JournalFilter& f) { f.period = Period::Tutto; f.controparte = j.rossi; }, 1100, {1070}, {}},
-        {"reference", [](JournalFilter& f) { f.period = Period::Tutto; f.riferimento = "f/"; }, 1100, {1300}, {}},
-        {"document date", [](JournalFilter& f) { f.period = Period::Tutto; f.dataDocumento = QDate(2026, 5, 8); }, 1100, {1300}, {}},
+        {"counterparty", [&](JournalFilter& f) { f.period = JournalPeriod::Tutto; f.controparte = j.rossi; }, 1100, {1070}, {}},
+        {"reference", [](JournalFilter& f) { f.period = JournalPeriod::Tutto; f.riferimento = "f/"; }, 1100, {1300}, {}},
+        {"document date", [](JournalFilter& f) { f.period = JournalPeriod::Tutto; f.dataDocumento = QDate(2026, 5, 8); }, 1100, {1300}, {}},
         {"Tutto with Cassa",
-         [&](JournalFilter& f) { f.period = Period::Tutto; f.conto = j.cassa; }, 100, {150, 147, 132, 112, 102, 142, 143}, {}},
+         [&](JournalFilter& f) { f.period = JournalPeriod::Tutto; f.conto = j.cassa; }, 100, {150, 147, 132, 112, 102, 142, 143}, {}},
     };
     for (const Case& c : cases) {
         JournalFilter f;
@@ -118,7 +119,7 @@ TEST(JournalQuery, RowFieldsAndTransferCaptions)
     JournalResult r = CalcolaMov(*j.dm, f);
     ASSERT_EQ(r.rows.size(), 5u);
     EXPECT_EQ(r.periodLabel, "Periodo selezionato: 01/05/2026 al 31/05/2026");
-    EXPECT_TRUE(r.balanceLabelHtml.contains("<b>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;"));
+    EXPECT_EQ(r.balanceHead, "Saldo al 30/04/2026");
 
     const JournalRow& e = r.rows[0];
     EXPECT_EQ(e.id, j.idE);
@@ -144,7 +145,7 @@ TEST(JournalQuery, RowFieldsAndTransferCaptions)
     EXPECT_EQ(r.rows[4].categoria, "Casa -> Bollette");
 
     // With a description both legs show it.
-    f.period = Period::MeseScorso;
+    f.period = JournalPeriod::MeseScorso;
     r = CalcolaMov(*j.dm, f);
     QStringList texts;
     for (const JournalRow& row : r.rows)
@@ -154,7 +155,7 @@ TEST(JournalQuery, RowFieldsAndTransferCaptions)
 
     // Competence dates only while the analysis is on.
     j.db().exec("UPDATE contalibro SET data_competenza_inizio = '2026-01-01 00:00:00' WHERE ID = ?", {j.idE});
-    f.period = Period::MeseCorrente;
+    f.period = JournalPeriod::MeseCorrente;
     EXPECT_FALSE(CalcolaMov(*j.dm, f).rows[0].competenzaInizio.isValid());
     j.dm->setAnalisiPeriodo(true);
     EXPECT_EQ(CalcolaMov(*j.dm, f).rows[0].competenzaInizio, QDate(2026, 1, 1));
@@ -178,7 +179,7 @@ TEST(JournalQuery, TextFiltersAreValuesWithWildcards)
     };
     for (const Case& c : cases) {
         JournalFilter f;
-        f.period = Period::Tutto;
+        f.period = JournalPeriod::Tutto;
         f.operazione = c.typed;
         const JournalResult r = CalcolaMov(*j.dm, f);
         QList<qint64> ids;
@@ -189,40 +190,6 @@ TEST(JournalQuery, TextFiltersAreValuesWithWildcards)
         else
             EXPECT_EQ(ids, c.ids) << c.typed.toStdString();
     }
-}
-
-TEST(JournalQuery, PeriodChoicesOnFixedDates)
-{
-    struct Case {
-        QDateTime now;
-        Period p;
-        QDate start, end;
-    };
-    const QDateTime may15 = at(2026, 5, 15, 10, 30);
-    const QList<Case> cases = {
-        {may15, Period::Oggi, {2026, 5, 15}, {2026, 5, 15}},
-        {may15, Period::SettimanaCorrente, {2026, 5, 11}, {2026, 5, 17}},
-        {at(2026, 5, 17, 23, 0), Period::SettimanaCorrente, {2026, 5, 11}, {2026, 5, 17}},
-        {at(2026, 1, 5), Period::SettimanaCorrente, {2026, 1, 5}, {2026, 1, 11}},
-        {may15, Period::MeseCorrente, {2026, 5, 1}, {2026, 5, 31}},
-        {may15, Period::Ultimi30Giorni, {2026, 4, 15}, {2026, 5, 15}},
-        {may15, Period::MeseScorso, {2026, 4, 1}, {2026, 4, 30}},
-        {at(2026, 3, 31), Period::MeseScorso, {2026, 2, 1}, {2026, 2, 28}},
-        {at(2026, 1, 5), Period::MeseScorso, {2025, 12, 1}, {2025, 12, 31}},
-        {may15, Period::UltimoSemestre, {2025, 11, 1}, {2026, 5, 15}},
-        {at(2026, 8, 31), Period::UltimoSemestre, {2026, 2, 1}, {2026, 8, 31}},
-        {may15, Period::AnnoCorrente, {2026, 1, 1}, {2026, 12, 31}},
-        {at(2024, 2, 29), Period::AnnoScorso, {2023, 1, 1}, {2023, 12, 31}},
-    };
-    for (const Case& c : cases) {
-        const PeriodBounds b = periodBounds(c.p, c.now);
-        EXPECT_EQ(b.start, c.start) << periodCaption(c.p).toStdString() << " " << c.now.toString().toStdString();
-        EXPECT_EQ(b.end, c.end) << periodCaption(c.p).toStdString() << " " << c.now.toString().toStdString();
-    }
-    EXPECT_TRUE(periodBounds(Period::Tutto, may15).all());
-    const PeriodBounds custom = periodBounds(Period::Personalizzato, may15, QDate(2026, 2, 3), QDate());
-    EXPECT_EQ(custom.start, QDate(2026, 2, 3));
-    EXPECT_EQ(custom.end, QDate(2026, 5, 15));   // an empty "al" is today
 }
 
 TEST(JournalQuery, CategoryFilterListOrder)

@@ -7,6 +7,7 @@
 
 using namespace clb;
 using namespace clb::journal;
+using clb::store::JournalPeriod;
 using clb::test::at;
 using clb::test::JournalArchive;
 
@@ -83,7 +84,7 @@ struct Reference {
     {
         JournalResult r;
         r.analisiPeriodo = dm.analisiPeriodo();
-        r.bounds = periodBounds(f.period, dm.clock().now(), f.dal, f.al);
+        r.bounds = store::periodBounds(f.period, dm.clock(), f.dal, f.al);
         {
             clb::store::Query q(db, "SELECT ID, saldo_iniziale FROM tab_conti");
             q.exec();
@@ -244,21 +245,21 @@ TEST(JournalQuery, SameAsRowByRowOnAVariedArchive)
     Reference ref{a.db(), *a.dm};
 
     std::vector<std::pair<std::string, JournalFilter>> filters;
-    for (int p = 0; p < kPeriodCount; ++p) {
+    for (int p = 0; p < store::kJournalPeriodCount; ++p) {
         JournalFilter f;
-        f.period = Period(p);
+        f.period = JournalPeriod(p);
         f.dal = QDate(2025, 6, 10);
         f.al = QDate(2025, 9, 30);
-        filters.push_back({periodCaption(f.period).toStdString(), f});
+        filters.push_back({store::periodCaption(f.period).toStdString(), f});
     }
     auto add = [&](const std::string& name, auto set) {
-        for (Period p : {Period::Tutto, Period::AnnoScorso, Period::Personalizzato}) {
+        for (JournalPeriod p : {JournalPeriod::Tutto, JournalPeriod::AnnoScorso, JournalPeriod::Personalizzato}) {
             JournalFilter f;
             f.period = p;
             f.dal = QDate(2025, 12, 20);
             f.al = QDate(2026, 2, 3);
             set(f);
-            filters.push_back({name + " / " + periodCaption(p).toStdString(), f});
+            filters.push_back({name + " / " + store::periodCaption(p).toStdString(), f});
         }
     };
     add("Entrate", [](JournalFilter& f) { f.tipo = TipoFiltro::Entrate; });

@@ -89,6 +89,7 @@ TEST(JournalPage, ListLabelsFootersAndColours)
     ASSERT_EQ(p->grid()->rowCount(), 5);
     EXPECT_EQ(plain(p->findChild<QLabel*>("LPeriodo")), "Periodo selezionato: 01/05/2026 al 31/05/2026");
     EXPECT_EQ(plain(p->findChild<QLabel*>("LSaldo")), QString::fromUtf8("Saldo al 30/04/2026     € 1.130,00 "));
+    EXPECT_TRUE(p->findChild<QLabel*>("LSaldo")->text().contains("<b>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;"));
 
     // Row 0 is the payment "Lavori": nothing under Entrate, the amount under Uscite.
     EXPECT_EQ(display(*p, 0, "entrate"), "");
