@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <map>
 #include "ui/kit/Page.h"
+#include "ui/analysis/TFRegistroIva.h"
 #include "ui/journal/TFElencoContalibro.h"
 #include "ui/masterdata/TFAnagrafiche.h"
 #include "ui/masterdata/TFCategorieAnagrafiche.h"
@@ -49,6 +50,7 @@ const std::map<QString, DialogRunner>& dialogs()
         {QStringLiteral("TFCategorieAnagrafiche"), runDialog<masterdata::TFCategorieAnagrafiche>},
         {QStringLiteral("TFDatiAzienda"), [](kit::AppContext& c, QWidget* p) { TFDatiAzienda d(c, p); d.Enter(); d.exec(); }},
         {QStringLiteral("TFGestioneNazioni"), runDialog<TFGestioneNazioni>},
+        {QStringLiteral("TFRegistroIva"), runDialog<analysis::TFRegistroIva>},
     };
     return table;
 }
