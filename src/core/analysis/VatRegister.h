@@ -1,21 +1,16 @@
 #pragma once
 #include <QDate>
 #include <QString>
-#include <QStringList>
 #include "core/store/Money.h"
 
 namespace clb::store {
-class Clock;
 class Database;
 }
 namespace clb::analysis {
 
-// The register's seventeen periods: 0 "ANNUALE", 1..4 the fixed calendar
-// quarters ("1° TRIMESTRE" ...), 5..16 the months ("GENNAIO" ...).
+// The register's seventeen periods are store::vatPeriodCaptions(): 0 "ANNUALE",
+// 1..4 the fixed calendar quarters, 5..16 the months.
 constexpr int kVatPeriodCount = 17;
-QStringList vatPeriodCaptions();
-// The period of the current month (month + 4), the register's default.
-int vatPeriodOfMonth(int month);
 
 // The VAT figures of one period. Each amount is rounded to two decimals
 // before it is summed.

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include "core/analysis/VatRegister.h"
 #include "core/reports/Layout.h"
+#include "core/store/Periods.h"
 #include "core/store/TDM.h"
 #include "ui/kit/ErrorHandler.h"
 #include "ui/kit/PromptService.h"
@@ -43,7 +44,7 @@ TFRegistroIva::TFRegistroIva(kit::AppContext& ctx, QWidget* parent)
     inputs->addWidget(periodoCaption);
     periodo_ = new QComboBox(this);
     periodo_->setObjectName(QStringLiteral("CBPeriodo"));
-    periodo_->addItems(clb::analysis::vatPeriodCaptions());
+    periodo_->addItems(store::vatPeriodCaptions());
     periodo_->setMaxVisibleItems(clb::analysis::kVatPeriodCount);
     periodo_->setMinimumWidth(150);
     periodoCaption->setBuddy(periodo_);
@@ -95,9 +96,8 @@ TFRegistroIva::TFRegistroIva(kit::AppContext& ctx, QWidget* parent)
     v->addLayout(buttons);
 
     // The current year and month at opening, then the first computation.
-    const QDate today = ctx_.dm->clock().today();
-    anno_->setValue(today.year());
-    periodo_->setCurrentIndex(clb::analysis::vatPeriodOfMonth(today.month()));
+    anno_->setValue(ctx_.dm->clock().today().year());
+    periodo_->setCurrentIndex(store::vatPeriodIndex(ctx_.dm->clock()));
     connect(anno_, &QSpinBox::valueChanged, this, [this] { CalcolaRegistroIva(); });
     connect(periodo_, &QComboBox::currentIndexChanged, this, [this] { CalcolaRegistroIva(); });
     connect(stampa, &QPushButton::clicked, this, [this] { Stampa(); });

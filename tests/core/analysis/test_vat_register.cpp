@@ -4,6 +4,7 @@
 #include <vector>
 #include "TestHome.h"
 #include "core/analysis/VatRegister.h"
+#include "core/store/Periods.h"
 
 using clb::analysis::CalcolaRegistroIva;
 using clb::store::Money;
@@ -87,11 +88,10 @@ TEST(VatRegister, PeriodDaysCaptionsAndRefusals)
         const auto t = CalcolaRegistroIva(a.db(), d.year, d.period);
         EXPECT_EQ(t.first, d.first) << d.period;
         EXPECT_EQ(t.last, d.last) << d.period;
-        EXPECT_EQ(clb::analysis::vatPeriodCaptions().at(d.period), QString::fromUtf8(d.caption));
+        EXPECT_EQ(clb::store::vatPeriodCaptions().at(d.period), QString::fromUtf8(d.caption));
     }
-    EXPECT_EQ(clb::analysis::vatPeriodCaptions().size(), clb::analysis::kVatPeriodCount);
+    EXPECT_EQ(clb::store::vatPeriodCaptions().size(), clb::analysis::kVatPeriodCount);
     EXPECT_EQ(clb::analysis::vatPeriodText(2026, 1), QString::fromUtf8("2026 - 1° TRIMESTRE"));
-    EXPECT_EQ(clb::analysis::vatPeriodOfMonth(5), 9);
     EXPECT_THROW(CalcolaRegistroIva(a.db(), 2026, 17), std::out_of_range);
     EXPECT_THROW(CalcolaRegistroIva(a.db(), 2026, -1), std::out_of_range);
     EXPECT_THROW(CalcolaRegistroIva(a.db(), 1899, 0), std::out_of_range);
