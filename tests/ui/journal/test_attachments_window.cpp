@@ -28,7 +28,6 @@ QByteArray read(const QString& path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
-void click(QWidget* w, const char* name) { QTest::mouseClick(child<QPushButton>(w, name), Qt::LeftButton); }
 } // namespace
 
 TEST(AttachmentsWindow, ImportOverwriteQuestionAndDelete)

@@ -9,7 +9,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QXmlStreamReader>
-#include "../../core/journal/JournalFixture.h"
+#include "JournalFixture.h"
 #include "ScriptedPrompt.h"
 #include "ui/journal/TFElencoContalibro.h"
 #include "ui/kit/GridView.h"

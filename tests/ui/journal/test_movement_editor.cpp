@@ -24,7 +24,6 @@ void fillMinimum(TFContalibro& f, const char* conto = "Cassa", const char* categ
     choose(child<QComboBox>(&f, "CBCategoria"), categoria);
 }
 
-void click(QWidget* w, const char* name) { QTest::mouseClick(child<QPushButton>(w, name), Qt::LeftButton); }
 
 } // namespace
 

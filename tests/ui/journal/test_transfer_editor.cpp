@@ -13,7 +13,6 @@ using clb::ui::journal::MoneyField;
 
 namespace {
 
-void click(QWidget* w, const char* name) { QTest::mouseClick(child<QPushButton>(w, name), Qt::LeftButton); }
 
 void fill(TFGiroConto& f, const char* from, const char* to, const QString& text, const QString& amount)
 {

@@ -13,8 +13,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
-#include "ScriptedPrompt.h"
-#include "TestHome.h"
+#include "WindowFixture.h"
 #include "ui/kit/AppContext.h"
 #include "ui/kit/GridView.h"
 #include "ui/kit/ReportPreview.h"
@@ -31,48 +30,14 @@
 
 using namespace clb;
 using namespace clb::ui::masterdata;
-using clb::test::OpenArchive;
+using clb::test::child;
+using clb::test::click;
+using clb::test::type;
 using clb::test::ScriptedPrompt;
+using clb::test::WindowFixture;
 using clb::ui::kit::PromptAnswer;
 
 namespace {
-
-struct Fixture {
-    explicit Fixture(const QByteArray& ini = QByteArray()) : a(QDateTime(QDate(2026, 5, 15), QTime(10, 30)), ini)
-    {
-        ctx.dm = a.dm.get();
-        ctx.prompt = &prompt;
-    }
-    OpenArchive a;
-    ScriptedPrompt prompt;
-    ui::kit::AppContext ctx;
-    clb::store::Database& db() { return a.db(); }
-    int count(const char* sql) { return db().scalar(QString::fromLatin1(sql)).toInt(); }
-};
-
-template <class T>
-T* child(QWidget* w, const char* name)
-{
-    T* c = w->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_TRUE(c) << name;
-    return c;
-}
-
-void click(QWidget* w, const char* name)
-{
-    QAbstractButton* b = child<QAbstractButton>(w, name);
-    ASSERT_TRUE(b);
-    b->click();
-}
-
-void type(QWidget* w, const char* name, const QString& text)
-{
-    auto* e = child<QLineEdit>(w, name);
-    ASSERT_TRUE(e);
-    e->selectAll();
-    QTest::keyClick(e, Qt::Key_Delete);
-    QTest::keyClicks(e, text);
-}
 
 QString contactsFooter(TFAnagrafiche& page)
 {
@@ -97,7 +62,7 @@ void addMovement(clb::store::Database& db, qint64 conto, qint64 categoria)
 
 TEST(GestioneConti, NewAccountNeedsAKindThenStores)
 {
-    Fixture f;
+    WindowFixture f;
     TFGestioneConti w(f.ctx);
     EXPECT_EQ(w.objectName(), "FGestioneConti");
     EXPECT_EQ(footer(&w), "N° Conti: 2");
@@ -127,7 +92,7 @@ TEST(GestioneConti, NewAccountNeedsAKindThenStores)
 
 TEST(GestioneConti, EmptyNameRefusedAndDeleteGuard)
 {
-    Fixture f("[Setting]\nexport_pers=1\n");
+    WindowFixture f(WindowFixture::defaultNow(), "[Setting]\nexport_pers=1\n");
     addMovement(f.db(), 1, 4);
     addMovement(f.db(), 1, 4);
     TFGestioneConti w(f.ctx);
@@ -160,7 +125,7 @@ TEST(GestioneConti, EmptyNameRefusedAndDeleteGuard)
 
 TEST(GestioneCategorie, NewCategoryDialogChecksDuplicatesThenStores)
 {
-    Fixture f;
+    WindowFixture f;
     TFGestioneCategorie w(f.ctx);
     EXPECT_EQ(footer(&w), "N° Categorie: 5");
     int runs = 0;
@@ -212,7 +177,7 @@ TEST(GestioneCategorie, NewCategoryDialogChecksDuplicatesThenStores)
 
 TEST(GestioneCategorie, SubcategoriesAndDeleteGuards)
 {
-    Fixture f;
+    WindowFixture f;
     TFGestioneCategorie w(f.ctx);
     w.selectMain(4);
     w.runDialog = [&](QDialog* d) {
@@ -248,7 +213,7 @@ TEST(GestioneCategorie, SubcategoriesAndDeleteGuards)
 
 TEST(GestioneCategorie, NewSubcategoryWithoutMainDoesNothing)
 {
-    Fixture f;
+    WindowFixture f;
     f.db().exec(QStringLiteral("DELETE FROM tab_cat_movimenti"));
     TFGestioneCategorie w(f.ctx);
     int runs = 0;
@@ -264,7 +229,7 @@ TEST(GestioneCategorie, NewSubcategoryWithoutMainDoesNothing)
 
 TEST(CategorieAnagrafiche, NameTypedInPlaceIsKeptOnClosing)
 {
-    Fixture f;
+    WindowFixture f;
     TFCategorieAnagrafiche w(f.ctx);
     w.show();
     EXPECT_EQ(footer(&w), "N° Categorie: 4");
@@ -294,7 +259,7 @@ TEST(CategorieAnagrafiche, NameTypedInPlaceIsKeptOnClosing)
 
 TEST(Anagrafiche, NewContactsGetProposedCodesAndADuplicateIsRefused)
 {
-    Fixture f;
+    WindowFixture f;
     TFAnagrafiche page(f.ctx);
     EXPECT_EQ(page.objectName(), "FAnagrafiche");
     EXPECT_FALSE(page.findChild<QPushButton*>("BSeleziona"));   // picker buttons only in the picker
@@ -338,7 +303,7 @@ TEST(Anagrafiche, NewContactsGetProposedCodesAndADuplicateIsRefused)
 
 TEST(Anagrafiche, SearchAndDelete)
 {
-    Fixture f;
+    WindowFixture f;
     masterdata::Contacts ct(f.db());
     for (auto [code, name, city] : {std::tuple{"0001", "Alfa", "Roma"}, {"0002", "Beta", "Milano"},
                                     {"0003", "Gamma", "Roma"}}) {
@@ -368,7 +333,7 @@ TEST(Anagrafiche, SearchAndDelete)
 
 TEST(Anagrafiche, PickerReturnsTheChosenContact)
 {
-    Fixture f;
+    WindowFixture f;
     masterdata::Contacts ct(f.db());
     masterdata::Contact a;
     a.codice = "0001";
@@ -431,7 +396,7 @@ QString unzipped(const QString& xlsx, const QString& member)
 
 TEST(Anagrafiche, GridLayoutIsStoredUnderItsKeyAndRestored)
 {
-    Fixture f;
+    WindowFixture f;
     addContacts(f.db());
     {
         TFAnagrafiche page(f.ctx);
@@ -457,7 +422,7 @@ TEST(Anagrafiche, GridLayoutIsStoredUnderItsKeyAndRestored)
 
 TEST(Anagrafiche, ExportWritesTheShownColumnsAndTheFooter)
 {
-    Fixture f;
+    WindowFixture f;
     addContacts(f.db());
     TFAnagrafiche page(f.ctx);
     page.pageShown();
@@ -497,7 +462,7 @@ TEST(Anagrafiche, ExportWritesTheShownColumnsAndTheFooter)
 
 TEST(Anagrafiche, PrintoutListsTheSearchedContactsInCodeOrder)
 {
-    Fixture f;
+    WindowFixture f;
     addContacts(f.db());
     TFAnagrafiche page(f.ctx);
     page.pageShown();
@@ -540,7 +505,7 @@ TEST(Anagrafiche, PrintoutListsTheSearchedContactsInCodeOrder)
 
 TEST(GestioneConti, PrintoutHeadsWithTheFirm)
 {
-    Fixture f("[Setting]\nexport_pers=1\n");
+    WindowFixture f(WindowFixture::defaultNow(), "[Setting]\nexport_pers=1\n");
     f.db().exec(QStringLiteral("UPDATE azienda SET denominazione = 'Rossi S.r.l.', citta = 'Pavia'"));
     TFGestioneConti w(f.ctx);
     reports::Document shown;
@@ -560,7 +525,7 @@ TEST(Screens, WindowsAsTheUserSeesThem)
     const QString out = QString::fromUtf8(qgetenv("CLB_SHOT_DIR"));
     if (out.isEmpty())
         GTEST_SKIP() << "CLB_SHOT_DIR not set";
-    Fixture f;
+    WindowFixture f;
     addContacts(f.db());
     {
         masterdata::Contacts ct(f.db());
@@ -608,7 +573,7 @@ TEST(Screens, WindowsAsTheUserSeesThem)
 
 TEST(Anagrafiche, NationAndCategoryButtonsRefreshTheChoices)
 {
-    Fixture f;
+    WindowFixture f;
     TFAnagrafiche page(f.ctx);
     auto* nations = child<QComboBox>(&page, "CBNazione");
     EXPECT_EQ(nations->findText("Austria"), -1);
@@ -644,7 +609,7 @@ TEST(Anagrafiche, NationAndCategoryButtonsRefreshTheChoices)
 // A big contact list opens and filters without a pause.
 TEST(Anagrafiche, LargeListStaysQuick)
 {
-    Fixture f;
+    WindowFixture f;
     f.db().begin();
     for (int i = 1; i <= 20000; ++i)
         f.db().exec(QStringLiteral("INSERT INTO anagrafiche (codice, denominazione, citta) VALUES (?, ?, ?)"),

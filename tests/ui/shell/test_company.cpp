@@ -2,7 +2,7 @@
 #include <QLabel>
 #include <QStandardItemModel>
 #include <QTableView>
-#include "ShellFixture.h"
+#include "WindowFixture.h"
 #include "core/masterdata/Company.h"
 #include "ui/masterdata/UGestioneNazioni.h"
 #include "ui/shell/UDatiAzienda.h"

@@ -1,6 +1,6 @@
 #include <QListWidget>
 #include <QSettings>
-#include "ShellFixture.h"
+#include "WindowFixture.h"
 #include "ui/kit/GridView.h"
 #include "ui/kit/Page.h"
 #include "ui/kit/Ribbon.h"

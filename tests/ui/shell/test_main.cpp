@@ -5,7 +5,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include "FakePages.h"
-#include "ShellFixture.h"
+#include "WindowFixture.h"
 #include "UpdateServer.h"
 #include <QElapsedTimer>
 #include "ui/kit/Ribbon.h"

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
-#include "ShellFixture.h"
+#include "WindowFixture.h"
 #include "ui/shell/UGestioneArchivi.h"
 #include "ui/shell/UMain.h"
 #include "core/store/Cipher.h"

@@ -1,4 +1,4 @@
-#include "ShellFixture.h"
+#include "WindowFixture.h"
 #include "ui/shell/USetPassword.h"
 #include "core/store/Cipher.h"
 

@@ -2,7 +2,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include "ShellFixture.h"
+#include "WindowFixture.h"
 #include "UpdateServer.h"
 #include "ui/shell/UUpdate.h"
 

@@ -4,35 +4,23 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
-#include "ScriptedPrompt.h"
-#include "TestHome.h"
+#include "WindowFixture.h"
 #include "core/duedates/Reminders.h"
 #include "ui/duedates/TFPromemoria.h"
 #include "ui/kit/AppContext.h"
 
 using namespace clb;
-using clb::test::OpenArchive;
+using clb::test::child;
 using clb::test::ScriptedPrompt;
 using clb::ui::duedates::TFPromemoria;
 using clb::ui::duedates::ReminderDateEdit;
 
 namespace {
 
-struct Editor {
-    explicit Editor(const QDateTime& now) : a(now) { ctx.dm = a.dm.get(); ctx.prompt = &prompt; }
-    OpenArchive a;
-    ScriptedPrompt prompt;
-    ui::kit::AppContext ctx;
+struct Editor : clb::test::WindowFixture {
+    using WindowFixture::WindowFixture;
     clb::duedates::Reminders rem() { return clb::duedates::Reminders(a.db()); }
 };
-
-template <class T>
-T* child(QWidget& w, const char* name)
-{
-    T* c = w.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_TRUE(c) << name;
-    return c;
-}
 
 } // namespace
 

@@ -12,8 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include "ScriptedPrompt.h"
-#include "TestHome.h"
+#include "WindowFixture.h"
 #include "core/duedates/Reminders.h"
 #include "ui/kit/GridView.h"
 #include "ui/kit/Ribbon.h"
@@ -24,35 +23,10 @@
 using namespace clb;
 using clb::test::ScriptedPrompt;
 using clb::test::TestHome;
+using clb::test::onModal;
 using clb::ui::kit::PromptAnswer;
 
 namespace {
-
-// Handles the modal window `name` once it shows; fails when it never does.
-void onModal(const QString& name, std::function<void(QWidget*)> fn)
-{
-    auto* t = new QTimer;
-    auto* since = new QElapsedTimer;
-    since->start();
-    t->setInterval(5);
-    QObject::connect(t, &QTimer::timeout, [t, since, name, fn] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (w && w->objectName() == name && w->isVisible()) {
-            t->stop();
-            t->deleteLater();
-            delete since;
-            fn(w);
-        } else if (since->elapsed() > 5000) {
-            t->stop();
-            t->deleteLater();
-            delete since;
-            ADD_FAILURE() << name.toStdString() << " never showed";
-            if (w)
-                w->close();
-        }
-    });
-    t->start();
-}
 
 void openInManager(const QString& archive)
 {
@@ -72,22 +46,14 @@ void setFirm(TestHome& home, const QString& archive, const QString& firm)
     db.exec("UPDATE azienda SET denominazione = ?", {firm});
 }
 
-struct Program {
-    Program() : clock(std::make_shared<clb::store::FixedClock>(QDateTime(QDate(2026, 5, 15), QTime(23, 30))))
+struct Program : clb::test::ShellFixture {
+    Program() : ShellFixture(QDateTime(QDate(2026, 5, 15), QTime(23, 30)))
     {
-        dm = std::make_unique<clb::store::TDM>(home.paths(), clock);
-        ctx.dm = dm.get();
-        ctx.prompt = &prompt;
         main = std::make_unique<ui::shell::TFMain>(ctx);
         main->endApplication = [] {};
     }
     ui::shell::TFHome* homePage() { return qobject_cast<ui::shell::TFHome*>(main->page(ui::shell::TabHome)); }
     QToolButton* button(const char* name) { return main->findChild<QToolButton*>(name); }
-    TestHome home;
-    std::shared_ptr<clb::store::FixedClock> clock;
-    std::unique_ptr<clb::store::TDM> dm;
-    ScriptedPrompt prompt;
-    ui::kit::AppContext ctx;
     std::unique_ptr<ui::shell::TFMain> main;
 };
 

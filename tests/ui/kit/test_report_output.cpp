@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
-#include "../../core/reports/ReportFixtures.h"
+#include "ReportFixtures.h"
 #include "SampleList.h"
 #include "ScriptedPrompt.h"
 #include "TestHome.h"

@@ -12,16 +12,15 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
-#include "ScriptedPrompt.h"
-#include "TestHome.h"
+#include "WindowFixture.h"
 #include "core/duedates/Reminders.h"
 #include "ui/duedates/TFPromemoria.h"
 #include "ui/kit/GridView.h"
 #include "ui/shell/TFHome.h"
 
 using namespace clb;
-using clb::test::OpenArchive;
 using clb::test::ScriptedPrompt;
+using clb::test::withModal;
 using clb::ui::kit::GridModel;
 using clb::ui::kit::GridView;
 using clb::ui::kit::PromptAnswer;
@@ -30,12 +29,7 @@ using clb::ui::shell::TFHome;
 
 namespace {
 
-struct Home {
-    Home() { ctx.dm = a.dm.get(); ctx.prompt = &prompt; }
-    OpenArchive a;
-    ScriptedPrompt prompt;
-    ui::kit::AppContext ctx;
-    clb::store::Database& db() { return a.db(); }
+struct Home : clb::test::WindowFixture {
     qint64 reminder(const QString& descr, bool done = false)
     {
         clb::duedates::Reminder r;
@@ -66,26 +60,6 @@ bool tick(clb::ui::shell::TFHome& page, int sourceRow, bool on)
     clb::ui::kit::GridModel* m = page.remindersGrid()->model();
     const QModelIndex idx = m->index(m->displayRowOf(sourceRow), m->columnIndex("completato"));
     return m->setData(idx, on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
-}
-
-// Runs f and handles the first modal window it opens with `handle`; returns
-// the object name of that window ("" when none opened).
-QString withModal(const std::function<void()>& f, const std::function<void(QWidget*)>& handle)
-{
-    QString seen;
-    QTimer timer;
-    timer.setInterval(20);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (QWidget* w = QApplication::activeModalWidget()) {
-            timer.stop();
-            seen = w->objectName();
-            handle(w);
-        }
-    });
-    timer.start();
-    f();
-    timer.stop();
-    return seen;
 }
 
 } // namespace
