@@ -527,12 +527,35 @@ void TFElencoContalibro::showFooterBalance()
                          result_.closing < store::Money() ? kRed : kGreen);
 }
 
+bool TFElencoContalibro::handles(kit::PageCommand c) const
+{
+    using enum kit::PageCommand;
+    return c == NewReceipt || c == NewPayment || c == NewTransfer || c == Edit || c == Delete || c == Print
+        || c == Export;
+}
+
+void TFElencoContalibro::run(const kit::Command& c)
+{
+    switch (c.id) {
+    case kit::PageCommand::NewReceipt: NewMov(0); break;
+    case kit::PageCommand::NewPayment: NewMov(1); break;
+    case kit::PageCommand::NewTransfer: NewMov(2); break;
+    case kit::PageCommand::Edit: EditMov(); break;
+    case kit::PageCommand::Delete: DeleteMov(); break;
+    case kit::PageCommand::Print: Stampa(); break;
+    case kit::PageCommand::Export: ExportXls(); break;
+    default: break;
+    }
+}
+
 void TFElencoContalibro::NewMov(int tipo_m)
 {
     if (tipo_m == 2)
         transferEditor(0);
     else
         movementEditor(0, tipo_m);
+    // categories made from within the editor join the filter
+    GeneraCategoria();
     CalcolaMov();
 }
 

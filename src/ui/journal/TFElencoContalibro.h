@@ -30,6 +30,9 @@ public:
 
     void pageShown() override;
     void storeLayout() override;
+    // New receipt, payment or transfer; edit, delete, print, export.
+    bool handles(kit::PageCommand c) const override;
+    void run(const kit::Command& c) override;
 
     kit::GridView* grid() const { return grid_; }
     const clb::journal::JournalResult& result() const { return result_; }
@@ -46,16 +49,16 @@ public:
     reports::Document printDocument() const;
 
 public slots:
-    void NewMov(int tipo_m);
+    void LoadForm();
+    void CalcolaMov();
+
+private:
+    void NewMov(int tipo_m);   // 0 receipt, 1 payment, 2 transfer
     void GeneraCategoria();
     void EditMov();
     void DeleteMov();
     void Stampa();
     void ExportXls();
-    void LoadForm();
-    void CalcolaMov();
-
-private:
     void buildUi();
     QWidget* buildFilters();
     void setupGrid();

@@ -496,6 +496,24 @@ void TFAnagrafiche::currentRowChanged(int row)
         showContact(*c);
 }
 
+bool TFAnagrafiche::handles(kit::PageCommand c) const
+{
+    using enum kit::PageCommand;
+    return c == New || c == Edit || c == Delete || c == Print || c == Export;
+}
+
+void TFAnagrafiche::run(const kit::Command& c)
+{
+    switch (c.id) {
+    case kit::PageCommand::New: AppendAnag(); break;
+    case kit::PageCommand::Edit: EditAnag(); break;
+    case kit::PageCommand::Delete: DeleteAnag(); break;
+    case kit::PageCommand::Print: Stampa(); break;
+    case kit::PageCommand::Export: ExportXls(); break;
+    default: break;
+    }
+}
+
 void TFAnagrafiche::AppendAnag()
 {
     if (dirty_ && !commitPending())

@@ -41,6 +41,9 @@ public:
     const QList<clb::masterdata::Contact>& listed() const { return rows_; }
     void pageShown() override;
     void storeLayout() override;
+    // New, edit, delete, print, export.
+    bool handles(kit::PageCommand c) const override;
+    void run(const kit::Command& c) override;
 
     // Reloads the list with the current search, keeping the selected contact.
     void reload();
@@ -53,18 +56,16 @@ public:
     // pending change stored; false when it was refused.
     bool canClose();
 
-public slots:
-    void AppendAnag();
-    void EditAnag();
-    void DeleteAnag();
-    void Stampa();
-    void ExportXls();
-
 signals:
     // The picker's "Seleziona" was accepted.
     void selected(qint64 id);
 
 private:
+    void AppendAnag();
+    void EditAnag();
+    void DeleteAnag();
+    void Stampa();
+    void ExportXls();
     void buildUi();
     void applySearch();
     void showContact(const clb::masterdata::Contact& c);

@@ -327,6 +327,22 @@ void TFHome::runEditor(int newP, qint64 id)
     }
 }
 
+bool TFHome::handles(kit::PageCommand c) const
+{
+    using enum kit::PageCommand;
+    return c == NewReminder || c == EditReminder || c == DeleteReminder;
+}
+
+void TFHome::run(const kit::Command& c)
+{
+    switch (c.id) {
+    case kit::PageCommand::NewReminder: NuovoPromemoria(); break;
+    case kit::PageCommand::EditReminder: ModificaPromemoria(); break;
+    case kit::PageCommand::DeleteReminder: EliminaPromemoria(); break;
+    default: break;
+    }
+}
+
 void TFHome::NuovoPromemoria()
 {
     guardedAction(ctx_, this, [this] { runEditor(1, 0); });

@@ -22,6 +22,9 @@ public:
 
     void pageShown() override;
     void storeLayout() override;
+    // The "Promemoria" group: new, edit, delete reminder.
+    bool handles(kit::PageCommand c) const override;
+    void run(const kit::Command& c) override;
 
     // The reminder shown on the current grid row; 0 when none.
     qint64 currentReminderId() const;
@@ -32,16 +35,15 @@ public:
     QChart* chart() const { return chart_; }
 
 public slots:
-    // Ribbon commands of the "Promemoria" group.
-    void NuovoPromemoria();
-    void ModificaPromemoria();
-    void EliminaPromemoria();
     // Recomputes the balances, the footer total and the chart.
     void RiepilogoConti();
     // Reloads the reminders with the "Nascondi completati" filter.
     void applyReminderFilter();
 
 private:
+    void NuovoPromemoria();
+    void ModificaPromemoria();
+    void EliminaPromemoria();
     bool reminderEdited(int sourceRow, int column, const QVariant& value);
     bool reminderTyped(QVector<QVariant>& row);
     void selectReminder(qint64 id, int fallbackRow = 0);

@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMetaMethod>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -98,21 +97,16 @@ TFMain::~TFMain() = default;
 
 // ---------------------------------------------------------------- ribbon
 
-QToolButton* TFMain::pageButton(QObject* control, int tab, const char* method, QVariant arg, const char* then)
+void TFMain::bind(QToolButton* b, int tab, kit::Command command)
 {
-    auto* b = qobject_cast<QToolButton*>(control);
-    PageCommand c{control, tab, QMetaObject::normalizedSignature(method), arg, then ? QMetaObject::normalizedSignature(then) : QByteArray()};
-    pageCommands_.push_back(c);
-    connect(b, &QToolButton::clicked, this, [this, c] { runPageCommand(c); });
-    return b;
+    commands_.push_back({b, tab, command});
+    connect(b, &QToolButton::clicked, this, [this, c = commands_.back()] { runPageCommand(c); });
 }
 
-QAction* TFMain::pageAction(QAction* a, int tab, const char* method, QVariant arg, const char* then)
+void TFMain::bind(QAction* a, int tab, kit::Command command)
 {
-    PageCommand c{a, tab, QMetaObject::normalizedSignature(method), arg, then ? QMetaObject::normalizedSignature(then) : QByteArray()};
-    pageCommands_.push_back(c);
-    connect(a, &QAction::triggered, this, [this, c] { runPageCommand(c); });
-    return a;
+    commands_.push_back({a, tab, command});
+    connect(a, &QAction::triggered, this, [this, c = commands_.back()] { runPageCommand(c); });
 }
 
 void TFMain::dialogCommand(QObject* control, const QString& dialog, bool needsArchive)
@@ -124,6 +118,7 @@ void TFMain::dialogCommand(QObject* control, const QString& dialog, bool needsAr
 
 void TFMain::buildRibbon()
 {
+    using Cmd = kit::PageCommand;
     kit::Ribbon* r = ribbon_;
     r->addTab(QStringLiteral("Home"));
     r->addTab(QStringLiteral("Anagrafiche"));
@@ -141,9 +136,9 @@ void TFMain::buildRibbon()
 
     // Home
     kit::RibbonGroup* g = r->addGroup(TabHome, QStringLiteral("Promemoria"));
-    pageButton(g->addLarge(QStringLiteral("BPromNuovo"), QStringLiteral("Nuovo"), icon("promemoria_nuovo")), TabHome, "NuovoPromemoria()");
-    pageButton(g->addLarge(QStringLiteral("BPromModifica"), QStringLiteral("Modifica"), icon("promemoria_modifica")), TabHome, "ModificaPromemoria()");
-    pageButton(g->addLarge(QStringLiteral("BPromElimina"), QStringLiteral("Elimina"), icon("promemoria_elimina")), TabHome, "EliminaPromemoria()");
+    bind(g->addLarge(QStringLiteral("BPromNuovo"), QStringLiteral("Nuovo"), icon("promemoria_nuovo")), TabHome, Cmd::NewReminder);
+    bind(g->addLarge(QStringLiteral("BPromModifica"), QStringLiteral("Modifica"), icon("promemoria_modifica")), TabHome, Cmd::EditReminder);
+    bind(g->addLarge(QStringLiteral("BPromElimina"), QStringLiteral("Elimina"), icon("promemoria_elimina")), TabHome, Cmd::DeleteReminder);
     g = r->addGroup(TabHome, QStringLiteral("Vai a"));
     const struct { const char* name; const char* text; const char* ic; int tab; } links[] = {
         {"BVaiAnagrafiche", "Anagrafiche", "anagrafiche", TabAnagrafiche},
@@ -166,76 +161,78 @@ void TFMain::buildRibbon()
 
     // Anagrafiche
     g = r->addGroup(TabAnagrafiche, QStringLiteral("Azioni"));
-    pageButton(g->addLarge(QStringLiteral("BAnagNuova"), QStringLiteral("Nuova"), icon("nuovo")), TabAnagrafiche, "AppendAnag()");
-    pageButton(g->addLarge(QStringLiteral("BAnagModifica"), QStringLiteral("Modifica"), icon("modifica")), TabAnagrafiche, "EditAnag()");
-    pageButton(g->addLarge(QStringLiteral("BAnagElimina"), QStringLiteral("Elimina"), icon("elimina")), TabAnagrafiche, "DeleteAnag()");
+    bind(g->addLarge(QStringLiteral("BAnagNuova"), QStringLiteral("Nuova"), icon("nuovo")), TabAnagrafiche, Cmd::New);
+    bind(g->addLarge(QStringLiteral("BAnagModifica"), QStringLiteral("Modifica"), icon("modifica")), TabAnagrafiche, Cmd::Edit);
+    bind(g->addLarge(QStringLiteral("BAnagElimina"), QStringLiteral("Elimina"), icon("elimina")), TabAnagrafiche, Cmd::Delete);
     g = r->addGroup(TabAnagrafiche, QStringLiteral("Stampa"));
-    pageButton(g->addLarge(QStringLiteral("BAnagStampa"), QStringLiteral("Stampa"), icon("stampa")), TabAnagrafiche, "Stampa()");
+    bind(g->addLarge(QStringLiteral("BAnagStampa"), QStringLiteral("Stampa"), icon("stampa")), TabAnagrafiche, Cmd::Print);
     g = r->addGroup(TabAnagrafiche, QStringLiteral("Altro"));
-    pageButton(g->addLarge(QStringLiteral("BAnagEsporta"), QStringLiteral("Esporta"), icon("esporta")), TabAnagrafiche, "ExportXls()");
+    bind(g->addLarge(QStringLiteral("BAnagEsporta"), QStringLiteral("Esporta"), icon("esporta")), TabAnagrafiche, Cmd::Export);
     g->setVisible(false);   // the contacts export stays off the ribbon
 
     // Contalibro
     g = r->addGroup(TabContalibro, QStringLiteral("Azioni"));
     auto* movMenu = new QMenu(this);
     movMenu->setObjectName(QStringLiteral("MNuovoMovimento"));
-    pageAction(menuAction(movMenu, "AMovEntrata", QStringLiteral("Entrata"), "entrata"), TabContalibro, "NewMov(int)", 0, "GeneraCategoria()");
-    pageAction(menuAction(movMenu, "AMovUscita", QStringLiteral("Uscita"), "uscita"), TabContalibro, "NewMov(int)", 1, "GeneraCategoria()");
-    pageAction(menuAction(movMenu, "AMovGiroConto", QStringLiteral("Giro conto"), "giroconto"), TabContalibro, "NewMov(int)", 2, "GeneraCategoria()");
-    g->addLargeMenu(QStringLiteral("BMovNuova"), QStringLiteral("Nuova"), icon("nuovo"), movMenu);
-    pageButton(g->addLarge(QStringLiteral("BMovModifica"), QStringLiteral("Modifica"), icon("modifica")), TabContalibro, "EditMov()");
-    pageButton(g->addLarge(QStringLiteral("BMovElimina"), QStringLiteral("Elimina"), icon("elimina")), TabContalibro, "DeleteMov()");
+    bind(menuAction(movMenu, "AMovEntrata", QStringLiteral("Entrata"), "entrata"), TabContalibro, Cmd::NewReceipt);
+    bind(menuAction(movMenu, "AMovUscita", QStringLiteral("Uscita"), "uscita"), TabContalibro, Cmd::NewPayment);
+    bind(menuAction(movMenu, "AMovGiroConto", QStringLiteral("Giro conto"), "giroconto"), TabContalibro, Cmd::NewTransfer);
+    menuButtons_.push_back(g->addLargeMenu(QStringLiteral("BMovNuova"), QStringLiteral("Nuova"), icon("nuovo"), movMenu));
+    bind(g->addLarge(QStringLiteral("BMovModifica"), QStringLiteral("Modifica"), icon("modifica")), TabContalibro, Cmd::Edit);
+    bind(g->addLarge(QStringLiteral("BMovElimina"), QStringLiteral("Elimina"), icon("elimina")), TabContalibro, Cmd::Delete);
     g = r->addGroup(TabContalibro, QStringLiteral("Stampa"));
-    pageButton(g->addLarge(QStringLiteral("BMovStampa"), QStringLiteral("Stampa"), icon("stampa")), TabContalibro, "Stampa()");
+    bind(g->addLarge(QStringLiteral("BMovStampa"), QStringLiteral("Stampa"), icon("stampa")), TabContalibro, Cmd::Print);
     g = r->addGroup(TabContalibro, QStringLiteral("Altro"));
-    QToolButton* iva = g->addLarge(QStringLiteral("dxBarLargeButton21"), QStringLiteral("Registri Iva"), icon("registro_iva"));
-    dialogCommand(iva, QStringLiteral("TFRegistroIva"));
-    pageButton(g->addLarge(QStringLiteral("BMovEsporta"), QStringLiteral("Esporta"), icon("esporta")), TabContalibro, "ExportXls()");
+    vatRegister_ = g->addLarge(QStringLiteral("dxBarLargeButton21"), QStringLiteral("Registri Iva"), icon("registro_iva"));
+    dialogCommand(vatRegister_, QStringLiteral("TFRegistroIva"));
+    bind(g->addLarge(QStringLiteral("BMovEsporta"), QStringLiteral("Esporta"), icon("esporta")), TabContalibro, Cmd::Export);
 
     // Scadenzario
     g = r->addGroup(TabScadenzario, QStringLiteral("Azioni"));
     auto* scadMenu = new QMenu(this);
     scadMenu->setObjectName(QStringLiteral("MNuovaScadenza"));
-    pageAction(menuAction(scadMenu, "AScadEntrata", QStringLiteral("Entrata"), "entrata"), TabScadenzario, "NewScad(int)", 0, "GeneraCategoria()");
-    pageAction(menuAction(scadMenu, "AScadUscita", QStringLiteral("Uscita"), "uscita"), TabScadenzario, "NewScad(int)", 1, "GeneraCategoria()");
-    g->addLargeMenu(QStringLiteral("BScadNuova"), QStringLiteral("Nuova"), icon("nuovo"), scadMenu);
-    pageButton(g->addLarge(QStringLiteral("BScadModifica"), QStringLiteral("Modifica"), icon("modifica")), TabScadenzario, "EditScad()");
-    pageButton(g->addLarge(QStringLiteral("BScadElimina"), QStringLiteral("Elimina"), icon("elimina")), TabScadenzario, "DeleteScad()");
+    bind(menuAction(scadMenu, "AScadEntrata", QStringLiteral("Entrata"), "entrata"), TabScadenzario, Cmd::NewReceipt);
+    bind(menuAction(scadMenu, "AScadUscita", QStringLiteral("Uscita"), "uscita"), TabScadenzario, Cmd::NewPayment);
+    menuButtons_.push_back(g->addLargeMenu(QStringLiteral("BScadNuova"), QStringLiteral("Nuova"), icon("nuovo"), scadMenu));
+    bind(g->addLarge(QStringLiteral("BScadModifica"), QStringLiteral("Modifica"), icon("modifica")), TabScadenzario, Cmd::Edit);
+    bind(g->addLarge(QStringLiteral("BScadElimina"), QStringLiteral("Elimina"), icon("elimina")), TabScadenzario, Cmd::Delete);
     g = r->addGroup(TabScadenzario, QStringLiteral("Stampa"));
-    pageButton(g->addLarge(QStringLiteral("BScadStampa"), QStringLiteral("Stampa"), icon("stampa")), TabScadenzario, "Stampa()");
+    bind(g->addLarge(QStringLiteral("BScadStampa"), QStringLiteral("Stampa"), icon("stampa")), TabScadenzario, Cmd::Print);
     g = r->addGroup(TabScadenzario, QStringLiteral("Altro"));
-    pageButton(g->addLarge(QStringLiteral("BScadEsporta"), QStringLiteral("Esporta"), icon("esporta")), TabScadenzario, "ExportXls()");
+    bind(g->addLarge(QStringLiteral("BScadEsporta"), QStringLiteral("Esporta"), icon("esporta")), TabScadenzario, Cmd::Export);
 
     // Reportistica: the two menus in their order on screen
     g = r->addGroup(TabReportistica, QStringLiteral("Stampa"));
     auto* printMenu = new QMenu(this);
     printMenu->setObjectName(QStringLiteral("MStampaRiepilogo"));
-    const struct { const char* name; const char* text; int kind; } prints[] = {
-        {"AStampaCompleto", "Riepilogo completo", 0},
-        {"AStampaConti", "Conti", 1},
-        {"AStampaCatSintetica", "Categorie analisi sintetica", 2},
-        {"AStampaCatDettagliata", "Categorie analisi dettagliata", 5},
-        {"AStampaAnagrafiche", "Anagrafiche", 3},
-        {"AStampaGiornaliero", "Saldo giornaliero", 4},
+    using Rep = kit::SummaryReport;
+    const struct { const char* name; const char* text; Rep report; } prints[] = {
+        {"AStampaCompleto", "Riepilogo completo", Rep::Completo},
+        {"AStampaConti", "Conti", Rep::Conti},
+        {"AStampaCatSintetica", "Categorie analisi sintetica", Rep::CategorieSintetica},
+        {"AStampaCatDettagliata", "Categorie analisi dettagliata", Rep::CategorieDettagliata},
+        {"AStampaAnagrafiche", "Anagrafiche", Rep::Anagrafiche},
+        {"AStampaGiornaliero", "Saldo giornaliero", Rep::SaldoGiornaliero},
     };
     for (const auto& p : prints)
-        pageAction(menuAction(printMenu, p.name, QString::fromUtf8(p.text), "stampa"), TabReportistica, "StampaRiepilogo(int)", p.kind);
-    g->addLargeMenu(QStringLiteral("BRiepStampa"), QStringLiteral("Stampa"), icon("stampa"), printMenu);
+        bind(menuAction(printMenu, p.name, QString::fromUtf8(p.text), "stampa"), TabReportistica, {Cmd::PrintSummary, p.report});
+    menuButtons_.push_back(g->addLargeMenu(QStringLiteral("BRiepStampa"), QStringLiteral("Stampa"), icon("stampa"), printMenu));
     g = r->addGroup(TabReportistica, QStringLiteral("Esporta"));
     auto* exportMenu = new QMenu(this);
     exportMenu->setObjectName(QStringLiteral("MEsportaRiepilogo"));
-    const struct { const char* name; const char* text; int kind; const char* ic; } exports[] = {
-        {"AEsportaCompleto", "Riepilogo completo (.xls)", 4, "excel"},
-        {"AEsportaConti", "Conti (.xls)", 0, "excel"},
-        {"AEsportaCatSintetica", "Categorie analisi sintetica (.xls)", 1, "excel"},
-        {"AEsportaCatDettagliata", "Categorie analisi dettagliata (.xls)", 5, "excel"},
-        {"AEsportaAnagrafiche", "Anagrafiche (.xls)", 2, "excel"},
-        {"AEsportaGiornaliero", "Saldo giornaliero (.xls)", 3, "excel"},
-        {"dxBarButton33", "Conti (.txt)", 6, "testo"},
+    const struct { const char* name; const char* text; Rep report; } exports[] = {
+        {"AEsportaCompleto", "Riepilogo completo (.xls)", Rep::Completo},
+        {"AEsportaConti", "Conti (.xls)", Rep::Conti},
+        {"AEsportaCatSintetica", "Categorie analisi sintetica (.xls)", Rep::CategorieSintetica},
+        {"AEsportaCatDettagliata", "Categorie analisi dettagliata (.xls)", Rep::CategorieDettagliata},
+        {"AEsportaAnagrafiche", "Anagrafiche (.xls)", Rep::Anagrafiche},
+        {"AEsportaGiornaliero", "Saldo giornaliero (.xls)", Rep::SaldoGiornaliero},
     };
     for (const auto& e : exports)
-        pageAction(menuAction(exportMenu, e.name, QString::fromUtf8(e.text), e.ic), TabReportistica, "ExportRiepilogo(int)", e.kind);
-    g->addLargeMenu(QStringLiteral("BRiepEsporta"), QStringLiteral("Esporta"), icon("esporta"), exportMenu);
+        bind(menuAction(exportMenu, e.name, QString::fromUtf8(e.text), "excel"), TabReportistica, {Cmd::ExportSummary, e.report});
+    textExport_ = menuAction(exportMenu, "dxBarButton33", QStringLiteral("Conti (.txt)"), "testo");
+    bind(textExport_, TabReportistica, Cmd::ExportSummaryText);
+    menuButtons_.push_back(g->addLargeMenu(QStringLiteral("BRiepEsporta"), QStringLiteral("Esporta"), icon("esporta"), exportMenu));
 }
 
 // ---------------------------------------------------------------- backstage
@@ -492,8 +489,6 @@ void TFMain::showHome()
     kit::Page* home = ShowOnce(TabHome);
     if (!home)
         return;
-    if (auto* l = home->findChild<QLabel*>(QStringLiteral("LDenominazione")))
-        kit::guarded(ctx_.prompt, this, [&] { l->setText(ctx_.dm->GetDenominazione()); });
     kit::guarded(ctx_.prompt, this, [&] { home->pageShown(); });
 }
 
@@ -517,29 +512,12 @@ void TFMain::onTabChanged(int tab)
 
 // ---------------------------------------------------------------- commands
 
-void TFMain::runPageCommand(const PageCommand& c)
+void TFMain::runPageCommand(const CommandBinding& c)
 {
     kit::Page* p = page(c.tab);
-    if (!p)
+    if (!p || !p->handles(c.command.id))
         return;
-    const QMetaObject* mo = p->metaObject();
-    const int idx = mo->indexOfMethod(c.method.constData());
-    if (idx < 0)
-        return;
-    kit::guarded(ctx_.prompt, this, [&] {
-        const QMetaMethod m = mo->method(idx);
-        if (c.arg.isValid()) {
-            const int value = c.arg.toInt();
-            m.invoke(p, Qt::DirectConnection, Q_ARG(int, value));
-        } else {
-            m.invoke(p, Qt::DirectConnection);
-        }
-        if (!c.then.isEmpty()) {
-            const int t = mo->indexOfMethod(c.then.constData());
-            if (t >= 0)
-                mo->method(t).invoke(p, Qt::DirectConnection);
-        }
-    });
+    kit::guarded(ctx_.prompt, this, [&] { p->run(c.command); });
 }
 
 void TFMain::runDialog(const QString& dialog)
@@ -553,18 +531,16 @@ void TFMain::runDialog(const QString& dialog)
 void TFMain::updateCommands()
 {
     const bool open = ctx_.dm->isOpen();
-    for (const PageCommand& c : pageCommands_) {
+    for (const CommandBinding& c : commands_) {
         kit::Page* p = page(c.tab);
-        setControlEnabled(c.control, open && p && p->metaObject()->indexOfMethod(c.method.constData()) >= 0);
+        setControlEnabled(c.control, open && p && p->handles(c.command.id));
     }
     // a drop-down button is usable when any of its entries is
-    for (QToolButton* b : findChildren<QToolButton*>()) {
-        if (QMenu* m = b->menu()) {
-            bool any = false;
-            for (QAction* a : m->actions())
-                any = any || a->isEnabled();
-            b->setEnabled(any);
-        }
+    for (QToolButton* b : menuButtons_) {
+        bool any = false;
+        for (QAction* a : b->menu()->actions())
+            any = any || a->isEnabled();
+        b->setEnabled(any);
     }
     for (const DialogCommand& d : dialogCommands_)
         setControlEnabled(d.control, (!d.needsArchive || open) && bool(runnerFor(d.dialog)));
@@ -596,7 +572,7 @@ void TFMain::showEvent(QShowEvent* e)
     // FormShow
     updateTitle();
     version_->setText(QStringLiteral("Versione %1").arg(store::TDM::GetVersion()));
-    findChild<QToolButton*>(QStringLiteral("dxBarLargeButton21"))->setVisible(ctx_.dm->GestioneIva);
+    vatRegister_->setVisible(ctx_.dm->GestioneIva);
     // the first activation runs once the window is on screen
     QTimer::singleShot(0, this, &TFMain::FormActivate);
 }
@@ -626,10 +602,8 @@ void TFMain::FormActivate()
 
 void TFMain::afterArchiveChosen()
 {
-    if (ctx_.dm->ExportPer == 1) {
-        if (auto* a = findChild<QAction*>(QStringLiteral("dxBarButton33")))
-            a->setText(QStringLiteral("Dati Bilancio.txt"));
-    }
+    if (ctx_.dm->ExportPer == 1)
+        textExport_->setText(QStringLiteral("Dati Bilancio.txt"));
     if (ctx_.dm->isOpen())
         showHome();
     else

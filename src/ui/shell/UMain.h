@@ -1,12 +1,11 @@
 #pragma once
-#include <QByteArray>
 #include <QMainWindow>
 #include <QPointer>
-#include <QVariant>
 #include <functional>
 #include <map>
 #include <vector>
 #include "ui/kit/AppContext.h"
+#include "ui/kit/Page.h"
 #include "ui/shell/PageFactories.h"
 
 class QAction;
@@ -16,7 +15,6 @@ class QStackedWidget;
 class QToolButton;
 
 namespace clb::ui::kit {
-class Page;
 class Ribbon;
 }
 namespace clb::ui::shell {
@@ -71,12 +69,12 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    struct PageCommand {
+    // One row of the command table: this button or menu entry sends this
+    // command to the page of this tab.
+    struct CommandBinding {
         QObject* control = nullptr;       // a QToolButton or a QAction
         int tab = 0;
-        QByteArray method;                // "NewMov(int)"
-        QVariant arg;                     // the int argument, when any
-        QByteArray then;                  // a second operation called afterwards
+        kit::Command command;
     };
     struct DialogCommand {
         QObject* control = nullptr;
@@ -87,10 +85,10 @@ private:
     void buildRibbon();
     void buildBackstage(QWidget* host);
     void buildStatusBar();
-    QToolButton* pageButton(QObject* control, int tab, const char* method, QVariant arg = {}, const char* then = nullptr);
-    QAction* pageAction(QAction* a, int tab, const char* method, QVariant arg = {}, const char* then = nullptr);
+    void bind(QToolButton* b, int tab, kit::Command command);
+    void bind(QAction* a, int tab, kit::Command command);
     void dialogCommand(QObject* control, const QString& dialog, bool needsArchive = true);
-    void runPageCommand(const PageCommand& c);
+    void runPageCommand(const CommandBinding& c);
     void runDialog(const QString& dialog);
     void runManager();
     void afterArchiveChosen();
@@ -115,10 +113,13 @@ private:
     QWidget* emptyPage_ = nullptr;
     QCheckBox* analisi_ = nullptr;
     QLabel* version_ = nullptr;
+    QToolButton* vatRegister_ = nullptr;   // "Registri Iva", shown with VAT management on
+    QAction* textExport_ = nullptr;        // "Conti (.txt)", renamed by the export_pers setting
     std::map<int, QPointer<kit::Page>> pages_;
     std::map<int, PageFactory> pageOverride_;
     std::map<QString, DialogRunner> dialogOverride_;
-    std::vector<PageCommand> pageCommands_;
+    std::vector<CommandBinding> commands_;
+    std::vector<QToolButton*> menuButtons_;   // enabled while any of their entries is
     std::vector<DialogCommand> dialogCommands_;
     std::vector<QObject*> archiveCommands_;   // need an open archive, nothing more
     QPointer<UpdateChecker> update_;

@@ -190,10 +190,10 @@ TEST(JournalPage, DeleteAskesAndRemovesATransferPairFromEitherRow)
         auto p = f.page();
         p->grid()->setCurrentRow(leg);
         f.prompt.answers = {clb::ui::kit::PromptAnswer::No};
-        p->DeleteMov();
+        p->run(ui::kit::PageCommand::Delete);
         EXPECT_EQ(p->grid()->rowCount(), 5);
         f.prompt.answers = {clb::ui::kit::PromptAnswer::Yes};
-        p->DeleteMov();
+        p->run(ui::kit::PageCommand::Delete);
         ASSERT_EQ(f.prompt.asked.size(), 2);
         EXPECT_EQ(f.prompt.asked[1].caption, "Attenzione!");
         EXPECT_EQ(f.prompt.asked[1].icon, clb::ui::kit::PromptIcon::Warning);
@@ -207,7 +207,7 @@ TEST(JournalPage, DeleteAskesAndRemovesATransferPairFromEitherRow)
     auto p = f.page();
     p->grid()->setCurrentRow(0);
     f.prompt.answers = {clb::ui::kit::PromptAnswer::Yes};
-    p->DeleteMov();
+    p->run(ui::kit::PageCommand::Delete);
     EXPECT_EQ(f.prompt.lastText(), "Eliminare il movimento Lavori del 02/05/2026 ?");
     EXPECT_EQ(p->grid()->rowCount(), 4);
 }
@@ -222,7 +222,7 @@ TEST(JournalPage, EditOpensTheRightEditorAndRestoresThePosition)
     p->transferEditor = [&](qint64 id) { transfers << id; };
 
     p->grid()->setCurrentRow(3);
-    p->EditMov();
+    p->run(ui::kit::PageCommand::Edit);
     EXPECT_EQ(transfers, QList<qint64>({f.t1.second}));
     EXPECT_EQ(p->grid()->currentRow(), 3);
 
@@ -238,14 +238,14 @@ TEST(JournalPage, EditOpensTheRightEditorAndRestoresThePosition)
     // An edit that leaves the list shorter than the position focuses nothing.
     p->movementEditor = [&](qint64, int) { f.a.db().exec("DELETE FROM contalibro WHERE data_operazione >= '2026-05-12'"); };
     p->grid()->setCurrentRow(4);
-    p->EditMov();
+    p->run(ui::kit::PageCommand::Edit);
     EXPECT_EQ(p->grid()->rowCount(), 2);
     EXPECT_EQ(p->grid()->currentRow(), -1);
 
     p->movementEditor = [&](qint64 id, int tipo) { opened << qMakePair(id, tipo); };
-    p->NewMov(2);
+    p->run(ui::kit::PageCommand::NewTransfer);
     EXPECT_EQ(transfers.last(), 0);
-    p->NewMov(1);
+    p->run(ui::kit::PageCommand::NewPayment);
     ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(opened[1], qMakePair(qint64(0), 1));
 }
@@ -256,7 +256,7 @@ TEST(JournalPage, PrintoutTitleAndCarriedForwardLine)
     auto p = f.page();
     std::optional<reports::Document> shown;
     p->previewer = [&](const reports::Document& d) { shown = d; };
-    p->Stampa();
+    p->run(ui::kit::PageCommand::Print);
     ASSERT_TRUE(shown);
     ASSERT_GE(shown->pageCount(), 1);
     const reports::RenderedPage& page = shown->pages[0];
@@ -279,7 +279,7 @@ TEST(JournalPage, PrintoutTitleAndCarriedForwardLine)
     EXPECT_EQ(saldo->text, QString::fromUtf8("€ 1.295,00"));
 
     p->findChild<QRadioButton*>("RBPeriodo8")->click();
-    p->Stampa();
+    p->run(ui::kit::PageCommand::Print);
     EXPECT_TRUE(shown->pages[0].findText("Movimenti")) << shown->pages[0].texts().join("|").toStdString();
     EXPECT_EQ(p->grid()->footerText("saldo"), QString::fromUtf8("€ 1.295,00"));
 }
@@ -290,7 +290,7 @@ TEST(JournalPage, ExportWritesTheShownColumnsAndFooter)
     auto p = f.page();
     const QString path = f.a.home.path() + "/uscita.xlsx";
     f.prompt.files = {path};
-    p->ExportXls();
+    p->run(ui::kit::PageCommand::Export);
     ASSERT_EQ(f.prompt.filesAsked.size(), 1);
     EXPECT_TRUE(f.prompt.filesAsked[0].proposed.endsWith("contalibro.xlsx"));
     EXPECT_EQ(f.prompt.filesAsked[0].filter, "Excel (*.xlsx)");
@@ -315,6 +315,6 @@ TEST(JournalPage, ExportWritesTheShownColumnsAndFooter)
 
     // Cancelling writes nothing.
     QFile::remove(path);
-    p->ExportXls();
+    p->run(ui::kit::PageCommand::Export);
     EXPECT_FALSE(QFile::exists(path));
 }

@@ -265,7 +265,7 @@ TEST(Anagrafiche, NewContactsGetProposedCodesAndADuplicateIsRefused)
     EXPECT_FALSE(page.findChild<QPushButton*>("BSeleziona"));   // picker buttons only in the picker
     EXPECT_EQ(contactsFooter(page), "N° Anagrafiche: 0");
 
-    page.AppendAnag();
+    page.run(ui::kit::PageCommand::New);
     EXPECT_EQ(child<QLineEdit>(&page, "ECodice")->text(), "0001");
     type(&page, "EDenominazione", "Rossi Mario");
     type(&page, "ECitta", "Milano");
@@ -280,7 +280,7 @@ TEST(Anagrafiche, NewContactsGetProposedCodesAndADuplicateIsRefused)
     EXPECT_EQ(grid->objectName(), "DBGClienti");
     EXPECT_EQ(grid->value(0, "lkp_categoria").toString(), "Clienti");
 
-    page.AppendAnag();
+    page.run(ui::kit::PageCommand::New);
     EXPECT_EQ(child<QLineEdit>(&page, "ECodice")->text(), "0002");
     type(&page, "ECodice", "0001");
     type(&page, "EDenominazione", "Bianchi");
@@ -322,10 +322,10 @@ TEST(Anagrafiche, SearchAndDelete)
     EXPECT_EQ(child<QLineEdit>(&page, "EDenominazione")->text(), "Beta");
 
     f.prompt.answers = {clb::ui::kit::PromptAnswer::Yes};
-    page.DeleteAnag();
+    page.run(ui::kit::PageCommand::Delete);
     EXPECT_EQ(f.prompt.lastText(), "Eliminare Beta (0002) ?");
     EXPECT_EQ(contactsFooter(page), "N° Anagrafiche: 0");
-    page.DeleteAnag();   // empty list: nothing asked
+    page.run(ui::kit::PageCommand::Delete);   // empty list: nothing asked
     EXPECT_EQ(f.prompt.asked.size(), 1);
     type(&page, "ECerca", " ");
     EXPECT_EQ(contactsFooter(page), "N° Anagrafiche: 2");
@@ -429,7 +429,7 @@ TEST(Anagrafiche, ExportWritesTheShownColumnsAndTheFooter)
     QTemporaryDir dir;
     const QString path = dir.filePath("out.xlsx");
 
-    page.ExportXls();   // cancelled: no file
+    page.run(ui::kit::PageCommand::Export);   // cancelled: no file
     ASSERT_EQ(f.prompt.filesAsked.size(), 1);
     EXPECT_EQ(f.prompt.filesAsked[0].proposed, "anagrafiche.xlsx");
     EXPECT_EQ(f.prompt.filesAsked[0].filter, "Excel (*.xlsx)");
@@ -437,7 +437,7 @@ TEST(Anagrafiche, ExportWritesTheShownColumnsAndTheFooter)
 
     type(&page, "ECerca", "roma");
     f.prompt.files = {path};
-    page.ExportXls();
+    page.run(ui::kit::PageCommand::Export);
     ASSERT_TRUE(QFile::exists(path));
     const QString strings = unzipped(path, "xl/sharedStrings.xml");
     const QString sheet = unzipped(path, "xl/worksheets/sheet1.xml");
@@ -472,7 +472,7 @@ TEST(Anagrafiche, PrintoutListsTheSearchedContactsInCodeOrder)
     reports::Document shown;
     QString name;
     ui::kit::setReportPreviewHook([&](const reports::Document& d, const QString& n) { shown = d; name = n; });
-    page.Stampa();
+    page.run(ui::kit::PageCommand::Print);
     ui::kit::setReportPreviewHook({});
     EXPECT_EQ(name, "Anagrafiche");
     ASSERT_EQ(shown.pageCount(), 1);
@@ -577,7 +577,7 @@ TEST(Anagrafiche, NationAndCategoryButtonsRefreshTheChoices)
     TFAnagrafiche page(f.ctx);
     auto* nations = child<QComboBox>(&page, "CBNazione");
     EXPECT_EQ(nations->findText("Austria"), -1);
-    page.AppendAnag();
+    page.run(ui::kit::PageCommand::New);
     type(&page, "EDenominazione", "Nuovo");
     QString opened;
     QTimer::singleShot(0, [&] {

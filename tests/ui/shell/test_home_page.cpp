@@ -197,22 +197,22 @@ TEST(TFHome, EliminaAsksAndDeletesNothingOnEmptyList)
 {
     Home h;
     clb::ui::shell::TFHome page(h.ctx);
-    page.EliminaPromemoria();
+    page.run(ui::kit::PageCommand::DeleteReminder);
     // An empty list: "Modifica" opens nothing.
-    EXPECT_EQ(withModal([&] { page.ModificaPromemoria(); }, [](QWidget* w) { w->close(); }), "");
+    EXPECT_EQ(withModal([&] { page.run(ui::kit::PageCommand::EditReminder); }, [](QWidget* w) { w->close(); }), "");
     EXPECT_TRUE(h.prompt.asked.isEmpty());
 
     const qint64 id = h.reminder("Pagare F24");
     page.pageShown();
     page.remindersGrid()->setCurrentRow(0);
     h.prompt.answers = {clb::ui::kit::PromptAnswer::No};
-    page.EliminaPromemoria();
+    page.run(ui::kit::PageCommand::DeleteReminder);
     ASSERT_EQ(h.prompt.asked.size(), 1);
     EXPECT_EQ(h.prompt.asked[0].text, "Eliminare il promemoria Pagare F24 ?");
     EXPECT_EQ(h.prompt.asked[0].icon, clb::ui::kit::PromptIcon::Warning);
     EXPECT_TRUE(clb::duedates::Reminders(h.db()).get(id).has_value());
     h.prompt.answers = {clb::ui::kit::PromptAnswer::Yes};
-    page.EliminaPromemoria();
+    page.run(ui::kit::PageCommand::DeleteReminder);
     EXPECT_FALSE(clb::duedates::Reminders(h.db()).get(id).has_value());
     EXPECT_TRUE(listed(page).isEmpty());
 }
@@ -224,7 +224,7 @@ TEST(TFHome, NuovoAndModificaRunTheEditor)
     h.reminder("Primo");
     clb::ui::shell::TFHome page(h.ctx);
 
-    const QString opened = withModal([&] { page.NuovoPromemoria(); }, [](QWidget* w) {
+    const QString opened = withModal([&] { page.run(ui::kit::PageCommand::NewReminder); }, [](QWidget* w) {
         QTest::keyClicks(w->findChild<QPlainTextEdit*>("MDescrizione"), "Secondo");
         QTest::mouseClick(w->findChild<QPushButton*>("BConferma"), Qt::LeftButton);
     });
@@ -234,7 +234,7 @@ TEST(TFHome, NuovoAndModificaRunTheEditor)
     EXPECT_EQ(all[1].data, QDateTime(QDate(2026, 5, 16), QTime(0, 30)));
     // The new reminder is the current one: "Modifica" changes it.
     EXPECT_EQ(page.currentReminderId(), all[1].id);
-    withModal([&] { page.ModificaPromemoria(); }, [](QWidget* w) {
+    withModal([&] { page.run(ui::kit::PageCommand::EditReminder); }, [](QWidget* w) {
         auto* d = w->findChild<QPlainTextEdit*>("MDescrizione");
         d->selectAll();
         QTest::keyClicks(d, "Secondo, cambiato");
@@ -242,7 +242,7 @@ TEST(TFHome, NuovoAndModificaRunTheEditor)
     });
     EXPECT_EQ(listed(page), QStringList({"Primo", "Secondo, cambiato"}));
     // Closing by the title bar changes nothing.
-    withModal([&] { page.ModificaPromemoria(); }, [](QWidget* w) {
+    withModal([&] { page.run(ui::kit::PageCommand::EditReminder); }, [](QWidget* w) {
         auto* d = w->findChild<QPlainTextEdit*>("MDescrizione");
         d->selectAll();
         QTest::keyClicks(d, "Perso");

@@ -90,7 +90,6 @@ TEST(MainWindow, OpeningAnArchiveShowsHomeAndNamesTheFileInTheTitle)
     ui::kit::Page* home = f.main.page(ui::shell::TabHome);
     ASSERT_NE(home, nullptr);
     EXPECT_EQ(f.main.PMain()->currentWidget(), home);
-    EXPECT_EQ(home->findChild<QLabel*>(QStringLiteral("LDenominazione"))->text(), QStringLiteral("Benvenuto"));
     EXPECT_TRUE(f.log.calls.contains(QStringLiteral("FHome.pageShown")));
 }
 
@@ -133,7 +132,7 @@ TEST(MainWindow, ExportPersRenamesTheTextExport)
     }
 }
 
-TEST(MainWindow, CommandsCallThePageOperationsByNameAndErrorsReachTheUser)
+TEST(MainWindow, CommandsReachThePageOfTheirTabAndErrorsReachTheUser)
 {
     MainFixture f;
     f.home.newArchive(QStringLiteral("Casa"));
@@ -146,11 +145,10 @@ TEST(MainWindow, CommandsCallThePageOperationsByNameAndErrorsReachTheUser)
 
     auto* uscita = f.main.findChild<QAction*>(QStringLiteral("AMovUscita"));
     ASSERT_TRUE(uscita->isEnabled());
-    f.log.calls.clear();
     uscita->trigger();
-    EXPECT_EQ(f.log.calls, (QStringList{QStringLiteral("NewMov(1)"), QStringLiteral("GeneraCategoria")}));
+    EXPECT_EQ(f.log.commands, std::vector<ui::kit::Command>{ui::kit::PageCommand::NewPayment});
 
-    // the fake journal page has no EditMov, Stampa or ExportXls
+    // the fake journal page handles no Edit, Print or Export
     EXPECT_FALSE(f.main.findChild<QToolButton*>(QStringLiteral("BMovModifica"))->isEnabled());
     EXPECT_FALSE(f.main.findChild<QToolButton*>(QStringLiteral("BMovStampa"))->isEnabled());
     EXPECT_TRUE(f.main.findChild<QToolButton*>(QStringLiteral("BMovNuova"))->isEnabled());
@@ -173,6 +171,101 @@ TEST(MainWindow, CommandsCallThePageOperationsByNameAndErrorsReachTheUser)
     // pages are created once and kept
     f.main.ribbon()->setCurrentIndex(ui::shell::TabContalibro);
     EXPECT_EQ(f.main.page(ui::shell::TabContalibro), journal);
+}
+
+TEST(MainWindow, EveryRibbonCommandReachesThePageOfItsTabTyped)
+{
+    using C = ui::kit::PageCommand;
+    using R = ui::kit::SummaryReport;
+    using ui::kit::Command;
+    const std::vector<C> all = {C::NewReceipt, C::NewPayment, C::NewTransfer, C::New, C::Edit, C::Delete,
+                                C::Print, C::Export, C::NewReminder, C::EditReminder, C::DeleteReminder,
+                                C::PrintSummary, C::ExportSummary, C::ExportSummaryText};
+    const struct { const char* control; int tab; Command sent; } table[] = {
+        {"BPromNuovo", ui::shell::TabHome, C::NewReminder},
+        {"BPromModifica", ui::shell::TabHome, C::EditReminder},
+        {"BPromElimina", ui::shell::TabHome, C::DeleteReminder},
+        {"BAnagNuova", ui::shell::TabAnagrafiche, C::New},
+        {"BAnagModifica", ui::shell::TabAnagrafiche, C::Edit},
+        {"BAnagElimina", ui::shell::TabAnagrafiche, C::Delete},
+        {"BAnagStampa", ui::shell::TabAnagrafiche, C::Print},
+        {"BAnagEsporta", ui::shell::TabAnagrafiche, C::Export},
+        {"AMovEntrata", ui::shell::TabContalibro, C::NewReceipt},
+        {"AMovUscita", ui::shell::TabContalibro, C::NewPayment},
+        {"AMovGiroConto", ui::shell::TabContalibro, C::NewTransfer},
+        {"BMovModifica", ui::shell::TabContalibro, C::Edit},
+        {"BMovElimina", ui::shell::TabContalibro, C::Delete},
+        {"BMovStampa", ui::shell::TabContalibro, C::Print},
+        {"BMovEsporta", ui::shell::TabContalibro, C::Export},
+        {"AScadEntrata", ui::shell::TabScadenzario, C::NewReceipt},
+        {"AScadUscita", ui::shell::TabScadenzario, C::NewPayment},
+        {"BScadModifica", ui::shell::TabScadenzario, C::Edit},
+        {"BScadElimina", ui::shell::TabScadenzario, C::Delete},
+        {"BScadStampa", ui::shell::TabScadenzario, C::Print},
+        {"BScadEsporta", ui::shell::TabScadenzario, C::Export},
+        {"AStampaCompleto", ui::shell::TabReportistica, {C::PrintSummary, R::Completo}},
+        {"AStampaConti", ui::shell::TabReportistica, {C::PrintSummary, R::Conti}},
+        {"AStampaCatSintetica", ui::shell::TabReportistica, {C::PrintSummary, R::CategorieSintetica}},
+        {"AStampaCatDettagliata", ui::shell::TabReportistica, {C::PrintSummary, R::CategorieDettagliata}},
+        {"AStampaAnagrafiche", ui::shell::TabReportistica, {C::PrintSummary, R::Anagrafiche}},
+        {"AStampaGiornaliero", ui::shell::TabReportistica, {C::PrintSummary, R::SaldoGiornaliero}},
+        {"AEsportaCompleto", ui::shell::TabReportistica, {C::ExportSummary, R::Completo}},
+        {"AEsportaConti", ui::shell::TabReportistica, {C::ExportSummary, R::Conti}},
+        {"AEsportaCatSintetica", ui::shell::TabReportistica, {C::ExportSummary, R::CategorieSintetica}},
+        {"AEsportaCatDettagliata", ui::shell::TabReportistica, {C::ExportSummary, R::CategorieDettagliata}},
+        {"AEsportaAnagrafiche", ui::shell::TabReportistica, {C::ExportSummary, R::Anagrafiche}},
+        {"AEsportaGiornaliero", ui::shell::TabReportistica, {C::ExportSummary, R::SaldoGiornaliero}},
+        {"dxBarButton33", ui::shell::TabReportistica, C::ExportSummaryText},
+    };
+    // Pages that handle everything: each control sends its command to its own tab's page.
+    {
+        MainFixture f;
+        PageLog logs[5];
+        for (int tab = 0; tab < 5; ++tab)
+            f.main.setPageFactory(tab, [&logs, tab, all](ui::kit::AppContext& c, QWidget* p) {
+                return new RecordingPage(c, p, &logs[tab], all);
+            });
+        f.home.newArchive(QStringLiteral("Casa"));
+        f.start();
+        for (const auto& row : table) {
+            f.main.ribbon()->setCurrentIndex(row.tab);
+            for (PageLog& l : logs)
+                l.commands.clear();
+            if (auto* a = f.main.findChild<QAction*>(QLatin1String(row.control))) {
+                ASSERT_TRUE(a->isEnabled()) << row.control;
+                a->trigger();
+            } else {
+                auto* b = f.main.findChild<QToolButton*>(QLatin1String(row.control));
+                ASSERT_NE(b, nullptr) << row.control;
+                ASSERT_TRUE(b->isEnabled()) << row.control;
+                QTest::mouseClick(b, Qt::LeftButton);
+            }
+            for (int tab = 0; tab < 5; ++tab) {
+                const auto expected = tab == row.tab ? std::vector<Command>{row.sent} : std::vector<Command>{};
+                EXPECT_EQ(logs[tab].commands, expected) << row.control << " on tab " << tab;
+            }
+        }
+    }
+    // Pages that handle nothing: every command and every drop-down button is disabled.
+    {
+        MainFixture f;
+        PageLog log;
+        for (int tab = 0; tab < 5; ++tab)
+            f.main.setPageFactory(tab, [&log](ui::kit::AppContext& c, QWidget* p) { return new RecordingPage(c, p, &log, {}); });
+        f.home.newArchive(QStringLiteral("Casa"));
+        f.start();
+        for (int tab = 0; tab < 5; ++tab)
+            f.main.ribbon()->setCurrentIndex(tab);
+        for (const auto& row : table) {
+            if (auto* a = f.main.findChild<QAction*>(QLatin1String(row.control)))
+                EXPECT_FALSE(a->isEnabled()) << row.control;
+            else
+                EXPECT_FALSE(f.main.findChild<QToolButton*>(QLatin1String(row.control))->isEnabled()) << row.control;
+        }
+        for (const char* menu : {"BMovNuova", "BScadNuova", "BRiepStampa", "BRiepEsporta"})
+            EXPECT_FALSE(f.main.findChild<QToolButton*>(QLatin1String(menu))->isEnabled()) << menu;
+        EXPECT_TRUE(log.commands.empty());
+    }
 }
 
 TEST(MainWindow, ClosingStoresTheLayoutsInOrderUnderOneGuard)
@@ -214,15 +307,20 @@ TEST(MainWindow, ChangingArchiveRebuildsThePagesForTheNewArchive)
     f.start();
     f.main.ribbon()->setCurrentIndex(ui::shell::TabContalibro);
     QPointer<ui::kit::Page> oldJournal = f.main.page(ui::shell::TabContalibro);
+    QPointer<ui::kit::Page> oldHome = f.main.page(ui::shell::TabHome);
     openInManager(QStringLiteral("Studio"));
+    f.log.calls.clear();
     f.main.GestioneArchivi();
     EXPECT_EQ(f.main.titleText(), QStringLiteral("Contalibro - Vers. [1.5.1.0] <Studio.clb>"));
     EXPECT_EQ(f.main.ribbon()->currentIndex(), ui::shell::TabHome);
     EXPECT_TRUE(oldJournal.isNull());
     EXPECT_EQ(f.main.page(ui::shell::TabContalibro), nullptr);
+    // a new home page, shown for the new archive (it greets with the firm's name: test_home_in_main)
+    EXPECT_TRUE(oldHome.isNull());
     ui::kit::Page* home = f.main.page(ui::shell::TabHome);
     ASSERT_NE(home, nullptr);
-    EXPECT_EQ(home->findChild<QLabel*>(QStringLiteral("LDenominazione"))->text(), QStringLiteral("Studio Rossi"));
+    EXPECT_EQ(f.main.PMain()->currentWidget(), home);
+    EXPECT_TRUE(f.log.calls.contains(QStringLiteral("FHome.pageShown")));
     EXPECT_FALSE(f.ended);
 }
 
