@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include "core/journal/Attachments.h"
-#include "ui/journal/EditorFields.h"
+#include "ui/kit/EditorFields.h"
 #include "ui/journal/SheetPreview.h"
 #include "ui/journal/TFAllegati.h"
 #include "ui/kit/PromptService.h"
@@ -22,9 +22,9 @@
 namespace clb::ui {
 
 using namespace clb::journal;
-using journal::DateField;
-using journal::LookupCombo;
-using journal::MoneyField;
+using kit::DateField;
+using kit::LookupCombo;
+using kit::MoneyField;
 
 namespace {
 

@@ -13,7 +13,7 @@ class QPushButton;
 class QToolButton;
 class QLineEdit;
 
-namespace clb::ui::journal {
+namespace clb::ui::kit {
 class DateField;
 class MoneyField;
 class LookupCombo;
@@ -78,22 +78,22 @@ private:
     bool analisi_ = false;
     bool shownOnce_ = false;
 
-    journal::DateField* DBDateMovimento;
-    journal::LookupCombo* CBControparte;
+    kit::DateField* DBDateMovimento;
+    kit::LookupCombo* CBControparte;
     QToolButton* BControparte;
-    journal::LookupCombo* CBConto;
+    kit::LookupCombo* CBConto;
     QToolButton* BConto;
-    journal::LookupCombo* CBCategoria;
+    kit::LookupCombo* CBCategoria;
     QToolButton* BCategoria;
     QPlainTextEdit* MDescrizione;
-    journal::MoneyField* EImporto;
+    kit::MoneyField* EImporto;
     QComboBox* cxDBCIva;
     QToolButton* cxBRicalcola;
-    journal::MoneyField* cxDBIvaSulTotale;
+    kit::MoneyField* cxDBIvaSulTotale;
     QLineEdit* ERiferimento;
-    journal::DateField* cxDBDateDocumento;
-    journal::DateField* cxDBDatePeriodoCInizio;
-    journal::DateField* cxDBDatePeriodoCFine;
+    kit::DateField* cxDBDateDocumento;
+    kit::DateField* cxDBDatePeriodoCInizio;
+    kit::DateField* cxDBDatePeriodoCFine;
     QPushButton* BAllegati;
     QPushButton* BStampa;
     QPushButton* BConferma;

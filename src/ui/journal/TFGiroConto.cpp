@@ -4,7 +4,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
-#include "ui/journal/EditorFields.h"
+#include "ui/kit/EditorFields.h"
 #include "ui/journal/SheetPreview.h"
 #include "ui/kit/PromptService.h"
 #include "ui/masterdata/TFGestioneConti.h"
@@ -14,9 +14,9 @@
 namespace clb::ui {
 
 using namespace clb::journal;
-using journal::DateField;
-using journal::LookupCombo;
-using journal::MoneyField;
+using kit::DateField;
+using kit::LookupCombo;
+using kit::MoneyField;
 
 namespace {
 

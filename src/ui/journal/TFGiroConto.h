@@ -9,7 +9,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 
-namespace clb::ui::journal {
+namespace clb::ui::kit {
 class DateField;
 class MoneyField;
 class LookupCombo;
@@ -55,16 +55,16 @@ private:
     bool stored_ = false;
     bool shownOnce_ = false;
 
-    journal::DateField* DBDatePrelievo;
-    journal::LookupCombo* CBContoPrelievo;
+    kit::DateField* DBDatePrelievo;
+    kit::LookupCombo* CBContoPrelievo;
     QToolButton* BConto;
-    journal::LookupCombo* CBContoDeposito;
+    kit::LookupCombo* CBContoDeposito;
     QToolButton* BConto1;
     QPlainTextEdit* MDescrizione;
-    journal::MoneyField* EImporto;
+    kit::MoneyField* EImporto;
     QPushButton* BConferma;
     QPushButton* BAnnulla;
-    journal::DateField* DBDateDeposito;
+    kit::DateField* DBDateDeposito;
     QPushButton* BStampa;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "WindowFixture.h"
-#include "ui/journal/EditorFields.h"
+#include "ui/kit/EditorFields.h"
 
 namespace clb::test {
 
@@ -14,7 +14,7 @@ struct EditorFixture : WindowFixture {
 
 inline void typeDate(QWidget* window, const char* field, const QString& text)
 {
-    typeIn(child<ui::journal::DateField>(window, field)->lineEdit(), text);
+    typeIn(child<ui::kit::DateField>(window, field)->lineEdit(), text);
 }
 
 } // namespace clb::test

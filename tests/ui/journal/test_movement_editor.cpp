@@ -12,9 +12,9 @@
 using namespace clb;
 using namespace clb::test;
 using clb::ui::TFContalibro;
-using clb::ui::journal::DateField;
-using clb::ui::journal::LookupCombo;
-using clb::ui::journal::MoneyField;
+using clb::ui::kit::DateField;
+using clb::ui::kit::LookupCombo;
+using clb::ui::kit::MoneyField;
 
 namespace {
 

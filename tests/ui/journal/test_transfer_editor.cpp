@@ -8,8 +8,8 @@
 using namespace clb;
 using namespace clb::test;
 using clb::ui::TFGiroConto;
-using clb::ui::journal::DateField;
-using clb::ui::journal::MoneyField;
+using clb::ui::kit::DateField;
+using clb::ui::kit::MoneyField;
 
 namespace {
 

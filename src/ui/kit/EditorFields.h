@@ -10,7 +10,7 @@
 class QToolButton;
 class QCalendarWidget;
 
-namespace clb::ui::journal {
+namespace clb::ui::kit {
 
 // A date field shown as dd/mm/yyyy that may be empty. It keeps the time of day
 // of the value it was given until the user picks or types another date, which
@@ -92,4 +92,4 @@ private:
     bool clearable_ = false;
 };
 
-} // namespace clb::ui::journal
+} // namespace clb::ui::kit

@@ -1,4 +1,4 @@
-#include "ui/journal/EditorFields.h"
+#include "ui/kit/EditorFields.h"
 #include <QCalendarWidget>
 #include <QFocusEvent>
 #include <QFrame>
@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 #include "core/store/Dates.h"
 
-namespace clb::ui::journal {
+namespace clb::ui::kit {
 
 DateField::DateField(QWidget* parent) : QWidget(parent)
 {
@@ -193,4 +193,4 @@ void LookupCombo::keyPressEvent(QKeyEvent* e)
     QComboBox::keyPressEvent(e);
 }
 
-} // namespace clb::ui::journal
+} // namespace clb::ui::kit
