@@ -1,0 +1,189 @@
+#include "core/duedates/DueDate.h"
+#include "core/store/Database.h"
+#include "core/store/Dates.h"
+#include "core/store/TDM.h"
+
+namespace clb::duedates {
+
+namespace {
+
+const QString kColumns = QStringLiteral(
+    "ID_conto, ID_categoria, ID_controparte, tipo_scadenza, data_scadenza, operazione, importo, riferimento, "
+    "data_documento, pagato");
+
+QVariant keyOrNull(qint64 id)
+{
+    return id > 0 ? QVariant(id) : QVariant(QMetaType(QMetaType::LongLong));
+}
+
+QVariantList values(const DueDate& d)
+{
+    return {
+        d.idConto,
+        d.idCategoria,
+        keyOrNull(d.idControparte),
+        d.tipo,
+        store::dates::toDbVariant(d.dataScadenza),
+        d.operazione,
+        d.importo.toDouble(),
+        d.riferimento,
+        store::dates::toDbVariant(d.dataDocumento),
+        d.pagato ? 1 : 0,
+    };
+}
+
+} // namespace
+
+DueDate DueDate::nuovo(int tipo, const QDateTime& now)
+{
+    DueDate d;
+    d.tipo = tipo;
+    d.dataScadenza = QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    return d;
+}
+
+std::optional<DueDate> DueDates::load(qint64 id)
+{
+    store::Query q(db_, QStringLiteral("SELECT ID, ") + kColumns + QStringLiteral(" FROM scadenzario WHERE ID = ?"));
+    q.bind(id).exec();
+    if (!q.next())
+        return std::nullopt;
+    DueDate d;
+    d.id = q.integer(QStringLiteral("ID"));
+    d.idConto = q.integer(QStringLiteral("ID_conto"));
+    d.idCategoria = q.integer(QStringLiteral("ID_categoria"));
+    d.idControparte = q.integer(QStringLiteral("ID_controparte"));
+    d.tipo = int(q.integer(QStringLiteral("tipo_scadenza")));
+    d.dataScadenza = q.dateTime(QStringLiteral("data_scadenza"));
+    d.operazione = q.text(QStringLiteral("operazione"));
+    d.importo = q.money(QStringLiteral("importo"));
+    d.riferimento = q.text(QStringLiteral("riferimento"));
+    d.dataDocumento = q.dateTime(QStringLiteral("data_documento"));
+    d.pagato = q.boolean(QStringLiteral("pagato"));
+    return d;
+}
+
+qint64 DueDates::insert(const DueDate& d)
+{
+    store::Query q(db_, QStringLiteral("INSERT INTO scadenzario (") + kColumns
+                            + QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (const QVariant& v : values(d))
+        q.bind(v);
+    q.exec();
+    return q.lastInsertId();
+}
+
+bool DueDates::update(const DueDate& d)
+{
+    store::Query q(db_, QStringLiteral(
+        "UPDATE scadenzario SET ID_conto = ?, ID_categoria = ?, ID_controparte = ?, tipo_scadenza = ?,"
+        " data_scadenza = ?, operazione = ?, importo = ?, riferimento = ?, data_documento = ?, pagato = ?"
+        " WHERE ID = ?"));
+    for (const QVariant& v : values(d))
+        q.bind(v);
+    q.bind(d.id).exec();
+    return q.numRowsAffected() > 0;
+}
+
+bool DueDates::remove(qint64 id)
+{
+    return db_.exec(QStringLiteral("DELETE FROM scadenzario WHERE ID = ?"), {id}) > 0;
+}
+
+bool DueDates::setPagato(qint64 id, bool pagato)
+{
+    return db_.exec(QStringLiteral("UPDATE scadenzario SET pagato = ? WHERE ID = ?"), {pagato ? 1 : 0, id}) > 0;
+}
+
+void DueDates::save(DueDate& d, const std::vector<SeriesRow>& series)
+{
+    store::Transaction tx(db_);
+    // The series first, as the editor always did; the transaction makes the
+    // order invisible to anyone reading the archive.
+    if (!series.empty()) {
+        store::Query q(db_, QStringLiteral("INSERT INTO scadenzario (") + kColumns
+                                + QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"));
+        for (const SeriesRow& r : series) {
+            q.bind(d.idConto)
+                .bind(d.idCategoria)
+                .bind(keyOrNull(d.idControparte))
+                .bind(d.tipo)
+                .bind(store::dates::toDbVariant(r.dataScad))
+                .bind(r.descrizione)
+                .bind(r.importo.toDouble())
+                .bind(d.riferimento)
+                .bind(store::dates::toDbVariant(d.dataDocumento))
+                .exec();
+        }
+    }
+    qint64 id = d.id;
+    if (id == 0)
+        id = insert(d);
+    else if (!update(d))
+        throw store::DbError(QStringLiteral("La scadenza non esiste più nell'archivio."));
+    tx.commit();
+    d.id = id;
+}
+
+const std::array<Frequenza, 11>& frequenze()
+{
+    static const std::array<Frequenza, 11> table = {{
+        {1, 1, "Giornaliera", 1, 0},
+        {2, 7, "Settimanale", 7, 0},
+        {3, 15, "Quindicinale", 15, 0},
+        {4, 30, "Mensile", 0, 1},
+        {5, 60, "Bimestrale", 0, 2},
+        {6, 90, "Trimestrale", 0, 3},
+        {7, 120, "Quadrimestrale", 0, 4},
+        {8, 180, "Semestrale", 0, 6},
+        {9, 365, "Annuale", 0, 12},
+        {10, 730, "Biennale", 0, 24},
+        {11, 1095, "Triennale", 0, 36},
+    }};
+    return table;
+}
+
+QDateTime ProssimaData(const QDateTime& d, int posizione)
+{
+    if (posizione < 0 || posizione >= int(frequenze().size()) || !d.isValid())
+        return {};
+    const Frequenza& f = frequenze()[size_t(posizione)];
+    // QDate::addMonths keeps the day number and clamps it to a shorter month's end.
+    if (f.months > 0)
+        return QDateTime(d.date().addMonths(f.months), d.time());
+    return QDateTime(d.date().addDays(f.days), d.time());
+}
+
+std::vector<SeriesRow> GeneraScadenze(const QDateTime& start, const QString& descrizione, store::Money importo, int n,
+                                      int posizione)
+{
+    std::vector<SeriesRow> out;
+    if (n < 1 || posizione < 0 || posizione >= int(frequenze().size()) || !start.isValid())
+        return out;
+    out.reserve(size_t(n));
+    QDateTime d = start;
+    for (int i = 0; i < n; ++i) {
+        d = ProssimaData(d, posizione);
+        out.push_back({d.date(), descrizione, importo});
+    }
+    return out;
+}
+
+Verdict Verifica(const DueDate& d, const QList<store::LookupRow>& conti, const QList<CategoryRow>& categorie)
+{
+    auto listed = [](const auto& rows, qint64 id) {
+        if (id <= 0)
+            return false;
+        for (const auto& r : rows)
+            if (r.id == id)
+                return true;
+        return false;
+    };
+    if (!listed(conti, d.idConto))
+        return {false, QStringLiteral("Selezionare il conto!"), DueField::Conto};
+    if (!listed(categorie, d.idCategoria))
+        return {false, QStringLiteral("Selezionare la categoria!"), DueField::Categoria};
+    return {};
+}
+
+} // namespace clb::duedates

@@ -1,0 +1,108 @@
+#pragma once
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <array>
+#include <optional>
+#include <vector>
+#include "core/journal/Movement.h"
+#include "core/store/Money.h"
+
+namespace clb::store {
+class Database;
+struct LookupRow;
+}
+namespace clb::duedates {
+
+// A row of scadenzario: a receipt (0) or payment (1) expected on a day.
+struct DueDate {
+    qint64 id = 0;                 // 0 while not stored
+    int tipo = 0;                  // 0 receipt ("Entrata"), 1 payment ("Uscita")
+    QDateTime dataScadenza;
+    qint64 idConto = 0;
+    qint64 idCategoria = 0;
+    qint64 idControparte = 0;      // 0 = none, stored as NULL
+    QString operazione;
+    store::Money importo;
+    QString riferimento;
+    QDateTime dataDocumento;       // invalid = none
+    bool pagato = false;
+
+    // The defaults of a new due date: now (with its time of day), amount 0, not paid.
+    static DueDate nuovo(int tipo, const QDateTime& now);
+};
+
+// One entry of a recurring series: it becomes a due date of its own with the
+// account, category, counterparty, kind, reference and document date of the
+// due date it was made with, not paid.
+struct SeriesRow {
+    QDate dataScad;
+    QString descrizione;
+    store::Money importo;
+    bool operator==(const SeriesRow&) const = default;
+};
+
+// The due dates of the open archive.
+class DueDates {
+public:
+    explicit DueDates(store::Database& db) : db_(db) {}
+
+    std::optional<DueDate> load(qint64 id);
+    // Inserts the row and returns its new ID (d.id is ignored).
+    qint64 insert(const DueDate& d);
+    // Writes every column of a stored row; false when it is gone.
+    bool update(const DueDate& d);
+    bool remove(qint64 id);
+    // The settled flag alone; false when the row is gone.
+    bool setPagato(qint64 id, bool pagato);
+
+    // The due date (inserted when new, updated when stored) together with
+    // every row of its series, in one transaction: on any failure nothing of
+    // it is stored. Sets d.id for a new due date.
+    void save(DueDate& d, const std::vector<SeriesRow>& series);
+
+private:
+    store::Database& db_;
+};
+
+// The frequencies of a series, in the order of their list.
+struct Frequenza {
+    int id;
+    int giorni;             // descriptive only
+    const char* descrizione;
+    int days;               // a step of whole days ...
+    int months;             // ... or of whole months
+};
+const std::array<Frequenza, 11>& frequenze();
+constexpr int kFrequenzaMensile = 3;   // the position chosen at every opening
+
+// The date after d by the step of the frequency at that list position: days
+// keep the time of day; months keep the day number, clamped to the end of a
+// shorter month. Invalid for a position outside the list.
+QDateTime ProssimaData(const QDateTime& d, int posizione);
+
+// n entries, each stepped from the previous one (not from the start), dates
+// without time, every one with the full description and amount. Empty for
+// n < 1 or a position outside the list.
+std::vector<SeriesRow> GeneraScadenze(const QDateTime& start, const QString& descrizione, store::Money importo, int n,
+                                      int posizione);
+
+// The category choices of a due date of that kind: the same tree the movement
+// editor offers.
+using journal::CategoryRow;
+using journal::CaricaCategorie;
+
+enum class DueField { None, Conto, Categoria };
+struct Verdict {
+    bool ok = true;
+    QString message;
+    DueField focus = DueField::None;
+    explicit operator bool() const { return ok; }
+};
+
+// The editor's checks: an account, then a category. A key that matches no row
+// of its list (deleted meanwhile) counts as no selection.
+Verdict Verifica(const DueDate& d, const QList<store::LookupRow>& conti, const QList<CategoryRow>& categorie);
+
+} // namespace clb::duedates

@@ -1,0 +1,104 @@
+#pragma once
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <optional>
+#include <vector>
+#include "core/journal/JournalQuery.h"
+#include "core/store/Money.h"
+
+namespace clb::store {
+class Clock;
+class Database;
+}
+namespace clb::duedates {
+
+enum class Stato { Tutti, DaPagare, Pagati };
+
+// The eight period choices of the due-date page, in the order of its panel.
+enum class Periodo {
+    Tutto,
+    Oggi,
+    SettimanaCorrente,
+    MeseCorrente,
+    MeseProssimo,
+    ProssimoSemestre,
+    AnnoCorrente,
+    Personalizzato,
+};
+constexpr int kPeriodoCount = 8;
+QString periodoCaption(Periodo p);
+
+struct PeriodBounds {
+    QDate start;
+    QDate end;
+    bool all() const { return !start.isValid(); }
+};
+// The bounds of a choice on the clock's today; for the custom period an empty
+// "Dal" or "al" counts as today.
+PeriodBounds periodBounds(Periodo p, const QDate& today, const QDate& dal = {}, const QDate& al = {});
+
+using journal::TipoFiltro;
+
+// The filter panel's state; the defaults are those of a new page.
+struct DueFilter {
+    Stato stato = Stato::DaPagare;
+    TipoFiltro tipo = TipoFiltro::Tutti;
+    Periodo periodo = Periodo::Tutto;
+    QDate dal, al;                          // custom period
+    QString operazione;                     // searched inside the description, as typed
+    std::optional<qint64> controparte;
+    std::optional<qint64> categoria;
+    bool includiSottocategorie = false;     // ticked and enabled
+    std::optional<qint64> conto;
+    QString riferimento;                    // searched inside the reference, as typed
+    QDate dataDocumento;                    // invalid: none
+};
+
+// One row of the list.
+struct DueRow {
+    qint64 id = 0;
+    int tipo = 0;                   // 0 receipt, 1 payment
+    QDateTime dataScadenza;
+    QString denominazione;          // counterparty's name; empty without one
+    QString codice;
+    QString conto;
+    QString operazione;
+    QString catMovimento;           // the category's own description
+    bool pagato = false;
+    store::Money uscite;            // payment amount to two decimals, else 0
+    store::Money entrate;           // receipt amount to two decimals, else 0
+    qint64 idCategoria = 0;
+    QString riferimento;
+    QDateTime dataDocumento;
+    QString tipoStr;                // "Entrata" / "Uscita"
+    QString clcCategoria;           // "main -> sub" for a subcategory
+    QString clcRiferimento;         // reference, CR, "Data Doc.: " and the document date
+};
+
+struct DueResult {
+    std::vector<DueRow> rows;       // in due-date order
+    PeriodBounds bounds;            // those of this recomputation
+    QString periodLabel;            // "Periodo selezionato: ..."
+    store::Money totEntrate;
+    store::Money totUscite;
+};
+
+// The list for a filter in one statement whatever the number of rows: due
+// dates whose account or category is gone are left out, those without a
+// counterparty are kept. Every value is bound; the user's '%' and '_' in the
+// description and reference filters stay wildcards.
+DueResult CalcolaScad(store::Database& db, const store::Clock& clock, const DueFilter& filter);
+
+// The category filter list: main categories of every kind alphabetically,
+// each followed by its subcategories as "main -> sub".
+using journal::CategoryFilterRow;
+using journal::GeneraCategoria;
+
+// "Entrata" / "Uscita".
+QString tipoScadenzaText(int tipo);
+
+// "Scadenze", or "Scadenze dal <start> al <end>".
+QString periodoScadHeading(const PeriodBounds& b);
+
+} // namespace clb::duedates

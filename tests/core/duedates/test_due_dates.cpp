@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+#include "DueFixture.h"
+#include "core/duedates/DueDate.h"
+#include "core/store/TDM.h"
+
+using namespace clb;
+using namespace clb::duedates;
+using clb::store::Money;
+using clb::test::at;
+using clb::test::DueArchive;
+
+namespace {
+
+QStringList dates(const std::vector<SeriesRow>& rows)
+{
+    QStringList out;
+    for (const SeriesRow& r : rows)
+        out << r.dataScad.toString("dd/MM/yyyy");
+    return out;
+}
+
+int position(const char* name)
+{
+    for (size_t i = 0; i < frequenze().size(); ++i)
+        if (QLatin1String(frequenze()[i].descrizione) == QLatin1String(name))
+            return int(i);
+    ADD_FAILURE() << name;
+    return -1;
+}
+
+} // namespace
+
+TEST(DueDateSeries, GeneratorSteps)
+{
+    struct Case {
+        QDateTime start;
+        const char* frequenza;
+        int n;
+        QStringList expected;
+    } cases[] = {
+        {at(2014, 1, 31), "Mensile", 3, {"28/02/2014", "28/03/2014", "28/04/2014"}},
+        {at(2014, 3, 15), "Trimestrale", 4, {"15/06/2014", "15/09/2014", "15/12/2014", "15/03/2015"}},
+        {at(2016, 2, 29), "Annuale", 2, {"28/02/2017", "28/02/2018"}},
+        {at(2014, 12, 30, 17, 45), "Giornaliera", 3, {"31/12/2014", "01/01/2015", "02/01/2015"}},
+        {at(2014, 5, 10), "Mensile", 1, {"10/06/2014"}},
+        {at(2015, 12, 31), "Bimestrale", 3, {"29/02/2016", "29/04/2016", "29/06/2016"}},
+        {at(2015, 8, 31), "Semestrale", 2, {"29/02/2016", "29/08/2016"}},
+        {at(2014, 1, 25), "Quindicinale", 2, {"09/02/2014", "24/02/2014"}},
+        {at(2014, 1, 25), "Settimanale", 2, {"01/02/2014", "08/02/2014"}},
+        {at(2014, 10, 31), "Quadrimestrale", 2, {"28/02/2015", "28/06/2015"}},
+        {at(2014, 5, 31), "Biennale", 1, {"31/05/2016"}},
+        {at(2016, 2, 29), "Triennale", 1, {"28/02/2019"}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<SeriesRow> rows = GeneraScadenze(c.start, "Rata 'a' 50%_\\", Money::fromCents(123450), c.n,
+                                                           position(c.frequenza));
+        EXPECT_EQ(dates(rows), c.expected) << c.frequenza;
+        for (const SeriesRow& r : rows) {
+            // every entry carries the full description and amount
+            EXPECT_EQ(r.descrizione, "Rata 'a' 50%_\\");
+            EXPECT_EQ(r.importo, Money::fromCents(123450));
+        }
+    }
+    // A day step keeps the time of day; the series itself has dates only.
+    EXPECT_EQ(ProssimaData(at(2014, 12, 31, 17, 45), position("Giornaliera")), at(2015, 1, 1, 17, 45));
+    EXPECT_FALSE(ProssimaData(at(2014, 1, 1), 11).isValid());
+    EXPECT_FALSE(ProssimaData(at(2014, 1, 1), -1).isValid());
+}
+
+TEST(DueDateSeries, CountsAndBadChoices)
+{
+    EXPECT_TRUE(GeneraScadenze(at(2014, 1, 1), "x", Money(), 0, kFrequenzaMensile).empty());
+    EXPECT_TRUE(GeneraScadenze(at(2014, 1, 1), "x", Money(), -3, kFrequenzaMensile).empty());
+    EXPECT_TRUE(GeneraScadenze(at(2014, 1, 1), "x", Money(), 3, -1).empty());
+    EXPECT_TRUE(GeneraScadenze(QDateTime(), "x", Money(), 3, kFrequenzaMensile).empty());
+    const auto many = GeneraScadenze(at(2014, 1, 31), "x", Money(), 500, kFrequenzaMensile);
+    ASSERT_EQ(many.size(), 500u);
+    // stepped from the previous date, so the clamp to the 28th carries on
+    EXPECT_EQ(many.back().dataScad, QDate(2055, 9, 28));
+    EXPECT_EQ(QLatin1String(frequenze()[kFrequenzaMensile].descrizione), QLatin1String("Mensile"));
+}
+
+TEST(DueDateStore, SaveWithSeriesStoresEveryValue)
+{
+    DueArchive a;
+    const qint64 conto = a.account("Banca", 0);
+    const qint64 cat = a.category("Affitti", 0, 1);
+    DueDate d = DueDate::nuovo(1, at(2026, 5, 15, 10, 30, 12));
+    d.idConto = conto;
+    d.idCategoria = cat;
+    d.operazione = "Canone d'affitto";
+    d.importo = *Money::parse("1234,5");
+    d.riferimento = "Fatt. 'A' 10%_\\";
+    d.dataDocumento = at(2026, 5, 1, 0, 0);
+    d.pagato = true;
+    std::vector<SeriesRow> series = GeneraScadenze(d.dataScadenza, d.operazione, d.importo, 2, kFrequenzaMensile);
+    series.push_back({QDate(2026, 5, 15), "Nota \"x\" _%\\ '", *Money::parse("-0,005")});
+
+    DueDates repo(a.db());
+    repo.save(d, series);
+    ASSERT_GT(d.id, 0);
+    EXPECT_EQ(a.count("SELECT COUNT(*) FROM scadenzario"), 4);
+
+    const auto stored = repo.load(d.id);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->dataScadenza, at(2026, 5, 15, 10, 30, 12));
+    EXPECT_EQ(stored->operazione, "Canone d'affitto");
+    EXPECT_EQ(stored->importo, Money::fromCents(123450));
+    EXPECT_EQ(stored->riferimento, "Fatt. 'A' 10%_\\");
+    EXPECT_TRUE(stored->pagato);
+    EXPECT_EQ(stored->idControparte, 0);
+    EXPECT_TRUE(a.db().scalar("SELECT ID_controparte FROM scadenzario WHERE ID = ?", {d.id}).isNull());
+
+    // The series rows: the due date's account, category, kind, reference and
+    // document date, their own date, text and amount, never paid.
+    clb::store::Query q(a.db(), "SELECT * FROM scadenzario WHERE ID <> ? ORDER BY ID");
+    q.bind(d.id).exec();
+    QStringList seen;
+    while (q.next()) {
+        EXPECT_EQ(q.integer("ID_conto"), conto);
+        EXPECT_EQ(q.integer("ID_categoria"), cat);
+        EXPECT_TRUE(q.isNull("ID_controparte"));
+        EXPECT_EQ(q.integer("tipo_scadenza"), 1);
+        EXPECT_EQ(q.integer("pagato"), 0);
+        EXPECT_EQ(q.text("riferimento"), "Fatt. 'A' 10%_\\");
+        EXPECT_EQ(q.text("data_documento"), "2026-05-01 00:00:00");
+        seen << q.text("data_scadenza") + "|" + q.text("operazione") + "|" + QString::number(q.real("importo"));
+    }
+    EXPECT_EQ(seen, (QStringList{"2026-06-15 00:00:00|Canone d'affitto|1234.5", "2026-07-15 00:00:00|Canone d'affitto|1234.5",
+                                 "2026-05-15 00:00:00|Nota \"x\" _%\\ '|-0.005"}));
+}
+
+TEST(DueDateStore, AFailingRowStoresNothing)
+{
+    DueArchive a;
+    const qint64 conto = a.account("Cassa", 0);
+    const qint64 cat = a.category("Vendite", 0, 0);
+    a.due({.conto = conto, .categoria = cat, .data = at(2026, 1, 1), .operazione = "esistente"});
+    // The engine refuses the third row of the series.
+    a.db().exec("CREATE TEMP TRIGGER refuse BEFORE INSERT ON scadenzario WHEN NEW.operazione = 'rotta'"
+                " BEGIN SELECT RAISE(ABORT, 'riga rifiutata'); END");
+
+    struct Case {
+        const char* what;
+        std::vector<SeriesRow> series;
+        QString own;
+    } cases[] = {
+        {"a series row fails", {{QDate(2026, 2, 1), "buona", Money()}, {QDate(2026, 3, 1), "buona", Money()},
+                                {QDate(2026, 4, 1), "rotta", Money()}}, "nuova"},
+        {"the due date itself fails after its series", {{QDate(2026, 2, 1), "buona", Money()}}, "rotta"},
+    };
+    for (const Case& c : cases) {
+        DueDate d = DueDate::nuovo(0, at(2026, 5, 15));
+        d.idConto = conto;
+        d.idCategoria = cat;
+        d.operazione = c.own;
+        EXPECT_THROW(DueDates(a.db()).save(d, c.series), clb::store::DbError) << c.what;
+        EXPECT_EQ(d.id, 0) << c.what;
+        EXPECT_EQ(a.count("SELECT COUNT(*) FROM scadenzario"), 1) << c.what;
+        EXPECT_FALSE(a.db().inTransaction()) << c.what;
+    }
+    // The archive goes on working afterwards.
+    DueDate ok = DueDate::nuovo(0, at(2026, 5, 15));
+    ok.idConto = conto;
+    ok.idCategoria = cat;
+    DueDates(a.db()).save(ok, {{QDate(2026, 6, 1), "buona", Money()}});
+    EXPECT_EQ(a.count("SELECT COUNT(*) FROM scadenzario"), 3);
+}
+
+TEST(DueDateStore, UpdateDeleteAndSettledFlag)
+{
+    DueArchive a;
+    const qint64 conto = a.account("Cassa", 0);
+    const qint64 cat = a.category("Vendite", 0, 0);
+    const qint64 id = a.due({.conto = conto, .categoria = cat, .data = at(2026, 1, 1), .operazione = "uno", .importo = 10});
+    DueDates repo(a.db());
+    auto d = repo.load(id);
+    ASSERT_TRUE(d);
+    d->operazione = "due";
+    d->dataScadenza = QDateTime(QDate(2026, 2, 3), QTime(0, 0));
+    repo.save(*d, {});
+    EXPECT_EQ(d->id, id);
+    EXPECT_EQ(a.db().scalar("SELECT data_scadenza || operazione FROM scadenzario WHERE ID = ?", {id}).toString(),
+              "2026-02-03 00:00:00due");
+
+    EXPECT_TRUE(repo.setPagato(id, true));
+    EXPECT_EQ(a.count("SELECT pagato FROM scadenzario WHERE ID = ?", {id}), 1);
+    EXPECT_TRUE(repo.setPagato(id, false));
+    EXPECT_EQ(a.count("SELECT pagato FROM scadenzario WHERE ID = ?", {id}), 0);
+
+    EXPECT_TRUE(repo.remove(id));
+    EXPECT_FALSE(repo.remove(id));
+    EXPECT_FALSE(repo.setPagato(id, true));
+    EXPECT_FALSE(repo.load(id));
+    // Saving a due date deleted meanwhile is refused rather than reported as stored.
+    EXPECT_THROW(repo.save(*d, {}), clb::store::DbError);
+    EXPECT_EQ(a.count("SELECT COUNT(*) FROM scadenzario"), 0);
+}
+
+TEST(DueDateEditor, CategoryChoicesAndChecks)
+{
+    DueArchive a;
+    const qint64 conto = a.account("Cassa", 0);
+    const qint64 gone = a.account("Chiuso", 0);
+    const qint64 spese = a.category("Spese", 0, 1);
+    const qint64 luce = a.category("Luce", spese);
+    a.category("Vendite", 0, 0);
+    const qint64 varie = a.category("Varie", 0, 2);
+    a.db().exec("DELETE FROM tab_conti WHERE ID = ?", {gone});
+
+    auto texts = [](const QList<CategoryRow>& rows) {
+        QStringList out;
+        for (const auto& r : rows) out << r.descrizione;
+        return out;
+    };
+    const QList<CategoryRow> uscite = CaricaCategorie(a.db(), 1);
+    EXPECT_TRUE(texts(uscite).contains("Spese -> Luce"));
+    EXPECT_TRUE(texts(uscite).contains("Varie"));
+    EXPECT_FALSE(texts(uscite).contains("Vendite"));
+    EXPECT_FALSE(texts(CaricaCategorie(a.db(), 0)).contains("Spese"));
+
+    const QList<clb::store::LookupRow> conti = a.dm->QConti();
+    struct Case {
+        qint64 conto, categoria;
+        QString message;
+        DueField focus;
+    } cases[] = {
+        {0, luce, "Selezionare il conto!", DueField::Conto},
+        {gone, luce, "Selezionare il conto!", DueField::Conto},
+        {conto, 0, "Selezionare la categoria!", DueField::Categoria},
+        {conto, 9999, "Selezionare la categoria!", DueField::Categoria},
+        {0, 0, "Selezionare il conto!", DueField::Conto},
+        {conto, luce, "", DueField::None},
+        {conto, varie, "", DueField::None},
+    };
+    for (const Case& c : cases) {
+        DueDate d = DueDate::nuovo(1, at(2026, 5, 15));
+        d.idConto = c.conto;
+        d.idCategoria = c.categoria;
+        const Verdict v = Verifica(d, conti, uscite);
+        EXPECT_EQ(v.ok, c.message.isEmpty());
+        EXPECT_EQ(v.message, c.message);
+        EXPECT_EQ(v.focus, c.focus);
+    }
+}
