@@ -3,6 +3,7 @@
 #include "core/store/Clock.h"
 #include "core/store/Database.h"
 #include "core/store/Dates.h"
+#include "core/store/StatementReader.h"
 
 namespace clb::duedates {
 
@@ -69,38 +70,35 @@ Clause filterClause(const DueFilter& f, const PeriodBounds& b)
     }
     if (!b.all()) {
         c.sql += QStringLiteral(" AND s.data_scadenza BETWEEN ? AND ?");
-        c.params << store::dates::startOfDay(b.start) << store::dates::endOfDay(b.end);
+        c.params << b.dbStart() << b.dbEnd();
     }
     return c;
 }
 
 // The archive's own "YYYY-MM-DD HH:MM:SS" read without the general parser,
 // which would cost more than the rest of a row; other shapes go through it.
-QDateTime readDate(const QVariant& v)
+QDateTime readDate(const store::StatementReader& q, int c)
 {
-    if (v.isNull())
+    if (q.isNull(c))
         return {};
-    const QString s = v.toString();
-    if (s.size() == 19) {
-        const QChar* p = s.constData();
+    int n = 0;
+    const unsigned char* p = q.utf8(c, &n);
+    if (p && n == 19 && p[4] == '-' && p[7] == '-' && p[10] == ' ' && p[13] == ':' && p[16] == ':') {
         auto num = [p](int from, int len) {
             int r = 0;
             for (int i = from; i < from + len; ++i) {
-                const char16_t c = p[i].unicode();
-                if (c < u'0' || c > u'9')
+                if (p[i] < '0' || p[i] > '9')
                     return -1;
-                r = r * 10 + int(c - u'0');
+                r = r * 10 + (p[i] - '0');
             }
             return r;
         };
-        if (p[4] == u'-' && p[7] == u'-' && p[10] == u' ' && p[13] == u':' && p[16] == u':') {
-            const int y = num(0, 4), mo = num(5, 2), d = num(8, 2), h = num(11, 2), mi = num(14, 2), se = num(17, 2);
-            if (y >= 0 && mo >= 0 && d >= 0 && h >= 0 && mi >= 0 && se >= 0 && QDate::isValid(y, mo, d)
-                && QTime::isValid(h, mi, se))
-                return QDateTime(QDate(y, mo, d), QTime(h, mi, se));
-        }
+        const int y = num(0, 4), mo = num(5, 2), d = num(8, 2), h = num(11, 2), mi = num(14, 2), se = num(17, 2);
+        if (y >= 0 && mo >= 0 && d >= 0 && h >= 0 && mi >= 0 && se >= 0 && QDate::isValid(y, mo, d)
+            && QTime::isValid(h, mi, se))
+            return QDateTime(QDate(y, mo, d), QTime(h, mi, se));
     }
-    return store::dates::fromDb(v);
+    return store::dates::fromDb(q.text(c));
 }
 
 // Day/month/year, with the time of day only when it is not midnight.
@@ -113,47 +111,6 @@ QString shortDate(const QDateTime& dt)
 }
 
 } // namespace
-
-QString periodoCaption(Periodo p)
-{
-    switch (p) {
-    case Periodo::Tutto: return QStringLiteral("Tutto");
-    case Periodo::Oggi: return QStringLiteral("Oggi");
-    case Periodo::SettimanaCorrente: return QStringLiteral("Settimana corrente");
-    case Periodo::MeseCorrente: return QStringLiteral("Mese corrente");
-    case Periodo::MeseProssimo: return QStringLiteral("Mese prossimo");
-    case Periodo::ProssimoSemestre: return QStringLiteral("Prossimo semestre");
-    case Periodo::AnnoCorrente: return QStringLiteral("Anno corrente");
-    case Periodo::Personalizzato: return QStringLiteral("Periodo personalizzato");
-    }
-    return {};
-}
-
-PeriodBounds periodBounds(Periodo p, const QDate& today, const QDate& dal, const QDate& al)
-{
-    switch (p) {
-    case Periodo::Tutto:
-        return {};
-    case Periodo::Oggi:
-        return {today, today};
-    case Periodo::SettimanaCorrente: {
-        const QDate monday = today.addDays(1 - today.dayOfWeek());
-        return {monday, monday.addDays(6)};
-    }
-    case Periodo::MeseCorrente:
-        return {store::dates::startOfMonth(today, 0).date(), store::dates::endOfMonth(today, 0).date()};
-    case Periodo::MeseProssimo:
-        return {store::dates::startOfMonth(today, 1).date(), store::dates::endOfMonth(today, 1).date()};
-    case Periodo::ProssimoSemestre:
-        // Up to the first day of the month six months on, that day included.
-        return {today, store::dates::startOfMonth(today, 6).date()};
-    case Periodo::AnnoCorrente:
-        return {QDate(today.year(), 1, 1), QDate(today.year(), 12, 31)};
-    case Periodo::Personalizzato:
-        return {dal.isValid() ? dal : today, al.isValid() ? al : today};
-    }
-    return {};
-}
 
 QString tipoScadenzaText(int tipo)
 {
@@ -173,7 +130,7 @@ QString periodoScadHeading(const PeriodBounds& b)
 DueResult CalcolaScad(store::Database& db, const store::Clock& clock, const DueFilter& filter)
 {
     DueResult r;
-    r.bounds = periodBounds(filter.periodo, clock.today(), filter.dal, filter.al);
+    r.bounds = store::periodBounds(filter.periodo, clock, filter.dal, filter.al);
     r.periodLabel = r.bounds.all()
         ? QStringLiteral("Periodo selezionato: Tutto")
         : QStringLiteral("Periodo selezionato: ") + store::dates::toItalian(r.bounds.start) + QStringLiteral(" al ")
@@ -182,7 +139,7 @@ DueResult CalcolaScad(store::Database& db, const store::Clock& clock, const DueF
     const Clause c = filterClause(filter, r.bounds);
     // The combined category text comes from a join on the main category, so
     // the list costs one statement whatever its length.
-    store::Query q(db, QStringLiteral(
+    store::StatementReader q(db, QStringLiteral(
         "SELECT s.ID, s.tipo_scadenza, s.data_scadenza, a.denominazione, a.codice, k.nome, s.operazione,"
         " c.descrizione, s.pagato, s.importo, s.ID_categoria, s.riferimento, s.data_documento,"
         " CASE WHEN COALESCE(c.id_principale, 0) <> 0"
@@ -192,28 +149,23 @@ DueResult CalcolaScad(store::Database& db, const store::Clock& clock, const DueF
         " INNER JOIN tab_conti k ON k.ID = s.ID_conto"
         " LEFT JOIN anagrafiche a ON a.ID = s.ID_controparte"
         " LEFT JOIN tab_cat_movimenti p ON p.ID = c.id_principale"
-        " WHERE s.tipo_scadenza IN (0, 1)") + c.sql + QStringLiteral(" ORDER BY s.data_scadenza, s.ID"));
-    for (const QVariant& v : c.params)
-        q.bind(v);
-    q.qt().setForwardOnly(true);
-    q.exec();
+        " WHERE s.tipo_scadenza IN (0, 1)") + c.sql + QStringLiteral(" ORDER BY s.data_scadenza, s.ID"), c.params);
 
     static const QString dataDoc = QStringLiteral("Data Doc.: ");
     const QChar cr(13);
     while (q.next()) {
         DueRow row;
-        row.id = q.value(0).toLongLong();
-        row.tipo = q.value(1).toInt();
-        row.dataScadenza = readDate(q.value(2));
-        row.denominazione = q.value(3).toString();
-        row.codice = q.value(4).toString();
-        row.conto = q.value(5).toString();
-        row.operazione = q.value(6).toString();
-        row.catMovimento = q.value(7).toString();
-        row.pagato = q.value(8).toLongLong() != 0;
-        const QVariant amount = q.value(9);
+        row.id = q.integer(0);
+        row.tipo = int(q.integer(1));
+        row.dataScadenza = readDate(q, 2);
+        row.denominazione = q.text(3);
+        row.codice = q.text(4);
+        row.conto = q.text(5);
+        row.operazione = q.text(6);
+        row.catMovimento = q.text(7);
+        row.pagato = q.integer(8) != 0;
         // Each amount rounded to two decimals before it is added up.
-        const store::Money m = amount.isNull() ? store::Money() : store::Money::fromDouble(amount.toDouble()).rounded2();
+        const store::Money m = q.isNull(9) ? store::Money() : store::Money::fromDouble(q.real(9)).rounded2();
         if (row.tipo == 0) {
             row.entrate = m;
             r.totEntrate += m;
@@ -221,11 +173,11 @@ DueResult CalcolaScad(store::Database& db, const store::Clock& clock, const DueF
             row.uscite = m;
             r.totUscite += m;
         }
-        row.idCategoria = q.value(10).toLongLong();
-        row.riferimento = q.value(11).toString();
-        row.dataDocumento = readDate(q.value(12));
+        row.idCategoria = q.integer(10);
+        row.riferimento = q.text(11);
+        row.dataDocumento = readDate(q, 12);
         row.tipoStr = tipoScadenzaText(row.tipo);
-        row.clcCategoria = cut(q.value(13).toString(), kClcCategoriaWidth);
+        row.clcCategoria = cut(q.text(13), kClcCategoriaWidth);
         const QString ref = row.riferimento.trimmed();
         if (row.dataDocumento.isValid()) {
             const QString d = dataDoc + shortDate(row.dataDocumento);

@@ -6,6 +6,7 @@
 #include <vector>
 #include "core/journal/JournalQuery.h"
 #include "core/store/Money.h"
+#include "core/store/Periods.h"
 
 namespace clb::store {
 class Clock;
@@ -15,28 +16,10 @@ namespace clb::duedates {
 
 enum class Stato { Tutti, DaPagare, Pagati };
 
-// The eight period choices of the due-date page, in the order of its panel.
-enum class Periodo {
-    Tutto,
-    Oggi,
-    SettimanaCorrente,
-    MeseCorrente,
-    MeseProssimo,
-    ProssimoSemestre,
-    AnnoCorrente,
-    Personalizzato,
-};
-constexpr int kPeriodoCount = 8;
-QString periodoCaption(Periodo p);
-
-struct PeriodBounds {
-    QDate start;
-    QDate end;
-    bool all() const { return !start.isValid(); }
-};
-// The bounds of a choice on the clock's today; for the custom period an empty
-// "Dal" or "al" counts as today.
-PeriodBounds periodBounds(Periodo p, const QDate& today, const QDate& dal = {}, const QDate& al = {});
+// The eight period choices of the page and their bounds on the clock.
+using Periodo = store::DueDatePeriod;
+constexpr int kPeriodoCount = store::kDueDatePeriodCount;
+using store::PeriodBounds;
 
 using journal::TipoFiltro;
 

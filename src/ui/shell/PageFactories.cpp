@@ -3,6 +3,7 @@
 #include <map>
 #include "ui/kit/Page.h"
 #include "ui/analysis/TFRegistroIva.h"
+#include "ui/duedates/TFElencoScadenze.h"
 #include "ui/journal/TFElencoContalibro.h"
 #include "ui/masterdata/TFAnagrafiche.h"
 #include "ui/masterdata/TFCategorieAnagrafiche.h"
@@ -37,6 +38,7 @@ const std::map<int, PageFactory>& pages()
         {TabHome, makePage<TFHome>},
         {TabAnagrafiche, makePage<masterdata::TFAnagrafiche>},
         {TabContalibro, makePage<TFElencoContalibro>},
+        {TabScadenzario, makePage<duedates::TFElencoScadenze>},
     };
     return table;
 }

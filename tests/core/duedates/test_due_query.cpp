@@ -182,11 +182,11 @@ TEST(DueDateList, PeriodBounds)
         {Periodo::AnnoCorrente, {2026, 7, 4}, {2026, 1, 1}, {2026, 12, 31}},
     };
     for (const Case& c : cases) {
-        const PeriodBounds b = periodBounds(c.p, c.today);
-        EXPECT_EQ(b.start, c.start) << periodoCaption(c.p).toStdString() << " " << c.today.toString().toStdString();
-        EXPECT_EQ(b.end, c.end) << periodoCaption(c.p).toStdString() << " " << c.today.toString().toStdString();
+        const PeriodBounds b = store::periodBounds(c.p, clb::store::FixedClock(QDateTime(c.today, QTime(13, 0))));
+        EXPECT_EQ(b.start, c.start) << store::periodCaption(c.p).toStdString() << " " << c.today.toString().toStdString();
+        EXPECT_EQ(b.end, c.end) << store::periodCaption(c.p).toStdString() << " " << c.today.toString().toStdString();
     }
-    EXPECT_TRUE(periodBounds(Periodo::Tutto, QDate(2026, 5, 15)).all());
+    EXPECT_TRUE(store::periodBounds(Periodo::Tutto, clb::store::FixedClock(QDateTime(QDate(2026, 5, 15), QTime(9, 0)))).all());
 }
 
 namespace {
@@ -284,7 +284,7 @@ struct Reference {
 
     std::vector<DueRow> run(const DueFilter& f)
     {
-        const PeriodBounds b = periodBounds(f.periodo, clock.today(), f.dal, f.al);
+        const PeriodBounds b = store::periodBounds(f.periodo, clock, f.dal, f.al);
         std::vector<DueRow> out;
         for (const Candidate& k : all) {
             const DueRow& r = k.row;

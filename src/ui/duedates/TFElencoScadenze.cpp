@@ -1,0 +1,577 @@
+#include "ui/duedates/TFElencoScadenze.h"
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QTableView>
+#include <QVBoxLayout>
+#include "core/duedates/DueDate.h"
+#include "core/duedates/DueDateReport.h"
+#include "core/reports/Layout.h"
+#include "core/store/Dates.h"
+#include "core/store/TDM.h"
+#include "ui/duedates/TFScadenza.h"
+#include "ui/journal/TFContalibro.h"
+#include "ui/kit/ErrorHandler.h"
+#include "ui/kit/GridView.h"
+#include "ui/kit/PromptService.h"
+#include "ui/kit/ReportPreview.h"
+#include "ui/kit/XlsxWriter.h"
+
+namespace clb::ui::duedates {
+
+using namespace clb::duedates;
+
+namespace {
+
+const QString kLayoutKey = QStringLiteral("dbgscadenze");
+const QString kPagato = QStringLiteral("Pagato");
+const QDate kNoDate(1900, 1, 1);   // the empty value of the date fields
+const QColor kGreen(0, 128, 0);
+const QColor kRed(192, 0, 0);
+
+// A date field that can be empty: its lowest date shows nothing.
+QDateEdit* makeDateEdit(const QString& name, QWidget* parent)
+{
+    auto* e = new QDateEdit(parent);
+    e->setObjectName(name);
+    e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    e->setCalendarPopup(true);
+    e->setMinimumDate(kNoDate);
+    e->setSpecialValueText(QStringLiteral(" "));
+    e->setDate(kNoDate);
+    return e;
+}
+
+QDate dateOf(const QDateEdit* e)
+{
+    return e->date() == kNoDate ? QDate() : e->date();
+}
+
+// Delete empties the drop-downs and the date fields.
+class ClearOnDelete : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Delete) {
+            if (auto* c = qobject_cast<QComboBox*>(o)) {
+                c->setCurrentIndex(-1);
+                return true;
+            }
+            if (auto* d = qobject_cast<QDateEdit*>(o)) {
+                d->setDate(kNoDate);
+                return true;
+            }
+        }
+        return QObject::eventFilter(o, e);
+    }
+};
+
+QComboBox* makeLookup(const QString& name, QWidget* parent, QObject* clearer)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(name);
+    c->setMaxVisibleItems(20);
+    c->installEventFilter(clearer);
+    return c;
+}
+
+std::optional<qint64> chosen(const QComboBox* c)
+{
+    if (c->currentIndex() < 0 || c->currentText().isEmpty())
+        return std::nullopt;
+    return c->currentData().toLongLong();
+}
+
+QButtonGroup* radios(QWidget* box, QLayout* layout, const QStringList& captions, const QStringList& names, QObject* owner)
+{
+    auto* g = new QButtonGroup(owner);
+    for (int i = 0; i < captions.size(); ++i) {
+        auto* rb = new QRadioButton(captions[i], box);
+        rb->setObjectName(names[i]);
+        g->addButton(rb, i);
+        layout->addWidget(rb);
+    }
+    return g;
+}
+
+// One grid row per list row, in the column order of setupGrid.
+QVector<kit::GridRow> gridRows(const std::vector<DueRow>& rows)
+{
+    QVector<kit::GridRow> out;
+    out.reserve(qsizetype(rows.size()));
+    const QVariant noDate{QMetaType(QMetaType::QDate)};
+    for (const DueRow& r : rows) {
+        kit::GridRow v;
+        v.reserve(11);
+        v << QVariant(r.tipo) << QVariant(r.pagato) << QVariant(r.dataScadenza.date()) << QVariant(r.conto)
+          << QVariant(r.clcCategoria) << QVariant(r.denominazione) << QVariant(r.operazione) << QVariant(r.riferimento)
+          << (r.dataDocumento.isValid() ? QVariant(r.dataDocumento.date()) : noDate)
+          << QVariant::fromValue(r.entrate) << QVariant::fromValue(r.uscite);
+        out.push_back(std::move(v));
+    }
+    return out;
+}
+
+} // namespace
+
+template <class F>
+bool TFElencoScadenze::safely(F&& f)
+{
+    return kit::guarded(ctx_.prompt, this, std::forward<F>(f));
+}
+
+TFElencoScadenze::TFElencoScadenze(kit::AppContext& ctx, QWidget* parent) : kit::Page(ctx, parent)
+{
+    setObjectName(QStringLiteral("FElencoScadenze"));
+    dueDateEditor = [this](qint64 id, int tipo) { TFScadenza::Enter(ctx_, this, id, tipo); };
+    movementEditor = [this](qint64 idScadenza, int tipo) { TFContalibro::Enter(ctx_, this, 0, tipo, idScadenza); };
+    previewer = [this](const reports::Document& doc) {
+        kit::showReportPreview(doc, ctx_.prompt, QStringLiteral("Scadenza"), this);
+    };
+    buildUi();
+}
+
+void TFElencoScadenze::buildUi()
+{
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    auto* title = new QLabel(QStringLiteral("Scadenze"), this);
+    title->setObjectName(QStringLiteral("LTitolo"));
+    title->setFixedHeight(30);
+    title->setContentsMargins(10, 0, 0, 0);
+    title->setAutoFillBackground(true);
+    title->setStyleSheet(QStringLiteral(
+        "QLabel { background-color: rgb(0,51,102); color: white; font-weight: bold; font-size: 12pt; }"));
+    root->addWidget(title);
+
+    lPeriodo_ = new QLabel(this);
+    lPeriodo_->setObjectName(QStringLiteral("LPeriodo"));
+    lPeriodo_->setTextFormat(Qt::RichText);
+    lPeriodo_->setFixedHeight(27);
+    lPeriodo_->setContentsMargins(8, 0, 8, 0);
+    root->addWidget(lPeriodo_);
+
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(4);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("PFiltri"));
+    scroll->setFixedWidth(230);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(buildFilters());
+    body->addWidget(scroll);
+
+    grid_ = new kit::GridView(this);
+    grid_->setObjectName(QStringLiteral("DBGScadenze"));
+    setupGrid();
+    body->addWidget(grid_, 1);
+    root->addLayout(body, 1);
+}
+
+QWidget* TFElencoScadenze::buildFilters()
+{
+    auto* panel = new QWidget;
+    auto* clearer = new ClearOnDelete(this);
+    auto* v = new QVBoxLayout(panel);
+    v->setContentsMargins(4, 4, 4, 4);
+    v->setSpacing(6);
+
+    auto* gs = new QGroupBox(QStringLiteral("Stato"), panel);
+    auto* sl = new QHBoxLayout(gs);
+    stato_ = radios(gs, sl, {QStringLiteral("Tutti"), QStringLiteral("Da Pagare"), QStringLiteral("Pagati")},
+                    {QStringLiteral("cxRBStatoTutti"), QStringLiteral("cxRBStatoDaSaldare"), QStringLiteral("cxRBStatoSaldati")},
+                    this);
+    stato_->button(int(Stato::DaPagare))->setChecked(true);
+    v->addWidget(gs);
+
+    auto* gt = new QGroupBox(QStringLiteral("Tipo"), panel);
+    auto* tl = new QHBoxLayout(gt);
+    tipo_ = radios(gt, tl, {QStringLiteral("Tutti"), QStringLiteral("Entrate"), QStringLiteral("Uscite")},
+                   {QStringLiteral("cxRBTipoTutti"), QStringLiteral("cxRBTipoEntrate"), QStringLiteral("cxRBTipoUscite")}, this);
+    tipo_->button(0)->setChecked(true);
+    v->addWidget(gt);
+
+    auto* gp = new QGroupBox(QStringLiteral("Periodo"), panel);
+    auto* pl = new QVBoxLayout(gp);
+    pl->setSpacing(2);
+    QStringList captions;
+    for (int i = 0; i < kPeriodoCount; ++i)
+        captions << store::periodCaption(Periodo(i));
+    period_ = radios(gp, pl, captions,
+                     {QStringLiteral("cxRBTutto"), QStringLiteral("cxRBOggi"), QStringLiteral("cxRBSettimanaCorrente"),
+                      QStringLiteral("cxRBMeseCorrente"), QStringLiteral("cxRBMeseProssimo"),
+                      QStringLiteral("cxRBProssimoSemestre"), QStringLiteral("cxRBAnnoCorrente"),
+                      QStringLiteral("cxRBPeriodo")},
+                     this);
+    period_->button(int(Periodo::Tutto))->setChecked(true);
+    auto* dates = new QGridLayout;
+    dateStart_ = makeDateEdit(QStringLiteral("cxDateStart"), gp);
+    dateEnd_ = makeDateEdit(QStringLiteral("cxDateEnd"), gp);
+    for (QDateEdit* d : {dateStart_, dateEnd_}) {
+        d->installEventFilter(clearer);
+        d->setEnabled(false);
+    }
+    dates->addWidget(new QLabel(QStringLiteral("Dal"), gp), 0, 0);
+    dates->addWidget(dateStart_, 0, 1);
+    dates->addWidget(new QLabel(QStringLiteral("al"), gp), 1, 0);
+    dates->addWidget(dateEnd_, 1, 1);
+    dates->setColumnStretch(1, 1);
+    pl->addLayout(dates);
+    v->addWidget(gp);
+
+    auto* go = new QGroupBox(QStringLiteral("Operazione"), panel);
+    auto* ol = new QVBoxLayout(go);
+    operazione_ = new QLineEdit(go);
+    operazione_->setObjectName(QStringLiteral("cxOperazione"));
+    ol->addWidget(operazione_);
+    v->addWidget(go);
+
+    auto* gc = new QGroupBox(QStringLiteral("Controparte"), panel);
+    auto* cl = new QVBoxLayout(gc);
+    controparte_ = makeLookup(QStringLiteral("CBControparte"), gc, clearer);
+    cl->addWidget(controparte_);
+    v->addWidget(gc);
+
+    auto* gk = new QGroupBox(QStringLiteral("Categoria"), panel);
+    auto* kl = new QVBoxLayout(gk);
+    categoria_ = makeLookup(QStringLiteral("CBCategoria"), gk, clearer);
+    sottoCategorie_ = new QCheckBox(QStringLiteral("Includi sottocategorie"), gk);
+    sottoCategorie_->setObjectName(QStringLiteral("cxCBSottoCategorie"));
+    sottoCategorie_->setEnabled(false);
+    kl->addWidget(categoria_);
+    kl->addWidget(sottoCategorie_);
+    v->addWidget(gk);
+
+    auto* ga = new QGroupBox(QStringLiteral("Conto"), panel);
+    auto* al = new QVBoxLayout(ga);
+    conto_ = makeLookup(QStringLiteral("CBConto"), ga, clearer);
+    al->addWidget(conto_);
+    v->addWidget(ga);
+
+    auto* gr = new QGroupBox(QStringLiteral("Riferimento e Data documento"), panel);
+    auto* rl = new QVBoxLayout(gr);
+    rl->setSpacing(2);
+    rl->addWidget(new QLabel(QStringLiteral("Riferimento"), gr));
+    riferimento_ = new QLineEdit(gr);
+    riferimento_->setObjectName(QStringLiteral("cxRiferimento"));
+    rl->addWidget(riferimento_);
+    rl->addWidget(new QLabel(QStringLiteral("Data documento"), gr));
+    dataDocumento_ = makeDateEdit(QStringLiteral("cxDateDocumento"), gr);
+    dataDocumento_->installEventFilter(clearer);
+    rl->addWidget(dataDocumento_);
+    v->addWidget(gr);
+    v->addStretch(1);
+
+    // Every change recomputes at once.
+    auto onToggle = [this](int, bool on) { if (on) filterChanged(); };
+    connect(stato_, &QButtonGroup::idToggled, this, onToggle);
+    connect(tipo_, &QButtonGroup::idToggled, this, onToggle);
+    connect(period_, &QButtonGroup::idToggled, this, [this](int, bool on) { if (on) periodChanged(); });
+    connect(dateStart_, &QDateEdit::dateChanged, this, [this] { filterChanged(); });
+    connect(dateEnd_, &QDateEdit::dateChanged, this, [this] { filterChanged(); });
+    connect(operazione_, &QLineEdit::textChanged, this, [this] { filterChanged(); });
+    connect(controparte_, &QComboBox::currentIndexChanged, this, [this] { filterChanged(); });
+    connect(categoria_, &QComboBox::currentIndexChanged, this, [this] { categoryChanged(); });
+    connect(sottoCategorie_, &QCheckBox::toggled, this, [this] { filterChanged(); });
+    connect(conto_, &QComboBox::currentIndexChanged, this, [this] { filterChanged(); });
+    connect(riferimento_, &QLineEdit::textChanged, this, [this] { filterChanged(); });
+    connect(dataDocumento_, &QDateEdit::dateChanged, this, [this] { filterChanged(); });
+    return panel;
+}
+
+void TFElencoScadenze::setupGrid()
+{
+    const QString prefix = QStringLiteral("DBGScadenzeDBTableView1");
+    auto named = [&](kit::GridColumn c) { c.objectName(prefix + c.field); return c; };
+    const int tipoCol = 0;
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+
+    QVector<kit::GridColumn> cols;
+    kit::GridColumn tipo = named(kit::GridColumn::icon(QStringLiteral("tipo_movimento"), QStringLiteral("Tipo"), 20).fixed());
+    tipo.icons = {{0, QIcon(QStringLiteral(":/icons/entrata.png"))}, {1, QIcon(QStringLiteral(":/icons/uscita.png"))}};
+    tipo.iconTexts = {{0, QStringLiteral("Entrata")}, {1, QStringLiteral("Uscita")}};
+    cols << tipo;
+    cols << named(kit::GridColumn::check(kPagato, QStringLiteral("Pagato"), 24));
+    cols << named(kit::GridColumn::date(QStringLiteral("data_operazione"), QStringLiteral("Data"), 41).fixed());
+    cols << named(kit::GridColumn::text(QStringLiteral("conto"), QStringLiteral("Conto"), 50));
+    cols << named(kit::GridColumn::text(QStringLiteral("categoria"), QStringLiteral("Categoria"), 70));
+    cols << named(kit::GridColumn::text(QStringLiteral("denominazione"), QStringLiteral("Controparte"), 80));
+    cols << named(kit::GridColumn::text(QStringLiteral("operazione"), QStringLiteral("Operazione"), 110)
+                      .countFooter(QStringLiteral("N° Scadenze: ")));
+    cols << named(kit::GridColumn::text(QStringLiteral("riferimento"), QStringLiteral("Riferimento"), 60).hidden());
+    cols << named(kit::GridColumn::date(QStringLiteral("data_documento"), QStringLiteral("Data Doc."), 41).hidden());
+    // The other kind's amount column stays blank; the footer still sums the values.
+    kit::GridColumn entrate = named(kit::GridColumn::money(QStringLiteral("entrate"), QStringLiteral("Entrate"), 45).fixed().sumFooter(false));
+    entrate.headerAlign = right;
+    entrate.color = kGreen;
+    entrate.footer.bold = true;
+    kit::GridColumn uscite = named(kit::GridColumn::money(QStringLiteral("uscite"), QStringLiteral("Uscite"), 45).fixed().sumFooter(false));
+    uscite.headerAlign = right;
+    uscite.color = kRed;
+    uscite.footer.bold = true;
+    cols << entrate << uscite;
+    grid_->setColumns(cols);
+
+    kit::GridModel* m = grid_->model();
+    const int ce = m->columnIndex(QStringLiteral("entrate"));
+    const int cu = m->columnIndex(QStringLiteral("uscite"));
+    QVector<kit::GridColumn> withRules = m->columns();
+    withRules[ce].textFor = [m, ce, tipoCol](const kit::GridRow& r) {
+        return r[tipoCol].toInt() == 1 ? QString() : m->formatValue(m->column(ce), r[ce]);
+    };
+    withRules[cu].textFor = [m, cu, tipoCol](const kit::GridRow& r) {
+        return r[tipoCol].toInt() == 0 ? QString() : m->formatValue(m->column(cu), r[cu]);
+    };
+    grid_->setColumns(withRules);
+
+    grid_->setEditable(false);
+    grid_->setSortingEnabled(false);
+    grid_->setUserGrouping(false);
+    grid_->setColumnsMovable(false);
+    grid_->setColumnChooserEnabled(true);
+    grid_->setFitColumnsToWidth(true);
+    grid_->setFooterVisible(true);
+    connect(grid_, &kit::GridView::rowActivated, this, [this](int) { safely([this] { EditScad(); }); });
+    // Settlement starts from a click in the "Pagato" column only.
+    connect(grid_->tableView(), &QTableView::clicked, this, [this](const QModelIndex& i) {
+        if (i.column() != grid_->columnIndex(kPagato))
+            return;
+        const int src = grid_->model()->sourceRowOf(i.row());
+        if (src >= 0)
+            Settle(src);
+    });
+}
+
+DueFilter TFElencoScadenze::filter() const
+{
+    DueFilter f;
+    f.stato = Stato(std::max(0, stato_->checkedId()));
+    f.tipo = TipoFiltro(std::max(0, tipo_->checkedId()));
+    f.periodo = Periodo(std::max(0, period_->checkedId()));
+    f.dal = dateOf(dateStart_);
+    f.al = dateOf(dateEnd_);
+    f.operazione = operazione_->text();
+    f.controparte = chosen(controparte_);
+    f.categoria = chosen(categoria_);
+    f.includiSottocategorie = sottoCategorie_->isChecked() && sottoCategorie_->isEnabled();
+    f.conto = chosen(conto_);
+    f.riferimento = riferimento_->text();
+    f.dataDocumento = dateOf(dataDocumento_);
+    return f;
+}
+
+void TFElencoScadenze::filterChanged()
+{
+    if (!loading_)
+        safely([this] { CalcolaScad(); });
+}
+
+void TFElencoScadenze::periodChanged()
+{
+    const bool custom = period_->checkedId() == int(Periodo::Personalizzato);
+    {
+        QSignalBlocker b1(dateStart_), b2(dateEnd_);
+        if (custom) {
+            // An empty custom bound starts from today.
+            const QDate today = ctx_.dm->clock().today();
+            if (dateStart_->date() == kNoDate)
+                dateStart_->setDate(today);
+            if (dateEnd_->date() == kNoDate)
+                dateEnd_->setDate(today);
+        }
+        dateStart_->setEnabled(custom);
+        dateEnd_->setEnabled(custom);
+    }
+    filterChanged();
+}
+
+void TFElencoScadenze::categoryChanged()
+{
+    // A subcategory has no subcategories to include; clearing the box leaves it as it was.
+    if (categoria_->currentIndex() >= 0) {
+        const QVariant parent = categoria_->itemData(categoria_->currentIndex(), Qt::UserRole + 1);
+        sottoCategorie_->setEnabled(parent.toLongLong() == 0);
+    }
+    filterChanged();
+}
+
+void TFElencoScadenze::pageShown()
+{
+    grid_->restoreLayout(ctx_.dm->paths().gridLayoutFile(), kLayoutKey);
+    safely([this] { LoadForm(); });
+    filterChanged();
+}
+
+void TFElencoScadenze::storeLayout()
+{
+    grid_->storeLayout(ctx_.dm->paths().gridLayoutFile(), kLayoutKey);
+}
+
+void TFElencoScadenze::LoadForm()
+{
+    const bool was = loading_;
+    loading_ = true;
+    struct Restore { bool& flag; bool value; ~Restore() { flag = value; } } restore{loading_, was};
+    auto refill = [](QComboBox* c, const QList<store::LookupRow>& rows) {
+        const QVariant keep = c->currentIndex() >= 0 ? c->currentData() : QVariant();
+        QSignalBlocker block(c);
+        c->clear();
+        for (const store::LookupRow& r : rows)
+            c->addItem(r.text, r.id);
+        c->setCurrentIndex(keep.isValid() ? c->findData(keep) : -1);
+    };
+    refill(conto_, ctx_.dm->QConti());
+    GeneraCategoria();
+    refill(controparte_, ctx_.dm->QAnagrafiche());
+}
+
+void TFElencoScadenze::GeneraCategoria()
+{
+    const QVariant keep = categoria_->currentIndex() >= 0 ? categoria_->currentData() : QVariant();
+    QSignalBlocker block(categoria_);
+    categoria_->clear();
+    for (const CategoryFilterRow& r : clb::duedates::GeneraCategoria(ctx_.dm->ConnessioneDB())) {
+        categoria_->addItem(r.descrizione, r.id);
+        categoria_->setItemData(categoria_->count() - 1, r.idPrincipale, Qt::UserRole + 1);
+    }
+    categoria_->setCurrentIndex(keep.isValid() ? categoria_->findData(keep) : -1);
+}
+
+void TFElencoScadenze::CalcolaScad()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore { ~Restore() { QApplication::restoreOverrideCursor(); } } restore;
+
+    DueResult r;
+    try {
+        r = clb::duedates::CalcolaScad(ctx_.dm->ConnessioneDB(), ctx_.dm->clock(), filter());
+    } catch (...) {
+        // The list is left empty, ready for the next recomputation; the caller tells the error.
+        result_ = DueResult();
+        grid_->setRows({});
+        throw;
+    }
+    result_ = DueResult();
+    grid_->setCurrencySymbol(ctx_.dm->CurString);
+    grid_->setRows(gridRows(r.rows));
+    result_ = std::move(r);
+    lPeriodo_->setText(QStringLiteral("<p align=\"left\">") + result_.periodLabel.toHtmlEscaped() + QStringLiteral("</p>"));
+}
+
+void TFElencoScadenze::recomputeAt(int row)
+{
+    CalcolaScad();
+    if (row >= 0 && row < int(result_.rows.size()))
+        grid_->setCurrentRow(row);
+}
+
+void TFElencoScadenze::NewScad(int tipo_s)
+{
+    dueDateEditor(0, tipo_s);
+    CalcolaScad();
+}
+
+void TFElencoScadenze::EditScad()
+{
+    if (result_.rows.empty())
+        return;
+    const int row = grid_->currentRow();
+    if (row < 0 || row >= int(result_.rows.size()))
+        return;
+    const DueRow due = result_.rows[size_t(row)];
+    dueDateEditor(due.id, due.tipo);
+    // The position is restored, not the due date.
+    recomputeAt(row);
+}
+
+void TFElencoScadenze::DeleteScad()
+{
+    if (result_.rows.empty())
+        return;
+    const int row = grid_->currentRow();
+    if (row < 0 || row >= int(result_.rows.size()))
+        return;
+    const DueRow& due = result_.rows[size_t(row)];
+    const QString question = QStringLiteral("Eliminare la scadenza ") + due.operazione + QStringLiteral(" del ")
+        + store::dates::toItalian(due.dataScadenza.date()) + QStringLiteral(" ?");
+    if (!ctx_.prompt->confirm(this, question))
+        return;
+    DueDates(ctx_.dm->ConnessioneDB()).remove(due.id);
+    CalcolaScad();
+}
+
+void TFElencoScadenze::Settle(int row)
+{
+    if (row < 0 || row >= int(result_.rows.size()))
+        return;
+    grid_->setEnabled(false);
+    struct Enable { kit::GridView* g; ~Enable() { g->setEnabled(true); } } enable{grid_};
+    const DueRow due = result_.rows[size_t(row)];
+    // Two separate decisions, each a complete write of its own: the flag is
+    // stored first; the movement editor, if wanted, then stores or not.
+    safely([&] {
+        DueDates repo(ctx_.dm->ConnessioneDB());
+        if (due.pagato) {
+            if (!ctx_.prompt->question(this, QStringLiteral("Segnare la scadenza ") + due.operazione
+                                                 + QStringLiteral(" come NON PAGATA?")))
+                return;
+            repo.setPagato(due.id, false);
+        } else {
+            if (!ctx_.prompt->question(this, QStringLiteral("Segnare la scadenza ") + due.operazione
+                                                 + QStringLiteral(" come PAGATA?")))
+                return;
+            if (repo.setPagato(due.id, true)
+                && ctx_.prompt->question(this, QStringLiteral(
+                       "Si desidera creare un movimento di Contalibro a partire da questa scadenza?")))
+                movementEditor(due.id, due.tipo);
+        }
+        recomputeAt(row);
+    });
+}
+
+reports::Document TFElencoScadenze::printDocument() const
+{
+    const reports::Layout layout = reports::loadLayoutFrom(QStringLiteral(":/reports/elenco_scadenze.json"), QString());
+    reports::RenderOptions options;
+    options.printDate = ctx_.dm->clock().now();
+    options.currencySymbol = ctx_.dm->CurString;
+    reports::Document doc = reports::paginate(layout, dueListReportData(result_), options);
+    doc.title = QStringLiteral("Scadenza");
+    return doc;
+}
+
+void TFElencoScadenze::Stampa()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    reports::Document doc;
+    try {
+        doc = printDocument();
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+    previewer(doc);
+}
+
+void TFElencoScadenze::ExportXls()
+{
+    kit::exportGridToXlsx(this, *ctx_.prompt, *grid_, QStringLiteral("scadenzario"));
+}
+
+} // namespace clb::ui::duedates

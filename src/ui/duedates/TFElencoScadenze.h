@@ -1,0 +1,89 @@
+#pragma once
+#include <QDate>
+#include <functional>
+#include "core/duedates/DueDateQuery.h"
+#include "core/reports/Pagination.h"
+#include "ui/kit/Page.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+
+namespace clb::ui::kit {
+class GridView;
+}
+namespace clb::ui::duedates {
+
+// The due-date page "FElencoScadenze" of the ribbon tab "Scadenzario": the
+// filter panel, the list with its totals, settlement by a click in the
+// "Pagato" column, printout and worksheet export.
+class TFElencoScadenze : public kit::Page {
+    Q_OBJECT
+public:
+    explicit TFElencoScadenze(kit::AppContext& ctx, QWidget* parent = nullptr);
+
+    void pageShown() override;
+    void storeLayout() override;
+
+    kit::GridView* grid() const { return grid_; }
+    const clb::duedates::DueResult& result() const { return result_; }
+    clb::duedates::DueFilter filter() const;
+
+    // The windows the page opens (replaced in tests): the due-date editor
+    // (id, kind) and the movement editor for a new movement from a due date
+    // (due date's id, kind).
+    std::function<void(qint64 id, int tipo)> dueDateEditor;
+    std::function<void(qint64 idScadenza, int tipo)> movementEditor;
+    // The preview of the printout (replaced in tests).
+    std::function<void(const reports::Document&)> previewer;
+
+    // The printout laid out from the last computation.
+    reports::Document printDocument() const;
+
+    // A click in the "Pagato" cell of a row: the settlement questions.
+    void Settle(int row);
+
+public slots:
+    void NewScad(int tipo_s);
+    void GeneraCategoria();
+    void EditScad();
+    void DeleteScad();
+    void Stampa();
+    void ExportXls();
+    void LoadForm();
+    void CalcolaScad();
+
+private:
+    void buildUi();
+    QWidget* buildFilters();
+    void setupGrid();
+    void filterChanged();
+    void categoryChanged();
+    void periodChanged();
+    // Recomputes and selects the row at that position again when there is one.
+    void recomputeAt(int row);
+    template <class F> bool safely(F&& f);
+
+    clb::duedates::DueResult result_;
+    bool loading_ = false;
+
+    QLabel* lPeriodo_ = nullptr;
+    QButtonGroup* stato_ = nullptr;
+    QButtonGroup* tipo_ = nullptr;
+    QButtonGroup* period_ = nullptr;
+    QDateEdit* dateStart_ = nullptr;
+    QDateEdit* dateEnd_ = nullptr;
+    QLineEdit* operazione_ = nullptr;
+    QComboBox* controparte_ = nullptr;
+    QComboBox* categoria_ = nullptr;
+    QCheckBox* sottoCategorie_ = nullptr;
+    QComboBox* conto_ = nullptr;
+    QLineEdit* riferimento_ = nullptr;
+    QDateEdit* dataDocumento_ = nullptr;
+    kit::GridView* grid_ = nullptr;
+};
+
+} // namespace clb::ui::duedates

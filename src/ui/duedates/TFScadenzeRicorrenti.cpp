@@ -1,0 +1,208 @@
+#include "ui/duedates/TFScadenzeRicorrenti.h"
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QVBoxLayout>
+#include "ui/kit/GridView.h"
+#include "ui/kit/PromptService.h"
+#include "core/store/TDM.h"
+
+namespace clb::ui::duedates {
+
+using namespace clb::duedates;
+
+namespace {
+
+enum Column { ColData, ColDescrizione, ColImporto };
+
+// Delete empties the frequency list.
+class ClearOnDelete : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Delete) {
+            if (auto* c = qobject_cast<QComboBox*>(o)) {
+                c->setCurrentIndex(-1);
+                return true;
+            }
+        }
+        return QObject::eventFilter(o, e);
+    }
+};
+
+} // namespace
+
+TFScadenzeRicorrenti::TFScadenzeRicorrenti(kit::AppContext& ctx, std::vector<SeriesRow>& series, QWidget* parent)
+    : QDialog(parent), ctx_(ctx), series_(series)
+{
+    setObjectName(QStringLiteral("FScadenzeRicorrenti"));
+    setWindowTitle(QStringLiteral("Scadenze Ricorenti"));
+    buildUi();
+}
+
+void TFScadenzeRicorrenti::buildUi()
+{
+    resize(560, 420);
+    auto* root = new QVBoxLayout(this);
+
+    auto* top = new QGridLayout;
+    cxSENScadenze = new QSpinBox(this);
+    cxSENScadenze->setObjectName(QStringLiteral("cxSENScadenze"));
+    // The list has no limit of its own; the field needs one.
+    cxSENScadenze->setRange(1, 9999);
+    cxSENScadenze->setValue(1);
+    auto* lNum = new QLabel(QStringLiteral("Numero Rate"), this);
+    lNum->setBuddy(cxSENScadenze);
+    CBFrequenza = new QComboBox(this);
+    CBFrequenza->setObjectName(QStringLiteral("CBFrequenza"));
+    CBFrequenza->setMaxVisibleItems(12);
+    for (const Frequenza& f : frequenze())
+        CBFrequenza->addItem(QString::fromUtf8(f.descrizione), f.id);
+    CBFrequenza->installEventFilter(new ClearOnDelete(this));
+    auto* lFreq = new QLabel(QStringLiteral("Frequenza"), this);
+    lFreq->setBuddy(CBFrequenza);
+    top->addWidget(lNum, 0, 0);
+    top->addWidget(cxSENScadenze, 1, 0);
+    top->addWidget(lFreq, 0, 1);
+    top->addWidget(CBFrequenza, 1, 1);
+    top->setColumnStretch(1, 1);
+    root->addLayout(top);
+
+    cxButton3 = new QPushButton(QStringLiteral("Genera"), this);
+    cxButton3->setObjectName(QStringLiteral("cxButton3"));
+    cxButton3->setAutoDefault(false);
+    root->addWidget(cxButton3);
+
+    grid_ = new kit::GridView(this);
+    grid_->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
+    kit::GridColumn importo = kit::GridColumn::money(QStringLiteral("importo"), QStringLiteral("Importo"), 30).editableInPlace();
+    importo.headerAlign = Qt::AlignRight | Qt::AlignVCenter;
+    grid_->setColumns({
+        kit::GridColumn::date(QStringLiteral("data_scad"), QStringLiteral("Data"), 25).editableInPlace(),
+        kit::GridColumn::text(QStringLiteral("descrizione"), QStringLiteral("Descrizione"), 60)
+            .editableInPlace()
+            .countFooter(QStringLiteral("N°: ")),
+        importo,
+    });
+    grid_->setEditable(true);
+    grid_->setSortingEnabled(false);
+    grid_->setUserGrouping(false);
+    grid_->setColumnChooserEnabled(false);
+    grid_->setFitColumnsToWidth(true);
+    grid_->setRowsFitText(true);
+    grid_->setFooterVisible(true);
+    grid_->setCurrencySymbol(ctx_.dm->CurString);
+    root->addWidget(grid_, 1);
+
+    auto* buttons = new QHBoxLayout;
+    cxButton1 = new QPushButton(QStringLiteral("Nuova"), this);
+    cxButton1->setObjectName(QStringLiteral("cxButton1"));
+    cxButton2 = new QPushButton(QStringLiteral("Elimina"), this);
+    cxButton2->setObjectName(QStringLiteral("cxButton2"));
+    BConferma = new QPushButton(QStringLiteral("Chiudi"), this);
+    BConferma->setObjectName(QStringLiteral("BConferma"));
+    for (QPushButton* b : {cxButton1, cxButton2, BConferma})
+        b->setAutoDefault(false);
+    buttons->addWidget(cxButton1);
+    buttons->addWidget(cxButton2);
+    buttons->addStretch(1);
+    buttons->addWidget(BConferma);
+    root->addLayout(buttons);
+
+    connect(cxButton3, &QPushButton::clicked, this, &TFScadenzeRicorrenti::GeneraClick);
+    connect(cxButton1, &QPushButton::clicked, this, &TFScadenzeRicorrenti::NuovaClick);
+    connect(cxButton2, &QPushButton::clicked, this, &TFScadenzeRicorrenti::EliminaClick);
+    connect(BConferma, &QPushButton::clicked, this, &QDialog::accept);
+    connect(grid_->model(), &kit::GridModel::valueEdited, this, [this] { readSeries(); });
+}
+
+void TFScadenzeRicorrenti::prepare(const QDateTime& dataSca, const QString& operazione, store::Money importo)
+{
+    start_ = dataSca;
+    descrizione_ = operazione;
+    importo_ = importo;
+    cxSENScadenze->setValue(1);
+    CBFrequenza->setCurrentIndex(kFrequenzaMensile);
+    showSeries();
+}
+
+void TFScadenzeRicorrenti::Enter(const QDateTime& dataSca, const QString& operazione, store::Money importo)
+{
+    prepare(dataSca, operazione, importo);
+    exec();
+}
+
+void TFScadenzeRicorrenti::showSeries()
+{
+    QVector<kit::GridRow> rows;
+    rows.reserve(qsizetype(series_.size()));
+    for (const SeriesRow& r : series_)
+        rows.push_back({r.dataScad, r.descrizione, QVariant::fromValue(r.importo)});
+    grid_->setRows(std::move(rows));
+}
+
+void TFScadenzeRicorrenti::readSeries()
+{
+    std::vector<SeriesRow> out;
+    const kit::GridModel* m = grid_->model();
+    out.reserve(size_t(m->sourceRowCount()));
+    for (const kit::GridRow& r : m->rows())
+        out.push_back({kit::GridModel::toDateTime(r.value(ColData)).date(), r.value(ColDescrizione).toString(),
+                       kit::GridModel::toMoney(r.value(ColImporto))});
+    series_ = std::move(out);
+}
+
+void TFScadenzeRicorrenti::GeneraClick()
+{
+    if (CBFrequenza->currentIndex() < 0) {
+        ctx_.prompt->info(this, QStringLiteral("Selezionare la frequenza!"));
+        return;
+    }
+    if (!series_.empty()
+        && ctx_.prompt->ask(this, QStringLiteral("Attenzione"), QStringLiteral("Verranno ricalcolate le scadenze, continuare?"),
+                            kit::PromptIcon::Warning, kit::PromptButtons::YesNo)
+               != kit::PromptAnswer::Yes)
+        return;
+    series_ = GeneraScadenze(start_, descrizione_, importo_, cxSENScadenze->value(), CBFrequenza->currentIndex());
+    showSeries();
+}
+
+void TFScadenzeRicorrenti::NuovaClick()
+{
+    series_.push_back({start_.date(), descrizione_, importo_});
+    showSeries();
+    const int row = grid_->rowCount() - 1;
+    grid_->setCurrentRow(row);
+    QTableView* t = grid_->tableView();
+    t->setFocus();
+    t->edit(t->model()->index(row, ColData));
+}
+
+void TFScadenzeRicorrenti::EliminaClick()
+{
+    const int row = grid_->currentRow();
+    if (row < 0 || row >= int(series_.size()))
+        return;
+    series_.erase(series_.begin() + row);
+    showSeries();
+    if (!series_.empty())
+        grid_->setCurrentRow(std::min(row, int(series_.size()) - 1));
+}
+
+void TFScadenzeRicorrenti::done(int r)
+{
+    // A value still being typed belongs to the series.
+    // Leaving the cell commits an open editor.
+    grid_->tableView()->setCurrentIndex(QModelIndex());
+    readSeries();
+    QDialog::done(r);
+}
+
+} // namespace clb::ui::duedates
