@@ -1,5 +1,5 @@
 #pragma once
-#include "../journal/JournalFixture.h"
+#include "JournalFixture.h"
 
 namespace clb::test {
 
