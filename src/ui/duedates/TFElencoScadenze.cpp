@@ -191,8 +191,10 @@ QWidget* TFElencoScadenze::buildFilters()
     v->setContentsMargins(4, 4, 4, 4);
     v->setSpacing(6);
 
+    // The three states one under the other: side by side they do not fit the panel.
     auto* gs = new QGroupBox(QStringLiteral("Stato"), panel);
-    auto* sl = new QHBoxLayout(gs);
+    auto* sl = new QVBoxLayout(gs);
+    sl->setSpacing(2);
     stato_ = radios(gs, sl, {QStringLiteral("Tutti"), QStringLiteral("Da Pagare"), QStringLiteral("Pagati")},
                     {QStringLiteral("cxRBStatoTutti"), QStringLiteral("cxRBStatoDaSaldare"), QStringLiteral("cxRBStatoSaldati")},
                     this);
