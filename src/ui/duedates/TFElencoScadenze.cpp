@@ -482,9 +482,30 @@ void TFElencoScadenze::recomputeAt(int row)
         grid_->setCurrentRow(row);
 }
 
+bool TFElencoScadenze::handles(kit::PageCommand c) const
+{
+    using enum kit::PageCommand;
+    return c == NewReceipt || c == NewPayment || c == Edit || c == Delete || c == Print || c == Export;
+}
+
+void TFElencoScadenze::run(const kit::Command& c)
+{
+    switch (c.id) {
+    case kit::PageCommand::NewReceipt: NewScad(0); break;
+    case kit::PageCommand::NewPayment: NewScad(1); break;
+    case kit::PageCommand::Edit: EditScad(); break;
+    case kit::PageCommand::Delete: DeleteScad(); break;
+    case kit::PageCommand::Print: Stampa(); break;
+    case kit::PageCommand::Export: ExportXls(); break;
+    default: break;
+    }
+}
+
 void TFElencoScadenze::NewScad(int tipo_s)
 {
     dueDateEditor(0, tipo_s);
+    // Categories made from inside the editor join the filter list.
+    GeneraCategoria();
     CalcolaScad();
 }
 

@@ -27,6 +27,8 @@ public:
 
     void pageShown() override;
     void storeLayout() override;
+    bool handles(kit::PageCommand c) const override;
+    void run(const kit::Command& c) override;
 
     kit::GridView* grid() const { return grid_; }
     const clb::duedates::DueResult& result() const { return result_; }
@@ -46,7 +48,7 @@ public:
     // A click in the "Pagato" cell of a row: the settlement questions.
     void Settle(int row);
 
-public slots:
+    // The page's operations; the ribbon reaches them through run().
     void NewScad(int tipo_s);
     void GeneraCategoria();
     void EditScad();

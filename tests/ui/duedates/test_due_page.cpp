@@ -239,12 +239,12 @@ TEST(DueDatePage, DeleteAsksAndEditKeepsThePosition)
     auto p = f.page();
     p->grid()->setCurrentRow(1);
     f.prompt.answers = {PromptAnswer::No};
-    p->DeleteScad();
+    p->run(ui::kit::PageCommand::Delete);
     EXPECT_EQ(f.prompt.lastText(), "Eliminare la scadenza Bolletta luce del 20/05/2026 ?");
     EXPECT_EQ(f.prompt.asked.last().icon, PromptIcon::Warning);
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM scadenzario"), 4);
     f.prompt.answers = {PromptAnswer::Yes};
-    p->DeleteScad();
+    p->run(ui::kit::PageCommand::Delete);
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM scadenzario WHERE ID = ?", {f.d2}), 0);
     EXPECT_EQ(ops(*p), (QStringList{"Fattura 12", "Saldo luglio"}));
 
@@ -255,8 +255,16 @@ TEST(DueDatePage, DeleteAsksAndEditKeepsThePosition)
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0], qMakePair(f.d4, 0));
     EXPECT_EQ(p->grid()->currentRow(), 1);
-    p->NewScad(1);
+    // A new payment; a category made from inside the editor joins the filter list.
+    p->dueDateEditor = [&](qint64 id, int tipo) {
+        opened << qMakePair(id, tipo);
+        f.a.category("Fatta nell'editor", 0, 1);
+    };
+    p->run(ui::kit::PageCommand::NewPayment);
     EXPECT_EQ(opened.last(), qMakePair(qint64(0), 1));
+    EXPECT_GE(child<QComboBox>(p.get(), "CBCategoria")->findText("Fatta nell'editor"), 0);
+    EXPECT_TRUE(p->handles(ui::kit::PageCommand::Print));
+    EXPECT_FALSE(p->handles(ui::kit::PageCommand::NewTransfer));
 }
 
 TEST(DueDatePage, PrintoutPositionsAndHeadings)
