@@ -9,7 +9,7 @@
 #include "core/duedates/DueDateReport.h"
 #include "core/store/TDM.h"
 #include "ui/duedates/TFScadenzeRicorrenti.h"
-#include "ui/journal/EditorFields.h"
+#include "ui/kit/EditorFields.h"
 #include "ui/journal/SheetPreview.h"
 #include "ui/kit/PromptService.h"
 #include "ui/masterdata/TFAnagrafiche.h"
@@ -19,9 +19,9 @@
 namespace clb::ui::duedates {
 
 using namespace clb::duedates;
-using journal::DateField;
-using journal::LookupCombo;
-using journal::MoneyField;
+using kit::DateField;
+using kit::LookupCombo;
+using kit::MoneyField;
 
 namespace {
 

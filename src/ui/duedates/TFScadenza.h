@@ -12,7 +12,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 
-namespace clb::ui::journal {
+namespace clb::ui::kit {
 class DateField;
 class MoneyField;
 class LookupCombo;
@@ -72,17 +72,17 @@ private:
     bool stored_ = false;
     bool shownOnce_ = false;
 
-    journal::DateField* DBDataScadenza;
-    journal::LookupCombo* CBControparte;
+    kit::DateField* DBDataScadenza;
+    kit::LookupCombo* CBControparte;
     QToolButton* BControparte;
-    journal::LookupCombo* CBConto;
+    kit::LookupCombo* CBConto;
     QToolButton* BConto;
-    journal::LookupCombo* CBCategoria;
+    kit::LookupCombo* CBCategoria;
     QToolButton* BCategoria;
     QPlainTextEdit* MDescrizione;
-    journal::MoneyField* EImporto;
+    kit::MoneyField* EImporto;
     QLineEdit* ERiferimento;
-    journal::DateField* cxDBDateEdit1;
+    kit::DateField* cxDBDateEdit1;
     QCheckBox* CBCompletato;
     QPushButton* BRicorrente;
     QPushButton* BConferma;

@@ -11,7 +11,7 @@
 #include "core/store/Dates.h"
 #include "ui/duedates/TFScadenza.h"
 #include "ui/duedates/TFScadenzeRicorrenti.h"
-#include "ui/journal/EditorFields.h"
+#include "ui/kit/EditorFields.h"
 #include "ui/journal/SheetPreview.h"
 #include "ui/kit/GridView.h"
 
@@ -36,7 +36,7 @@ QStringList items(QComboBox* c)
 
 void typeAmount(TFScadenza& w, const QString& text)
 {
-    auto* e = child<ui::journal::MoneyField>(&w, "EImporto");
+    auto* e = child<ui::kit::MoneyField>(&w, "EImporto");
     e->setFocus();
     e->selectAll();
     QTest::keyClick(e, Qt::Key_Backspace);
@@ -153,7 +153,7 @@ TEST(DueDateEditor, SeriesMadeInTheDialogIsStoredWithTheDueDate)
     ASSERT_TRUE(w.load(0, 1));
     choose(child<QComboBox>(&w, "CBConto"), "Contanti");
     choose(child<QComboBox>(&w, "CBCategoria"), "Spese");
-    child<ui::journal::DateField>(&w, "DBDataScadenza")->setDate(QDate(2014, 1, 31));
+    child<ui::kit::DateField>(&w, "DBDataScadenza")->setDate(QDate(2014, 1, 31));
     child<QPlainTextEdit>(&w, "MDescrizione")->setPlainText("Rata d'affitto");
     typeAmount(w, "100");
 
