@@ -25,36 +25,10 @@ using namespace clb::journal;
 using kit::DateField;
 using kit::LookupCombo;
 using kit::MoneyField;
+using kit::fieldButton;
+using kit::fieldLabel;
+using kit::formButton;
 
-namespace {
-
-QLabel* label(QWidget* parent, const QString& text, QWidget* buddy, int x, int y, int w = 200)
-{
-    auto* l = new QLabel(text, parent);
-    l->setGeometry(x, y, w, 15);
-    if (buddy)
-        l->setBuddy(buddy);
-    return l;
-}
-
-QToolButton* toolButton(QWidget* parent, const QString& name, const QString& hint, const QString& glyph)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setToolTip(hint);
-    b->setText(glyph);
-    return b;
-}
-
-QPushButton* pushButton(QWidget* parent, const QString& name, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
 
 TFContalibro::TFContalibro(kit::AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx)
 {
@@ -76,29 +50,29 @@ void TFContalibro::buildUi()
     DBDateMovimento->setNowButton(true);
     DBDateMovimento->setClock(&ctx_.dm->clock());
     DBDateMovimento->setGeometry(L, 19, 124, 24);
-    label(this, QStringLiteral("Data movimento"), DBDateMovimento->lineEdit(), L, 3);
+    fieldLabel(this, QStringLiteral("Data movimento"), DBDateMovimento->lineEdit(), L, 3);
 
     CBControparte = new LookupCombo(this);
     CBControparte->setObjectName(QStringLiteral("CBControparte"));
     CBControparte->setClearable(true);
     CBControparte->setGeometry(146, 19, 364, 24);
-    label(this, QStringLiteral("Controparte"), CBControparte, 146, 3);
-    BControparte = toolButton(this, QStringLiteral("BControparte"), QStringLiteral("Gestione Anagrafiche"),
+    fieldLabel(this, QStringLiteral("Controparte"), CBControparte, 146, 3);
+    BControparte = fieldButton(this, QStringLiteral("BControparte"), QStringLiteral("Gestione Anagrafiche"),
                               QStringLiteral("…"));
     BControparte->setGeometry(514, 19, 30, 24);
 
     CBConto = new LookupCombo(this);
     CBConto->setObjectName(QStringLiteral("CBConto"));
     CBConto->setGeometry(L, 63, 230, 24);
-    label(this, QStringLiteral("Conto"), CBConto, L, 47);
-    BConto = toolButton(this, QStringLiteral("BConto"), QStringLiteral("Gestione Conti"), QStringLiteral("…"));
+    fieldLabel(this, QStringLiteral("Conto"), CBConto, L, 47);
+    BConto = fieldButton(this, QStringLiteral("BConto"), QStringLiteral("Gestione Conti"), QStringLiteral("…"));
     BConto->setGeometry(242, 63, 30, 24);
 
     CBCategoria = new LookupCombo(this);
     CBCategoria->setObjectName(QStringLiteral("CBCategoria"));
     CBCategoria->setGeometry(282, 63, 228, 24);
-    label(this, QStringLiteral("Categoria"), CBCategoria, 282, 47);
-    BCategoria = toolButton(this, QStringLiteral("BCategoria"), QStringLiteral("Gestione categorie movimenti"),
+    fieldLabel(this, QStringLiteral("Categoria"), CBCategoria, 282, 47);
+    BCategoria = fieldButton(this, QStringLiteral("BCategoria"), QStringLiteral("Gestione categorie movimenti"),
                             QStringLiteral("…"));
     BCategoria->setGeometry(514, 63, 30, 24);
 
@@ -107,14 +81,14 @@ void TFContalibro::buildUi()
     MDescrizione->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MDescrizione->setTabChangesFocus(true);
     MDescrizione->setGeometry(L, 106, R - L, 32);
-    label(this, QStringLiteral("Descrizione movimento"), MDescrizione, L, 91);
+    fieldLabel(this, QStringLiteral("Descrizione movimento"), MDescrizione, L, 91);
 
     // Left column: amount, VAT rate, VAT amount; right column: reference,
     // document date, competence period.
     EImporto = new MoneyField(this);
     EImporto->setObjectName(QStringLiteral("EImporto"));
     EImporto->setCurrency(ctx_.dm->CurString);
-    LImporto = label(this, QStringLiteral("Importo Totale"), EImporto, L, 143);
+    LImporto = fieldLabel(this, QStringLiteral("Importo Totale"), EImporto, L, 143);
     EImporto->setGeometry(L, 156, 140, 24);
 
     cxDBCIva = new QComboBox(this);
@@ -124,8 +98,8 @@ void TFContalibro::buildUi()
     cxDBCIva->addItems({QStringLiteral("4"), QStringLiteral("10"), QStringLiteral("22")});
     cxDBCIva->lineEdit()->setValidator(new QIntValidator(0, 999, cxDBCIva));
     cxDBCIva->setGeometry(L, 194, 72, 24);
-    QLabel* lIva = label(this, QStringLiteral("Iva %"), cxDBCIva, L, 181, 70);
-    cxBRicalcola = toolButton(this, QStringLiteral("cxBRicalcola"), QStringLiteral("Ricalcola Imposta"),
+    QLabel* lIva = fieldLabel(this, QStringLiteral("Iva %"), cxDBCIva, L, 181, 70);
+    cxBRicalcola = fieldButton(this, QStringLiteral("cxBRicalcola"), QStringLiteral("Ricalcola Imposta"),
                               QStringLiteral("↻"));
     cxBRicalcola->setGeometry(L + 76, 194, 30, 24);
 
@@ -133,37 +107,37 @@ void TFContalibro::buildUi()
     cxDBIvaSulTotale->setObjectName(QStringLiteral("cxDBIvaSulTotale"));
     cxDBIvaSulTotale->setCurrency(ctx_.dm->CurString);
     cxDBIvaSulTotale->setGeometry(L, 232, 140, 24);
-    QLabel* lIvaTot = label(this, QStringLiteral("Iva sul totale"), cxDBIvaSulTotale, L, 219);
+    QLabel* lIvaTot = fieldLabel(this, QStringLiteral("Iva sul totale"), cxDBIvaSulTotale, L, 219);
     vatControls_ = {lIva, cxDBCIva, cxBRicalcola, lIvaTot, cxDBIvaSulTotale};
 
     ERiferimento = new QLineEdit(this);
     ERiferimento->setObjectName(QStringLiteral("ERiferimento"));
     ERiferimento->setMaxLength(255);
     ERiferimento->setGeometry(282, 156, R - 282, 24);
-    label(this, QStringLiteral("Riferimento (es. numero doc.)"), ERiferimento, 282, 143, R - 282);
+    fieldLabel(this, QStringLiteral("Riferimento (es. numero doc.)"), ERiferimento, 282, 143, R - 282);
 
     cxDBDateDocumento = new DateField(this);
     cxDBDateDocumento->setObjectName(QStringLiteral("cxDBDateDocumento"));
     cxDBDateDocumento->setClock(&ctx_.dm->clock());
     cxDBDateDocumento->setGeometry(282, 194, 124, 24);
-    label(this, QStringLiteral("Data documento"), cxDBDateDocumento->lineEdit(), 282, 181);
+    fieldLabel(this, QStringLiteral("Data documento"), cxDBDateDocumento->lineEdit(), 282, 181);
 
     // Competence period.
     auto* sep = new QFrame(this);
     sep->setFrameShape(QFrame::HLine);
     sep->setFrameShadow(QFrame::Sunken);
     sep->setGeometry(282, 222, R - 282, 4);
-    QLabel* lPeriodo = label(this, QStringLiteral("Periodo di competenza:"), nullptr, 282, 228, 260);
+    QLabel* lPeriodo = fieldLabel(this, QStringLiteral("Periodo di competenza:"), nullptr, 282, 228, 260);
     cxDBDatePeriodoCInizio = new DateField(this);
     cxDBDatePeriodoCInizio->setObjectName(QStringLiteral("cxDBDatePeriodoCInizio"));
     cxDBDatePeriodoCInizio->setClock(&ctx_.dm->clock());
     cxDBDatePeriodoCInizio->setGeometry(310, 246, 104, 24);
-    QLabel* lDal = label(this, QStringLiteral("Dal:"), cxDBDatePeriodoCInizio->lineEdit(), 282, 250, 28);
+    QLabel* lDal = fieldLabel(this, QStringLiteral("Dal:"), cxDBDatePeriodoCInizio->lineEdit(), 282, 250, 28);
     cxDBDatePeriodoCFine = new DateField(this);
     cxDBDatePeriodoCFine->setObjectName(QStringLiteral("cxDBDatePeriodoCFine"));
     cxDBDatePeriodoCFine->setClock(&ctx_.dm->clock());
     cxDBDatePeriodoCFine->setGeometry(R - 104, 246, 104, 24);
-    QLabel* lAl = label(this, QStringLiteral("Al:"), cxDBDatePeriodoCFine->lineEdit(), R - 104 - 22, 250, 20);
+    QLabel* lAl = fieldLabel(this, QStringLiteral("Al:"), cxDBDatePeriodoCFine->lineEdit(), R - 104 - 22, 250, 20);
     // Too narrow for the hint text.
     cxDBDatePeriodoCInizio->lineEdit()->setPlaceholderText(QString());
     cxDBDatePeriodoCFine->lineEdit()->setPlaceholderText(QString());
@@ -173,13 +147,13 @@ void TFContalibro::buildUi()
     bottom->setFrameShape(QFrame::HLine);
     bottom->setFrameShadow(QFrame::Sunken);
     bottom->setGeometry(L, 296, R - L, 4);
-    BAllegati = pushButton(this, QStringLiteral("BAllegati"), QStringLiteral("Allegati"));
+    BAllegati = formButton(this, QStringLiteral("BAllegati"), QStringLiteral("Allegati"));
     BAllegati->setGeometry(L, 308, 112, 30);
-    BStampa = pushButton(this, QStringLiteral("BStampa"), QStringLiteral("Stampa"));
+    BStampa = formButton(this, QStringLiteral("BStampa"), QStringLiteral("Stampa"));
     BStampa->setGeometry(L + 118, 308, 100, 30);
-    BConferma = pushButton(this, QStringLiteral("BConferma"), QStringLiteral("Conferma"));
+    BConferma = formButton(this, QStringLiteral("BConferma"), QStringLiteral("Conferma"));
     BConferma->setGeometry(R - 206, 308, 100, 30);
-    BAnnulla = pushButton(this, QStringLiteral("BAnnulla"), QStringLiteral("Annulla"));
+    BAnnulla = formButton(this, QStringLiteral("BAnnulla"), QStringLiteral("Annulla"));
     BAnnulla->setGeometry(R - 100, 308, 100, 30);
 
     const QList<QWidget*> order = {DBDateMovimento->lineEdit(), CBControparte, BControparte, CBConto, BConto,

@@ -17,32 +17,15 @@ using namespace clb::journal;
 using kit::DateField;
 using kit::LookupCombo;
 using kit::MoneyField;
+using kit::fieldLabel;
+using kit::formButton;
 
 namespace {
 
-QLabel* label(QWidget* parent, const QString& text, QWidget* buddy, int x, int y, int w = 200)
-{
-    auto* l = new QLabel(text, parent);
-    l->setGeometry(x, y, w, 15);
-    l->setBuddy(buddy);
-    return l;
-}
-
 QToolButton* accountsButton(QWidget* parent, const QString& name)
 {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setToolTip(QStringLiteral("Gestione Conti"));
-    b->setText(QStringLiteral("…"));
+    QToolButton* b = kit::fieldButton(parent, name, QStringLiteral("Gestione Conti"), QStringLiteral("…"));
     b->setFocusPolicy(Qt::StrongFocus);
-    return b;
-}
-
-QPushButton* pushButton(QWidget* parent, const QString& name, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
     return b;
 }
 
@@ -67,25 +50,25 @@ void TFGiroConto::buildUi()
     DBDatePrelievo->setNowButton(true);
     DBDatePrelievo->setClock(&ctx_.dm->clock());
     DBDatePrelievo->setGeometry(L, 23, 124, 24);
-    label(this, QStringLiteral("Data prelievo"), DBDatePrelievo->lineEdit(), L, 6);
+    fieldLabel(this, QStringLiteral("Data prelievo"), DBDatePrelievo->lineEdit(), L, 6);
 
     DBDateDeposito = new DateField(this);
     DBDateDeposito->setObjectName(QStringLiteral("DBDateDeposito"));
     DBDateDeposito->setClock(&ctx_.dm->clock());
     DBDateDeposito->setGeometry(L, 69, 124, 24);
-    label(this, QStringLiteral("Data deposito"), DBDateDeposito->lineEdit(), L, 52);
+    fieldLabel(this, QStringLiteral("Data deposito"), DBDateDeposito->lineEdit(), L, 52);
 
     CBContoPrelievo = new LookupCombo(this);
     CBContoPrelievo->setObjectName(QStringLiteral("CBContoPrelievo"));
     CBContoPrelievo->setGeometry(146, 23, R - 146 - 34, 24);
-    label(this, QStringLiteral("Conto prelievo"), CBContoPrelievo, 146, 6);
+    fieldLabel(this, QStringLiteral("Conto prelievo"), CBContoPrelievo, 146, 6);
     BConto = accountsButton(this, QStringLiteral("BConto"));
     BConto->setGeometry(R - 30, 23, 30, 24);
 
     CBContoDeposito = new LookupCombo(this);
     CBContoDeposito->setObjectName(QStringLiteral("CBContoDeposito"));
     CBContoDeposito->setGeometry(146, 69, R - 146 - 34, 24);
-    label(this, QStringLiteral("Conto deposito"), CBContoDeposito, 146, 52);
+    fieldLabel(this, QStringLiteral("Conto deposito"), CBContoDeposito, 146, 52);
     BConto1 = accountsButton(this, QStringLiteral("BConto1"));
     BConto1->setGeometry(R - 30, 69, 30, 24);
 
@@ -93,23 +76,23 @@ void TFGiroConto::buildUi()
     MDescrizione->setObjectName(QStringLiteral("MDescrizione"));
     MDescrizione->setTabChangesFocus(true);
     MDescrizione->setGeometry(L, 115, R - L, 48);
-    label(this, QStringLiteral("Descrizione"), MDescrizione, L, 98);
+    fieldLabel(this, QStringLiteral("Descrizione"), MDescrizione, L, 98);
 
     EImporto = new MoneyField(this);
     EImporto->setObjectName(QStringLiteral("EImporto"));
     EImporto->setCurrency(ctx_.dm->CurString);
     EImporto->setGeometry(L, 184, 140, 24);
-    label(this, QStringLiteral("Importo"), EImporto, L, 168);
+    fieldLabel(this, QStringLiteral("Importo"), EImporto, L, 168);
 
     auto* sep = new QFrame(this);
     sep->setFrameShape(QFrame::HLine);
     sep->setFrameShadow(QFrame::Sunken);
     sep->setGeometry(L, 212, R - L, 4);
-    BStampa = pushButton(this, QStringLiteral("BStampa"), QStringLiteral("Stampa"));
+    BStampa = formButton(this, QStringLiteral("BStampa"), QStringLiteral("Stampa"));
     BStampa->setGeometry(L, 220, 100, 30);
-    BConferma = pushButton(this, QStringLiteral("BConferma"), QStringLiteral("Conferma"));
+    BConferma = formButton(this, QStringLiteral("BConferma"), QStringLiteral("Conferma"));
     BConferma->setGeometry(R - 206, 220, 100, 30);
-    BAnnulla = pushButton(this, QStringLiteral("BAnnulla"), QStringLiteral("Annulla"));
+    BAnnulla = formButton(this, QStringLiteral("BAnnulla"), QStringLiteral("Annulla"));
     BAnnulla->setGeometry(R - 100, 220, 100, 30);
 
     const QList<QWidget*> order = {DBDatePrelievo->lineEdit(), CBContoPrelievo, BConto, CBContoDeposito, BConto1,

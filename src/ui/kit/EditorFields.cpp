@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -191,6 +192,32 @@ void LookupCombo::keyPressEvent(QKeyEvent* e)
         return;
     }
     QComboBox::keyPressEvent(e);
+}
+
+QLabel* fieldLabel(QWidget* parent, const QString& text, QWidget* buddy, int x, int y, int w)
+{
+    auto* l = new QLabel(text, parent);
+    l->setGeometry(x, y, w, 15);
+    if (buddy)
+        l->setBuddy(buddy);
+    return l;
+}
+
+QToolButton* fieldButton(QWidget* parent, const QString& name, const QString& hint, const QString& glyph)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setToolTip(hint);
+    b->setText(glyph);
+    return b;
+}
+
+QPushButton* formButton(QWidget* parent, const QString& name, const QString& text)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
 }
 
 } // namespace clb::ui::kit

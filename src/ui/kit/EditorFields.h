@@ -7,6 +7,8 @@
 #include "core/store/Money.h"
 #include "core/store/TDM.h"
 
+class QLabel;
+class QPushButton;
 class QToolButton;
 class QCalendarWidget;
 
@@ -91,5 +93,13 @@ protected:
 private:
     bool clearable_ = false;
 };
+
+// The editors place their controls at fixed positions, captions above fields.
+// A caption 15 pixels high at (x, y); a click on it focuses the buddy.
+QLabel* fieldLabel(QWidget* parent, const QString& text, QWidget* buddy, int x, int y, int w = 200);
+// The small button beside a field, showing a glyph ("…" opens a master-data window).
+QToolButton* fieldButton(QWidget* parent, const QString& name, const QString& hint, const QString& glyph);
+// A push button of the button row; never the default, so Enter only moves between fields.
+QPushButton* formButton(QWidget* parent, const QString& name, const QString& text);
 
 } // namespace clb::ui::kit
