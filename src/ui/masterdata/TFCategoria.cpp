@@ -1,5 +1,4 @@
 #include "ui/masterdata/TFCategoria.h"
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,6 +7,7 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include "ui/kit/DialogButtons.h"
 #include "ui/kit/PromptService.h"
 #include "core/store/TDM.h"
 
@@ -15,37 +15,76 @@ namespace clb::ui::masterdata {
 
 using clb::masterdata::Category;
 
-namespace {
-
-QHBoxLayout* confirmButtons(QDialog* d, QPushButton** conferma)
-{
-    auto* ok = new QPushButton(QStringLiteral("Conferma"), d);
-    ok->setObjectName(QStringLiteral("cxButton2"));
-    ok->setDefault(true);
-    auto* no = new QPushButton(QStringLiteral("Annulla"), d);
-    no->setObjectName(QStringLiteral("cxButton3"));
-    no->setAutoDefault(false);
-    QObject::connect(no, &QPushButton::clicked, d, &QDialog::reject);
-    auto* l = new QHBoxLayout;
-    l->addStretch();
-    l->addWidget(ok);
-    l->addWidget(no);
-    *conferma = ok;
-    return l;
-}
-
-} // namespace
-
-TFCategoria::TFCategoria(kit::AppContext& ctx, QWidget* parent)
+CategoryEntry::CategoryEntry(kit::AppContext& ctx, QWidget* parent)
     : QDialog(parent), ctx_(ctx), categories_(ctx.dm->ConnessioneDB())
 {
-    setObjectName(QStringLiteral("FCategoria"));
-    setWindowTitle(QStringLiteral("Categoria"));
     edit_ = new QLineEdit(this);
     edit_->setObjectName(QStringLiteral("ECategoria"));
     edit_->setMaxLength(255);
     edit_->setMinimumWidth(320);
+}
 
+void CategoryEntry::buildUi(QWidget* above, QWidget* below)
+{
+    auto* root = new QVBoxLayout(this);
+    if (above)
+        root->addWidget(above);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Categoria"), this));
+    row->addWidget(edit_, 1);
+    root->addLayout(row);
+    if (below)
+        root->addWidget(below);
+    QPushButton* ok = kit::addConfirmCancelRow(this, root, QStringLiteral("cxButton2"), QStringLiteral("cxButton3"));
+    connect(ok, &QPushButton::clicked, this, &CategoryEntry::cxButton2Click);
+}
+
+void CategoryEntry::loadRow(qint64 id_c, const Category& fresh)
+{
+    isNew_ = true;
+    row_ = fresh;
+    remembered_.clear();
+    if (id_c != 0) {
+        if (auto c = categories_.get(id_c)) {
+            row_ = *c;
+            isNew_ = false;
+            remembered_ = c->descrizione;
+        }
+    }
+    edit_->setText(row_.descrizione);
+}
+
+void CategoryEntry::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    QTimer::singleShot(0, edit_, qOverload<>(&QWidget::setFocus));
+}
+
+void CategoryEntry::cxButton2Click()
+{
+    const QString text = edit_->text();
+    const QString why = check(text);
+    if (!why.isEmpty()) {
+        ctx_.prompt->info(this, why);
+        edit_->setFocus();
+        return;
+    }
+    row_.descrizione = text;
+    gather();
+    try {
+        categories_.store(row_);
+    } catch (const clb::masterdata::Refusal& r) {
+        ctx_.prompt->info(this, r.message());
+        edit_->setFocus();
+        return;
+    }
+    accept();
+}
+
+TFCategoria::TFCategoria(kit::AppContext& ctx, QWidget* parent) : CategoryEntry(ctx, parent)
+{
+    setObjectName(QStringLiteral("FCategoria"));
+    setWindowTitle(QStringLiteral("Categoria"));
     auto* box = new QGroupBox(QStringLiteral("Tipo"), this);
     entrata_ = new QRadioButton(QStringLiteral("Entrata"), box);
     entrata_->setObjectName(QStringLiteral("CBEntrata"));
@@ -59,37 +98,19 @@ TFCategoria::TFCategoria(kit::AppContext& ctx, QWidget* parent)
     bl->addWidget(uscita_);
     bl->addWidget(entrataUscita_);
     bl->addStretch();
-
-    QPushButton* ok = nullptr;
-    auto* root = new QVBoxLayout(this);
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("Categoria"), this));
-    row->addWidget(edit_, 1);
-    root->addLayout(row);
-    root->addWidget(box);
-    root->addLayout(confirmButtons(this, &ok));
-    connect(ok, &QPushButton::clicked, this, &TFCategoria::cxButton2Click);
+    buildUi(nullptr, box);
     load(0);
 }
 
 void TFCategoria::load(qint64 id_c)
 {
-    isNew_ = true;
-    row_ = Category{0, 0, QString(), 0};
-    remembered_.clear();
-    entrata_->setChecked(true);
-    if (id_c != 0) {
-        if (auto c = categories_.get(id_c)) {
-            row_ = *c;
-            isNew_ = false;
-            remembered_ = c->descrizione;
-            if (c->tipo == 1)
-                uscita_->setChecked(true);
-            else if (c->tipo == 2)
-                entrataUscita_->setChecked(true);
-        }
-    }
-    edit_->setText(row_.descrizione);
+    loadRow(id_c, Category{0, 0, QString(), 0});
+    if (row_.tipo == 1)
+        uscita_->setChecked(true);
+    else if (row_.tipo == 2)
+        entrataUscita_->setChecked(true);
+    else
+        entrata_->setChecked(true);
 }
 
 int TFCategoria::Enter(qint64 id_c)
@@ -98,71 +119,31 @@ int TFCategoria::Enter(qint64 id_c)
     return exec();
 }
 
-void TFCategoria::showEvent(QShowEvent* e)
+QString TFCategoria::check(const QString& name)
 {
-    QDialog::showEvent(e);
-    QTimer::singleShot(0, edit_, qOverload<>(&QWidget::setFocus));
+    return categories_.checkMain(name, isNew_, remembered_);
 }
 
-void TFCategoria::cxButton2Click()
+void TFCategoria::gather()
 {
-    const QString text = edit_->text();
-    const QString why = categories_.checkMain(text, isNew_, remembered_);
-    if (!why.isEmpty()) {
-        ctx_.prompt->info(this, why);
-        edit_->setFocus();
-        return;
-    }
-    row_.descrizione = text;
     row_.tipo = uscita_->isChecked() ? 1 : entrataUscita_->isChecked() ? 2 : 0;
     row_.idPrincipale = 0;
-    try {
-        categories_.store(row_);
-    } catch (const clb::masterdata::Refusal& r) {
-        ctx_.prompt->info(this, r.message());
-        edit_->setFocus();
-        return;
-    }
-    accept();
 }
 
-TFSottoCategoria::TFSottoCategoria(kit::AppContext& ctx, QWidget* parent)
-    : QDialog(parent), ctx_(ctx), categories_(ctx.dm->ConnessioneDB())
+TFSottoCategoria::TFSottoCategoria(kit::AppContext& ctx, QWidget* parent) : CategoryEntry(ctx, parent)
 {
     setObjectName(QStringLiteral("FSottoCategoria"));
     setWindowTitle(QStringLiteral("Sottocategoria"));
     caption_ = new QLabel(this);
     caption_->setObjectName(QStringLiteral("LSottoCategorie"));
-    edit_ = new QLineEdit(this);
-    edit_->setObjectName(QStringLiteral("ECategoria"));
-    edit_->setMaxLength(255);
-    edit_->setMinimumWidth(320);
-    QPushButton* ok = nullptr;
-    auto* root = new QVBoxLayout(this);
-    root->addWidget(caption_);
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("Categoria"), this));
-    row->addWidget(edit_, 1);
-    root->addLayout(row);
-    root->addLayout(confirmButtons(this, &ok));
-    connect(ok, &QPushButton::clicked, this, &TFSottoCategoria::cxButton2Click);
+    buildUi(caption_, nullptr);
 }
 
 void TFSottoCategoria::load(qint64 id_c, qint64 mainId)
 {
-    isNew_ = true;
-    row_ = Category{0, -1, QString(), mainId};
-    remembered_.clear();
-    if (id_c != 0) {
-        if (auto c = categories_.get(id_c)) {
-            row_ = *c;
-            isNew_ = false;
-            remembered_ = c->descrizione;
-        }
-    }
+    loadRow(id_c, Category{0, -1, QString(), mainId});
     const auto main = categories_.get(row_.idPrincipale);
     caption_->setText(QStringLiteral("Sottocategorie di: ") + (main ? main->descrizione : QString()));
-    edit_->setText(row_.descrizione);
 }
 
 int TFSottoCategoria::Enter(qint64 id_c, qint64 mainId)
@@ -171,30 +152,9 @@ int TFSottoCategoria::Enter(qint64 id_c, qint64 mainId)
     return exec();
 }
 
-void TFSottoCategoria::showEvent(QShowEvent* e)
+QString TFSottoCategoria::check(const QString& name)
 {
-    QDialog::showEvent(e);
-    QTimer::singleShot(0, edit_, qOverload<>(&QWidget::setFocus));
-}
-
-void TFSottoCategoria::cxButton2Click()
-{
-    const QString text = edit_->text();
-    const QString why = categories_.checkSub(text, row_.idPrincipale, isNew_, remembered_);
-    if (!why.isEmpty()) {
-        ctx_.prompt->info(this, why);
-        edit_->setFocus();
-        return;
-    }
-    row_.descrizione = text;
-    try {
-        categories_.store(row_);
-    } catch (const clb::masterdata::Refusal& r) {
-        ctx_.prompt->info(this, r.message());
-        edit_->setFocus();
-        return;
-    }
-    accept();
+    return categories_.checkSub(name, row_.idPrincipale, isNew_, remembered_);
 }
 
 } // namespace clb::ui::masterdata

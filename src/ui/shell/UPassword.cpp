@@ -10,28 +10,48 @@
 
 namespace clb::ui::shell {
 
-TFPassword::TFPassword(kit::AppContext& ctx, QWidget* parent)
+PasswordWindow::PasswordWindow(kit::AppContext& ctx, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint), ctx_(ctx)
+{
+}
+
+QLabel* PasswordWindow::keyPicture(int size)
+{
+    auto* pic = new QLabel(this);
+    pic->setPixmap(QIcon(QStringLiteral(":/icons/password.png")).pixmap(size, size));
+    return pic;
+}
+
+QLineEdit* PasswordWindow::passwordField(const char* name, QLabel* caption, int minWidth)
+{
+    auto* e = new QLineEdit(this);
+    e->setObjectName(QLatin1String(name));
+    e->setEchoMode(QLineEdit::Password);
+    e->setMinimumWidth(minWidth);
+    caption->setBuddy(e);
+    return e;
+}
+
+void PasswordWindow::finish(QBoxLayout* layout)
+{
+    connect(kit::addConfirmCancelRow(this, layout), &QPushButton::clicked, this, &PasswordWindow::BConfermaClick);
+    setFixedSize(sizeHint());
+}
+
+TFPassword::TFPassword(kit::AppContext& ctx, QWidget* parent) : PasswordWindow(ctx, parent)
 {
     setObjectName(QStringLiteral("FPassword"));
     setWindowTitle(QStringLiteral("Password"));
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(16, 14, 16, 12);
     auto* row = new QHBoxLayout;
-    auto* pic = new QLabel(this);
-    pic->setPixmap(QIcon(QStringLiteral(":/icons/password.png")).pixmap(32, 32));
-    row->addWidget(pic);
+    row->addWidget(keyPicture(32));
     auto* label = new QLabel(QStringLiteral("Password"), this);
     row->addWidget(label);
-    password_ = new QLineEdit(this);
-    password_->setObjectName(QStringLiteral("EPassword"));
-    password_->setEchoMode(QLineEdit::Password);
-    password_->setMinimumWidth(220);
-    label->setBuddy(password_);
+    password_ = passwordField("EPassword", label, 220);
     row->addWidget(password_, 1);
     v->addLayout(row);
-    connect(kit::addConfirmCancelRow(this, v), &QPushButton::clicked, this, &TFPassword::BConfermaClick);
-    setFixedSize(sizeHint());
+    finish(v);
     password_->setFocus();
 }
 

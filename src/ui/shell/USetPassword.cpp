@@ -1,5 +1,4 @@
 #include "ui/shell/USetPassword.h"
-#include "ui/kit/DialogButtons.h"
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,8 +11,7 @@
 
 namespace clb::ui::shell {
 
-TFSetPassword::TFSetPassword(kit::AppContext& ctx, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint), ctx_(ctx)
+TFSetPassword::TFSetPassword(kit::AppContext& ctx, QWidget* parent) : PasswordWindow(ctx, parent)
 {
     setObjectName(QStringLiteral("FSetPassword"));
     setWindowTitle(QStringLiteral("Password archivio"));
@@ -22,9 +20,7 @@ TFSetPassword::TFSetPassword(kit::AppContext& ctx, QWidget* parent)
     v->setSpacing(10);
 
     auto* head = new QHBoxLayout;
-    auto* pic = new QLabel(this);
-    pic->setPixmap(QIcon(QStringLiteral(":/icons/password.png")).pixmap(40, 40));
-    head->addWidget(pic, 0, Qt::AlignTop);
+    head->addWidget(keyPicture(40), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* heading = new QLabel(QStringLiteral("Codice d'accesso"), this);
@@ -43,12 +39,8 @@ TFSetPassword::TFSetPassword(kit::AppContext& ctx, QWidget* parent)
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(6);
     auto field = [this, grid](int row, const char* name, const QString& label) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(name));
-        e->setEchoMode(QLineEdit::Password);
-        e->setMinimumWidth(200);
         auto* l = new QLabel(label, this);
-        l->setBuddy(e);
+        QLineEdit* e = passwordField(name, l, 200);
         grid->addWidget(l, row, 0);
         grid->addWidget(e, row, 1);
         return e;
@@ -61,8 +53,7 @@ TFSetPassword::TFSetPassword(kit::AppContext& ctx, QWidget* parent)
     confirm_ = field(2, "EConfermaNuova", QStringLiteral("Conferma password"));
     v->addLayout(grid);
 
-    connect(kit::addConfirmCancelRow(this, v), &QPushButton::clicked, this, &TFSetPassword::BConfermaClick);
-    setFixedSize(sizeHint());
+    finish(v);
 }
 
 void TFSetPassword::BConfermaClick()

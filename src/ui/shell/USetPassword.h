@@ -1,22 +1,20 @@
 #pragma once
-#include <QDialog>
-#include "ui/kit/AppContext.h"
+#include "ui/shell/UPassword.h"
 
 class QLineEdit;
 
 namespace clb::ui::shell {
 
 // "Password archivio": sets, changes or removes the password of the open archive.
-class TFSetPassword : public QDialog {
+class TFSetPassword : public PasswordWindow {
     Q_OBJECT
 public:
     explicit TFSetPassword(kit::AppContext& ctx, QWidget* parent = nullptr);
 
 public slots:
-    void BConfermaClick();
+    void BConfermaClick() override;
 
 private:
-    kit::AppContext& ctx_;
     QLineEdit* old_ = nullptr;
     QLineEdit* new_ = nullptr;
     QLineEdit* confirm_ = nullptr;
