@@ -1,5 +1,5 @@
 // Writes a synthetic archive: clb_generate OUT.clb [--movements N] [--accounts N]
-// [--contacts N] [--due N] [--seed N]
+// [--contacts N] [--main-categories N] [--subcategories N] [--due N] [--seed N]
 #include <QCoreApplication>
 #include <QFile>
 #include <cstdio>
@@ -11,7 +11,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: clb_generate OUT.clb [--movements N] [--accounts N] [--contacts N] [--due N] [--seed N]\n");
+        std::fprintf(stderr, "usage: clb_generate OUT.clb [--movements N] [--accounts N] [--contacts N] [--main-categories N] [--subcategories N] [--due N] [--seed N]\n");
         return 2;
     }
     clb::bench::GeneratorOptions o;
@@ -21,6 +21,8 @@ int main(int argc, char** argv)
         if (k == "--movements") o.movements = v;
         else if (k == "--accounts") o.accounts = v;
         else if (k == "--contacts") o.contacts = v;
+        else if (k == "--main-categories") o.mainCategories = v;
+        else if (k == "--subcategories") o.subcategoriesPerMain = v;
         else if (k == "--due") o.dueDates = v;
         else if (k == "--seed") o.seed = std::uint64_t(v);
         else { std::fprintf(stderr, "unknown option %s\n", qPrintable(k)); return 2; }

@@ -1,0 +1,304 @@
+#include "SummaryReference.h"
+#include <QSqlError>
+#include <QSqlQuery>
+#include "core/store/Database.h"
+#include "core/store/Dates.h"
+#include "core/store/TDM.h"
+
+namespace clb::test {
+
+using analysis::AmountBasis;
+using analysis::DateBasis;
+using store::Money;
+
+namespace {
+
+// One prepared statement, executed again for every row with new values.
+class Stmt {
+public:
+    Stmt(store::Database& db, const QString& sql) : q_(db.qt())
+    {
+        if (!q_.prepare(sql))
+            throw store::DbError(q_.lastError().text() + QStringLiteral(" in ") + sql);
+    }
+    Stmt& set(const QString& name, const QVariant& v) { q_.bindValue(name, v); return *this; }
+    QSqlQuery& run()
+    {
+        if (!q_.exec())
+            throw store::DbError(q_.lastError().text());
+        return q_;
+    }
+    // The single value of an aggregate: an empty sum is 0.
+    Money sum()
+    {
+        run();
+        const QVariant v = q_.next() ? q_.value(0) : QVariant();
+        q_.finish();
+        return v.isNull() ? Money() : Money::fromDouble(v.toDouble());
+    }
+    qint64 count()
+    {
+        run();
+        const qint64 n = q_.next() ? q_.value(0).toLongLong() : 0;
+        q_.finish();
+        return n;
+    }
+
+private:
+    QSqlQuery q_;
+};
+
+QString cut(QString s, int width)
+{
+    if (s.size() > width)
+        s.truncate(width);
+    return s;
+}
+
+const QString kFromAccounts = QStringLiteral(
+    " FROM ((contalibro LEFT JOIN tab_cat_movimenti ON tab_cat_movimenti.ID = contalibro.ID_categoria)"
+    " INNER JOIN tab_conti ON tab_conti.ID = contalibro.ID_conto)"
+    " LEFT JOIN anagrafiche ON anagrafiche.ID = contalibro.ID_controparte");
+const QString kFromCategories = QStringLiteral(
+    " FROM ((contalibro INNER JOIN tab_cat_movimenti ON tab_cat_movimenti.ID = contalibro.ID_categoria)"
+    " INNER JOIN tab_conti ON tab_conti.ID = contalibro.ID_conto)"
+    " LEFT JOIN anagrafiche ON anagrafiche.ID = contalibro.ID_controparte");
+
+// Day differences between calendar dates; "x + 1" on a date is the next day.
+const QString kShared = QStringLiteral(
+    "(julianday(date(CASE WHEN data_competenza_fine < :B THEN datetime(data_competenza_fine, '+1 day')"
+    " ELSE datetime(:B, '+1 day') END))"
+    " - julianday(date(CASE WHEN data_competenza_inizio < :A THEN :A ELSE data_competenza_inizio END)))");
+const QString kOverlap = kShared + QStringLiteral(" > 0");
+const QString kDays = QStringLiteral(
+    "(julianday(date(data_competenza_fine)) - julianday(date(data_competenza_inizio)) + 1)");
+
+struct Period {
+    QDate start, end;
+    QString a, b, p;
+};
+
+Period periodOf(const analysis::SummaryInputs& in)
+{
+    Period p;
+    if (in.period == 0) {
+        p.start = QDate(in.year, 1, 1);
+        p.end = QDate(in.year, 12, 31);
+    } else {
+        p.start = QDate(in.year, in.period, 1);
+        p.end = p.start.addMonths(1).addDays(-1);
+    }
+    p.a = p.start.toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
+    p.b = p.end.toString(QStringLiteral("yyyy-MM-dd 23:59:59"));
+    p.p = p.start.addDays(-1).toString(QStringLiteral("yyyy-MM-dd 23:59:59"));
+    return p;
+}
+
+std::vector<analysis::RigaConto> conti(store::Database& db, const Period& p)
+{
+    std::vector<analysis::RigaConto> out;
+    QSqlQuery list(db.qt());
+    list.exec(QStringLiteral("SELECT ID, nome, round2(saldo_iniziale) AS saldo_iniziale FROM tab_conti ORDER BY nome, ID"));
+    Stmt ripE(db, QStringLiteral("SELECT SUM(round2(importo)) AS rip_entrate") + kFromAccounts
+                      + QStringLiteral(" WHERE tipo_movimento = 0 AND data_operazione <= :P AND ID_conto = :id"));
+    Stmt ripU(db, QStringLiteral("SELECT SUM(round2(importo)) AS rip_uscite") + kFromAccounts
+                      + QStringLiteral(" WHERE tipo_movimento = 1 AND data_operazione <= :P AND ID_conto = :id"));
+    Stmt ent(db, QStringLiteral("SELECT SUM(round2(importo)) AS entrate") + kFromAccounts
+                     + QStringLiteral(" WHERE tipo_movimento = 0 AND data_operazione BETWEEN :A AND :B AND ID_conto = :id"));
+    Stmt usc(db, QStringLiteral("SELECT SUM(round2(importo)) AS uscite") + kFromAccounts
+                     + QStringLiteral(" WHERE tipo_movimento = 1 AND data_operazione BETWEEN :A AND :B AND ID_conto = :id"));
+    while (list.next()) {
+        analysis::RigaConto r;
+        const qint64 id = list.value(0).toLongLong();
+        r.ID_conto = id;
+        r.nome_conto = cut(list.value(1).toString(), 250);
+        const Money opening = list.value(2).isNull() ? Money() : Money::fromDouble(list.value(2).toDouble());
+        const Money re = ripE.set(":P", p.p).set(":id", id).sum();
+        const Money ru = ripU.set(":P", p.p).set(":id", id).sum();
+        r.entrate = ent.set(":A", p.a).set(":B", p.b).set(":id", id).sum();
+        r.uscite = usc.set(":A", p.a).set(":B", p.b).set(":id", id).sum();
+        r.saldo_precedente = re - ru + opening;
+        r.saldo = r.entrate - r.uscite + r.saldo_precedente;
+        out.push_back(r);
+    }
+    return out;
+}
+
+std::vector<analysis::RigaCategoria> categorie(store::Database& db, const analysis::SummaryInputs& in, const Period& p)
+{
+    const QString amount = in.amount == AmountBasis::IvaInclusa ? QStringLiteral("importo") : QStringLiteral("importo-iva");
+    const QString term = in.amount == AmountBasis::IvaInclusa ? QStringLiteral("importo") : QStringLiteral("(importo-iva)");
+    const bool competenza = in.date == DateBasis::DataCompetenza;
+    auto figure = [&](int tipo) {
+        if (!competenza)
+            return QStringLiteral("SELECT SUM(round2(") + amount + QStringLiteral(")) AS x") + kFromCategories
+                + QStringLiteral(" WHERE tipo_movimento = %1 AND data_operazione BETWEEN :A AND :B AND ID_categoria = :id").arg(tipo);
+        return QStringLiteral("SELECT SUM(round2(") + term + QStringLiteral(" / ") + kDays + QStringLiteral(" * ") + kShared
+            + QStringLiteral(")) AS x") + kFromCategories
+            + QStringLiteral(" WHERE tipo_movimento = %1 AND ID_categoria = :id AND ").arg(tipo) + kOverlap;
+    };
+    Stmt count(db, QStringLiteral("SELECT COUNT(contalibro.ID) AS n_movimenti") + kFromCategories + QStringLiteral(" WHERE ")
+                       + (competenza ? kOverlap : QStringLiteral("data_operazione BETWEEN :A AND :B"))
+                       + QStringLiteral(" AND ID_categoria = :id"));
+    Stmt ent(db, figure(0));
+    Stmt usc(db, figure(1));
+    Stmt subs(db, QStringLiteral("SELECT ID, descrizione, id_principale FROM tab_cat_movimenti WHERE id_principale = :id"
+                                 " ORDER BY descrizione, ID"));
+    std::vector<analysis::RigaCategoria> out;
+    auto add = [&](qint64 id, const QString& nome, const QString& principale) {
+        analysis::RigaCategoria r;
+        r.ID_categoria = id;
+        r.nome_categoria = cut(nome, 250);
+        r.categoria_principale = cut(principale, 250);
+        r.numero_movimenti = count.set(":A", p.a).set(":B", p.b).set(":id", id).count();
+        r.entrate = ent.set(":A", p.a).set(":B", p.b).set(":id", id).sum();
+        r.uscite = usc.set(":A", p.a).set(":B", p.b).set(":id", id).sum();
+        r.saldo = r.entrate - r.uscite;
+        out.push_back(r);
+    };
+    QSqlQuery mains(db.qt());
+    mains.exec(QStringLiteral("SELECT ID, descrizione, id_principale FROM tab_cat_movimenti WHERE id_principale = 0"
+                              " ORDER BY descrizione, ID"));
+    while (mains.next()) {
+        const qint64 id = mains.value(0).toLongLong();
+        const QString m = mains.value(1).toString();
+        add(id, m, m);
+        std::vector<std::pair<qint64, QString>> children;
+        QSqlQuery& s = subs.set(":id", id).run();
+        while (s.next())
+            children.emplace_back(s.value(0).toLongLong(), s.value(1).toString());
+        s.finish();
+        for (const auto& [sid, d] : children)
+            add(sid, m + QStringLiteral(" -> ") + d, m);
+    }
+    return out;
+}
+
+std::vector<analysis::RigaMovimento> movimenti(store::TDM& dm, const analysis::SummaryInputs& in, const Period& p)
+{
+    const QString amount = in.amount == AmountBasis::IvaInclusa ? QStringLiteral("importo") : QStringLiteral("importo-iva");
+    const QString condition = in.date == DateBasis::DataMovimento
+        ? QStringLiteral(" AND data_operazione BETWEEN :A AND :B")
+        : QStringLiteral(" AND ") + kOverlap;
+    auto half = [&](int tipo) {
+        return QStringLiteral(
+            "SELECT contalibro.ID AS ID, tipo_movimento, data_operazione, (denominazione || ' (' || codice || ')') AS denom_codice,"
+            " tab_conti.nome AS conto, operazione, CASE WHEN tb_cat_m.id_principale = 0 THEN tb_cat_m.descrizione ELSE"
+            " (SELECT descrizione FROM tab_cat_movimenti WHERE tab_cat_movimenti.ID = tb_cat_m.id_principale) || ' -> ' ||"
+            " (SELECT descrizione FROM tab_cat_movimenti WHERE tab_cat_movimenti.ID = contalibro.ID_categoria) END AS cat_movimento,")
+            + (tipo == 0 ? QStringLiteral(" 0 AS uscite, round2(") + amount + QStringLiteral(") AS entrate,")
+                         : QStringLiteral(" round2(") + amount + QStringLiteral(") AS uscite, 0 AS entrate,"))
+            + QStringLiteral(" giro_conto, ID_giro_conto, riferimento, data_documento, data_competenza_inizio, data_competenza_fine"
+            " FROM ((contalibro LEFT JOIN tab_cat_movimenti tb_cat_m ON tb_cat_m.ID = contalibro.ID_categoria)"
+            " INNER JOIN tab_conti ON tab_conti.ID = contalibro.ID_conto) LEFT JOIN anagrafiche ON anagrafiche.ID = contalibro.ID_controparte"
+            " WHERE tipo_movimento = %1").arg(tipo) + condition;
+    };
+    Stmt q(dm.ConnessioneDB(), half(0) + QStringLiteral(" UNION ALL ") + half(1)
+                                   + QStringLiteral(" ORDER BY cat_movimento COLLATE NOCASE, data_operazione, ID"));
+    QSqlQuery& r = q.set(":A", p.a).set(":B", p.b).run();
+    std::vector<analysis::RigaMovimento> out;
+    while (r.next()) {
+        analysis::RigaMovimento m;
+        m.ID = r.value("ID").toLongLong();
+        m.data_operazione = store::dates::fromDb(r.value("data_operazione")).date();
+        m.conto = cut(r.value("conto").toString(), 250);
+        m.denominazione = cut(r.value("denom_codice").toString(), 255);
+        m.categoria = cut(r.value("cat_movimento").toString(), 250);
+        m.entrate = Money::fromDouble(r.value("entrate").toDouble());
+        m.uscite = Money::fromDouble(r.value("uscite").toDouble());
+        m.tipo_movimento = r.value("tipo_movimento").toInt();
+        m.tipo_movimento_str = m.tipo_movimento == 0 ? QStringLiteral("Entrata") : QStringLiteral("Uscita");
+        const QString operazione = r.value("operazione").toString();
+        if (r.value("giro_conto").toInt() != 0 && operazione.isEmpty())
+            m.operazione = r.value("ID_giro_conto").isNull()
+                ? QString()
+                : dm.GetGiroConto(r.value("ID_giro_conto").toLongLong(), m.tipo_movimento);
+        else
+            m.operazione = operazione;
+        m.operazione = cut(m.operazione, 1000);
+        const QString rif = r.value("riferimento").toString();
+        m.riferimento = cut(rif, 255);
+        const QDateTime doc = store::dates::fromDb(r.value("data_documento"));
+        if (doc.isValid()) {
+            m.data_documento = doc.date();
+            const QString d = QStringLiteral("Data Doc.: ") + doc.date().toString(QStringLiteral("dd/MM/yyyy"));
+            m.riferimento_data_doc = rif.isEmpty() ? d : rif + QChar(13) + d;
+        } else {
+            m.riferimento_data_doc = rif;
+        }
+        m.riferimento_data_doc = cut(m.riferimento_data_doc, 300);
+        if (in.analisiPeriodo) {
+            m.data_competenza_inizio = store::dates::fromDb(r.value("data_competenza_inizio")).date();
+            m.data_competenza_fine = store::dates::fromDb(r.value("data_competenza_fine")).date();
+        }
+        out.push_back(m);
+    }
+    return out;
+}
+
+std::vector<analysis::RigaAnagrafica> anagrafiche(store::Database& db, const analysis::SummaryInputs& in, const Period& p)
+{
+    const QString amount = in.amount == AmountBasis::IvaInclusa ? QStringLiteral("importo") : QStringLiteral("importo-iva");
+    QSqlQuery list(db.qt());
+    list.exec(QStringLiteral("SELECT ID, COALESCE(denominazione, '') || ' (' || COALESCE(codice, '') || ')' AS den_cod,"
+                             " codice, denominazione FROM anagrafiche ORDER BY codice, denominazione, ID"));
+    Stmt count(db, QStringLiteral("SELECT COUNT(contalibro.ID) AS n_movimenti") + kFromCategories
+                       + QStringLiteral(" WHERE data_operazione BETWEEN :A AND :B AND ID_controparte = :id"));
+    Stmt ent(db, QStringLiteral("SELECT SUM(round2(") + amount + QStringLiteral(")) AS entrate") + kFromCategories
+                     + QStringLiteral(" WHERE tipo_movimento = 0 AND data_operazione BETWEEN :A AND :B AND ID_controparte = :id"));
+    Stmt usc(db, QStringLiteral("SELECT SUM(round2(") + amount + QStringLiteral(")) AS uscite") + kFromCategories
+                     + QStringLiteral(" WHERE tipo_movimento = 1 AND data_operazione BETWEEN :A AND :B AND ID_controparte = :id"));
+    std::vector<analysis::RigaAnagrafica> out;
+    while (list.next()) {
+        analysis::RigaAnagrafica r;
+        const qint64 id = list.value(0).toLongLong();
+        r.ID_anagrafica = id;
+        r.anagrafica = cut(list.value(1).toString(), 250);
+        r.codice = cut(list.value(2).toString(), 50);
+        r.denominazione = cut(list.value(3).toString(), 500);
+        r.n_movimenti = count.set(":A", p.a).set(":B", p.b).set(":id", id).count();
+        r.entrate = ent.set(":A", p.a).set(":B", p.b).set(":id", id).sum();
+        r.uscite = usc.set(":A", p.a).set(":B", p.b).set(":id", id).sum();
+        r.saldo = r.entrate - r.uscite;
+        out.push_back(r);
+    }
+    return out;
+}
+
+std::vector<analysis::RigaGiorno> giorni(store::Database& db, const analysis::SummaryInputs& in, const Period& p)
+{
+    const QString amount = in.amount == AmountBasis::IvaInclusa ? QStringLiteral("importo") : QStringLiteral("importo-iva");
+    const QString from = QStringLiteral(
+        " FROM (contalibro LEFT JOIN tab_cat_movimenti ON tab_cat_movimenti.ID = contalibro.ID_categoria)"
+        " INNER JOIN tab_conti ON tab_conti.ID = contalibro.ID_conto");
+    Stmt ent(db, QStringLiteral("SELECT SUM(round2(") + amount + QStringLiteral(")) AS entrate") + from
+                     + QStringLiteral(" WHERE tipo_movimento = 0 AND data_operazione BETWEEN :D0 AND :D1"));
+    Stmt usc(db, QStringLiteral("SELECT SUM(round2(") + amount + QStringLiteral(")) AS uscite") + from
+                     + QStringLiteral(" WHERE tipo_movimento = 1 AND data_operazione BETWEEN :D0 AND :D1"));
+    std::vector<analysis::RigaGiorno> out;
+    for (QDate d = p.start; d <= p.end; d = d.addDays(1)) {
+        const QString d0 = d.toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
+        const QString d1 = d.toString(QStringLiteral("yyyy-MM-dd 23:59:59"));
+        const Money e = ent.set(":D0", d0).set(":D1", d1).sum();
+        const Money u = usc.set(":D0", d0).set(":D1", d1).sum();
+        out.push_back({d, e - u});
+    }
+    return out;
+}
+
+} // namespace
+
+analysis::Riepilogo referenceSummary(store::TDM& dm, const analysis::SummaryInputs& in)
+{
+    store::Database& db = dm.ConnessioneDB();
+    const Period p = periodOf(in);
+    analysis::Riepilogo r;
+    r.VTRiepilogoConti = conti(db, p);
+    r.VTRiepilogoCategorie = categorie(db, in, p);
+    r.VTMovimenti = movimenti(dm, in, p);
+    r.VTRiepilogoAnagrafiche = anagrafiche(db, in, p);
+    r.VTSaldoGiornaliero = giorni(db, in, p);
+    return r;
+}
+
+} // namespace clb::test

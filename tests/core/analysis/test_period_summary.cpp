@@ -1,0 +1,366 @@
+#include <gtest/gtest.h>
+#include <algorithm>
+#include "SummaryFixture.h"
+#include "SummaryReference.h"
+#include "generator/ArchiveGenerator.h"
+
+using namespace clb;
+using namespace clb::analysis;
+using clb::store::Money;
+using clb::test::at;
+using clb::test::SummaryWriter;
+
+namespace {
+
+Money eur(double v) { return Money::fromDouble(v); }
+
+struct Archive {
+    test::TestHome home;
+    std::shared_ptr<store::FixedClock> clock = std::make_shared<store::FixedClock>(at(2024, 5, 15));
+    std::unique_ptr<store::TDM> dm;
+    store::Database& db() { return dm->ConnessioneDB(); }
+    SummaryWriter w() { return SummaryWriter{db()}; }
+
+    // A fresh archive, or a generated one when options are given.
+    explicit Archive(const bench::GeneratorOptions* generated = nullptr)
+    {
+        const QString path = generated ? home.archiveDir() + QStringLiteral("/Gen.clb") : home.newArchive();
+        if (generated)
+            bench::generateArchive(path, *generated);
+        dm = std::make_unique<store::TDM>(home.paths(), clock);
+        dm->ConnectionDB(path);
+    }
+};
+
+// A generated archive over 2022-2025 with the awkward rows the generator
+// does not write: periods' edges and times of day, a leap February, amounts
+// that round on their half, gone accounts, categories and contacts, contacts
+// without code or name, competence periods of every shape, transfers.
+Archive* variedArchive()
+{
+    static Archive* a = [] {
+        bench::GeneratorOptions o;
+        o.accounts = 6;
+        o.contacts = 40;
+        o.mainCategories = 5;
+        o.subcategoriesPerMain = 2;
+        o.movements = 3000;
+        o.dueDates = 0;
+        o.reminders = 0;
+        o.seed = 7;
+        auto* arch = new Archive(&o);
+        SummaryWriter w = arch->w();
+        const qint64 main = w.category("Zeta");
+        const qint64 sub = w.category("alfa", main);
+        const qint64 orphan = w.category("Orfana", 6666);      // its main category is gone
+        const qint64 loose = w.category("Sciolta", QVariant());  // no main category stored
+        const qint64 noCode = w.contact("Senza codice", QVariant());
+        const qint64 noName = w.contact(QVariant(), "X-1");
+        const qint64 bare = w.account("Conto senza movimenti", 12.345);
+        const qint64 gone = w.account("Conto chiuso", 0);
+        Q_UNUSED(bare);
+        const struct {
+            QDateTime when;
+            int tipo;
+            double importo;
+            QVariant iva;
+            qint64 cat, contact;
+            QDate ci, cf;
+        } rows[] = {
+            {at(2023, 12, 31, 23, 59, 59), 0, 1.005, 0.18, main, noCode, {}, {}},
+            {at(2024, 1, 1, 0, 0, 0), 1, 0.333, QVariant(), sub, noName, {}, {}},
+            {at(2024, 1, 31, 23, 59, 59), 0, 2.675, 0.005, sub, 7777, {}, {}},
+            {at(2024, 2, 29, 12, 0, 0), 1, 300.0, 54.1, main, noCode, QDate(2024, 1, 1), QDate(2024, 3, 31)},
+            {at(2024, 3, 1, 0, 0, 0), 1, 100.0, QVariant(), orphan, noCode, QDate(2023, 11, 15), QDate(2024, 2, 10)},
+            {at(2024, 6, 30, 23, 59, 59), 0, 1.115, 0.0, loose, noName, QDate(2024, 6, 15), QDate(2024, 6, 15)},
+            {at(2024, 7, 1, 0, 0, 0), 0, 99.995, 9.995, 8888, noCode, QDate(2024, 7, 10), QDate()},
+            {at(2024, 8, 8, 8, 8, 8), 1, 45.5, 8.2, main, 0, QDate(), QDate(2024, 8, 31)},
+            {at(2024, 9, 9, 9, 9, 9), 1, 70.0, 12.62, sub, 0, QDate(2024, 10, 31), QDate(2024, 10, 1)},
+            {at(2024, 12, 31, 23, 59, 59), 1, 1234.567, 222.63, sub, noCode, QDate(2023, 12, 1), QDate(2025, 1, 31)},
+            {at(2025, 1, 1, 0, 0, 0), 0, 10.0, 1.8, main, 0, QDate(2024, 12, 31), QDate(2024, 12, 31)},
+            {at(2024, 4, 4, 4, 4, 4), 0, 55.0, QVariant(), main, noCode, QDate(2025, 2, 1), QDate(2025, 2, 28)},
+        };
+        for (const auto& r : rows) {
+            SummaryWriter::Mov m;
+            m.conto = 1;
+            m.tipo = r.tipo;
+            m.data = r.when;
+            m.importo = r.importo;
+            m.iva = r.iva;
+            m.categoria = r.cat;
+            m.controparte = r.contact;
+            m.compInizio = r.ci;
+            m.compFine = r.cf;
+            m.operazione = QStringLiteral("Bordo");
+            m.riferimento = r.tipo == 0 ? QVariant(QStringLiteral("R-%1").arg(r.importo)) : QVariant();
+            m.dataDocumento = r.tipo == 0 ? QDate() : r.when.date().addDays(-3);
+            w.movement(m);
+            m.conto = gone;
+            w.movement(m);
+        }
+        w.transfer(1, 2, at(2024, 2, 29, 0, 0, 0), 100.0, QVariant());
+        w.transfer(2, gone, at(2024, 5, 31, 23, 59, 59), 12.5, QStringLiteral("Giro con descrizione"));
+        w.transfer(gone, 1, at(2024, 6, 1, 0, 0, 0), 7.25, QVariant());
+        arch->db().exec("DELETE FROM tab_conti WHERE ID = ?", {gone});
+        return arch;
+    }();
+    return a;
+}
+
+template <class Row>
+void expectSame(const std::vector<Row>& got, const std::vector<Row>& want, const char* table, const QString& what)
+{
+    ASSERT_EQ(got.size(), want.size()) << table << " " << what.toStdString();
+    for (size_t i = 0; i < got.size(); ++i)
+        ASSERT_EQ(got[i], want[i]) << table << " row " << i << " " << what.toStdString();
+}
+
+void expectSameSummary(store::TDM& dm, const SummaryInputs& in)
+{
+    const QString what = QStringLiteral("year %1 period %2 %3 %4")
+                             .arg(in.year)
+                             .arg(in.period)
+                             .arg(in.amount == AmountBasis::IvaInclusa ? "IVA inclusa" : "IVA esclusa")
+                             .arg(in.date == DateBasis::DataMovimento ? "data movimento" : "competenza");
+    const Riepilogo got = Calcola(dm.ConnessioneDB(), in);
+    const Riepilogo want = test::referenceSummary(dm, in);
+    expectSame(got.VTRiepilogoConti, want.VTRiepilogoConti, "VTRiepilogoConti", what);
+    expectSame(got.VTRiepilogoCategorie, want.VTRiepilogoCategorie, "VTRiepilogoCategorie", what);
+    expectSame(got.VTMovimenti, want.VTMovimenti, "VTMovimenti", what);
+    expectSame(got.VTRiepilogoAnagrafiche, want.VTRiepilogoAnagrafiche, "VTRiepilogoAnagrafiche", what);
+    expectSame(got.VTSaldoGiornaliero, want.VTSaldoGiornaliero, "VTSaldoGiornaliero", what);
+}
+
+TEST(PeriodSummary, EqualsTheRowByRowReferenceOnEveryPeriodAndBasis)
+{
+    Archive* a = variedArchive();
+    for (int period = 0; period <= 12; ++period)
+        for (AmountBasis amount : {AmountBasis::IvaInclusa, AmountBasis::IvaEsclusa})
+            for (DateBasis date : {DateBasis::DataMovimento, DateBasis::DataCompetenza}) {
+                SummaryInputs in;
+                in.year = 2024;
+                in.period = period;
+                in.amount = amount;
+                in.date = date;
+                in.analisiPeriodo = date == DateBasis::DataCompetenza;
+                expectSameSummary(*a->dm, in);
+                if (HasFatalFailure())
+                    return;
+            }
+}
+
+TEST(PeriodSummary, EqualsTheReferenceOnTheFirstYearAndOnAnEmptyYear)
+{
+    Archive* a = variedArchive();
+    for (const auto& [year, period] : {std::pair{2022, 0}, {2022, 1}, {2025, 2}, {2030, 0}})
+        for (DateBasis date : {DateBasis::DataMovimento, DateBasis::DataCompetenza}) {
+            SummaryInputs in;
+            in.year = year;
+            in.period = period;
+            in.amount = AmountBasis::IvaEsclusa;
+            in.date = date;
+            expectSameSummary(*a->dm, in);
+        }
+}
+
+// The comparison above only means something if the awkward rows show up.
+TEST(PeriodSummary, TheVariedArchiveReachesItsAwkwardRows)
+{
+    Archive* a = variedArchive();
+    SummaryInputs in;
+    in.year = 2024;
+    in.period = 0;
+    const Riepilogo r = Calcola(a->db(), in);
+    auto has = [&](auto pred) { return std::any_of(r.VTMovimenti.begin(), r.VTMovimenti.end(), pred); };
+    EXPECT_TRUE(has([](const RigaMovimento& m) { return m.operazione.startsWith("[Deposito sul conto: "); }));
+    EXPECT_TRUE(has([](const RigaMovimento& m) { return m.operazione.startsWith("[Prelievo dal conto: "); }));
+    EXPECT_TRUE(has([](const RigaMovimento& m) { return m.operazione == "Bordo" && m.categoria.isEmpty(); }));
+    EXPECT_TRUE(has([](const RigaMovimento& m) { return m.riferimento_data_doc.contains(QChar(13)); }));
+    EXPECT_TRUE(has([](const RigaMovimento& m) { return m.riferimento_data_doc.startsWith("Data Doc.: "); }));
+    EXPECT_FALSE(r.VTMovimenti.front().categoria.size());   // uncategorised rows come first
+    const auto noCode = std::find_if(r.VTRiepilogoAnagrafiche.begin(), r.VTRiepilogoAnagrafiche.end(),
+                                     [](const RigaAnagrafica& c) { return c.anagrafica == "Senza codice ()"; });
+    ASSERT_NE(noCode, r.VTRiepilogoAnagrafiche.end());
+    EXPECT_GT(noCode->n_movimenti, 0);
+    EXPECT_EQ(r.VTSaldoGiornaliero.size(), 366u);
+}
+
+// ------------------------------------------------------------ worked examples
+
+struct Small : Archive {
+    qint64 x = 0, y = 0, cat = 0;
+    Small()
+    {
+        x = 1;   // "Cassa"
+        y = 2;   // "Banca"
+        cat = w().category("Affitti");
+    }
+    SummaryInputs inputs(int year, int period, DateBasis date = DateBasis::DataMovimento,
+                         AmountBasis amount = AmountBasis::IvaInclusa)
+    {
+        SummaryInputs in;
+        in.year = year;
+        in.period = period;
+        in.date = date;
+        in.amount = amount;
+        return in;
+    }
+    const RigaCategoria& catRow(const Riepilogo& r)
+    {
+        return *std::find_if(r.VTRiepilogoCategorie.begin(), r.VTRiepilogoCategorie.end(),
+                             [&](const RigaCategoria& c) { return c.ID_categoria == cat; });
+    }
+};
+
+TEST(PeriodSummary, CompetenceSpreadsTheAmountAndRoundsEachShare)
+{
+    Small s;
+    SummaryWriter::Mov m;
+    m.tipo = 1;
+    m.data = at(2025, 4, 20);   // outside the competence period on purpose
+    m.importo = 300.0;
+    m.categoria = s.cat;
+    m.compInizio = QDate(2025, 1, 1);
+    m.compFine = QDate(2025, 3, 31);
+    s.w().movement(m);
+    const struct { int period; double share; } cases[] = {
+        {1, 103.33}, {2, 93.33}, {3, 103.33}, {4, 0.0}, {0, 300.0},
+    };
+    for (const auto& c : cases) {
+        const Riepilogo r = Calcola(s.db(), s.inputs(2025, c.period, DateBasis::DataCompetenza));
+        const RigaCategoria& row = s.catRow(r);
+        EXPECT_EQ(row.uscite, eur(c.share)) << "period " << c.period;
+        EXPECT_EQ(row.numero_movimenti, c.share ? 1 : 0) << "period " << c.period;
+        // The detailed analysis lists the whole amount.
+        ASSERT_EQ(r.VTMovimenti.size(), c.share ? 1u : 0u) << "period " << c.period;
+        if (c.share)
+            EXPECT_EQ(r.VTMovimenti[0].uscite, eur(300.0));
+    }
+    // On the movement date the payment belongs to April only.
+    EXPECT_EQ(s.catRow(Calcola(s.db(), s.inputs(2025, 4))).uscite, eur(300.0));
+    EXPECT_EQ(s.catRow(Calcola(s.db(), s.inputs(2025, 1))).uscite, Money());
+}
+
+TEST(PeriodSummary, ATransferCountsOnItsAccountsAndNetsToZero)
+{
+    Small s;
+    test::SummaryWriter w = s.w();
+    w.transfer(s.x, s.y, at(2025, 3, 10, 0, 0, 0), 100.0, QVariant());
+    const Riepilogo r = Calcola(s.db(), s.inputs(2025, 3));
+
+    ASSERT_EQ(r.VTRiepilogoConti.size(), 2u);   // by name: Banca, Cassa
+    EXPECT_EQ(r.VTRiepilogoConti[0].nome_conto, "Banca");
+    EXPECT_EQ(r.VTRiepilogoConti[0].entrate, eur(100));
+    EXPECT_EQ(r.VTRiepilogoConti[0].saldo, eur(100));
+    EXPECT_EQ(r.VTRiepilogoConti[1].uscite, eur(100));
+    EXPECT_EQ(r.VTRiepilogoConti[1].saldo, eur(-100));
+
+    for (const RigaCategoria& c : r.VTRiepilogoCategorie)
+        EXPECT_EQ(c.numero_movimenti, 0) << c.nome_categoria.toStdString();
+    for (const RigaAnagrafica& c : r.VTRiepilogoAnagrafiche)
+        EXPECT_EQ(c.n_movimenti, 0);
+
+    ASSERT_EQ(r.VTMovimenti.size(), 2u);
+    QStringList texts;
+    for (const RigaMovimento& m : r.VTMovimenti) {
+        EXPECT_TRUE(m.categoria.isEmpty());
+        texts << m.operazione;
+    }
+    texts.sort();
+    EXPECT_EQ(texts, QStringList({"[Deposito sul conto: Banca]", "[Prelievo dal conto: Cassa]"}));
+
+    ASSERT_EQ(r.VTSaldoGiornaliero.size(), 31u);
+    for (const RigaGiorno& d : r.VTSaldoGiornaliero)
+        EXPECT_EQ(d.Saldo, Money()) << d.Data.toString(Qt::ISODate).toStdString();
+}
+
+TEST(PeriodSummary, PeriodEdgesAndTimesOfDay)
+{
+    Small s;
+    test::SummaryWriter w = s.w();
+    s.db().exec("UPDATE tab_conti SET saldo_iniziale = 1000.004 WHERE ID = 1");
+    auto pay = [&](const QDateTime& when, double amount, int tipo = 1) {
+        SummaryWriter::Mov m;
+        m.conto = s.x;
+        m.tipo = tipo;
+        m.data = when;
+        m.importo = amount;
+        m.categoria = s.cat;
+        w.movement(m);
+    };
+    pay(at(2024, 1, 31, 23, 59, 59), 10.0);        // the day before February
+    pay(at(2024, 2, 1, 0, 0, 0), 1.005, 0);        // first instant of February
+    pay(at(2024, 2, 29, 23, 59, 59), 20.0);       // last instant of a leap February
+    pay(at(2024, 3, 1, 0, 0, 0), 5.0);
+    const Riepilogo feb = Calcola(s.db(), s.inputs(2024, 2));
+    const RigaConto& cassa = feb.VTRiepilogoConti[1];
+    EXPECT_EQ(cassa.saldo_precedente, eur(990.0));
+    EXPECT_EQ(cassa.entrate, eur(1.01));
+    EXPECT_EQ(cassa.uscite, eur(20.0));
+    EXPECT_EQ(cassa.saldo, eur(971.01));
+    const RigaConto& banca = feb.VTRiepilogoConti[0];   // no movements: its opening balance throughout
+    EXPECT_EQ(banca.saldo_precedente, Money());
+    EXPECT_EQ(banca.saldo, Money());
+    ASSERT_EQ(feb.VTSaldoGiornaliero.size(), 29u);
+    EXPECT_EQ(feb.VTSaldoGiornaliero.front().Saldo, eur(1.01));
+    EXPECT_EQ(feb.VTSaldoGiornaliero.back().Saldo, eur(-20.0));
+    // The balance at the end of one month is the previous balance of the next.
+    const Riepilogo mar = Calcola(s.db(), s.inputs(2024, 3));
+    EXPECT_EQ(mar.VTRiepilogoConti[1].saldo_precedente, cassa.saldo);
+    EXPECT_EQ(Calcola(s.db(), s.inputs(2024, 0)).VTSaldoGiornaliero.size(), 366u);
+    EXPECT_EQ(Calcola(s.db(), s.inputs(2023, 0)).VTSaldoGiornaliero.size(), 365u);
+}
+
+TEST(PeriodSummary, NamesSubcategoriesAndEmptyValues)
+{
+    Small s;
+    test::SummaryWriter w = s.w();
+    const qint64 sub = w.category("Uffici", s.cat);
+    const qint64 noCode = w.contact("Rossi", QVariant());
+    SummaryWriter::Mov m;
+    m.tipo = 1;
+    m.data = at(2025, 6, 5);
+    m.importo = 50.0;          // no VAT amount stored
+    m.categoria = sub;
+    m.controparte = noCode;
+    m.operazione = QStringLiteral("Affitto giugno");
+    w.movement(m);
+    const Riepilogo r = Calcola(s.db(), s.inputs(2025, 6, DateBasis::DataMovimento, AmountBasis::IvaEsclusa));
+
+    const auto& cats = r.VTRiepilogoCategorie;
+    const auto main = std::find_if(cats.begin(), cats.end(), [&](const RigaCategoria& c) { return c.ID_categoria == s.cat; });
+    ASSERT_NE(main, cats.end());
+    ASSERT_NE(main + 1, cats.end());
+    EXPECT_EQ(main->numero_movimenti, 0);
+    EXPECT_EQ((main + 1)->nome_categoria, "Affitti -> Uffici");
+    EXPECT_EQ((main + 1)->categoria_principale, "Affitti");
+    EXPECT_EQ((main + 1)->numero_movimenti, 1);    // counted, though the amount has no value
+    EXPECT_EQ((main + 1)->uscite, Money());
+
+    ASSERT_EQ(r.VTMovimenti.size(), 1u);
+    EXPECT_EQ(r.VTMovimenti[0].categoria, "Affitti -> Uffici");
+    EXPECT_EQ(r.VTMovimenti[0].denominazione, "");   // no code: no counterparty text
+    EXPECT_EQ(r.VTMovimenti[0].uscite, Money());
+
+    const auto c = std::find_if(r.VTRiepilogoAnagrafiche.begin(), r.VTRiepilogoAnagrafiche.end(),
+                                [&](const RigaAnagrafica& a) { return a.ID_anagrafica == noCode; });
+    ASSERT_NE(c, r.VTRiepilogoAnagrafiche.end());
+    EXPECT_EQ(c->anagrafica, "Rossi ()");
+    EXPECT_EQ(c->n_movimenti, 1);
+}
+
+TEST(PeriodSummary, AnArchiveWithoutMasterDataStillHasItsDays)
+{
+    Small s;
+    s.db().exec("DELETE FROM tab_conti");
+    s.db().exec("DELETE FROM tab_cat_movimenti");
+    s.db().exec("DELETE FROM anagrafiche");
+    const Riepilogo r = Calcola(s.db(), s.inputs(2025, 4));
+    EXPECT_TRUE(r.VTRiepilogoConti.empty());
+    EXPECT_TRUE(r.VTRiepilogoCategorie.empty());
+    EXPECT_TRUE(r.VTRiepilogoAnagrafiche.empty());
+    EXPECT_TRUE(r.VTMovimenti.empty());
+    EXPECT_EQ(r.VTSaldoGiornaliero.size(), 30u);
+}
+
+} // namespace
