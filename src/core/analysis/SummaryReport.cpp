@@ -1,0 +1,81 @@
+#include "core/analysis/SummaryReport.h"
+
+namespace clb::analysis {
+
+namespace {
+
+QVariant money(store::Money m) { return QVariant::fromValue(m); }
+QVariant date(const QDate& d) { return d.isValid() ? QVariant(d) : QVariant(); }
+
+} // namespace
+
+QString layoutName(StampaKind k)
+{
+    switch (k) {
+    case StampaKind::Completo: return QStringLiteral("riepilogo_completo");
+    case StampaKind::Conti: return QStringLiteral("riepilogo_conti");
+    case StampaKind::CategorieSintetica: return QStringLiteral("riepilogo_categorie_sintetica");
+    case StampaKind::Anagrafiche: return QStringLiteral("riepilogo_anagrafiche");
+    case StampaKind::SaldoGiornaliero: return QStringLiteral("riepilogo_saldo_giornaliero");
+    case StampaKind::CategorieDettagliata: return QStringLiteral("riepilogo_categorie_dettagliata");
+    }
+    return {};
+}
+
+QString pdfName(StampaKind k)
+{
+    switch (k) {
+    case StampaKind::Completo: return QStringLiteral("Riepilogo completo");
+    case StampaKind::Conti: return QStringLiteral("Riepilgo Conti");
+    case StampaKind::CategorieSintetica: return QStringLiteral("Categoria analisi sintetica");
+    case StampaKind::Anagrafiche: return QStringLiteral("Analisi anagrafiche");
+    case StampaKind::SaldoGiornaliero: return QStringLiteral("Analisi giornaliera");
+    case StampaKind::CategorieDettagliata: return QStringLiteral("Categoria analisi dettagliata");
+    }
+    return {};
+}
+
+reports::ReportData summaryReportData(const Riepilogo& r, const QString& titolo)
+{
+    reports::ReportData d;
+    d.variables.insert(QStringLiteral("TITOLO"), titolo);
+
+    reports::DataSet conti(QStringList{"ID_conto", "nome_conto", "saldo_precedente", "entrate", "uscite", "saldo"});
+    for (const RigaConto& c : r.VTRiepilogoConti)
+        conti.addRow(QVariantList{c.ID_conto, c.nome_conto, money(c.saldo_precedente), money(c.entrate),
+                                  money(c.uscite), money(c.saldo)});
+    d.dataSets.insert(QStringLiteral("conti"), conti);
+
+    reports::DataSet categorie(QStringList{"ID_categoria", "nome_categoria", "numero_movimenti", "entrate", "uscite",
+                                           "saldo", "categoria_principale"});
+    for (const RigaCategoria& c : r.VTRiepilogoCategorie)
+        categorie.addRow(QVariantList{c.ID_categoria, c.nome_categoria, c.numero_movimenti, money(c.entrate),
+                                      money(c.uscite), money(c.saldo), c.categoria_principale});
+    d.dataSets.insert(QStringLiteral("categorie"), categorie);
+
+    reports::DataSet movimenti(QStringList{"ID", "data_operazione", "conto", "denominazione", "categoria", "operazione",
+                                           "entrate", "uscite", "tipo_movimento", "tipo_movimento_str", "riferimento",
+                                           "data_documento", "riferimento_data_doc", "data_competenza_inizio",
+                                           "data_competenza_fine"});
+    for (const RigaMovimento& m : r.VTMovimenti)
+        movimenti.addRow(QVariantList{m.ID, date(m.data_operazione), m.conto, m.denominazione, m.categoria, m.operazione,
+                                      money(m.entrate), money(m.uscite), m.tipo_movimento, m.tipo_movimento_str,
+                                      m.riferimento, date(m.data_documento), m.riferimento_data_doc,
+                                      date(m.data_competenza_inizio), date(m.data_competenza_fine)});
+    d.dataSets.insert(QStringLiteral("movimenti"), movimenti);
+
+    reports::DataSet anagrafiche(QStringList{"ID_anagrafica", "anagrafica", "n_movimenti", "entrate", "uscite", "saldo",
+                                             "codice", "denominazione"});
+    for (const RigaAnagrafica& a : r.VTRiepilogoAnagrafiche)
+        anagrafiche.addRow(QVariantList{a.ID_anagrafica, a.anagrafica, a.n_movimenti, money(a.entrate), money(a.uscite),
+                                        money(a.saldo), a.codice, a.denominazione});
+    d.dataSets.insert(QStringLiteral("anagrafiche"), anagrafiche);
+
+    reports::DataSet giorni(QStringList{"Data", "Saldo"});
+    for (const RigaGiorno& g : r.VTSaldoGiornaliero)
+        giorni.addRow(QVariantList{g.Data, money(g.Saldo)});
+    d.dataSets.insert(QStringLiteral("giorni"), giorni);
+    return d;
+}
+
+} // namespace clb::analysis

@@ -1,0 +1,91 @@
+#pragma once
+#include "core/analysis/PeriodSummary.h"
+#include "core/analysis/SummaryReport.h"
+#include "core/reports/Pagination.h"
+#include "ui/kit/Page.h"
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QRadioButton;
+class QSpinBox;
+class QStackedWidget;
+class QTabWidget;
+
+namespace clb::ui::kit {
+class GridView;
+}
+namespace clb::ui::analysis {
+
+// The summary page of the "Reportistica" tab: year and period, amount and
+// date basis, the five tables in four tabs, their printouts and exports.
+// Window name "FRiepilogo".
+class TFRiepilogo : public kit::Page {
+    Q_OBJECT
+public:
+    explicit TFRiepilogo(kit::AppContext& ctx, QWidget* parent = nullptr);
+
+    // Entering the page: the current month and year, the date basis reset,
+    // everything recomputed.
+    void pageShown() override;
+    bool handles(kit::PageCommand c) const override;
+    void run(const kit::Command& c) override;
+
+    // Resets the date basis and shows its choice only with the competence analysis on.
+    void LoadForm();
+    // All five tables (busy cursor meanwhile).
+    void Calcola();
+    void CalcolaCategorieSintetica();
+    void CalcolaCategorieDettagliata();
+    // Kinds 0..5: completo, conti, categorie sintetica, anagrafiche, saldo giornaliero, categorie dettagliata.
+    void StampaRiepilogo(int kind);
+    // Kinds 0..6: conti, categorie sintetica, anagrafiche, saldo giornaliero, riepilogo completo,
+    // categorie dettagliata (worksheets), text.
+    void ExportRiepilogo(int kind);
+
+    // The printout of a kind as it would be previewed now.
+    reports::Document printDocument(clb::analysis::StampaKind kind) const;
+    const clb::analysis::Riepilogo& tables() const { return tables_; }
+    clb::analysis::SummaryInputs inputs() const;
+    QString TitoloRiepilogo() const;
+
+private:
+    void buildStrip();
+    void buildTabs();
+    void setupGrids();
+    void fillConti();
+    void fillSintetica();
+    void fillDettagliata();
+    void fillAnagrafiche();
+    void fillGiorni();
+    void showSintetica();
+    void showDettagliata();
+    void tabChanging(int index);
+    void inputChanged();
+    void EsportaTesto();
+    void exportCompleto();
+    kit::GridView* gridOf(int exportKind) const;
+
+    clb::analysis::Riepilogo tables_;
+    bool loading_ = false;        // inputs set by the program: one recomputation afterwards
+
+    QSpinBox* anno_ = nullptr;
+    QComboBox* periodo_ = nullptr;
+    QGroupBox* mostraImporti_ = nullptr;
+    QRadioButton* ivaInclusa_ = nullptr;
+    QRadioButton* ivaEsclusa_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    QRadioButton* sintetica_ = nullptr;
+    QRadioButton* dettagliata_ = nullptr;
+    QGroupBox* analizzaPer_ = nullptr;
+    QRadioButton* dataMovimento_ = nullptr;
+    QRadioButton* dataCompetenza_ = nullptr;
+    QStackedWidget* categorieStack_ = nullptr;
+    kit::GridView* conti_ = nullptr;
+    kit::GridView* catSintetica_ = nullptr;
+    kit::GridView* catDettagliata_ = nullptr;
+    kit::GridView* anagrafiche_ = nullptr;
+    kit::GridView* giorni_ = nullptr;
+};
+
+} // namespace clb::ui::analysis

@@ -1,0 +1,370 @@
+#include <gtest/gtest.h>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QMap>
+#include <QProcess>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include "ScriptedPrompt.h"
+#include "TestHome.h"
+#include "core/store/Dates.h"
+#include "core/store/TDM.h"
+#include "ui/analysis/TFRiepilogo.h"
+#include "ui/kit/GridView.h"
+#include "ui/kit/ReportPreview.h"
+
+using namespace clb;
+using clb::analysis::StampaKind;
+using clb::ui::analysis::TFRiepilogo;
+using clb::ui::kit::GridView;
+
+namespace {
+
+// What a worksheet holds, read as a spreadsheet program reads it: cell ->
+// type ("s" text, "n" number), value and number format.
+struct Sheet {
+    struct Cell {
+        QString type, value, format;
+    };
+    QMap<QString, Cell> cells;
+    Cell at(const QString& ref) const { return cells.value(ref); }
+    QString find(const QString& text) const
+    {
+        for (auto it = cells.begin(); it != cells.end(); ++it)
+            if (it->value == text)
+                return it.key();
+        return {};
+    }
+};
+
+QByteArray unzipEntry(const QString& file, const QString& entry)
+{
+    QProcess p;
+    p.start("unzip", {"-p", file, entry});
+    p.waitForFinished(10000);
+    return p.readAllStandardOutput();
+}
+
+Sheet readSheet(const QString& file)
+{
+    Sheet sheet;
+    QStringList shared;
+    QXmlStreamReader ss(unzipEntry(file, "xl/sharedStrings.xml"));
+    while (!ss.atEnd()) {
+        ss.readNext();
+        if (ss.isStartElement() && ss.name() == u"t")
+            shared << ss.readElementText();
+    }
+    QMap<int, QString> fmtCodes{{0, ""}};
+    QVector<int> xfFormats;
+    QXmlStreamReader st(unzipEntry(file, "xl/styles.xml"));
+    bool inXfs = false;
+    while (!st.atEnd()) {
+        st.readNext();
+        if (st.isStartElement() && st.name() == u"numFmt")
+            fmtCodes[st.attributes().value("numFmtId").toInt()] = st.attributes().value("formatCode").toString();
+        if (st.isStartElement() && st.name() == u"cellXfs") inXfs = true;
+        if (st.isEndElement() && st.name() == u"cellXfs") inXfs = false;
+        if (inXfs && st.isStartElement() && st.name() == u"xf")
+            xfFormats << st.attributes().value("numFmtId").toInt();
+    }
+    QXmlStreamReader x(unzipEntry(file, "xl/worksheets/sheet1.xml"));
+    QString ref, type;
+    int style = 0;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement() && x.name() == u"c") {
+            ref = x.attributes().value("r").toString();
+            type = x.attributes().hasAttribute("t") ? x.attributes().value("t").toString() : QStringLiteral("n");
+            style = x.attributes().value("s").toInt();
+        } else if (x.isStartElement() && x.name() == u"v") {
+            QString v = x.readElementText();
+            if (type == "s")
+                v = shared.value(v.toInt());
+            sheet.cells[ref] = {type, v, fmtCodes.value(xfFormats.value(style))};
+        }
+    }
+    return sheet;
+}
+
+bool haveUnzip() { return !QStandardPaths::findExecutable("unzip").isEmpty(); }
+
+QDateTime at(int y, int m, int d, int h = 9) { return QDateTime(QDate(y, m, d), QTime(h, 0)); }
+
+// A small archive on a fixed clock (15 May 2026), its page and a scripted prompt.
+struct PageFixture {
+    test::OpenArchive a;
+    test::ScriptedPrompt prompt;
+    ui::kit::AppContext ctx;
+    std::unique_ptr<TFRiepilogo> page;
+    qint64 affitti = 0;
+
+    explicit PageFixture(const QByteArray& settings = QByteArray())
+        : a(at(2026, 5, 15, 10), settings)
+    {
+        store::Database& db = a.db();
+        db.exec("INSERT INTO tab_cat_movimenti (tipo, descrizione, id_principale) VALUES (1, 'Affitti', 0)");
+        affitti = db.lastInsertId();
+        db.exec("INSERT INTO tab_cat_movimenti (tipo, descrizione, id_principale) VALUES (-1, 'Uffici', ?)", {affitti});
+        const qint64 uffici = db.lastInsertId();
+        db.exec("INSERT INTO anagrafiche (ID_tab_cat_anagrafiche, codice, denominazione) VALUES (1, 'R01', 'Rossi')");
+        const qint64 rossi = db.lastInsertId();
+        auto mov = [&](qint64 conto, int tipo, const QDateTime& when, double amount, double iva, qint64 cat, qint64 cp,
+                       const QString& text) {
+            db.exec("INSERT INTO contalibro (ID_conto, ID_categoria, ID_controparte, tipo_movimento, data_operazione,"
+                    " operazione, importo, iva) VALUES (?,?,?,?,?,?,?,?)",
+                    {conto, cat, cp, tipo, store::dates::toDb(when), text, amount, iva});
+        };
+        mov(1, 1, at(2026, 5, 3), 610.0, 110.0, uffici, rossi, "Affitto maggio");
+        mov(2, 0, at(2026, 5, 10), 1220.0, 220.0, 2, rossi, "Vendita");
+        mov(1, 1, at(2026, 4, 28), 50.0, 0.0, affitti, 0, "Affitto aprile");
+        db.exec("INSERT INTO contalibro (ID_conto, ID_categoria, ID_controparte, tipo_movimento, data_operazione,"
+                " operazione, importo, giro_conto, ID_giro_conto) VALUES (1,0,0,1,?, '',100,1,1000)",
+                {store::dates::toDb(at(2026, 5, 20))});
+        db.exec("INSERT INTO contalibro (ID_conto, ID_categoria, ID_controparte, tipo_movimento, data_operazione,"
+                " operazione, importo, giro_conto, ID_giro_conto) VALUES (2,0,0,0,?, '',100,1,1000)",
+                {store::dates::toDb(at(2026, 5, 20))});
+        ctx.dm = a.dm.get();
+        ctx.prompt = &prompt;
+        page = std::make_unique<TFRiepilogo>(ctx);
+        page->resize(1000, 700);
+    }
+    template <class T> T* find(const char* name) { return page->findChild<T*>(QLatin1String(name)); }
+    QTabWidget* tabs() { return find<QTabWidget>("PCRiepilogo"); }
+    GridView* grid(const char* name) { return find<GridView>(name); }
+};
+
+TEST(SummaryPage, ShowsTheCurrentMonthAndItsTables)
+{
+    PageFixture f;
+    f.page->pageShown();
+    EXPECT_EQ(f.find<QSpinBox>("EAnno")->value(), 2026);
+    EXPECT_EQ(f.find<QComboBox>("CBPeriodo")->currentText(), "MAGGIO");
+    EXPECT_EQ(f.find<QComboBox>("CBPeriodo")->count(), 13);
+    EXPECT_EQ(f.find<QSpinBox>("EAnno")->minimum(), 1900);
+    EXPECT_EQ(f.find<QSpinBox>("EAnno")->maximum(), 3000);
+    EXPECT_EQ(f.tabs()->count(), 4);
+    EXPECT_EQ(f.tabs()->tabText(3), "Saldo Giornaliero");
+
+    GridView* conti = f.grid("DBGConti");
+    ASSERT_EQ(conti->rowCount(), 2);   // Banca, Cassa
+    EXPECT_EQ(conti->footerText("nome_conto"), "N° Conti: 2");
+    EXPECT_EQ(conti->footerSum("entrate"), store::Money::fromDouble(1320.0));   // 1220 + the transfer's 100
+    EXPECT_EQ(conti->footerSum("uscite"), store::Money::fromDouble(710.0));
+    EXPECT_EQ(f.grid("DBGSaldoGiornaliero")->rowCount(), 31);
+    EXPECT_EQ(f.grid("DBGAnagrafiche")->footerText("anagrafica"), "N° Anagrafiche: 1");
+
+    // A change of period recomputes: April holds one payment only.
+    f.find<QComboBox>("CBPeriodo")->setCurrentIndex(4);
+    EXPECT_EQ(conti->footerSum("uscite"), store::Money::fromDouble(50.0));
+    EXPECT_EQ(f.grid("DBGSaldoGiornaliero")->rowCount(), 30);
+    EXPECT_EQ(f.page->TitoloRiepilogo(), "RIEPILOGO RELATIVO AL MESE: APRILE 2026");
+}
+
+TEST(SummaryPage, AmountBasisShownByTabAndVatSetting)
+{
+    for (bool iva : {false, true}) {
+        PageFixture f;
+        f.a.dm->GestioneIva = iva;
+        f.page->show();
+        f.page->pageShown();
+        auto* group = f.find<QGroupBox>("GBMostraImporti");
+        for (int tab : {1, 2, 3, 0}) {
+            f.tabs()->setCurrentIndex(tab);
+            EXPECT_EQ(group->isVisible(), iva && tab != 0) << "iva " << iva << " tab " << tab;
+        }
+    }
+    // "Iva Esclusa" sums amounts less their VAT.
+    PageFixture f;
+    f.a.dm->GestioneIva = true;
+    f.page->pageShown();
+    f.find<QRadioButton>("RBIvaEsclusa")->setChecked(true);
+    EXPECT_EQ(f.grid("DBGCategorieSintetica")->footerSum("uscite"), store::Money::fromDouble(500.0));
+    EXPECT_EQ(f.grid("DBGConti")->footerSum("uscite"), store::Money::fromDouble(710.0));   // accounts: always gross
+}
+
+TEST(SummaryPage, CategoriesTabReturnsToTheSyntheticView)
+{
+    PageFixture f;
+    f.page->show();
+    f.page->pageShown();
+    auto* stack = f.find<QStackedWidget>("SCategorie");
+    f.tabs()->setCurrentIndex(1);
+    EXPECT_EQ(stack->currentWidget(), f.grid("DBGCategorieSintetica"));
+    f.find<QRadioButton>("RBDettagliata")->setChecked(true);
+    EXPECT_EQ(stack->currentWidget(), f.grid("DBGCategorieDettagliata"));
+    // A period change while the detailed view is shown recomputes all five tables.
+    f.find<QComboBox>("CBPeriodo")->setCurrentIndex(0);
+    GridView* det = f.grid("DBGCategorieDettagliata");
+    EXPECT_EQ(det->rowCount(), 5);
+    EXPECT_EQ(det->currentRow(), 0);
+    EXPECT_EQ(f.grid("DBGSaldoGiornaliero")->rowCount(), 365);
+    f.tabs()->setCurrentIndex(2);
+    f.tabs()->setCurrentIndex(1);
+    EXPECT_TRUE(f.find<QRadioButton>("RBSintetica")->isChecked());
+    EXPECT_EQ(stack->currentWidget(), f.grid("DBGCategorieSintetica"));
+    // Synthetic groups by main category, with the subcategory under its main.
+    GridView* syn = f.grid("DBGCategorieSintetica");
+    bool found = false;
+    for (int r = 0; r < syn->rowCount(); ++r)
+        if (syn->value(r, "nome_categoria").toString() == "Affitti -> Uffici") {
+            found = true;
+            EXPECT_EQ(syn->value(r, "categoria_principale").toString(), "Affitti");
+            EXPECT_EQ(syn->value(r, "numero_movimenti").toLongLong(), 1);
+        }
+    EXPECT_TRUE(found);
+}
+
+TEST(SummaryPage, CompetenceChoiceOnlyWithTheSetting)
+{
+    for (bool on : {false, true}) {
+        PageFixture f;
+        f.a.dm->setAnalisiPeriodo(on);
+        f.page->pageShown();
+        EXPECT_EQ(!f.find<QGroupBox>("GBAnalizzaPer")->isHidden(), on);
+        EXPECT_TRUE(f.find<QRadioButton>("RBDataMovimento")->isChecked());
+        EXPECT_EQ(f.page->inputs().date, clb::analysis::DateBasis::DataMovimento);
+    }
+}
+
+TEST(SummaryPage, PrintoutsProposeTheirNamesAndPlaceTheirColumns)
+{
+    PageFixture f;
+    f.page->pageShown();
+    QStringList names;
+    QString title;
+    ui::kit::setReportPreviewHook([&](const reports::Document& doc, const QString& name) {
+        names << name;
+        title = doc.pages.front().texts().value(0);
+    });
+    for (int kind = 0; kind <= 5; ++kind)
+        f.page->StampaRiepilogo(kind);
+    ui::kit::setReportPreviewHook({});
+    EXPECT_EQ(names, QStringList({"Riepilogo completo", "Riepilgo Conti", "Categoria analisi sintetica",
+                                  "Analisi anagrafiche", "Analisi giornaliera", "Categoria analisi dettagliata"}));
+    EXPECT_EQ(title, "RIEPILOGO RELATIVO AL MESE: MAGGIO 2026");
+
+    // The accounts section: columns from the left margin (10 mm) at the stated offsets.
+    const reports::Document conti = f.page->printDocument(StampaKind::Conti);
+    ASSERT_EQ(conti.pageCount(), 1);
+    const reports::RenderedPage& p = conti.pages[0];
+    const reports::PlacedItem* head = p.findText("Saldo preced.");
+    ASSERT_TRUE(head);
+    EXPECT_NEAR(head->rect.left(), 10 + 95.5, 0.01);
+    EXPECT_NEAR(head->rect.width(), 23, 0.01);
+    const reports::PlacedItem* banca = p.findText("Banca");
+    ASSERT_TRUE(banca);
+    EXPECT_NEAR(banca->rect.left(), 10, 0.01);
+    const reports::PlacedItem* count = p.findText("N° Conti: 2");
+    ASSERT_TRUE(count);
+    EXPECT_TRUE(count->font.bold);
+    EXPECT_TRUE(p.findText("€ 1.220,00"));   // Banca's receipts, currency format
+
+    // The complete printout: totals at the right, then the daily net on a page of its own.
+    const reports::Document all = f.page->printDocument(StampaKind::Completo);
+    ASSERT_GE(all.pageCount(), 2);
+    const reports::PlacedItem* saldo = all.pages[0].findText("Saldo totale: ");
+    ASSERT_TRUE(saldo);
+    const reports::PlacedItem* total = all.pages[0].findNamed("SaldoTotale");
+    ASSERT_TRUE(total);
+    EXPECT_EQ(total->text, "€ 560,00");    // Banca 1320, Cassa -760: the transfer cancels
+    EXPECT_NEAR(total->rect.left(), 10 + 157, 0.01);
+    EXPECT_FALSE(all.pages[0].findText("Riepilogo giornaliero"));
+    EXPECT_TRUE(all.pages[1].findText("Riepilogo giornaliero"));
+
+    // The detailed printout is landscape; the transfer legs come first, under the empty category.
+    const reports::Document det = f.page->printDocument(StampaKind::CategorieDettagliata);
+    EXPECT_GT(det.pages[0].paperSize.width(), det.pages[0].paperSize.height());
+    const reports::PlacedItem* dep = det.pages[0].findText("[Deposito sul conto: Banca]");
+    ASSERT_TRUE(dep);
+    EXPECT_NEAR(dep->rect.left(), 10 + 118.2, 0.01);
+}
+
+TEST(SummaryPage, WorksheetsReadBackAsNumbersAndDates)
+{
+    if (!haveUnzip())
+        GTEST_SKIP() << "unzip not installed";
+    PageFixture f;
+    f.page->pageShown();
+    QTemporaryDir dir;
+
+    const QString conti = dir.filePath("conti.xlsx");
+    f.prompt.files = {conti};
+    f.page->ExportRiepilogo(0);
+    ASSERT_EQ(f.prompt.filesAsked.size(), 1);
+    EXPECT_TRUE(f.prompt.filesAsked[0].proposed.endsWith("conti.xlsx"));
+    const Sheet s = readSheet(conti);
+    EXPECT_EQ(s.at("A1").value, "Conto");
+    EXPECT_EQ(s.at("A2").value, "Banca");
+    EXPECT_EQ(s.at("C2").type, "n");
+    EXPECT_EQ(s.at("C2").value, "1220");
+    EXPECT_TRUE(s.at("C2").format.contains("0.00"));
+
+    const QString giorni = dir.filePath("saldo_giornaliero.xlsx");
+    f.prompt.files = {giorni};
+    f.page->ExportRiepilogo(3);
+    const Sheet g = readSheet(giorni);
+    EXPECT_EQ(g.at("A2").type, "n");
+    EXPECT_EQ(g.at("A2").value, "46143");   // 1 May 2026 as a date serial
+    EXPECT_EQ(g.at("A2").format, "dd/mm/yyyy");
+
+    // The complete printout as a worksheet: the figures stay numbers.
+    const QString all = dir.filePath("riepilogo.xlsx");
+    f.prompt.files = {all};
+    f.page->ExportRiepilogo(4);
+    EXPECT_TRUE(f.prompt.filesAsked.last().proposed.endsWith("riepilogo.xlsx"));
+    const Sheet c = readSheet(all);
+    const QString label = c.find("Saldo totale: ");
+    ASSERT_FALSE(label.isEmpty());
+    bool totalIsNumber = false;
+    for (auto it = c.cells.begin(); it != c.cells.end(); ++it)
+        if (it->type == "n" && it->value == "560" && it->format.contains("0.00"))
+            totalIsNumber = true;
+    EXPECT_TRUE(totalIsNumber);
+    EXPECT_FALSE(c.find("RIEPILOGO RELATIVO AL MESE: MAGGIO 2026").isEmpty());
+
+    // A cancelled dialog writes nothing.
+    f.prompt.files.clear();
+    const QString none = dir.filePath("anagrafiche.xlsx");
+    f.page->ExportRiepilogo(2);
+    EXPECT_FALSE(QFile::exists(none));
+}
+
+TEST(SummaryPage, TextExportFollowsExportPers)
+{
+    {
+        PageFixture f("[Setting]\nexport_pers=1\n");
+        f.page->pageShown();
+        f.page->ExportRiepilogo(6);
+        EXPECT_EQ(f.prompt.lastText(), "Operazione completata");
+        QFile file(f.a.home.path() + "/DatiBilancioDaContalibro.txt");
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("Codice\tDescrizione\tSaldo\r\n"
+                                             "\tBanca\t1320,00\r\n"
+                                             "\tCassa\t-760,00\r\n"
+                                             "R01\tRossi\t610,00\r\n"));
+    }
+    {
+        PageFixture f;
+        f.page->pageShown();
+        QTemporaryDir dir;
+        f.prompt.files = {dir.filePath("conti.txt")};
+        f.page->ExportRiepilogo(6);
+        ASSERT_EQ(f.prompt.filesAsked.size(), 1);
+        EXPECT_EQ(f.prompt.filesAsked[0].filter, "Testo (*.txt)");
+        QFile file(dir.filePath("conti.txt"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("Descrizione\tSaldoPreedente\tEntrate\tUscite\tSaldo\r\n"
+                                             "Banca\t0,00\t1320,00\t0,00\t1320,00\r\n"
+                                             "Cassa\t-50,00\t0,00\t710,00\t-760,00\r\n"));
+    }
+}
+
+} // namespace
