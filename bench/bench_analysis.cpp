@@ -3,7 +3,9 @@
 // set-based computation of all five tables, against the statement-per-row
 // algorithm (an aggregate statement per figure of every account, category,
 // contact and day, bound values, prepared once) and against a bare scan of
-// the same year's movements with the columns the summary needs.
+// the same year's movements with the columns the summary needs (read the
+// quickest way: straight through the table, which beats the date index when a
+// year is a quarter of the table).
 #include <benchmark/benchmark.h>
 #include "RatioReporter.h"
 #include <QApplication>
@@ -54,7 +56,7 @@ void BM_BareScan(benchmark::State& state)
         store::StatementReader r(g_dm->ConnessioneDB(), QStringLiteral(
             "SELECT ID, ID_conto, ID_categoria, ID_controparte, tipo_movimento, data_operazione, operazione, importo, iva,"
             " giro_conto, ID_giro_conto, riferimento, data_documento, data_competenza_inizio, data_competenza_fine"
-            " FROM contalibro WHERE data_operazione BETWEEN ? AND ?"), {b.dbStart(), b.dbEnd()});
+            " FROM contalibro NOT INDEXED WHERE data_operazione BETWEEN ? AND ?"), {b.dbStart(), b.dbEnd()});
         qint64 n = 0;
         double sum = 0;
         while (r.next()) {
@@ -109,7 +111,7 @@ void BM_PageRecompute(benchmark::State& state)
 BENCHMARK(BM_PageRecompute)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_BareScan)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_SetBased)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_StatementPerRow)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_StatementPerRow)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {

@@ -1,6 +1,9 @@
 #include "core/analysis/PeriodSummary.h"
 #include <QHash>
+#include <cstring>
+#include <unordered_map>
 #include <algorithm>
+#include <map>
 #include <numeric>
 #include "core/store/Clock.h"
 #include "core/store/Database.h"
@@ -31,114 +34,82 @@ QString cut(QString s, int width)
     return s;
 }
 
-// Whole cents of an amount rounded to two decimals; NULL stays NULL, so an
-// amount without value adds nothing while its row still counts.
-QString cents(const QString& amount)
-{
-    return QStringLiteral("CAST(round(round2(") + amount + QStringLiteral(") * 100) AS INTEGER)");
-}
 
-QString amountOf(AmountBasis b)
-{
-    return b == AmountBasis::IvaInclusa ? QStringLiteral("m.importo") : QStringLiteral("(m.importo - m.iva)");
-}
-
-Money fromCents(const StatementReader& r, int c)
-{
-    return r.isNull(c) ? Money() : Money::fromCents(r.integer(c));
-}
-
-// The competence spread. Days are counted between calendar dates. The shared
-// days take the later of the competence start and the period start (a missing
-// start leaves them empty), and the day after the earlier of the competence
-// end and the period end, where a missing end counts as the period end: the
-// same empty-value rules as the comparisons they replace. Bounds: ?1 period
-// start, ?2 period end.
-const QString kSharedDays = QStringLiteral(
-    "(julianday(date(CASE WHEN m.data_competenza_fine < ?2 THEN m.data_competenza_fine ELSE ?2 END, '+1 day'))"
-    " - julianday(date(CASE WHEN m.data_competenza_inizio < ?1 THEN ?1 ELSE m.data_competenza_inizio END)))");
-const QString kCompetenceDays = QStringLiteral(
-    "(julianday(date(m.data_competenza_fine)) - julianday(date(m.data_competenza_inizio)) + 1)");
-// A cheap test first: a period that starts after the end or ends before the
-// start shares no day with it.
-const QString kOverlap = QStringLiteral(
-    "m.data_competenza_inizio <= ?2 AND (m.data_competenza_fine IS NULL OR m.data_competenza_fine >= ?1) AND ")
-    + kSharedDays + QStringLiteral(" > 0");
-
-struct Bounds {
-    QDate start, end;
-    QString a, b, p;   // period start and end, end of the day before the start
-};
-
-Bounds boundsOf(const SummaryInputs& in)
-{
-    const store::PeriodBounds pb = store::summaryPeriodBounds(in.year, in.period);
-    return {pb.start, pb.end, pb.dbStart(), pb.dbEnd(), pb.dbBeforeStart()};
-}
-
-// Sums of one group: number of rows, receipts and payments.
+// Sums of one account, category, contact or day.
 struct Figures {
     qint64 n = 0;
     Money entrate, uscite;
 };
 
-// Movement-date figures of the period grouped three ways in one statement that
-// reads the period's movements once: by category, by contact (only movements
-// whose category exists) and by day. Movements whose account is gone count nowhere.
-struct PeriodGroups {
-    QHash<qint64, Figures> categorie, anagrafiche;
-    QHash<QString, Money> giorni;   // "YYYY-MM-DD" -> receipts minus payments
+struct Bounds {
+    QDate start, end;
+    QByteArray a, b, p;   // period start and end, end of the day before the start
+    qint64 startDay = 0, endDay = 0;
 };
 
-PeriodGroups periodGroups(store::Database& db, const SummaryInputs& in, const Bounds& bd, bool categorie,
-                          bool anagrafiche, bool giorni)
+Bounds boundsOf(const SummaryInputs& in)
 {
-    QString sql = QStringLiteral(
-        "WITH p AS MATERIALIZED (SELECT m.ID_categoria AS c, m.ID_controparte AS a,"
-        " substr(m.data_operazione, 1, 10) AS d, m.tipo_movimento AS t, ")
-        + cents(amountOf(in.amount)) + QStringLiteral(" AS v, x.ID IS NOT NULL AS ce"
-        " FROM contalibro m INNER JOIN tab_conti k ON k.ID = m.ID_conto"
-        " LEFT JOIN tab_cat_movimenti x ON x.ID = m.ID_categoria"
-        " WHERE m.data_operazione BETWEEN ?1 AND ?2) ");
-    const QString sums = QStringLiteral(
-        ", COUNT(*), SUM(CASE WHEN t = 0 THEN v END), SUM(CASE WHEN t = 1 THEN v END) FROM p ");
-    QStringList parts;
-    if (categorie)
-        parts << QStringLiteral("SELECT 0, c, NULL") + sums + QStringLiteral("GROUP BY c");
-    if (anagrafiche)
-        parts << QStringLiteral("SELECT 1, a, NULL") + sums + QStringLiteral("WHERE ce GROUP BY a");
-    if (giorni)
-        parts << QStringLiteral("SELECT 2, 0, d") + sums + QStringLiteral("GROUP BY d");
-    PeriodGroups g;
-    if (parts.isEmpty())
-        return g;
-    StatementReader r(db, sql + parts.join(QStringLiteral(" UNION ALL ")), {bd.a, bd.b});
-    while (r.next()) {
-        const Figures f{r.integer(3), fromCents(r, 4), fromCents(r, 5)};
-        switch (r.integer(0)) {
-        case 0: g.categorie.insert(r.integer(1), f); break;
-        case 1: g.anagrafiche.insert(r.integer(1), f); break;
-        default: g.giorni.insert(r.text(2), f.entrate - f.uscite); break;
-        }
-    }
-    return g;
+    const store::PeriodBounds pb = store::summaryPeriodBounds(in.year, in.period);
+    Bounds b;
+    b.start = pb.start;
+    b.end = pb.end;
+    b.a = pb.dbStart().toUtf8();
+    b.b = pb.dbEnd().toUtf8();
+    b.p = pb.dbBeforeStart().toUtf8();
+    b.startDay = pb.start.toJulianDay();
+    b.endDay = pb.end.toJulianDay();
+    return b;
 }
 
-// Competence figures by category: the spread share of each movement whose
-// competence period shares a day with the summary period, rounded one by one.
-QHash<qint64, Figures> competenceGroups(store::Database& db, const SummaryInputs& in, const Bounds& bd)
+// A stored value compared with a bound as the engine compares texts.
+struct Text {
+    const unsigned char* p = nullptr;
+    int n = 0;
+    bool null() const { return p == nullptr; }
+    int compare(const QByteArray& bound) const
+    {
+        const int k = std::min(n, int(bound.size()));
+        const int c = std::memcmp(p, bound.constData(), size_t(k));
+        return c != 0 ? c : n - int(bound.size());
+    }
+    // The calendar day of "YYYY-MM-DD..." as a day number; false for another shape.
+    bool day(qint64* out) const
+    {
+        if (!p || n < 10 || p[4] != '-' || p[7] != '-' || (n > 10 && p[10] != ' ' && p[10] != 'T'))
+            return false;
+        int v[3] = {0, 0, 0};
+        const int from[3] = {0, 5, 8}, len[3] = {4, 2, 2};
+        for (int i = 0; i < 3; ++i)
+            for (int k = 0; k < len[i]; ++k) {
+                const unsigned char c = p[from[i] + k];
+                if (c < '0' || c > '9')
+                    return false;
+                v[i] = v[i] * 10 + (c - '0');
+            }
+        const QDate d(v[0], v[1], v[2]);
+        if (!d.isValid())
+            return false;
+        *out = d.toJulianDay();
+        return true;
+    }
+};
+
+Text textOf(const StatementReader& r, int c)
 {
-    const QString share = amountOf(in.amount) + QStringLiteral(" / ") + kCompetenceDays + QStringLiteral(" * ") + kSharedDays;
-    const QString sql = QStringLiteral("SELECT m.ID_categoria, COUNT(*), SUM(CASE WHEN m.tipo_movimento = 0 THEN ")
-        + cents(share) + QStringLiteral(" END), SUM(CASE WHEN m.tipo_movimento = 1 THEN ") + cents(share)
-        + QStringLiteral(" END) FROM contalibro m INNER JOIN tab_conti k ON k.ID = m.ID_conto WHERE ") + kOverlap
-        + QStringLiteral(" GROUP BY m.ID_categoria");
-    QHash<qint64, Figures> out;
-    StatementReader r(db, sql, {bd.a, bd.b});
-    while (r.next())
-        out.insert(r.integer(0), Figures{r.integer(1), fromCents(r, 2), fromCents(r, 3)});
-    return out;
+    Text t;
+    if (!r.isNull(c))
+        t.p = r.utf8(c, &t.n);
+    if (!t.p && !r.isNull(c))
+        t.p = reinterpret_cast<const unsigned char*>("");
+    return t;
 }
+
+// An amount rounded to two decimals, or nothing when it has no value.
+struct Amount {
+    bool null = true;
+    double value = 0;
+    Money rounded() const { return Money::fromDouble(store::round2(value)); }
+};
 
 // Categories read on two levels: every main category by description, each
 // followed by its subcategories by description.
@@ -231,98 +202,266 @@ std::vector<RigaAnagrafica> contactRows(const std::vector<Contact>& contacts, co
     return out;
 }
 
-std::vector<RigaGiorno> dayRows(const Bounds& bd, const QHash<QString, Money>& giorni)
+
+std::vector<RigaGiorno> dayRows(const Bounds& bd, const std::vector<Money>& giorni)
 {
     std::vector<RigaGiorno> out;
-    out.reserve(size_t(bd.start.daysTo(bd.end) + 1));
-    for (QDate d = bd.start; d <= bd.end; d = d.addDays(1))
-        out.push_back({d, giorni.value(d.toString(Qt::ISODate))});
+    out.reserve(giorni.size());
+    QDate d = bd.start;
+    for (const Money& m : giorni) {
+        out.push_back({d, m});
+        d = d.addDays(1);
+    }
     return out;
 }
 
-QString italianDate(const QDate& d)
+QHash<qint64, QString> accountNames(store::Database& db)
 {
-    return store::dates::toItalian(d);
+    QHash<qint64, QString> out;
+    StatementReader r(db, QStringLiteral("SELECT ID, nome FROM tab_conti"));
+    while (r.next())
+        out.insert(r.integer(0), cut(r.text(1), kNomeWidth));
+    return out;
 }
 
-std::vector<RigaMovimento> detailedRows(store::Database& db, const SummaryInputs& in, const Bounds& bd,
-                                        const QHash<qint64, QString>& conti)
+enum Want { WantConti = 1, WantCategorie = 2, WantMovimenti = 4, WantAnagrafiche = 8, WantGiorni = 16, WantAll = 31 };
+
+// Every table from one reading of the movements: the figures of all
+// accounts, categories, contacts and days are gathered in a single pass, so
+// the work does not grow with their number. The rules are those of the plain
+// statements: a movement whose account is gone counts nowhere; the category
+// figures and the contact summary count only movements whose category
+// exists (the contact summary always by movement date); a sum skips an amount
+// without value while its count still takes the movement; each amount is
+// rounded to two decimals before it is added.
+Riepilogo compute(store::Database& db, const SummaryInputs& in, int want)
 {
-    // Category texts: a main category's description, or main and sub joined
-    // by " -> "; empty as soon as a part is missing.
-    QHash<qint64, QString> categorie;
+    const Bounds bd = boundsOf(in);
+    const bool competenza = in.date == DateBasis::DataCompetenza;
+    const bool esclusa = in.amount == AmountBasis::IvaEsclusa;
+    Riepilogo out;
+
+    // Accounts by name, with their opening balances.
+    struct Account {
+        qint64 id;
+        QString nome;
+        Money opening, ripEntrate, ripUscite, entrate, uscite;
+    };
+    std::vector<Account> accounts;
+    std::unordered_map<qint64, int> accountIndex;
+    {
+        StatementReader r(db, QStringLiteral(
+            "SELECT ID, nome, round2(saldo_iniziale) FROM tab_conti ORDER BY nome, ID"));
+        while (r.next()) {
+            accountIndex.emplace(r.integer(0), int(accounts.size()));
+            accounts.push_back({r.integer(0), cut(r.text(1), kNomeWidth),
+                                r.isNull(2) ? Money() : Money::fromDouble(r.real(2)), {}, {}, {}, {}});
+        }
+    }
+    // Every category, with its text for the detailed analysis: a main
+    // category's description, or main and sub joined by " -> ", empty as soon
+    // as a part is missing.
+    std::unordered_map<qint64, QString> categoryText;
     {
         StatementReader r(db, QStringLiteral(
             "SELECT c.ID, CASE WHEN c.id_principale = 0 THEN c.descrizione ELSE"
             " (SELECT p.descrizione FROM tab_cat_movimenti p WHERE p.ID = c.id_principale) || ' -> ' || c.descrizione END"
             " FROM tab_cat_movimenti c"));
         while (r.next())
-            if (!r.isNull(1))
-                categorie.insert(r.integer(0), cut(r.text(1), kNomeWidth));
+            categoryText.emplace(r.integer(0), r.isNull(1) ? QString() : cut(r.text(1), kNomeWidth));
     }
     // Counterparty texts: name and code, empty as soon as one is missing.
     QHash<qint64, QString> controparti;
-    {
-        StatementReader r(db, QStringLiteral(
-            "SELECT ID, denominazione || ' (' || codice || ')' FROM anagrafiche"));
+    if (want & WantMovimenti) {
+        StatementReader r(db, QStringLiteral("SELECT ID, denominazione || ' (' || codice || ')' FROM anagrafiche"));
         while (r.next())
             if (!r.isNull(1))
                 controparti.insert(r.integer(0), cut(r.text(1), kDenominazioneWidth));
     }
 
-    const QString condition = in.date == DateBasis::DataMovimento
-        ? QStringLiteral("m.data_operazione BETWEEN ?1 AND ?2")
-        : kOverlap;
-    // The account of the other leg, for a transfer without description.
-    const QString sql = QStringLiteral(
-        "SELECT m.ID, m.tipo_movimento, m.data_operazione, m.ID_conto, m.ID_categoria, m.ID_controparte,"
-        " m.operazione, round2(") + amountOf(in.amount) + QStringLiteral("), m.riferimento, m.data_documento,"
-        " CASE WHEN ?3 THEN m.data_competenza_inizio END, CASE WHEN ?3 THEN m.data_competenza_fine END,"
-        " CASE WHEN m.giro_conto <> 0 AND COALESCE(m.operazione, '') = '' THEN"
-        "  (SELECT COALESCE(k.nome, '') FROM contalibro g INNER JOIN tab_conti k ON k.ID = g.ID_conto"
-        "   WHERE g.ID_giro_conto = m.ID_giro_conto AND g.tipo_movimento = CASE WHEN m.tipo_movimento = 1 THEN 0 ELSE 1 END"
-        "   ORDER BY g.ID LIMIT 1) END"
-        " FROM contalibro m WHERE m.tipo_movimento IN (0, 1) AND ") + condition;
-    StatementReader r(db, sql, {bd.a, bd.b, in.analisiPeriodo ? 1 : 0});
+    QHash<qint64, Figures> categorie, anagrafiche;
+    std::vector<Money> giorni(size_t(bd.endDay - bd.startDay + 1));
+    // Partner legs of transfers: (link, type) -> the account of the first such leg.
+    std::map<std::pair<double, qint64>, std::pair<qint64, QString>> legs;
+    struct Pending {
+        size_t row;
+        double link;
+        int tipo;
+        QString descrizione;
+    };
+    std::vector<Pending> pending;
+    std::vector<RigaMovimento> rows;
+    std::vector<QByteArray> when;
 
     static const QString entrata = tipoMovimentoStr(0), uscita = tipoMovimentoStr(1);
+    static const QString dataDoc = QStringLiteral("Data Doc.: ");
+
+    StatementReader r(db, QStringLiteral(
+        "SELECT ID, ID_conto, ID_categoria, ID_controparte, tipo_movimento, data_operazione, importo, iva,"
+        " data_competenza_inizio, data_competenza_fine, giro_conto, ID_giro_conto, operazione, riferimento, data_documento"
+        " FROM contalibro NOT INDEXED"));
+    while (r.next()) {
+        if (r.isNull(1))
+            continue;
+        const auto acc = accountIndex.find(r.integer(1));
+        if (acc == accountIndex.end())
+            continue;   // its account is gone
+        const qint64 tipo = r.isNull(4) ? -1 : r.integer(4);
+        const bool entrataRow = tipo == 0, uscitaRow = tipo == 1;
+        const Text data = textOf(r, 5);
+        const bool catNull = r.isNull(2);
+        const qint64 cat = r.integer(2);
+        const auto catIt = catNull ? categoryText.end() : categoryText.find(cat);
+        const bool catExists = catIt != categoryText.end();
+
+        // Transfer legs are remembered for the transfer texts.
+        if (!r.isNull(11) && (want & WantMovimenti)) {
+            const auto key = std::make_pair(r.real(11), tipo);
+            const qint64 id = r.integer(0);
+            auto it = legs.find(key);
+            if (it == legs.end() || id < it->second.first)
+                legs[key] = {id, accounts[size_t(acc->second)].nome};
+        }
+
+        const bool dated = !data.null();
+        const bool upToEnd = dated && data.compare(bd.b) <= 0;
+        const bool beforeStart = dated && data.compare(bd.p) <= 0;
+        const bool inPeriod = upToEnd && data.compare(bd.a) >= 0;
+
+        Amount gross;
+        if (!r.isNull(6)) {
+            gross.null = false;
+            gross.value = r.real(6);
+        }
+        Amount amount = gross;
+        if (esclusa) {
+            amount.null = gross.null || r.isNull(7);
+            amount.value = amount.null ? 0 : gross.value - r.real(7);
+        }
+
+        if ((want & WantConti) && (entrataRow || uscitaRow) && !gross.null) {
+            Account& a = accounts[size_t(acc->second)];
+            if (beforeStart)
+                (entrataRow ? a.ripEntrate : a.ripUscite) += gross.rounded();
+            else if (inPeriod)
+                (entrataRow ? a.entrate : a.uscite) += gross.rounded();
+        }
+        Money rounded;
+        if (inPeriod && !amount.null && (entrataRow || uscitaRow))
+            rounded = amount.rounded();
+        if (inPeriod && (want & WantGiorni) && (entrataRow || uscitaRow) && !amount.null) {
+            qint64 day = 0;
+            if (data.day(&day) && day >= bd.startDay && day <= bd.endDay)
+                giorni[size_t(day - bd.startDay)] += entrataRow ? rounded : -rounded;
+        }
+        if (inPeriod && (want & WantAnagrafiche) && catExists && !r.isNull(3)) {
+            Figures& f = anagrafiche[r.integer(3)];
+            ++f.n;
+            if (!amount.null && entrataRow) f.entrate += rounded;
+            if (!amount.null && uscitaRow) f.uscite += rounded;
+        }
+
+        // The category analyses: by movement date, or by the share of the
+        // competence period that falls in the summary period.
+        bool selected = inPeriod;
+        Amount share;
+        if (competenza) {
+            selected = false;
+            const Text ci = textOf(r, 8), cf = textOf(r, 9);
+            qint64 from = 0, to = 0;
+            bool ok = !ci.null();
+            if (ok)
+                ok = ci.compare(bd.a) < 0 ? (from = bd.startDay, true) : ci.day(&from);
+            if (ok) {
+                if (!cf.null() && cf.compare(bd.b) < 0)
+                    ok = cf.day(&to);
+                else
+                    to = bd.endDay;   // a missing end counts as the period end
+            }
+            const qint64 shared = ok ? to + 1 - from : 0;
+            selected = ok && shared > 0;
+            qint64 ciDay = 0, cfDay = 0;
+            if (selected && !amount.null && !cf.null() && ci.day(&ciDay) && cf.day(&cfDay)) {
+                const double days = double(cfDay - ciDay + 1);
+                share.null = false;
+                share.value = amount.value / days * double(shared);
+            }
+        } else {
+            share = amount;
+        }
+        if (selected && catExists && (want & WantCategorie)) {
+            Figures& f = categorie[cat];
+            ++f.n;
+            if (!share.null && entrataRow) f.entrate += share.rounded();
+            if (!share.null && uscitaRow) f.uscite += share.rounded();
+        }
+
+        // The detailed analysis lists the whole amount of every selected receipt and payment.
+        if (selected && (want & WantMovimenti) && (entrataRow || uscitaRow)) {
+            RigaMovimento m;
+            m.ID = r.integer(0);
+            m.tipo_movimento = int(tipo);
+            m.tipo_movimento_str = entrataRow ? entrata : uscita;
+            m.data_operazione = r.date(5);
+            m.conto = accounts[size_t(acc->second)].nome;
+            if (catExists)
+                m.categoria = catIt->second;
+            if (!r.isNull(3))
+                m.denominazione = controparti.value(r.integer(3));
+            const Money whole = amount.null ? Money() : amount.rounded();
+            (entrataRow ? m.entrate : m.uscite) = whole;
+            const QString descrizione = r.text(12);
+            if (r.integer(10) != 0 && descrizione.isEmpty() && !r.isNull(11))
+                pending.push_back({rows.size(), r.real(11), int(tipo), descrizione});
+            m.operazione = cut(descrizione, kOperazioneWidth);
+            const QString rif = r.text(13);
+            m.riferimento = cut(rif, kRiferimentoWidth);
+            m.data_documento = r.date(14);
+            if (m.data_documento.isValid()) {
+                const QString t = dataDoc + store::dates::toItalian(m.data_documento);
+                m.riferimento_data_doc = cut(rif.isEmpty() ? t : rif + QChar(13) + t, kRiferimentoDataDocWidth);
+            } else {
+                m.riferimento_data_doc = cut(rif, kRiferimentoDataDocWidth);
+            }
+            if (in.analisiPeriodo) {
+                m.data_competenza_inizio = r.date(8);
+                m.data_competenza_fine = r.date(9);
+            }
+            when.push_back(QByteArray(reinterpret_cast<const char*>(data.p), data.null() ? 0 : data.n));
+            rows.push_back(std::move(m));
+        }
+    }
+
+    if (want & WantConti) {
+        out.VTRiepilogoConti.reserve(accounts.size());
+        for (const Account& a : accounts) {
+            RigaConto c;
+            c.ID_conto = a.id;
+            c.nome_conto = a.nome;
+            c.saldo_precedente = a.ripEntrate - a.ripUscite + a.opening;
+            c.entrate = a.entrate;
+            c.uscite = a.uscite;
+            c.saldo = c.entrate - c.uscite + c.saldo_precedente;
+            out.VTRiepilogoConti.push_back(std::move(c));
+        }
+    }
+    if (want & WantCategorie)
+        out.VTRiepilogoCategorie = categoryRows(categoryTree(db), categorie);
+    if (want & WantAnagrafiche)
+        out.VTRiepilogoAnagrafiche = contactRows(contactList(db), anagrafiche);
+    if (want & WantGiorni)
+        out.VTSaldoGiornaliero = dayRows(bd, giorni);
+    if (!(want & WantMovimenti))
+        return out;
+
+    // A transfer without description is described by the other leg's account.
     static const QString deposito = QStringLiteral("[Deposito sul conto: ");
     static const QString prelievo = QStringLiteral("[Prelievo dal conto: ");
-    static const QString dataDoc = QStringLiteral("Data Doc.: ");
-    std::vector<RigaMovimento> rows;
-    std::vector<QString> when;   // the stored date and time, for the order inside a category
-    while (r.next()) {
-        const auto conto = conti.constFind(r.integer(3));
-        if (conto == conti.constEnd())
-            continue;   // its account is gone
-        RigaMovimento row;
-        row.ID = r.integer(0);
-        row.tipo_movimento = int(r.integer(1));
-        row.data_operazione = r.date(2);
-        row.conto = *conto;
-        if (!r.isNull(12))
-            row.operazione = cut((row.tipo_movimento == 1 ? deposito : prelievo) + r.text(12) + QLatin1Char(']'),
-                                 kOperazioneWidth);
-        else
-            row.operazione = cut(r.text(6), kOperazioneWidth);
-        row.categoria = categorie.value(r.integer(4));
-        row.denominazione = controparti.value(r.integer(5));
-        const Money amount = r.isNull(7) ? Money() : Money::fromDouble(r.real(7));
-        (row.tipo_movimento == 0 ? row.entrate : row.uscite) = amount;
-        row.tipo_movimento_str = row.tipo_movimento == 0 ? entrata : uscita;
-        const QString rif = r.text(8);
-        row.riferimento = cut(rif, kRiferimentoWidth);
-        row.data_documento = r.date(9);
-        if (row.data_documento.isValid()) {
-            const QString t = dataDoc + italianDate(row.data_documento);
-            row.riferimento_data_doc = cut(rif.isEmpty() ? t : rif + QChar(13) + t, kRiferimentoDataDocWidth);
-        } else {
-            row.riferimento_data_doc = cut(rif, kRiferimentoDataDocWidth);
-        }
-        row.data_competenza_inizio = r.date(10);
-        row.data_competenza_fine = r.date(11);
-        when.push_back(r.text(2));
-        rows.push_back(std::move(row));
+    for (const Pending& p : pending) {
+        const auto it = legs.find(std::make_pair(p.link, qint64(p.tipo == 1 ? 0 : 1)));
+        if (it != legs.end())
+            rows[p.row].operazione = cut((p.tipo == 1 ? deposito : prelievo) + it->second.second + QLatin1Char(']'),
+                                         kOperazioneWidth);
     }
 
     // By category text (empty first, letter case ignored), then date and ID.
@@ -353,22 +492,12 @@ std::vector<RigaMovimento> detailedRows(store::Database& db, const SummaryInputs
     std::sort(order.begin(), order.end(), [&](int x, int y) {
         if (keys[size_t(x)] != keys[size_t(y)])
             return keys[size_t(x)] < keys[size_t(y)];
-        const int c = QString::compare(when[size_t(x)], when[size_t(y)], Qt::CaseSensitive);
+        const int c = when[size_t(x)].compare(when[size_t(y)]);
         return c != 0 ? c < 0 : rows[size_t(x)].ID < rows[size_t(y)].ID;
     });
-    std::vector<RigaMovimento> out;
-    out.reserve(rows.size());
+    out.VTMovimenti.reserve(rows.size());
     for (int i : order)
-        out.push_back(std::move(rows[size_t(i)]));
-    return out;
-}
-
-QHash<qint64, QString> accountNames(store::Database& db)
-{
-    QHash<qint64, QString> out;
-    StatementReader r(db, QStringLiteral("SELECT ID, nome FROM tab_conti"));
-    while (r.next())
-        out.insert(r.integer(0), cut(r.text(1), kNomeWidth));
+        out.VTMovimenti.push_back(std::move(rows[size_t(i)]));
     return out;
 }
 
@@ -389,73 +518,32 @@ SummaryInputs defaultInputs(const store::Clock& clock)
 
 std::vector<RigaConto> CalcolaConti(store::Database& db, const SummaryInputs& in)
 {
-    const Bounds bd = boundsOf(in);
-    // One pass over the movements up to the period end, by account; the
-    // engine's own sort beats reading them in account order by index.
-    const QString v = cents(QStringLiteral("m.importo"));
-    const QString sql = QStringLiteral(
-        "SELECT k.ID, k.nome, round2(k.saldo_iniziale), s.re, s.ru, s.pe, s.pu FROM tab_conti k LEFT JOIN ("
-        "SELECT m.ID_conto AS conto,"
-        " SUM(CASE WHEN m.tipo_movimento = 0 AND m.data_operazione <= ?3 THEN ") + v + QStringLiteral(" END) AS re,"
-        " SUM(CASE WHEN m.tipo_movimento = 1 AND m.data_operazione <= ?3 THEN ") + v + QStringLiteral(" END) AS ru,"
-        " SUM(CASE WHEN m.tipo_movimento = 0 AND m.data_operazione >= ?1 THEN ") + v + QStringLiteral(" END) AS pe,"
-        " SUM(CASE WHEN m.tipo_movimento = 1 AND m.data_operazione >= ?1 THEN ") + v + QStringLiteral(" END) AS pu"
-        " FROM contalibro m WHERE m.tipo_movimento IN (0, 1) AND m.data_operazione <= ?2 GROUP BY +m.ID_conto"
-        ") s ON s.conto = k.ID ORDER BY k.nome, k.ID");
-    StatementReader r(db, sql, {bd.a, bd.b, bd.p});
-    std::vector<RigaConto> out;
-    while (r.next()) {
-        RigaConto row;
-        row.ID_conto = r.integer(0);
-        row.nome_conto = cut(r.text(1), kNomeWidth);
-        const Money opening = r.isNull(2) ? Money() : Money::fromDouble(r.real(2));
-        row.saldo_precedente = fromCents(r, 3) - fromCents(r, 4) + opening;
-        row.entrate = fromCents(r, 5);
-        row.uscite = fromCents(r, 6);
-        row.saldo = row.entrate - row.uscite + row.saldo_precedente;
-        out.push_back(std::move(row));
-    }
-    return out;
+    return compute(db, in, WantConti).VTRiepilogoConti;
 }
 
 std::vector<RigaCategoria> CalcolaCategorieSintetica(store::Database& db, const SummaryInputs& in)
 {
-    const Bounds bd = boundsOf(in);
-    const auto figures = in.date == DateBasis::DataMovimento
-        ? periodGroups(db, in, bd, true, false, false).categorie
-        : competenceGroups(db, in, bd);
-    return categoryRows(categoryTree(db), figures);
+    return compute(db, in, WantCategorie).VTRiepilogoCategorie;
 }
 
 std::vector<RigaMovimento> CalcolaCategorieDettagliata(store::Database& db, const SummaryInputs& in)
 {
-    return detailedRows(db, in, boundsOf(in), accountNames(db));
+    return compute(db, in, WantMovimenti).VTMovimenti;
 }
 
 std::vector<RigaAnagrafica> CalcolaAnagrafiche(store::Database& db, const SummaryInputs& in)
 {
-    return contactRows(contactList(db), periodGroups(db, in, boundsOf(in), false, true, false).anagrafiche);
+    return compute(db, in, WantAnagrafiche).VTRiepilogoAnagrafiche;
 }
 
 std::vector<RigaGiorno> CalcolaSaldoGiornaliero(store::Database& db, const SummaryInputs& in)
 {
-    const Bounds bd = boundsOf(in);
-    return dayRows(bd, periodGroups(db, in, bd, false, false, true).giorni);
+    return compute(db, in, WantGiorni).VTSaldoGiornaliero;
 }
 
 Riepilogo Calcola(store::Database& db, const SummaryInputs& in)
 {
-    const Bounds bd = boundsOf(in);
-    Riepilogo r;
-    r.VTRiepilogoConti = CalcolaConti(db, in);
-    const bool byDate = in.date == DateBasis::DataMovimento;
-    // The period's movements are read once for the three movement-date groupings.
-    PeriodGroups g = periodGroups(db, in, bd, byDate, true, true);
-    r.VTRiepilogoCategorie = categoryRows(categoryTree(db), byDate ? g.categorie : competenceGroups(db, in, bd));
-    r.VTMovimenti = detailedRows(db, in, bd, accountNames(db));
-    r.VTRiepilogoAnagrafiche = contactRows(contactList(db), g.anagrafiche);
-    r.VTSaldoGiornaliero = dayRows(bd, g.giorni);
-    return r;
+    return compute(db, in, WantAll);
 }
 
 } // namespace clb::analysis

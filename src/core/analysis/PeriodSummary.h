@@ -100,9 +100,11 @@ struct Riepilogo {
     std::vector<RigaGiorno> VTSaldoGiornaliero;
 };
 
-// Each table is computed by a few grouped statements, whatever the number of
-// accounts, categories, contacts or days. Every amount is rounded to two
-// decimals before it is summed; sums are exact.
+// A fixed handful of statements whatever the number of accounts, categories,
+// contacts or days: the movements are read once, in one statement, and the
+// figures of every account, category, contact and day are gathered in that
+// single pass. Every amount is rounded to two decimals before it is summed;
+// sums are exact. Each function computes only its own table.
 std::vector<RigaConto> CalcolaConti(store::Database& db, const SummaryInputs& in);
 std::vector<RigaCategoria> CalcolaCategorieSintetica(store::Database& db, const SummaryInputs& in);
 std::vector<RigaMovimento> CalcolaCategorieDettagliata(store::Database& db, const SummaryInputs& in);

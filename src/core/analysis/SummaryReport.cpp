@@ -4,7 +4,9 @@ namespace clb::analysis {
 
 namespace {
 
-QVariant money(store::Money m) { return QVariant::fromValue(m); }
+// Amounts go to the printouts as numbers (two decimals at most), which the
+// report sums add up exactly.
+QVariant money(store::Money m) { return m.rounded2().toDouble(); }
 QVariant date(const QDate& d) { return d.isValid() ? QVariant(d) : QVariant(); }
 
 } // namespace

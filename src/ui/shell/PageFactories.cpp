@@ -3,6 +3,7 @@
 #include <map>
 #include "ui/kit/Page.h"
 #include "ui/analysis/TFRegistroIva.h"
+#include "ui/analysis/TFRiepilogo.h"
 #include "ui/duedates/TFElencoScadenze.h"
 #include "ui/journal/TFElencoContalibro.h"
 #include "ui/masterdata/TFAnagrafiche.h"
@@ -39,6 +40,7 @@ const std::map<int, PageFactory>& pages()
         {TabAnagrafiche, makePage<masterdata::TFAnagrafiche>},
         {TabContalibro, makePage<TFElencoContalibro>},
         {TabScadenzario, makePage<duedates::TFElencoScadenze>},
+        {TabReportistica, makePage<analysis::TFRiepilogo>},
     };
     return table;
 }

@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <memory>
 #include <ostream>
+#include "JournalFixture.h"
 #include "TestHome.h"
 #include "core/analysis/PeriodSummary.h"
 #include "core/store/Database.h"
@@ -11,11 +12,6 @@
 #include "core/store/TDM.h"
 
 namespace clb::test {
-
-inline QDateTime at(int y, int m, int d, int h = 9, int mi = 0, int s = 0)
-{
-    return QDateTime(QDate(y, m, d), QTime(h, mi, s));
-}
 
 // Small writers for the summary's tables, straight into the archive.
 struct SummaryWriter {

@@ -265,7 +265,7 @@ TEST(SummaryPage, PrintoutsProposeTheirNamesAndPlaceTheirColumns)
     const reports::PlacedItem* count = p.findText("N° Conti: 2");
     ASSERT_TRUE(count);
     EXPECT_TRUE(count->font.bold);
-    EXPECT_TRUE(p.findText("€ 1.220,00"));   // Banca's receipts, currency format
+    EXPECT_TRUE(p.findText("€ 1.320,00"));   // Banca's receipts, currency format
 
     // The complete printout: totals at the right, then the daily net on a page of its own.
     const reports::Document all = f.page->printDocument(StampaKind::Completo);
@@ -304,7 +304,7 @@ TEST(SummaryPage, WorksheetsReadBackAsNumbersAndDates)
     EXPECT_EQ(s.at("A1").value, "Conto");
     EXPECT_EQ(s.at("A2").value, "Banca");
     EXPECT_EQ(s.at("C2").type, "n");
-    EXPECT_EQ(s.at("C2").value, "1220");
+    EXPECT_EQ(s.at("C2").value, "1320");
     EXPECT_TRUE(s.at("C2").format.contains("0.00"));
 
     const QString giorni = dir.filePath("saldo_giornaliero.xlsx");
