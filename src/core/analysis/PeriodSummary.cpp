@@ -72,6 +72,27 @@ struct Text {
         const int c = std::memcmp(p, bound.constData(), size_t(k));
         return c != 0 ? c : n - int(bound.size());
     }
+    // "YYYY-MM-DD HH:MM:SS" as the number YYYYMMDDhhmmss, which orders as the
+    // text does; false for another shape.
+    bool number(qint64* out) const
+    {
+        static constexpr char shape[] = "0000-00-00 00:00:00";
+        if (!p || n != 19)
+            return false;
+        qint64 k = 0;
+        for (int i = 0; i < 19; ++i) {
+            const unsigned char c = p[i];
+            if (shape[i] == '0') {
+                if (c < '0' || c > '9')
+                    return false;
+                k = k * 10 + (c - '0');
+            } else if (c != static_cast<unsigned char>(shape[i])) {
+                return false;
+            }
+        }
+        *out = k;
+        return true;
+    }
     // The calendar day of "YYYY-MM-DD..." as a day number; false for another shape.
     bool day(qint64* out) const
     {
@@ -94,6 +115,24 @@ struct Text {
     }
 };
 
+// dd/mm/yyyy, without the cost of a general date format.
+QString italian(const QDate& d)
+{
+    QChar out[10];
+    auto two = [&](int at, int v) {
+        out[at] = QChar(u'0' + v / 10);
+        out[at + 1] = QChar(u'0' + v % 10);
+    };
+    two(0, d.day());
+    out[2] = u'/';
+    two(3, d.month());
+    out[5] = u'/';
+    const int y = d.year();
+    two(6, y / 100 % 100);
+    two(8, y % 100);
+    return QString(out, 10);
+}
+
 Text textOf(const StatementReader& r, int c)
 {
     Text t;
@@ -108,7 +147,8 @@ Text textOf(const StatementReader& r, int c)
 struct Amount {
     bool null = true;
     double value = 0;
-    Money rounded() const { return Money::fromDouble(store::round2(value)); }
+    // The same as the engine's round2: four decimals first, then two.
+    Money rounded() const { return Money::fromDouble(value).rounded2(); }
 };
 
 // Categories read on two levels: every main category by description, each
@@ -291,7 +331,9 @@ Riepilogo compute(store::Database& db, const SummaryInputs& in, int want)
     };
     std::vector<Pending> pending;
     std::vector<RigaMovimento> rows;
-    std::vector<QByteArray> when;
+    std::vector<qint64> when;        // date and time as YYYYMMDDhhmmss, for the order inside a category
+    std::vector<QByteArray> oddWhen; // the same as stored, when some date has another shape
+    bool odd = false;
 
     static const QString entrata = tipoMovimentoStr(0), uscita = tipoMovimentoStr(1);
     static const QString dataDoc = QStringLiteral("Data Doc.: ");
@@ -418,7 +460,7 @@ Riepilogo compute(store::Database& db, const SummaryInputs& in, int want)
             m.riferimento = cut(rif, kRiferimentoWidth);
             m.data_documento = r.date(14);
             if (m.data_documento.isValid()) {
-                const QString t = dataDoc + store::dates::toItalian(m.data_documento);
+                const QString t = dataDoc + italian(m.data_documento);
                 m.riferimento_data_doc = cut(rif.isEmpty() ? t : rif + QChar(13) + t, kRiferimentoDataDocWidth);
             } else {
                 m.riferimento_data_doc = cut(rif, kRiferimentoDataDocWidth);
@@ -427,7 +469,14 @@ Riepilogo compute(store::Database& db, const SummaryInputs& in, int want)
                 m.data_competenza_inizio = r.date(8);
                 m.data_competenza_fine = r.date(9);
             }
-            when.push_back(QByteArray(reinterpret_cast<const char*>(data.p), data.null() ? 0 : data.n));
+            qint64 key = 0;
+            if (data.number(&key)) {
+                oddWhen.emplace_back();
+            } else {
+                odd = true;
+                oddWhen.emplace_back(reinterpret_cast<const char*>(data.p), data.null() ? 0 : data.n);
+            }
+            when.push_back(key);
             rows.push_back(std::move(m));
         }
     }
@@ -487,13 +536,28 @@ Riepilogo compute(store::Database& db, const SummaryInputs& in, int want)
     std::vector<int> keys(rows.size());
     for (size_t i = 0; i < rows.size(); ++i)
         keys[i] = rank.value(rows[i].categoria);
+    if (odd) {
+        // Some date is stored in another shape: compare every one as stored text.
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (oddWhen[i].isNull()) {
+                const qint64 k = when[i];
+                oddWhen[i] = QString::asprintf("%04lld-%02lld-%02lld %02lld:%02lld:%02lld", k / 10000000000LL,
+                                                  k / 100000000 % 100, k / 1000000 % 100, k / 10000 % 100,
+                                                  k / 100 % 100, k % 100).toLatin1();
+            }
+    }
     std::vector<int> order(rows.size());
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [&](int x, int y) {
         if (keys[size_t(x)] != keys[size_t(y)])
             return keys[size_t(x)] < keys[size_t(y)];
-        const int c = when[size_t(x)].compare(when[size_t(y)]);
-        return c != 0 ? c < 0 : rows[size_t(x)].ID < rows[size_t(y)].ID;
+        if (!odd) {
+            if (when[size_t(x)] != when[size_t(y)])
+                return when[size_t(x)] < when[size_t(y)];
+        } else if (const int c = oddWhen[size_t(x)].compare(oddWhen[size_t(y)]); c != 0) {
+            return c < 0;
+        }
+        return rows[size_t(x)].ID < rows[size_t(y)].ID;
     });
     out.VTMovimenti.reserve(rows.size());
     for (int i : order)
