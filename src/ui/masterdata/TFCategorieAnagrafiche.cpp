@@ -1,10 +1,9 @@
 #include "ui/masterdata/TFCategorieAnagrafiche.h"
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include "ui/kit/PromptService.h"
+#include "ui/kit/EditorFields.h"
 #include "ui/masterdata/EditGrid.h"
 #include "ui/masterdata/RowsModel.h"
 #include "core/store/TDM.h"
@@ -21,33 +20,16 @@ TFCategorieAnagrafiche::TFCategorieAnagrafiche(kit::AppContext& ctx, QWidget* pa
     model_ = new RowsModel({QStringLiteral("Categoria")}, this);
     model_->editableColumn = 0;
     model_->onEdit = [this](int row, const QString& text) { return storeEdit(row, text); };
-    grid_ = new EditGrid(this);
-    grid_->setObjectName(QStringLiteral("DBGMovimenti"));
-    grid_->setModel(model_);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                           | QAbstractItemView::AnyKeyPressed);
-    grid_->verticalHeader()->hide();
-    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    footer_ = new QLabel(this);
-    footer_->setObjectName(QStringLiteral("LFooter"));
-
-    auto* nuovo = new QPushButton(QStringLiteral("Nuovo"), this);
-    nuovo->setObjectName(QStringLiteral("BConferma"));
-    auto* elimina = new QPushButton(QStringLiteral("Elimina"), this);
-    elimina->setObjectName(QStringLiteral("cxButton1"));
-    nuovo->setAutoDefault(false);
-    elimina->setAutoDefault(false);
+    grid_ = listGrid(this, model_, QStringLiteral("DBGMovimenti"),
+                     QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    footer_ = listFooter(this);
+    QPushButton* nuovo = kit::formButton(this, QStringLiteral("BConferma"), QStringLiteral("Nuovo"));
+    QPushButton* elimina = kit::formButton(this, QStringLiteral("cxButton1"), QStringLiteral("Elimina"));
 
     auto* root = new QVBoxLayout(this);
     root->addWidget(grid_, 1);
     root->addWidget(footer_);
-    auto* b = new QHBoxLayout;
-    b->addWidget(nuovo);
-    b->addWidget(elimina);
-    b->addStretch();
-    root->addLayout(b);
+    root->addLayout(buttonRow({nuovo, elimina}));
 
     connect(nuovo, &QPushButton::clicked, this, &TFCategorieAnagrafiche::BConfermaClick);
     connect(elimina, &QPushButton::clicked, this, &TFCategorieAnagrafiche::cxButton1Click);

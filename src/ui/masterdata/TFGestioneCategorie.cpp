@@ -7,6 +7,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include "ui/kit/PromptService.h"
+#include "ui/kit/EditorFields.h"
+#include "ui/masterdata/EditGrid.h"
 #include "ui/masterdata/RowsModel.h"
 #include "ui/masterdata/TFCategoria.h"
 #include "core/store/TDM.h"
@@ -16,27 +18,6 @@ namespace clb::ui::masterdata {
 using clb::masterdata::Category;
 
 namespace {
-
-QTableView* makeGrid(QWidget* parent, RowsModel* model, const QString& name)
-{
-    auto* g = new QTableView(parent);
-    g->setObjectName(name);
-    g->setModel(model);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->verticalHeader()->hide();
-    g->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    return g;
-}
-
-QPushButton* button(QWidget* parent, const QString& text, const QString& name)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 
 void selectRow(QTableView* g, int row)
 {
@@ -57,11 +38,10 @@ TFGestioneCategorie::TFGestioneCategorie(kit::AppContext& ctx, QWidget* parent)
 
     mains_ = new RowsModel({QStringLiteral("Tipo"), QStringLiteral("Categoria")}, this);
     subs_ = new RowsModel({QStringLiteral("Sottocategoria")}, this);
-    mainGrid_ = makeGrid(this, mains_, QStringLiteral("DBGMovimenti"));
+    mainGrid_ = listGrid(this, mains_, QStringLiteral("DBGMovimenti"));
     mainGrid_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    subGrid_ = makeGrid(this, subs_, QStringLiteral("DBGSottoCategorie"));
-    footer_ = new QLabel(this);
-    footer_->setObjectName(QStringLiteral("LFooter"));
+    subGrid_ = listGrid(this, subs_, QStringLiteral("DBGSottoCategorie"));
+    footer_ = listFooter(this);
     subCaption_ = new QLabel(this);
     subCaption_->setObjectName(QStringLiteral("LSottoCategorie"));
     QFont f = subCaption_->font();
@@ -72,28 +52,18 @@ TFGestioneCategorie::TFGestioneCategorie(kit::AppContext& ctx, QWidget* parent)
     left->addWidget(new QLabel(QStringLiteral("Categorie"), this));
     left->addWidget(mainGrid_, 1);
     left->addWidget(footer_);
-    auto* lb = new QHBoxLayout;
-    auto* bn = button(this, QStringLiteral("Nuovo"), QStringLiteral("BNuovaCategoria"));
-    auto* bm = button(this, QStringLiteral("Modifica"), QStringLiteral("BModificaCategoria"));
-    auto* be = button(this, QStringLiteral("Elimina"), QStringLiteral("BEliminaCategoria"));
-    lb->addWidget(bn);
-    lb->addWidget(bm);
-    lb->addWidget(be);
-    lb->addStretch();
-    left->addLayout(lb);
+    QPushButton* bn = kit::formButton(this, QStringLiteral("BNuovaCategoria"), QStringLiteral("Nuovo"));
+    QPushButton* bm = kit::formButton(this, QStringLiteral("BModificaCategoria"), QStringLiteral("Modifica"));
+    QPushButton* be = kit::formButton(this, QStringLiteral("BEliminaCategoria"), QStringLiteral("Elimina"));
+    left->addLayout(buttonRow({bn, bm, be}));
 
     auto* right = new QVBoxLayout;
     right->addWidget(subCaption_);
     right->addWidget(subGrid_, 1);
-    auto* rb = new QHBoxLayout;
-    auto* sn = button(this, QStringLiteral("Nuovo"), QStringLiteral("BNuovaSottoCategoria"));
-    auto* sm = button(this, QStringLiteral("Modifica"), QStringLiteral("BModificaSottoCategoria"));
-    auto* se = button(this, QStringLiteral("Elimina"), QStringLiteral("BEliminaSottoCategoria"));
-    rb->addWidget(sn);
-    rb->addWidget(sm);
-    rb->addWidget(se);
-    rb->addStretch();
-    right->addLayout(rb);
+    QPushButton* sn = kit::formButton(this, QStringLiteral("BNuovaSottoCategoria"), QStringLiteral("Nuovo"));
+    QPushButton* sm = kit::formButton(this, QStringLiteral("BModificaSottoCategoria"), QStringLiteral("Modifica"));
+    QPushButton* se = kit::formButton(this, QStringLiteral("BEliminaSottoCategoria"), QStringLiteral("Elimina"));
+    right->addLayout(buttonRow({sn, sm, se}));
 
     auto* root = new QHBoxLayout(this);
     root->addLayout(left, 1);

@@ -14,6 +14,8 @@
 #include "ui/kit/ReportPreview.h"
 #include "core/masterdata/MasterDataReports.h"
 #include "core/reports/Pagination.h"
+#include "ui/kit/EditorFields.h"
+#include "ui/masterdata/EditGrid.h"
 #include "ui/masterdata/RowsModel.h"
 #include "core/store/TDM.h"
 
@@ -31,28 +33,15 @@ TFGestioneConti::TFGestioneConti(kit::AppContext& ctx, QWidget* parent)
     resize(760, 420);
 
     model_ = new RowsModel({QStringLiteral("Tipo"), QStringLiteral("Nome Conto")}, this);
-    grid_ = new QTableView(this);
-    grid_->setObjectName(QStringLiteral("DBGMovimenti"));
-    grid_->setModel(model_);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->verticalHeader()->hide();
-    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    grid_ = listGrid(this, model_, QStringLiteral("DBGMovimenti"));
     grid_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    footer_ = new QLabel(this);
-    footer_->setObjectName(QStringLiteral("LFooter"));
+    footer_ = listFooter(this);
 
-    auto* nuovo = new QPushButton(QStringLiteral("Nuovo"), this);
-    nuovo->setObjectName(QStringLiteral("BConferma"));
-    auto* elimina = new QPushButton(QStringLiteral("Elimina"), this);
-    elimina->setObjectName(QStringLiteral("cxButton1"));
-    stampa_ = new QPushButton(QStringLiteral("Stampa"), this);
-    stampa_->setObjectName(QStringLiteral("BStampa"));
+    QPushButton* nuovo = kit::formButton(this, QStringLiteral("BConferma"), QStringLiteral("Nuovo"));
+    QPushButton* elimina = kit::formButton(this, QStringLiteral("cxButton1"), QStringLiteral("Elimina"));
+    stampa_ = kit::formButton(this, QStringLiteral("BStampa"), QStringLiteral("Stampa"));
     // FormCreate: the printout is offered only with the customised exports.
     stampa_->setVisible(ctx_.dm->ExportPer == 1);
-    for (QPushButton* b : {nuovo, elimina, stampa_})
-        b->setAutoDefault(false);
 
     nome_ = new QLineEdit(this);
     nome_->setObjectName(QStringLiteral("ENomeConto"));
@@ -66,22 +55,13 @@ TFGestioneConti::TFGestioneConti(kit::AppContext& ctx, QWidget* parent)
     importo_->setAlignment(Qt::AlignRight);
     note_ = new QPlainTextEdit(this);
     note_->setObjectName(QStringLiteral("MDescrizione"));
-    auto* conferma = new QPushButton(QStringLiteral("Conferma"), this);
-    conferma->setObjectName(QStringLiteral("cxButton2"));
-    auto* annulla = new QPushButton(QStringLiteral("Annulla"), this);
-    annulla->setObjectName(QStringLiteral("cxButton3"));
-    conferma->setAutoDefault(false);
-    annulla->setAutoDefault(false);
+    QPushButton* conferma = kit::formButton(this, QStringLiteral("cxButton2"), QStringLiteral("Conferma"));
+    QPushButton* annulla = kit::formButton(this, QStringLiteral("cxButton3"), QStringLiteral("Annulla"));
 
     auto* left = new QVBoxLayout;
     left->addWidget(grid_, 1);
     left->addWidget(footer_);
-    auto* leftButtons = new QHBoxLayout;
-    leftButtons->addWidget(nuovo);
-    leftButtons->addWidget(elimina);
-    leftButtons->addWidget(stampa_);
-    leftButtons->addStretch();
-    left->addLayout(leftButtons);
+    left->addLayout(buttonRow({nuovo, elimina, stampa_}));
 
     auto* panel = new QGridLayout;
     panel->addWidget(new QLabel(QStringLiteral("Nome Conto"), this), 0, 0);

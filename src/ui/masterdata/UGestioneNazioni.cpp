@@ -1,41 +1,23 @@
 #include "ui/masterdata/UGestioneNazioni.h"
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardItemModel>
-#include <QTableView>
 #include <QVBoxLayout>
 #include "ui/kit/ErrorHandler.h"
 #include "ui/kit/PromptService.h"
+#include "ui/kit/EditorFields.h"
+#include "ui/masterdata/EditGrid.h"
 #include "core/masterdata/Nations.h"
 #include "core/store/TDM.h"
 
-namespace clb::ui {
+namespace clb::ui::masterdata {
 
 namespace {
 constexpr int kIdRole = Qt::UserRole + 1;     // 0 while the row is not stored yet
 constexpr int kStoredRole = Qt::UserRole + 2; // the name as stored
 }
-
-// The list, able to hand over a name still being typed.
-class NationsView : public QTableView {
-public:
-    using QTableView::QTableView;
-    void commitPending()
-    {
-        if (state() != QAbstractItemView::EditingState)
-            return;
-        QWidget* editor = QApplication::focusWidget();
-        if (!editor || !viewport()->isAncestorOf(editor))
-            editor = indexWidget(currentIndex());
-        if (editor && viewport()->isAncestorOf(editor)) {
-            commitData(editor);
-            closeEditor(editor, QAbstractItemDelegate::NoHint);
-        }
-    }
-};
 
 TFGestioneNazioni::TFGestioneNazioni(kit::AppContext& ctx, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), ctx_(ctx)
@@ -48,37 +30,25 @@ TFGestioneNazioni::TFGestioneNazioni(kit::AppContext& ctx, QWidget* parent)
 
     model_ = new QStandardItemModel(0, 1, this);
     model_->setHorizontalHeaderLabels({QStringLiteral("Nazioni")});
-    view_ = new NationsView(this);
-    view_->setObjectName(QStringLiteral("DBGMovimenti"));
-    view_->setModel(model_);
-    view_->horizontalHeader()->setStretchLastSection(true);
+    view_ = listGrid(this, model_, QStringLiteral("DBGMovimenti"),
+                     QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                         | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     view_->horizontalHeader()->setSectionsMovable(false);
     view_->horizontalHeader()->setSectionsClickable(false);
-    view_->verticalHeader()->setVisible(false);
     view_->verticalHeader()->setDefaultSectionSize(22);
-    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view_->setSelectionMode(QAbstractItemView::SingleSelection);
-    view_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                          | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     view_->setAlternatingRowColors(true);
     v->addWidget(view_, 1);
-    footer_ = new QLabel(this);
-    footer_->setObjectName(QStringLiteral("LFooter"));
+    footer_ = listFooter(this);
     footer_->setStyleSheet(QStringLiteral("background: #dfe9f5; border: 1px solid #a9c0de; border-top: none; padding: 3px 6px;"));
     v->addWidget(footer_);
     v->addSpacing(10);
 
-    auto* buttons = new QHBoxLayout;
+    QPushButton* nuovo = kit::formButton(this, QStringLiteral("BConferma"), QStringLiteral("Nuovo"));
+    nuovo->setIcon(QIcon(QStringLiteral(":/icons/nuovo.png")));
+    QPushButton* elimina = kit::formButton(this, QStringLiteral("cxButton1"), QStringLiteral("Elimina"));
+    elimina->setIcon(QIcon(QStringLiteral(":/icons/elimina.png")));
+    QHBoxLayout* buttons = buttonRow({nuovo, elimina});
     buttons->setSpacing(8);
-    auto* nuovo = new QPushButton(QIcon(QStringLiteral(":/icons/nuovo.png")), QStringLiteral("Nuovo"), this);
-    nuovo->setObjectName(QStringLiteral("BConferma"));
-    nuovo->setAutoDefault(false);
-    auto* elimina = new QPushButton(QIcon(QStringLiteral(":/icons/elimina.png")), QStringLiteral("Elimina"), this);
-    elimina->setObjectName(QStringLiteral("cxButton1"));
-    elimina->setAutoDefault(false);
-    buttons->addWidget(nuovo);
-    buttons->addWidget(elimina);
-    buttons->addStretch(1);
     v->addLayout(buttons);
     connect(nuovo, &QPushButton::clicked, this, &TFGestioneNazioni::BConfermaClick);
     connect(elimina, &QPushButton::clicked, this, &TFGestioneNazioni::cxButton1Click);
@@ -141,7 +111,7 @@ void TFGestioneNazioni::store(QStandardItem* item)
 
 void TFGestioneNazioni::BConfermaClick()
 {
-    view_->commitPending();
+    view_->commitOpenEditor();
     auto* item = new QStandardItem;
     item->setData(0, kIdRole);
     model_->appendRow(item);
@@ -154,7 +124,7 @@ void TFGestioneNazioni::BConfermaClick()
 
 void TFGestioneNazioni::cxButton1Click()
 {
-    view_->commitPending();
+    view_->commitOpenEditor();
     if (model_->rowCount() == 0)
         return;
     QModelIndex idx = view_->currentIndex();
@@ -173,8 +143,8 @@ void TFGestioneNazioni::cxButton1Click()
 void TFGestioneNazioni::done(int r)
 {
     // a name still being typed is kept
-    view_->commitPending();
+    view_->commitOpenEditor();
     QDialog::done(r);
 }
 
-} // namespace clb::ui
+} // namespace clb::ui::masterdata

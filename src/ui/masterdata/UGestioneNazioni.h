@@ -6,8 +6,8 @@ class QLabel;
 class QStandardItem;
 class QStandardItemModel;
 
-namespace clb::ui {
-class NationsView;
+namespace clb::ui::masterdata {
+class EditGrid;
 
 // "Nazioni": add, rename (typing in the list) and delete nations.
 class TFGestioneNazioni : public QDialog {
@@ -27,9 +27,9 @@ private:
     void updateFooter();
     kit::AppContext& ctx_;
     QStandardItemModel* model_ = nullptr;
-    NationsView* view_ = nullptr;
+    EditGrid* view_ = nullptr;
     QLabel* footer_ = nullptr;
     bool loading_ = false;
 };
 
-} // namespace clb::ui
+} // namespace clb::ui::masterdata

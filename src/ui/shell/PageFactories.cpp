@@ -53,7 +53,7 @@ const std::map<QString, DialogRunner>& dialogs()
         {QStringLiteral("TFGestioneCategorie"), runDialog<masterdata::TFGestioneCategorie>},
         {QStringLiteral("TFCategorieAnagrafiche"), runDialog<masterdata::TFCategorieAnagrafiche>},
         {QStringLiteral("TFDatiAzienda"), [](kit::AppContext& c, QWidget* p) { TFDatiAzienda d(c, p); d.Enter(); d.exec(); }},
-        {QStringLiteral("TFGestioneNazioni"), runDialog<TFGestioneNazioni>},
+        {QStringLiteral("TFGestioneNazioni"), runDialog<masterdata::TFGestioneNazioni>},
         {QStringLiteral("TFRegistroIva"), runDialog<analysis::TFRegistroIva>},
     };
     return table;

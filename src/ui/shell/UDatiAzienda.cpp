@@ -138,7 +138,7 @@ void TFDatiAzienda::showEvent(QShowEvent* e)
 void TFDatiAzienda::BNazioniClick()
 {
     {
-        TFGestioneNazioni dlg(ctx_, this);
+        masterdata::TFGestioneNazioni dlg(ctx_, this);
         dlg.exec();
     }
     fillNations();

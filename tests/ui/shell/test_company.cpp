@@ -81,7 +81,7 @@ TEST(Nations, AddRenameDeleteAndPendingRowOnClose)
 {
     CompanyFixture f;
     {
-        ui::TFGestioneNazioni dlg(f.ctx);
+        ui::masterdata::TFGestioneNazioni dlg(f.ctx);
         dlg.show();
         EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Nazioni"));
         EXPECT_EQ(child<QLabel>(&dlg, "LFooter")->text(), QStringLiteral("N° Nazioni: 7"));
@@ -124,7 +124,7 @@ TEST(Nations, AddRenameDeleteAndPendingRowOnClose)
     EXPECT_EQ(names.size(), 8);   // 7 + Austria + Svizzera - Germania
     // a blank new row is not a nation
     {
-        ui::TFGestioneNazioni dlg(f.ctx);
+        ui::masterdata::TFGestioneNazioni dlg(f.ctx);
         dlg.show();
         click(&dlg, "BConferma");
         dlg.close();
