@@ -51,6 +51,29 @@ void bareScan(const QString& where)
     benchmark::DoNotOptimize(rows);
 }
 
+// The same read through the general driver path (a value object per column),
+// as the journal's benchmark reads its bare select.
+void bareSelect(const QString& where)
+{
+    store::Query q(g_dm->ConnessioneDB(), QStringLiteral(
+        "SELECT ID, tipo_scadenza, data_scadenza, ID_controparte, ID_conto, operazione, ID_categoria, pagato, importo,"
+        " riferimento, data_documento FROM scadenzario") + where);
+    q.exec();
+    qint64 rows = 0;
+    while (q.next()) {
+        for (int i = 0; i < 11; ++i)
+            benchmark::DoNotOptimize(q.value(i));
+        ++rows;
+    }
+    benchmark::DoNotOptimize(rows);
+}
+
+void BM_BareSelect_DaPagare(benchmark::State& state)
+{
+    for (auto _ : state)
+        bareSelect(QStringLiteral(" WHERE pagato = 0"));
+}
+
 void BM_BareScan_DaPagare(benchmark::State& state)
 {
     for (auto _ : state)
@@ -84,6 +107,7 @@ void BM_CalcolaScad_Tutti(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_BareScan_DaPagare)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BareSelect_DaPagare)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ElencoScadenze_DaPagare)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_BareScan_Tutti)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_CalcolaScad_Tutti)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -119,6 +143,8 @@ int main(int argc, char** argv)
     rec.printRatio("due-date list / bare scan", "BM_ElencoScadenze_DaPagare", "BM_BareScan_DaPagare");
     if (const double b = rec.cpu("BM_BareScan_DaPagare"); b > 0)
         std::printf("ratio: due-date list / bare scan, cpu time = %.2f\n", rec.cpu("BM_ElencoScadenze_DaPagare") / b);
+    rec.printRatio("due-date list / bare select through the driver's general path", "BM_ElencoScadenze_DaPagare",
+                   "BM_BareSelect_DaPagare", true);
     rec.printRatio("due-date query, every state, without the grid / bare scan", "BM_CalcolaScad_Tutti",
                    "BM_BareScan_Tutti", true);
     g_page.reset();

@@ -1,5 +1,8 @@
 #include "core/duedates/DueDateQuery.h"
+#include <QHash>
 #include <QVariantList>
+#include <algorithm>
+#include <numeric>
 #include "core/store/Clock.h"
 #include "core/store/Database.h"
 #include "core/store/Dates.h"
@@ -75,42 +78,60 @@ Clause filterClause(const DueFilter& f, const PeriodBounds& b)
     return c;
 }
 
-// The archive's own "YYYY-MM-DD HH:MM:SS" read without the general parser,
-// which would cost more than the rest of a row; other shapes go through it.
-QDateTime readDate(const store::StatementReader& q, int c)
+// "YYYY-MM-DD HH:MM:SS" as the number YYYYMMDDhhmmss, which orders as the
+// text does; false for any other shape.
+bool numericKey(const unsigned char* p, int n, qint64* out)
 {
-    if (q.isNull(c))
-        return {};
-    int n = 0;
-    const unsigned char* p = q.utf8(c, &n);
-    if (p && n == 19 && p[4] == '-' && p[7] == '-' && p[10] == ' ' && p[13] == ':' && p[16] == ':') {
-        auto num = [p](int from, int len) {
-            int r = 0;
-            for (int i = from; i < from + len; ++i) {
-                if (p[i] < '0' || p[i] > '9')
-                    return -1;
-                r = r * 10 + (p[i] - '0');
-            }
-            return r;
-        };
-        const int y = num(0, 4), mo = num(5, 2), d = num(8, 2), h = num(11, 2), mi = num(14, 2), se = num(17, 2);
-        if (y >= 0 && mo >= 0 && d >= 0 && h >= 0 && mi >= 0 && se >= 0 && QDate::isValid(y, mo, d)
-            && QTime::isValid(h, mi, se))
-            return QDateTime(QDate(y, mo, d), QTime(h, mi, se));
+    static constexpr char shape[] = "0000-00-00 00:00:00";
+    if (!p || n != 19)
+        return false;
+    qint64 k = 0;
+    for (int i = 0; i < 19; ++i) {
+        if (shape[i] == '0') {
+            if (p[i] < '0' || p[i] > '9')
+                return false;
+            k = k * 10 + (p[i] - '0');
+        } else if (p[i] != static_cast<unsigned char>(shape[i])) {
+            return false;
+        }
     }
-    return store::dates::fromDb(q.text(c));
+    *out = k;
+    return true;
 }
 
-// Day/month/year, with the time of day only when it is not midnight.
-QString shortDate(const QDateTime& dt)
+// dd/mm/yyyy without the general formatter: it runs once per row.
+QString italianDate(const QDate& d)
 {
-    QString t = store::dates::toItalian(dt.date());
-    if (dt.time() != QTime(0, 0))
-        t += QLatin1Char(' ') + dt.time().toString(QStringLiteral("HH:mm:ss"));
+    int y = 0, m = 0, day = 0;
+    d.getDate(&y, &m, &day);
+    if (y < 1000 || y > 9999)
+        return store::dates::toItalian(d);
+    QString t(10, Qt::Uninitialized);
+    QChar* c = t.data();
+    c[0] = QChar(u'0' + day / 10); c[1] = QChar(u'0' + day % 10); c[2] = QChar(u'/');
+    c[3] = QChar(u'0' + m / 10); c[4] = QChar(u'0' + m % 10); c[5] = QChar(u'/');
+    c[6] = QChar(u'0' + y / 1000); c[7] = QChar(u'0' + y / 100 % 10);
+    c[8] = QChar(u'0' + y / 10 % 10); c[9] = QChar(u'0' + y % 10);
     return t;
 }
 
 } // namespace
+
+QString DueRow::tipoStr() const
+{
+    return tipoScadenzaText(tipo);
+}
+
+QString DueRow::clcRiferimento() const
+{
+    const QString ref = riferimento.trimmed();
+    if (!dataDocumento.isValid())
+        return cut(ref, kClcRiferimentoWidth);
+    QString d = QStringLiteral("Data Doc.: ") + italianDate(dataDocumento);
+    if (oraDocumento.isValid() && oraDocumento != QTime(0, 0))
+        d += QLatin1Char(' ') + oraDocumento.toString(QStringLiteral("HH:mm:ss"));
+    return cut(ref.isEmpty() ? d : ref + QChar(13) + d, kClcRiferimentoWidth);
+}
 
 QString tipoScadenzaText(int tipo)
 {
@@ -136,36 +157,86 @@ DueResult CalcolaScad(store::Database& db, const store::Clock& clock, const DueF
         : QStringLiteral("Periodo selezionato: ") + store::dates::toItalian(r.bounds.start) + QStringLiteral(" al ")
               + store::dates::toItalian(r.bounds.end);
 
-    const Clause c = filterClause(filter, r.bounds);
-    // The combined category text comes from a join on the main category, so
-    // the list costs one statement whatever its length.
-    store::StatementReader q(db, QStringLiteral(
-        "SELECT s.ID, s.tipo_scadenza, s.data_scadenza, a.denominazione, a.codice, k.nome, s.operazione,"
-        " c.descrizione, s.pagato, s.importo, s.ID_categoria, s.riferimento, s.data_documento,"
-        " CASE WHEN COALESCE(c.id_principale, 0) <> 0"
-        "  THEN COALESCE(p.descrizione, '') || ' -> ' || COALESCE(c.descrizione, '') ELSE c.descrizione END"
-        " FROM scadenzario s"
-        " INNER JOIN tab_cat_movimenti c ON c.ID = s.ID_categoria"
-        " INNER JOIN tab_conti k ON k.ID = s.ID_conto"
-        " LEFT JOIN anagrafiche a ON a.ID = s.ID_controparte"
-        " LEFT JOIN tab_cat_movimenti p ON p.ID = c.id_principale"
-        " WHERE s.tipo_scadenza IN (0, 1)") + c.sql + QStringLiteral(" ORDER BY s.data_scadenza, s.ID"), c.params);
+    // Names by key, each read once: the rows share these texts instead of
+    // carrying copies. The combined category text comes from a join on the
+    // main category. So the list costs a fixed number of statements.
+    QHash<qint64, QString> conti;
+    {
+        store::StatementReader n(db, QStringLiteral("SELECT ID, nome FROM tab_conti"));
+        while (n.next())
+            conti.insert(n.integer(0), n.text(1));
+    }
+    struct Categoria {
+        QString own, combined;
+    };
+    QHash<qint64, Categoria> categorie;
+    {
+        store::StatementReader n(db, QStringLiteral(
+            "SELECT c.ID, c.descrizione, CASE WHEN COALESCE(c.id_principale, 0) <> 0"
+            "  THEN COALESCE(p.descrizione, '') || ' -> ' || COALESCE(c.descrizione, '') ELSE c.descrizione END"
+            " FROM tab_cat_movimenti c LEFT JOIN tab_cat_movimenti p ON p.ID = c.id_principale"));
+        while (n.next())
+            categorie.insert(n.integer(0), {n.text(1), cut(n.text(2), kClcCategoriaWidth)});
+    }
+    QHash<qint64, std::pair<QString, QString>> anagrafiche;
+    {
+        store::StatementReader n(db, QStringLiteral("SELECT ID, denominazione, codice FROM anagrafiche"));
+        while (n.next())
+            anagrafiche.insert(n.integer(0), {n.text(1), n.text(2)});
+    }
 
-    static const QString dataDoc = QStringLiteral("Data Doc.: ");
-    const QChar cr(13);
+    // The rows of the filter. A due date whose account or category is gone
+    // is left out below, as an inner join on both would leave it out.
+    const Clause c = filterClause(filter, r.bounds);
+    store::StatementReader q(db, QStringLiteral(
+        "SELECT s.ID, s.tipo_scadenza, s.data_scadenza, s.ID_controparte, s.ID_conto, s.operazione,"
+        " s.ID_categoria, s.pagato, s.importo, s.riferimento, s.data_documento"
+        " FROM scadenzario s"
+        " WHERE s.tipo_scadenza IN (0, 1)") + c.sql, c.params);
+
+    // Room for every due date there can be (IDs only grow; capped against a
+    // stray huge ID), so the rows are not moved while they are read.
+    const qint64 maxId = db.scalar(QStringLiteral("SELECT MAX(ID) FROM scadenzario")).toLongLong();
+    r.rows.reserve(size_t(std::clamp<qint64>(maxId, 0, 2000000)));
+    // The engine hands the rows back unsorted; they are put in date order
+    // here, which costs far less than the engine's sorter on wide rows.
+    std::vector<qint64> keys;                      // date and time as a number
+    keys.reserve(r.rows.capacity());
+    std::vector<std::pair<size_t, QString>> odd;   // dates stored in another shape
     while (q.next()) {
-        DueRow row;
+        if (q.isNull(4) || q.isNull(6))
+            continue;
+        const auto conto = conti.constFind(q.integer(4));
+        const auto cat = categorie.constFind(q.integer(6));
+        if (conto == conti.cend() || cat == categorie.cend())
+            continue;
+        DueRow& row = r.rows.emplace_back();
         row.id = q.integer(0);
         row.tipo = int(q.integer(1));
-        row.dataScadenza = readDate(q, 2);
-        row.denominazione = q.text(3);
-        row.codice = q.text(4);
-        row.conto = q.text(5);
-        row.operazione = q.text(6);
-        row.catMovimento = q.text(7);
-        row.pagato = q.integer(8) != 0;
+        {
+            int n = 0;
+            const unsigned char* when = q.utf8(2, &n);
+            qint64 k = 0;
+            if (!numericKey(when, n, &k) && !q.isNull(2))
+                odd.emplace_back(r.rows.size() - 1, q.text(2));
+            keys.push_back(k);
+        }
+        row.dataScadenza = q.date(2);
+        if (!q.isNull(3)) {
+            const auto a = anagrafiche.constFind(q.integer(3));
+            if (a != anagrafiche.cend()) {
+                row.denominazione = a->first;
+                row.codice = a->second;
+            }
+        }
+        row.conto = *conto;
+        row.operazione = q.text(5);
+        row.idCategoria = q.integer(6);
+        row.catMovimento = cat->own;
+        row.clcCategoria = cat->combined;
+        row.pagato = q.integer(7) != 0;
         // Each amount rounded to two decimals before it is added up.
-        const store::Money m = q.isNull(9) ? store::Money() : store::Money::fromDouble(q.real(9)).rounded2();
+        const store::Money m = q.isNull(8) ? store::Money() : store::Money::fromDouble(q.real(8)).rounded2();
         if (row.tipo == 0) {
             row.entrate = m;
             r.totEntrate += m;
@@ -173,19 +244,63 @@ DueResult CalcolaScad(store::Database& db, const store::Clock& clock, const DueF
             row.uscite = m;
             r.totUscite += m;
         }
-        row.idCategoria = q.integer(10);
-        row.riferimento = q.text(11);
-        row.dataDocumento = readDate(q, 12);
-        row.tipoStr = tipoScadenzaText(row.tipo);
-        row.clcCategoria = cut(q.text(13), kClcCategoriaWidth);
-        const QString ref = row.riferimento.trimmed();
+        row.riferimento = q.text(9);
+        row.dataDocumento = q.date(10);
         if (row.dataDocumento.isValid()) {
-            const QString d = dataDoc + shortDate(row.dataDocumento);
-            row.clcRiferimento = cut(ref.isEmpty() ? d : ref + cr + d, kClcRiferimentoWidth);
-        } else {
-            row.clcRiferimento = cut(ref, kClcRiferimentoWidth);
+            int n = 0;
+            const unsigned char* p = q.utf8(10, &n);
+            qint64 k = 0;
+            if (numericKey(p, n, &k))
+                row.oraDocumento = QTime(int(k / 10000 % 100), int(k / 100 % 100), int(k % 100));
+            else
+                row.oraDocumento = store::dates::fromDb(q.text(10)).time();
         }
-        r.rows.push_back(std::move(row));
+    }
+
+    // Due date and time, then ID; a missing date comes first, as the engine orders NULL.
+    std::vector<int> order(r.rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    if (odd.empty()) {
+        auto before = [&](int a, int b) {
+            return keys[size_t(a)] != keys[size_t(b)] ? keys[size_t(a)] < keys[size_t(b)]
+                                                      : r.rows[size_t(a)].id < r.rows[size_t(b)].id;
+        };
+        if (!std::is_sorted(order.begin(), order.end(), before))
+            std::sort(order.begin(), order.end(), before);
+    } else {
+        // Some date is stored in another shape: compare every one as text.
+        std::vector<QString> text(r.rows.size());
+        for (size_t i = 0; i < r.rows.size(); ++i) {
+            const qint64 k = keys[i];
+            if (k != 0)
+                text[i] = QString::asprintf("%04lld-%02lld-%02lld %02lld:%02lld:%02lld", k / 10000000000LL,
+                                            k / 100000000 % 100, k / 1000000 % 100, k / 10000 % 100, k / 100 % 100,
+                                            k % 100);
+        }
+        for (const auto& [i, t] : odd)
+            text[i] = t;
+        auto before = [&](int a, int b) {
+            const int cmp = QString::compare(text[size_t(a)], text[size_t(b)], Qt::CaseSensitive);
+            return cmp != 0 ? cmp < 0 : r.rows[size_t(a)].id < r.rows[size_t(b)].id;
+        };
+        std::sort(order.begin(), order.end(), before);
+    }
+    // Put the rows in that order where they stand, cycle by cycle.
+    for (size_t start = 0; start < order.size(); ++start) {
+        if (order[start] < 0 || size_t(order[start]) == start)
+            continue;
+        DueRow held = std::move(r.rows[start]);
+        size_t at = start;
+        while (true) {
+            const size_t from = size_t(order[at]);
+            order[at] = -1;
+            if (from == start) {
+                r.rows[at] = std::move(held);
+                break;
+            }
+            r.rows[at] = std::move(r.rows[from]);
+            at = from;
+        }
     }
     return r;
 }

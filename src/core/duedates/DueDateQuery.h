@@ -42,7 +42,7 @@ struct DueFilter {
 struct DueRow {
     qint64 id = 0;
     int tipo = 0;                   // 0 receipt, 1 payment
-    QDateTime dataScadenza;
+    QDate dataScadenza;             // the day; the list shows no time of day
     QString denominazione;          // counterparty's name; empty without one
     QString codice;
     QString conto;
@@ -53,14 +53,21 @@ struct DueRow {
     store::Money entrate;           // receipt amount to two decimals, else 0
     qint64 idCategoria = 0;
     QString riferimento;
-    QDateTime dataDocumento;
-    QString tipoStr;                // "Entrata" / "Uscita"
+    QDate dataDocumento;
+    QTime oraDocumento;             // the document date's time of day, as stored
     QString clcCategoria;           // "main -> sub" for a subcategory
-    QString clcRiferimento;         // reference, CR, "Data Doc.: " and the document date
+
+    // "Entrata" / "Uscita".
+    QString tipoStr() const;
+    // The trimmed reference, a CR, "Data Doc.: " and the document date
+    // (day/month/year, with the time of day when it is not midnight); only
+    // the reference without a document date, only the date without a
+    // reference. Worked out when asked: only the printout shows it.
+    QString clcRiferimento() const;
 };
 
 struct DueResult {
-    std::vector<DueRow> rows;       // in due-date order
+    std::vector<DueRow> rows;       // in due-date order (date and time), then ID
     PeriodBounds bounds;            // those of this recomputation
     QString periodLabel;            // "Periodo selezionato: ..."
     store::Money totEntrate;

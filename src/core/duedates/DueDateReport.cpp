@@ -4,6 +4,7 @@ namespace clb::duedates {
 
 namespace {
 QVariant dateOrNull(const QDateTime& d) { return d.isValid() ? QVariant(d) : QVariant(); }
+QVariant dateOrNull(const QDate& d) { return d.isValid() ? QVariant(d) : QVariant(); }
 }
 
 reports::ReportData dueListReportData(const DueResult& r)
@@ -18,9 +19,9 @@ reports::ReportData dueListReportData(const DueResult& r)
     for (const DueRow& row : r.rows) {
         rows.addRow(QVariantList{row.id, row.tipo, dateOrNull(row.dataScadenza), row.denominazione, row.codice,
                                  row.conto, row.operazione, row.catMovimento, QVariant::fromValue(row.uscite),
-                                 QVariant::fromValue(row.entrate), row.pagato, row.tipoStr, row.clcCategoria,
+                                 QVariant::fromValue(row.entrate), row.pagato, row.tipoStr(), row.clcCategoria,
                                  row.idCategoria, row.riferimento, dateOrNull(row.dataDocumento),
-                                 row.clcRiferimento});
+                                 row.clcRiferimento()});
     }
     reports::ReportData data;
     data.dataSets.insert(QStringLiteral("frxDBDatasetMovimenti"), rows);

@@ -114,9 +114,9 @@ QVector<kit::GridRow> gridRows(const std::vector<DueRow>& rows)
     for (const DueRow& r : rows) {
         kit::GridRow v;
         v.reserve(11);
-        v << QVariant(r.tipo) << QVariant(r.pagato) << QVariant(r.dataScadenza.date()) << QVariant(r.conto)
+        v << QVariant(r.tipo) << QVariant(r.pagato) << QVariant(r.dataScadenza) << QVariant(r.conto)
           << QVariant(r.clcCategoria) << QVariant(r.denominazione) << QVariant(r.operazione) << QVariant(r.riferimento)
-          << (r.dataDocumento.isValid() ? QVariant(r.dataDocumento.date()) : noDate)
+          << (r.dataDocumento.isValid() ? QVariant(r.dataDocumento) : noDate)
           << QVariant::fromValue(r.entrate) << QVariant::fromValue(r.uscite);
         out.push_back(std::move(v));
     }
@@ -531,7 +531,7 @@ void TFElencoScadenze::DeleteScad()
         return;
     const DueRow& due = result_.rows[size_t(row)];
     const QString question = QStringLiteral("Eliminare la scadenza ") + due.operazione + QStringLiteral(" del ")
-        + store::dates::toItalian(due.dataScadenza.date()) + QStringLiteral(" ?");
+        + store::dates::toItalian(due.dataScadenza) + QStringLiteral(" ?");
     if (!ctx_.prompt->confirm(this, question))
         return;
     DueDates(ctx_.dm->ConnessioneDB()).remove(due.id);

@@ -120,23 +120,23 @@ TEST(DueDateList, RowFieldsLabelsAndTotals)
     ASSERT_EQ(r.rows.size(), 7u);
     EXPECT_EQ(r.periodLabel, "Periodo selezionato: Tutto");
     const DueRow& oggi = r.rows[1];
-    EXPECT_EQ(oggi.tipoStr, "Entrata");
+    EXPECT_EQ(oggi.tipoStr(), "Entrata");
     EXPECT_EQ(oggi.denominazione, "Rossi");
     EXPECT_EQ(oggi.codice, "R1");
     EXPECT_EQ(oggi.conto, "Cassa");
     EXPECT_EQ(oggi.entrate, Money::fromCents(10001));   // rounded to two decimals, halves away from zero
     EXPECT_EQ(oggi.uscite, Money());
     // reference trimmed, a lone CR, then the document date
-    EXPECT_EQ(oggi.clcRiferimento, QString("F1") + QChar(13) + "Data Doc.: 02/05/2026");
+    EXPECT_EQ(oggi.clcRiferimento(), QString("F1") + QChar(13) + "Data Doc.: 02/05/2026");
     const DueRow& luce = r.rows[0];
-    EXPECT_EQ(luce.tipoStr, "Uscita");
+    EXPECT_EQ(luce.tipoStr(), "Uscita");
     EXPECT_EQ(luce.catMovimento, "Luce");
     EXPECT_EQ(luce.clcCategoria, "Spese -> Luce");
     EXPECT_EQ(luce.denominazione, "");
     EXPECT_EQ(luce.uscite, Money::fromCents(5000));
-    EXPECT_EQ(luce.clcRiferimento, "Data Doc.: 30/04/2026 09:15:00");
-    EXPECT_EQ(r.rows[2].clcRiferimento, "R_2");
-    EXPECT_EQ(r.rows[4].clcRiferimento, "");
+    EXPECT_EQ(luce.clcRiferimento(), "Data Doc.: 30/04/2026 09:15:00");
+    EXPECT_EQ(r.rows[2].clcRiferimento(), "R_2");
+    EXPECT_EQ(r.rows[4].clcRiferimento(), "");
     EXPECT_EQ(r.totEntrate, Money::fromCents(10001 + 123450 + 100 + 100));
     EXPECT_EQ(r.totUscite, Money::fromCents(5000 + 3050 + 2000));
 
@@ -216,6 +216,8 @@ struct Reference {
     struct Candidate {
         DueRow row;
         qint64 conto, controparte, idPrincipale;
+        QDateTime when;
+        QString clcRiferimento, tipoStr;   // the computed texts, worked out here on their own
         QVariant operazione, riferimento;
     };
     std::vector<Candidate> all;
@@ -244,7 +246,8 @@ struct Reference {
             DueRow& r = k.row;
             r.id = id;
             r.tipo = tipo;
-            r.dataScadenza = s.dateTime("data_scadenza");
+            k.when = s.dateTime("data_scadenza");
+            r.dataScadenza = k.when.date();
             r.conto = conto.toString();
             r.operazione = s.text("operazione");
             r.catMovimento = c.text("descrizione");
@@ -264,15 +267,17 @@ struct Reference {
             const Money m = Money::fromDouble(clb::store::round2(s.real("importo")));
             (tipo == 0 ? r.entrate : r.uscite) = m;
             r.riferimento = s.text("riferimento");
-            r.dataDocumento = s.dateTime("data_documento");
+            const QDateTime doc = s.dateTime("data_documento");
+            r.dataDocumento = doc.date();
             const QString ref = r.riferimento.trimmed();
             QString d;
-            if (r.dataDocumento.isValid()) {
-                d = "Data Doc.: " + r.dataDocumento.date().toString("dd/MM/yyyy");
-                if (r.dataDocumento.time() != QTime(0, 0)) d += " " + r.dataDocumento.time().toString("HH:mm:ss");
+            if (doc.isValid()) {
+                d = "Data Doc.: " + doc.date().toString("dd/MM/yyyy");
+                if (doc.time() != QTime(0, 0)) d += " " + doc.time().toString("HH:mm:ss");
             }
-            r.clcRiferimento = d.isEmpty() ? ref : ref.isEmpty() ? d : ref + QChar(13) + d;
-            r.tipoStr = tipo == 0 ? "Entrata" : "Uscita";
+            r.oraDocumento = doc.time();
+            k.clcRiferimento = d.isEmpty() ? ref : ref.isEmpty() ? d : ref + QChar(13) + d;
+            k.tipoStr = tipo == 0 ? "Entrata" : "Uscita";
             k.conto = s.integer("ID_conto");
             k.controparte = s.integer("ID_controparte");
             k.idPrincipale = c.integer("id_principale");
@@ -282,10 +287,10 @@ struct Reference {
         }
     }
 
-    std::vector<DueRow> run(const DueFilter& f)
+    std::vector<Candidate> run(const DueFilter& f)
     {
         const PeriodBounds b = store::periodBounds(f.periodo, clock, f.dal, f.al);
-        std::vector<DueRow> out;
+        std::vector<Candidate> out;
         for (const Candidate& k : all) {
             const DueRow& r = k.row;
             if (f.stato == Stato::DaPagare && r.pagato) continue;
@@ -300,21 +305,21 @@ struct Reference {
                 continue;
             if (!f.riferimento.trimmed().isEmpty() && (k.riferimento.isNull() || !like("%" + f.riferimento + "%", r.riferimento)))
                 continue;
-            if (f.dataDocumento.isValid() && r.dataDocumento.date() != f.dataDocumento) continue;
-            if (!b.all() && (r.dataScadenza < QDateTime(b.start, QTime(0, 0)) || r.dataScadenza > QDateTime(b.end, QTime(23, 59, 59))))
+            if (f.dataDocumento.isValid() && r.dataDocumento != f.dataDocumento) continue;
+            if (!b.all() && (k.when < QDateTime(b.start, QTime(0, 0)) || k.when > QDateTime(b.end, QTime(23, 59, 59))))
                 continue;
-            out.push_back(r);
+            out.push_back(k);
         }
         return out;
     }
 };
 
-QString describe(const DueRow& r)
+QString describe(const DueRow& r, const QString& tipoStr, const QString& clcRiferimento)
 {
     return QStringList{QString::number(r.id), QString::number(r.tipo), r.dataScadenza.toString(Qt::ISODate),
                        r.denominazione, r.codice, r.conto, r.operazione, r.catMovimento, r.pagato ? "1" : "0",
                        r.entrate.toPlain(4), r.uscite.toPlain(4), r.riferimento, r.dataDocumento.toString(Qt::ISODate),
-                       r.tipoStr, r.clcCategoria, r.clcRiferimento}
+                       tipoStr, r.clcCategoria, clcRiferimento}
         .join("|");
 }
 
@@ -376,13 +381,15 @@ TEST(DueDateList, MatchesRowByRowReferenceOnAVariedArchive)
                 default: break;
                 }
                 const DueResult got = CalcolaScad(a.db(), *a.clock, f);
-                const std::vector<DueRow> want = ref.run(f);
+                const std::vector<Reference::Candidate> want = ref.run(f);
                 ASSERT_EQ(got.rows.size(), want.size()) << s << t << p;
                 Money e, u;
                 for (size_t i = 0; i < want.size(); ++i) {
-                    EXPECT_EQ(describe(got.rows[i]), describe(want[i]));
-                    e += want[i].entrate;
-                    u += want[i].uscite;
+                    const DueRow& g = got.rows[i];
+                    EXPECT_EQ(describe(g, g.tipoStr(), g.clcRiferimento()),
+                              describe(want[i].row, want[i].tipoStr, want[i].clcRiferimento));
+                    e += want[i].row.entrate;
+                    u += want[i].row.uscite;
                 }
                 EXPECT_EQ(got.totEntrate, e);
                 EXPECT_EQ(got.totUscite, u);
