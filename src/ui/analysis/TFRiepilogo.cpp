@@ -11,6 +11,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 #include "core/analysis/TextExport.h"
 #include "core/reports/Layout.h"
@@ -53,6 +54,13 @@ GridColumn amount(const QString& field, const QString& caption, int width)
 {
     GridColumn c = GridColumn::money(field, caption, width);
     c.headerAlign = Qt::AlignRight | Qt::AlignVCenter;
+    return c;
+}
+
+// A movement is a receipt or a payment: the other column stays blank.
+GridColumn blankZero(GridColumn c)
+{
+    c.blankWhenZero = true;
     return c;
 }
 
@@ -250,8 +258,8 @@ void TFRiepilogo::setupGrids()
         GridColumn::date(QStringLiteral("data_documento"), QStringLiteral("Data Doc."), 60).hidden(),
         GridColumn::date(QStringLiteral("data_competenza_inizio"), QStringLiteral("Inizio Competenza"), 60).hidden().notInChooser(),
         GridColumn::date(QStringLiteral("data_competenza_fine"), QStringLiteral("Fine Competenza"), 60).hidden().notInChooser(),
-        amount(QStringLiteral("entrate"), QStringLiteral("Entrate"), 70).sumFooter(false),
-        amount(QStringLiteral("uscite"), QStringLiteral("Uscite"), 70).sumFooter(false),
+        blankZero(amount(QStringLiteral("entrate"), QStringLiteral("Entrate"), 70).sumFooter(false)),
+        blankZero(amount(QStringLiteral("uscite"), QStringLiteral("Uscite"), 70).sumFooter(false)),
         GridColumn::text(QStringLiteral("categoria"), QStringLiteral("Categoria"), 100).hidden().notInChooser(),
     });
     catDettagliata_->setGroupBy({QStringLiteral("categoria")});
@@ -412,6 +420,7 @@ void TFRiepilogo::fillDettagliata()
     catDettagliata_->setRows(std::move(rows));
     catDettagliata_->model()->expandAll();
     catDettagliata_->selectFirstRow();
+    catDettagliata_->tableView()->scrollToTop();   // the first group's header stays in sight
 }
 
 void TFRiepilogo::fillAnagrafiche()

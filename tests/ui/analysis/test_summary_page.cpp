@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QTest>
+#include <cstdio>
 #include <QFile>
 #include <QGroupBox>
 #include <QMap>
@@ -18,6 +21,7 @@
 #include "core/store/TDM.h"
 #include "ui/analysis/TFRiepilogo.h"
 #include "ui/kit/GridView.h"
+#include "ui/kit/ReportPainter.h"
 #include "ui/kit/ReportPreview.h"
 
 using namespace clb;
@@ -368,3 +372,62 @@ TEST(SummaryPage, TextExportFollowsExportPers)
 }
 
 } // namespace
+
+// Pictures of the page, its printouts and its exports for looking at them;
+// only when CLB_SHOT_DIR names a folder. CLB_SHOT_ARCHIVE may name an archive
+// (a generated one of 200,000 movements, say) and CLB_SHOT_YEAR its year.
+TEST(Screens, SummaryPageAsTheUserSeesIt)
+{
+    const QString out = QString::fromUtf8(qgetenv("CLB_SHOT_DIR"));
+    if (out.isEmpty())
+        GTEST_SKIP() << "CLB_SHOT_DIR not set";
+    PageFixture f("[Setting]\ngest_iva=1\n");
+    std::unique_ptr<store::TDM> other;
+    const QString archive = QString::fromUtf8(qgetenv("CLB_SHOT_ARCHIVE"));
+    if (!archive.isEmpty()) {
+        other = std::make_unique<store::TDM>(f.a.home.paths(), f.a.clock);
+        other->ConnectionDB(archive);
+        other->GestioneIva = true;
+        other->setAnalisiPeriodo(true);
+        f.ctx.dm = other.get();
+        f.page = std::make_unique<TFRiepilogo>(f.ctx);
+    }
+    f.page->resize(1200, 720);
+    f.page->show();
+    f.page->pageShown();
+    const int year = qEnvironmentVariableIntValue("CLB_SHOT_YEAR");
+    if (year)
+        f.find<QSpinBox>("EAnno")->setValue(year);
+    QElapsedTimer t;
+    t.start();
+    f.find<QComboBox>("CBPeriodo")->setCurrentIndex(0);
+    std::printf("page recompute (whole year): %lld ms\n", static_cast<long long>(t.elapsed()));
+    auto shoot = [&](const QString& name) {
+        QTest::qWait(200);
+        f.page->grab().save(out + "/" + name + ".png");
+    };
+    const char* tabs[] = {"tab_conti", "tab_categorie", "tab_anagrafiche", "tab_saldo_giornaliero"};
+    for (int i = 0; i < 4; ++i) {
+        f.tabs()->setCurrentIndex(i);
+        shoot(tabs[i]);
+    }
+    f.tabs()->setCurrentIndex(1);
+    f.find<QRadioButton>("RBDettagliata")->setChecked(true);
+    shoot("tab_categorie_dettagliata");
+    f.find<QRadioButton>("RBDataCompetenza")->setChecked(true);
+    f.find<QRadioButton>("RBSintetica")->setChecked(true);
+    shoot("tab_categorie_competenza");
+    f.find<QRadioButton>("RBDataMovimento")->setChecked(true);
+    for (int kind = 0; kind <= 5; ++kind) {
+        const reports::Document doc = f.page->printDocument(StampaKind(kind));
+        ui::kit::writeReportPdf(doc, out + QStringLiteral("/stampa_%1.pdf").arg(kind));
+        for (int p = 0; p < std::min(doc.pageCount(), 2); ++p)
+            ui::kit::renderReportPage(doc.pages[size_t(p)], 80).save(out + QStringLiteral("/stampa_%1_p%2.png").arg(kind).arg(p + 1));
+    }
+    const char* stems[] = {"conti", "categoria_sintetica", "anagrafiche", "saldo_giornaliero", "riepilogo",
+                           "categoria_dettagliata"};
+    for (int kind = 0; kind <= 5; ++kind) {
+        f.prompt.files = {out + "/" + stems[kind] + ".xlsx"};
+        f.page->ExportRiepilogo(kind);
+    }
+}
