@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include "core/store/IniFile.h"
+
+using clb::store::IniFile;
+
+namespace {
+
+const IniFile::Entries kLayout = {{"Version", "1"}, {"Columns", "data,operazione"}, {"Sort", ""}};
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+TEST(IniFile, ReplaceSectionKeepsEverythingElseByteForByte)
+{
+    struct Case {
+        const char* what;
+        QByteArray before;
+        QByteArray after;
+    };
+    const QList<Case> cases = {
+        {"empty file", "", "[dbgcontalibro]\nVersion=1\nColumns=data,operazione\nSort=\n"},
+        {"CRLF file: own section replaced in place, comments, odd lines and blank lines kept",
+         "; note\r\n[dbganagrafiche]\r\nColumns=codice\r\nStrange = value ; kept\r\n\r\n[DBGContalibro]\r\nColumns=old\r\n"
+         "Widths=x:1\r\n\r\n[dbgscadenze]\r\nWidths=x:1",
+         "; note\r\n[dbganagrafiche]\r\nColumns=codice\r\nStrange = value ; kept\r\n\r\n[dbgcontalibro]\r\nVersion=1\r\n"
+         "Columns=data,operazione\r\nSort=\r\n\r\n[dbgscadenze]\r\nWidths=x:1"},
+        {"missing section appended after a last line without its line end",
+         "[other]\nk=v", "[other]\nk=v\n[dbgcontalibro]\nVersion=1\nColumns=data,operazione\nSort=\n"},
+        {"a second copy of the section disappears, the first place is kept",
+         "[dbgcontalibro]\nColumns=a\n[x]\nk=1\n [dbgcontalibro] \nColumns=b\n",
+         "[dbgcontalibro]\nVersion=1\nColumns=data,operazione\nSort=\n[x]\nk=1\n"},
+        {"byte-order mark before the section itself", "\xEF\xBB\xBF[dbgcontalibro]\nColumns=a\n[x]\nk=1\n",
+         "\xEF\xBB\xBF[dbgcontalibro]\nVersion=1\nColumns=data,operazione\nSort=\n[x]\nk=1\n"},
+        {"byte-order mark before another section stays", "\xEF\xBB\xBF[x]\nk=1\n",
+         "\xEF\xBB\xBF[x]\nk=1\n[dbgcontalibro]\nVersion=1\nColumns=data,operazione\nSort=\n"},
+        {"bytes that are not text stay as they are", "[x]\n\x01\x02\xff\n[dbgcontalibro]\nColumns=a\n",
+         "[x]\n\x01\x02\xff\n[dbgcontalibro]\nVersion=1\nColumns=data,operazione\nSort=\n"},
+        {"a commented-out header is not a section", ";[dbgcontalibro]\nk=1\n",
+         ";[dbgcontalibro]\nk=1\n[dbgcontalibro]\nVersion=1\nColumns=data,operazione\nSort=\n"},
+    };
+    for (const Case& c : cases) {
+        const QByteArray out = IniFile::replaceSection(c.before, "dbgcontalibro", kLayout);
+        EXPECT_EQ(out, c.after) << c.what;
+        // Writing the same entries again changes nothing.
+        EXPECT_EQ(IniFile::replaceSection(out, "dbgcontalibro", kLayout), out) << c.what;
+    }
+}
+
+TEST(IniFile, WhatIsWrittenReadsBack)
+{
+    const QByteArray before = "[Setting]\r\ngest_iva=1\r\n\r\n[dbgcontalibro]\r\nColumns=old\r\nExtra=gone\r\n";
+    const IniFile::Entries entries = {{"Version", "1"}, {"Columns", "conto,entrate"}, {"Group", "two\nlines"}};
+    const IniFile ini = IniFile::parse(IniFile::replaceSection(before, "dbgcontalibro", entries));
+
+    const IniFile::Entries expected = {{"Version", "1"}, {"Columns", "conto,entrate"}, {"Group", "two lines"}};
+    EXPECT_EQ(ini.section("DBGCONTALIBRO"), expected);
+    EXPECT_EQ(ini.value("setting", "GEST_IVA"), "1");
+    EXPECT_FALSE(ini.contains("dbgcontalibro", "Extra"));
+    EXPECT_TRUE(ini.section("dbgscadenze").isEmpty());
+}
+
+TEST(IniFile, SectionEntriesInFileOrderFirstKeyWins)
+{
+    const IniFile ini = IniFile::parse("[g]\nSort=a,desc\n; Sort=comment\nnoequals\n=x\nColumns = a, b \nsort=b\n"
+                                       "[h]\nk=1\n[G]\nWidths=a:40\n");
+    const IniFile::Entries expected = {{"Sort", "a,desc"}, {"Columns", "a, b"}, {"Widths", "a:40"}};
+    EXPECT_EQ(ini.section("g"), expected);
+    EXPECT_EQ(ini.value("G", "SORT"), "a,desc");
+}
+
+TEST(IniFile, WriteSectionOnDisk)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("dbgrid");
+    ASSERT_TRUE(IniFile::writeSection(path, "dbgcontalibro", kLayout));   // a new file
+    ASSERT_TRUE(IniFile::writeSection(path, "dbgpromemoria", {{"Columns", "descrizione"}}));
+    EXPECT_EQ(readAll(path), "[dbgcontalibro]\nVersion=1\nColumns=data,operazione\nSort=\n"
+                             "[dbgpromemoria]\nColumns=descrizione\n");
+    EXPECT_EQ(IniFile::load(path).section("dbgpromemoria"), (IniFile::Entries{{"Columns", "descrizione"}}));
+
+    // A folder that does not exist, or a folder in place of the file: refused, nothing made.
+    EXPECT_FALSE(IniFile::writeSection(dir.filePath("none/dbgrid"), "dbgcontalibro", kLayout));
+    EXPECT_FALSE(QDir(dir.filePath("none")).exists());
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+    EXPECT_FALSE(IniFile::writeSection(dir.filePath("folder"), "dbgcontalibro", kLayout));
+    EXPECT_TRUE(QFileInfo(dir.filePath("folder")).isDir());
+}
