@@ -34,36 +34,42 @@ void round2Func(sqlite3_context* ctx, int, sqlite3_value** argv)
 }
 
 // LIKE with '%' and '_' (and an optional escape character), ignoring case for
-// all of Unicode.
-bool likeMatch(const QString& p, int pi, const QString& s, int si, QChar esc)
+// all of Unicode. Only the last '%' is remembered: on a mismatch the text
+// behind it is retried one character further, so the time stays proportional
+// to text times pattern however many '%' there are (the filter runs on every
+// keystroke).
+bool likeMatch(const QString& p, const QString& s, QChar esc)
 {
-    while (pi < p.size()) {
-        const QChar c = p.at(pi);
-        if (!esc.isNull() && c == esc && pi + 1 < p.size()) {
-            if (si >= s.size() || s.at(si) != p.at(pi + 1))
-                return false;
-            pi += 2;
-            ++si;
-            continue;
-        }
-        if (c == QLatin1Char('%')) {
-            while (pi < p.size() && p.at(pi) == QLatin1Char('%'))
+    const qsizetype np = p.size(), ns = s.size();
+    const auto escapes = [&](qsizetype i) { return !esc.isNull() && p.at(i) == esc && i + 1 < np; };
+    qsizetype pi = 0, si = 0, starP = -1, starS = 0;
+    while (si < ns) {
+        if (pi < np) {
+            const QChar c = p.at(pi);
+            if (escapes(pi)) {
+                if (p.at(pi + 1) == s.at(si)) {
+                    pi += 2;
+                    ++si;
+                    continue;
+                }
+            } else if (c == QLatin1Char('%')) {
+                starP = ++pi;
+                starS = si;
+                continue;
+            } else if (c == QLatin1Char('_') || c == s.at(si)) {
                 ++pi;
-            if (pi == p.size())
-                return true;
-            for (int k = si; k <= s.size(); ++k)
-                if (likeMatch(p, pi, s, k, esc))
-                    return true;
-            return false;
+                ++si;
+                continue;
+            }
         }
-        if (si >= s.size())
+        if (starP < 0)
             return false;
-        if (c != QLatin1Char('_') && c != s.at(si))
-            return false;
-        ++pi;
-        ++si;
+        pi = starP;
+        si = ++starS;
     }
-    return si == s.size();
+    while (pi < np && p.at(pi) == QLatin1Char('%') && !escapes(pi))
+        ++pi;
+    return pi == np;
 }
 
 void likeFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
@@ -83,7 +89,7 @@ void likeFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         }
         esc = e.at(0);
     }
-    sqlite3_result_int(ctx, likeMatch(pattern, 0, text, 0, esc) ? 1 : 0);
+    sqlite3_result_int(ctx, likeMatch(pattern, text, esc) ? 1 : 0);
 }
 
 // Jet's IsNumeric for the few statements that test a text for a number.
