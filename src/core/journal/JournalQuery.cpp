@@ -264,7 +264,7 @@ ReadRows readRows(store::Database& db, const Clause& f, const store::PeriodBound
         else
             row.operazione = cut(q.text(6), kOperazioneWidth);
         // Each amount rounded to two decimals before it is added up.
-        const store::Money amount = q.isNull(7) ? store::Money() : store::Money::fromDouble(q.real(7)).rounded2();
+        const store::Money amount = q.isNull(7) ? store::Money() : store::Money::fromDoubleRounded2(q.real(7));
         if (row.tipoMovimento == 0)
             row.entrate = amount;
         else

@@ -101,13 +101,16 @@ store::Money CalcolaIva(store::Money importo, int percentuale)
     const qint64 den = qint64(100 + percentuale) * 100;   // in cents of the amount's units
     if (den == 0 || percentuale == 0)
         return store::Money();
-    // importo is in ten-thousandths: cents = units * p / ((100 + p) * 100).
-    qint64 num = importo.units() * percentuale;
+    // importo is in ten-thousandths: cents = units * p / ((100 + p) * 100). The
+    // product needs more than 64 bits for large amounts.
+    const __int128 num = __int128(importo.units()) * percentuale;
     const bool negative = (num < 0) != (den < 0);
-    const qint64 an = num < 0 ? -num : num;
-    const qint64 ad = den < 0 ? -den : den;
-    qint64 cents = (an / ad) + ((an % ad) * 2 >= ad ? 1 : 0);
-    return store::Money::fromCents(negative ? -cents : cents);
+    const __int128 an = num < 0 ? -num : num;
+    const __int128 ad = den < 0 ? -den : den;
+    const __int128 cents = (an / ad) + ((an % ad) * 2 >= ad ? 1 : 0);
+    if (cents > INT64_MAX)
+        store::Money::tooLarge();
+    return store::Money::fromCents(negative ? -qint64(cents) : qint64(cents));
 }
 
 bool DaScadenza(store::Database& db, qint64 idScadenza, Movement& m)

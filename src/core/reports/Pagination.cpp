@@ -168,7 +168,7 @@ private:
         if (s.ds) {
             const int col = s.ds->column(field);
             for (int r = s.first; r <= s.last && col >= 0; ++r)
-                sum += store::Money::fromVariant(s.ds->value(r, col)).rounded2();
+                sum += store::Money::fromVariantRounded2(s.ds->value(r, col));
         }
         return QVariant::fromValue(sum);
     }

@@ -210,6 +210,9 @@ void Database::fail(const QSqlError& e, const QString& sql) const
 {
     QString msg = e.databaseText().isEmpty() ? e.text() : e.databaseText();
     Q_UNUSED(sql);
+    // SUM over whole cents past 64 bits: the same words as any figure out of range.
+    if (msg == QLatin1String("integer overflow"))
+        msg = QString::fromUtf8(AmountTooLarge().what());
     throw DbError(msg);
 }
 

@@ -1,5 +1,8 @@
 #include "core/store/Money.h"
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace clb::store {
 
@@ -10,24 +13,98 @@ std::int64_t roundHalfAway(std::int64_t value, std::int64_t step)
 {
     const std::int64_t q = value / step;
     const std::int64_t r = value % step;
-    if (2 * std::llabs(r) >= step)
-        return (q + (value < 0 ? -1 : 1)) * step;
-    return q * step;
+    std::int64_t out = q * step;
+    if (2 * std::llabs(r) >= step && __builtin_add_overflow(out, value < 0 ? -step : step, &out))
+        Money::tooLarge();
+    return out;
+}
+
+// d rounded to `decimals` places, halves away from zero, and scaled by
+// 10^decimals. The rounding works on the shortest decimal text that reads back
+// as d, the value as it was written: 1.005 is stored as 1.00499999999999989…
+// but was written, and is rounded, as 1.005. Non-finite values give 0.
+std::int64_t scaledDecimal(double d, int decimals)
+{
+    if (!std::isfinite(d))
+        return 0;
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
+    const char* p = buf;
+    const char* const end = res.ptr;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    // Mantissa digits without the point, then the exponent: value = digits × 10^(exp - count + 1).
+    char digits[32];
+    int count = 0;
+    for (; p < end && *p != 'e'; ++p)
+        if (*p != '.')
+            digits[count++] = *p;
+    int exp = 0;
+    std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end, exp);
+    const int shift = exp - count + 1 + decimals;
+    __int128 scaled = 0;
+    if (shift >= 0) {
+        if (count + shift > 20)
+            Money::tooLarge();
+        for (int i = 0; i < count; ++i)
+            scaled = scaled * 10 + (digits[i] - '0');
+        for (int i = 0; i < shift; ++i)
+            scaled *= 10;
+    } else {
+        const int keep = count + shift;   // digits before the first one dropped
+        if (keep >= 0) {
+            for (int i = 0; i < keep; ++i)
+                scaled = scaled * 10 + (digits[i] - '0');
+            if (digits[keep] >= '5')
+                ++scaled;
+        }
+    }
+    if (scaled > INT64_MAX)
+        Money::tooLarge();
+    return negative ? -std::int64_t(scaled) : std::int64_t(scaled);
 }
 } // namespace
 
+void Money::tooLarge()
+{
+    throw AmountTooLarge();
+}
+
 Money Money::fromDouble(double d)
 {
-    if (!std::isfinite(d))
-        return Money();
-    return fromUnits(std::llround(d * 10000.0));
+    return fromUnits(scaledDecimal(d, 4));
+}
+
+Money Money::fromDoubleRounded2(double d)
+{
+    return fromCents(scaledDecimal(d, 2));
+}
+
+Money Money::fromCents(std::int64_t cents)
+{
+    Money m;
+    if (__builtin_mul_overflow(cents, std::int64_t(100), &m.v_))
+        tooLarge();
+    return m;
 }
 
 Money Money::fromVariant(const QVariant& v)
 {
     if (!v.isValid() || v.isNull())
         return Money();
+    if (v.metaType() == QMetaType::fromType<Money>())
+        return v.value<Money>();
     return fromDouble(v.toDouble());
+}
+
+Money Money::fromVariantRounded2(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return Money();
+    if (v.metaType() == QMetaType::fromType<Money>())
+        return v.value<Money>().rounded2();
+    return fromDoubleRounded2(v.toDouble());
 }
 
 Money Money::rounded2() const
@@ -37,11 +114,24 @@ Money Money::rounded2() const
 
 double round2(double d)
 {
-    return Money::fromDouble(d).rounded2().toDouble();
+    if (!std::isfinite(d))
+        return d;
+    // Beyond 2^53 a double has no fractional part left to round.
+    if (std::fabs(d) >= 9007199254740992.0)
+        return d;
+    const std::int64_t cents = scaledDecimal(d, 2);
+    // cents/100 in decimal, read back: the double nearest to the rounded value.
+    char buf[40];
+    char* e = std::to_chars(buf, buf + sizeof buf, cents).ptr;
+    std::memcpy(e, "e-2", 3);
+    double out = 0;
+    std::from_chars(buf, e + 3, out);
+    return out;
 }
 
-std::optional<Money> Money::parse(const QString& input)
+std::optional<Money> Money::parse(const QString& input, int decimals)
 {
+    decimals = std::clamp(decimals, 0, 4);
     QString t = input;
     t.remove(QChar(0x20AC)); // €
     t.remove(g_symbol);
@@ -84,13 +174,17 @@ std::optional<Money> Money::parse(const QString& input)
     if (intPart.size() > 14)
         return std::nullopt;
     std::int64_t units = intPart.isEmpty() ? 0 : intPart.toLongLong() * 10000;
-    // Digits beyond the fourth decimal round half away from zero.
+    // Digits beyond the last kept decimal round half away from zero, in one step.
     std::int64_t frac = 0;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < decimals; ++i)
         frac = frac * 10 + (i < fracPart.size() ? fracPart.at(i).digitValue() : 0);
-    if (fracPart.size() > 4 && fracPart.at(4).digitValue() >= 5)
+    if (fracPart.size() > decimals && fracPart.at(decimals).digitValue() >= 5)
         frac += 1;
+    for (int i = decimals; i < 4; ++i)
+        frac *= 10;
     units += frac;
+    if (units > kMaxEnteredUnits)
+        return std::nullopt;
     return fromUnits(neg ? -units : units);
 }
 
@@ -100,7 +194,7 @@ QString Money::toPlain(int decimals) const
     for (int i = decimals; i < 4; ++i) step *= 10;
     std::int64_t r = roundHalfAway(v_, step) / step;
     const bool neg = r < 0;
-    std::uint64_t a = neg ? std::uint64_t(-r) : std::uint64_t(r);
+    std::uint64_t a = neg ? 0 - std::uint64_t(r) : std::uint64_t(r);
     std::uint64_t div = 1;
     for (int i = 0; i < decimals; ++i) div *= 10;
     const std::uint64_t ip = a / div, fp = a % div;
@@ -122,8 +216,10 @@ QString Money::toPlain(int decimals) const
 QString Money::toCurrency(const QString& symbol) const
 {
     const QString sym = symbol.isEmpty() ? g_symbol : symbol;
-    QString plain = Money::fromUnits(v_ < 0 ? -v_ : v_).toPlain(2);
-    const bool neg = rounded2().units() < 0;
+    QString plain = toPlain(2);
+    const bool neg = plain.startsWith(QLatin1Char('-'));
+    if (neg)
+        plain.remove(0, 1);
     return (neg ? QStringLiteral("-") : QString()) + sym + QLatin1Char(' ') + plain;
 }
 

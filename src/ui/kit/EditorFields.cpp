@@ -145,9 +145,9 @@ void MoneyField::commitText()
     const QString t = text().trimmed();
     if (t.isEmpty())
         value_ = store::Money();
-    else if (const auto m = store::Money::parse(t))
-        value_ = m->rounded2();
-    // unreadable text: the previous amount stays
+    else if (const auto m = store::Money::parse(t, 2))
+        value_ = *m;
+    // unreadable or too large: the previous amount stays
     show_();
     emit valueCommitted();
 }

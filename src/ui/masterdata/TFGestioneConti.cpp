@@ -176,7 +176,7 @@ bool TFGestioneConti::commitPending()
         return true;
     gather();
     const QString typed = importo_->text().trimmed();
-    const auto amount = typed.isEmpty() ? std::optional<store::Money>(store::Money()) : store::Money::parse(typed);
+    const auto amount = typed.isEmpty() ? std::optional<store::Money>(store::Money()) : store::Money::parse(typed, 2);
     if (!amount) {
         ctx_.prompt->info(this, QStringLiteral("Il saldo iniziale non è un importo valido."));
         importo_->setFocus();

@@ -39,6 +39,17 @@ TEST(MovementVat, GrossAmountSplitsExactly)
         EXPECT_EQ(CalcolaIva(eur(c.amount), c.rate), eur(c.vat)) << c.amount << " at " << c.rate;
     // A rate that would divide by zero yields no VAT instead of a fault.
     EXPECT_EQ(CalcolaIva(eur("100"), -100), clb::store::Money());
+    // Amounts stored by other tools, far beyond what a field accepts: the
+    // product of amount and rate is past 64 bits, the VAT is still exact.
+    struct Big { qint64 units; int rate; qint64 vatUnits; };
+    const Big big[] = {
+        {999999999999999900, 22, 180327868852459000},     // 99.999.999.999.999,99 → 18.032.786.885.245,90
+        {999999999999999900, 999, 909008189262966200},
+        {-999999999999999900, 999, -909008189262966200},
+        {INT64_MAX, 999, 8384120714120037300},
+    };
+    for (const Big& b : big)
+        EXPECT_EQ(CalcolaIva(clb::store::Money::fromUnits(b.units), b.rate).units(), b.vatUnits) << b.units << " at " << b.rate;
 }
 
 TEST(MovementRow, StoresAndReadsEveryColumn)

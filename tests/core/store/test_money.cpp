@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+#include "core/store/Database.h"
+#include "core/store/Money.h"
+
+using clb::store::AmountTooLarge;
+using clb::store::Money;
+
+namespace {
+
+Money eur(const char* t) { return *Money::parse(QString::fromUtf8(t)); }
+
+} // namespace
+
+// Two decimals in one step on the decimal value as written, the same in C++
+// and in the engine's round2; halves go away from zero, nothing else does.
+TEST(MoneyRounding, TwoDecimalsInOneStep)
+{
+    struct Case { double in; qint64 cents; };
+    const Case cases[] = {
+        {1.005, 101},      // stored as 1.00499999999999989…, written 1.005
+        {1.00499, 100},    // through four decimals first it would become 1.01
+        {1.0049999, 100},
+        {2.675, 268},
+        {-2.675, -268},
+        {-1.005, -101},
+        {0.125, 13},
+        {0.005, 1},
+        {0.00499, 0},
+        {1e-9, 0},
+        {10.0, 1000},
+        {123456789.125, 12345678913},
+        {1234567890123.455, 123456789012346},
+        {-0.0, 0},
+    };
+    clb::store::Database db;
+    db.openRaw(QStringLiteral(":memory:"), true);
+    for (const Case& c : cases) {
+        const double expected = double(c.cents) / 100;
+        EXPECT_EQ(clb::store::round2(c.in), expected) << c.in;
+        EXPECT_EQ(Money::fromDoubleRounded2(c.in), Money::fromCents(c.cents)) << c.in;
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT round2(?)"), {c.in}).toDouble(), expected) << c.in;
+    }
+    // Four decimals (every other conversion) follow the same rule.
+    EXPECT_EQ(Money::fromDouble(1.00005).units(), 10001);
+    EXPECT_EQ(Money::fromDouble(-0.00015).units(), -2);
+    EXPECT_EQ(Money::fromDouble(1.00004999).units(), 10000);
+    // Typed text is rounded once, at the places asked for.
+    EXPECT_EQ(Money::parse(QStringLiteral("1,00499"), 2), eur("1,00"));
+    EXPECT_EQ(Money::parse(QStringLiteral("1,005"), 2), eur("1,01"));
+    EXPECT_EQ(Money::parse(QStringLiteral("1,00499")), Money::fromUnits(10050));
+}
+
+TEST(MoneyRange, FiguresOutOfRangeAreAnErrorNotAWrappedNumber)
+{
+    const Money top = Money::fromUnits(INT64_MAX);
+    const Money bottom = Money::fromUnits(INT64_MIN);
+    const Money unit = Money::fromUnits(1);
+    const std::function<Money()> overflows[] = {
+        [&] { return top + unit; },
+        [&] { return bottom - unit; },
+        [&] { return -bottom; },
+        [&] { Money m = top; m += unit; return m; },
+        [&] { Money m = bottom; m -= unit; return m; },
+        [&] { return Money::fromCents(INT64_MAX / 50); },
+        [&] { return Money::fromDouble(1e15); },
+        [&] { return Money::fromDouble(-1e300); },
+        [&] { return Money::fromDoubleRounded2(1e17); },
+        [&] { return Money::fromDouble(top.toPlain(0).remove('.').toDouble()); },
+    };
+    for (size_t i = 0; i < std::size(overflows); ++i) {
+        try {
+            const Money m = overflows[i]();
+            ADD_FAILURE() << "case " << i << " gave " << m.units();
+        } catch (const AmountTooLarge& e) {
+            EXPECT_STREQ(e.what(), "Importo troppo grande");
+        }
+    }
+    // Right at the edges nothing is refused.
+    EXPECT_EQ((top - unit + unit), top);
+    EXPECT_EQ(Money::fromDouble(900000000000000.0).units(), 9000000000000000000);
+    EXPECT_EQ(Money::fromCents(INT64_MAX / 100).units(), INT64_MAX / 100 * 100);
+}
+
+TEST(MoneyRange, FieldsRefuseWhatAMillionOfCouldNotAddUp)
+{
+    struct Case { const char* text; bool accepted; };
+    const Case cases[] = {
+        {"922.337.203,68", true},
+        {"-922.337.203,68", true},
+        {"922.337.203,69", false},
+        {"-922.337.203,69", false},
+        {"1.000.000.000", false},
+        {"99.999.999.999.999,99", false},
+        {"99999999999999999999", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Money::parse(QString::fromUtf8(c.text)).has_value(), c.accepted) << c.text;
+
+    const Money largest = eur("922.337.203,68");
+    Money up, down;
+    for (int i = 0; i < 1000000; ++i) {
+        up += largest;
+        down -= largest;
+    }
+    EXPECT_EQ(up.units(), largest.units() * 1000000);
+    EXPECT_EQ(down, -up);
+}
+
+TEST(MoneyRange, EngineSumsPastTheRangeSayImportoTroppoGrande)
+{
+    clb::store::Database db;
+    db.openRaw(QStringLiteral(":memory:"), true);
+    db.exec(QStringLiteral("CREATE TABLE t (importo REAL)"));
+    for (int i = 0; i < 3; ++i)
+        db.exec(QStringLiteral("INSERT INTO t VALUES (4e16)"));
+    try {
+        db.scalar(QStringLiteral("SELECT SUM(CAST(round(round2(importo) * 100) AS INTEGER)) FROM t"));
+        ADD_FAILURE() << "no error";
+    } catch (const clb::store::DbError& e) {
+        EXPECT_EQ(e.message(), "Importo troppo grande");
+    }
+}
