@@ -16,7 +16,7 @@ QList<AccountBalance> RiepilogoConti(store::Database& db)
         "             SUM(CASE WHEN tipo_movimento = 0 THEN CAST(round(round2(importo) * 100) AS INTEGER) END) AS entrate, "
         "             SUM(CASE WHEN tipo_movimento = 1 THEN CAST(round(round2(importo) * 100) AS INTEGER) END) AS uscite "
         "           FROM contalibro GROUP BY ID_conto) m ON m.ID_conto = c.ID "
-        "ORDER BY c.nome, c.ID"));
+        "ORDER BY c.nome COLLATE ITALIAN, c.ID"));
     q.exec();
     QList<AccountBalance> out;
     while (q.next()) {

@@ -376,7 +376,7 @@ std::vector<CategoryFilterRow> GeneraCategoria(store::Database& db)
         " SELECT s.ID, s.descrizione, s.id_principale, m.ID, m.descrizione, 1, s.descrizione"
         " FROM tab_cat_movimenti s INNER JOIN tab_cat_movimenti m ON m.ID = s.id_principale"
         " WHERE m.id_principale = 0 AND s.id_principale <> 0"
-        " ORDER BY 5, 4, 6, 7 COLLATE NOCASE, 1"));
+        " ORDER BY 5 COLLATE ITALIAN, 4, 6, 7 COLLATE ITALIAN, 1"));
     q.exec();
     std::vector<CategoryFilterRow> out;
     while (q.next()) {

@@ -140,7 +140,7 @@ QList<CategoryRow> CaricaCategorie(store::Database& db, int tipo)
     {
         store::Query q(db, QStringLiteral(
             "SELECT ID, descrizione, id_principale FROM tab_cat_movimenti "
-            "WHERE COALESCE(id_principale, 0) <> 0 ORDER BY descrizione, ID"));
+            "WHERE COALESCE(id_principale, 0) <> 0 ORDER BY descrizione COLLATE ITALIAN, ID"));
         q.exec();
         while (q.next())
             subs[q.integer(QStringLiteral("id_principale"))].append(
@@ -149,7 +149,7 @@ QList<CategoryRow> CaricaCategorie(store::Database& db, int tipo)
     QList<CategoryRow> out;
     store::Query q(db, QStringLiteral(
         "SELECT ID, descrizione FROM tab_cat_movimenti "
-        "WHERE (tipo = ? OR tipo = 2) AND COALESCE(id_principale, 0) = 0 ORDER BY descrizione, ID"));
+        "WHERE (tipo = ? OR tipo = 2) AND COALESCE(id_principale, 0) = 0 ORDER BY descrizione COLLATE ITALIAN, ID"));
     q.bind(tipo).exec();
     while (q.next()) {
         const qint64 id = q.integer(QStringLiteral("ID"));

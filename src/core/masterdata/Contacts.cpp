@@ -175,7 +175,7 @@ QList<ContactCategory> Contacts::categories()
 
 QList<ContactCategory> Contacts::categoriesByName()
 {
-    return readCategories(db_, QStringLiteral("SELECT ID, categoria FROM tab_cat_anagrafiche ORDER BY categoria"));
+    return readCategories(db_, QStringLiteral("SELECT ID, categoria FROM tab_cat_anagrafiche ORDER BY categoria COLLATE ITALIAN"));
 }
 
 qint64 Contacts::addCategory(const QString& name)

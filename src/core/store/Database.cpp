@@ -1,4 +1,5 @@
 #include "core/store/Database.h"
+#include <QCollator>
 #include <QFile>
 #include <QFileInfo>
 #include "core/store/Dates.h"
@@ -22,6 +23,27 @@ int nocaseCompare(void*, int n1, const void* s1, int n2, const void* s2)
     const QString a = QString::fromUtf8(static_cast<const char*>(s1), n1);
     const QString b = QString::fromUtf8(static_cast<const char*>(s2), n2);
     return QString::compare(a, b, Qt::CaseInsensitive);
+}
+
+// Names in Italian dictionary order, ignoring case and accents: "Àncora" sorts
+// with the A's, not after "Zeta". Used by ORDER BY on names only; equality
+// keeps NOCASE, where "a" and "à" stay different.
+QString withoutAccents(const QString& s)
+{
+    QString d = s.normalized(QString::NormalizationForm_D);
+    d.removeIf([](QChar c) { return c.category() == QChar::Mark_NonSpacing; });
+    return d;
+}
+
+int italianCompare(void*, int n1, const void* s1, int n2, const void* s2)
+{
+    thread_local const QCollator collator = [] {
+        QCollator c(QLocale(QLocale::Italian, QLocale::Italy));
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return collator.compare(withoutAccents(QString::fromUtf8(static_cast<const char*>(s1), n1)),
+                            withoutAccents(QString::fromUtf8(static_cast<const char*>(s2), n2)));
 }
 
 void round2Func(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -200,6 +222,7 @@ void Database::registerFunctions()
         throw DbError(QStringLiteral("Motore SQLite non disponibile."));
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     sqlite3_create_collation(s, "NOCASE", SQLITE_UTF8, nullptr, nocaseCompare);
+    sqlite3_create_collation(s, "ITALIAN", SQLITE_UTF8, nullptr, italianCompare);
     sqlite3_create_function(s, "round2", 1, flags, nullptr, round2Func, nullptr, nullptr);
     sqlite3_create_function(s, "like", 2, flags, nullptr, likeFunc, nullptr, nullptr);
     sqlite3_create_function(s, "like", 3, flags, nullptr, likeFunc, nullptr, nullptr);

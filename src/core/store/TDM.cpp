@@ -82,7 +82,7 @@ QString TDM::GetDenominazione()
 QStringList TDM::ListaNazioni()
 {
     QStringList out;
-    Query q(db_, QStringLiteral("SELECT nazione FROM tab_nazioni ORDER BY nazione"));
+    Query q(db_, QStringLiteral("SELECT nazione FROM tab_nazioni ORDER BY nazione COLLATE ITALIAN"));
     q.exec();
     while (q.next())
         out << q.value(0).toString();
@@ -186,19 +186,19 @@ QList<LookupRow> TDM::lookup(const QString& sql)
 
 QList<LookupRow> TDM::QConti()
 {
-    return lookup(QStringLiteral("SELECT ID, nome FROM tab_conti ORDER BY nome"));
+    return lookup(QStringLiteral("SELECT ID, nome FROM tab_conti ORDER BY nome COLLATE ITALIAN"));
 }
 
 QList<LookupRow> TDM::QAnagrafiche()
 {
     return lookup(QStringLiteral(
         "SELECT ID, COALESCE(denominazione,'') || ' (' || COALESCE(codice,'') || ')' AS den_cod "
-        "FROM anagrafiche ORDER BY denominazione"));
+        "FROM anagrafiche ORDER BY denominazione COLLATE ITALIAN"));
 }
 
 QList<LookupRow> TDM::QCatMovimenti()
 {
-    return lookup(QStringLiteral("SELECT ID, descrizione FROM tab_cat_movimenti ORDER BY descrizione"));
+    return lookup(QStringLiteral("SELECT ID, descrizione FROM tab_cat_movimenti ORDER BY descrizione COLLATE ITALIAN"));
 }
 
 QString TDM::currency(Money m) const { return m.toCurrency(CurString); }
