@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
-#include "EditorFixture.h"
+#include <QTest>
+#include "ui/kit/EditorFields.h"
 
-using clb::test::typeIn;
-using clb::ui::journal::MoneyField;
+using clb::ui::kit::MoneyField;
 
 // What a typed amount becomes: cents rounded once from the text as typed, and
 // amounts a million of which would not add up are refused (the previous stays).
@@ -22,7 +22,11 @@ TEST(AmountField, RoundsOnceAndRefusesAmountsTooLargeToAddUp)
         {"-1.000.000.000", "-922.337.203,68"},
     };
     for (const Case& c : cases) {
-        typeIn(&f, QString::fromUtf8(c.typed));
+        f.setFocus();
+        f.selectAll();
+        QTest::keyClick(&f, Qt::Key_Backspace);
+        QTest::keyClicks(&f, QString::fromUtf8(c.typed));
+        QTest::keyClick(&f, Qt::Key_Return);
         EXPECT_EQ(f.value().toPlain(2), QString::fromUtf8(c.kept)) << c.typed;
     }
 }
