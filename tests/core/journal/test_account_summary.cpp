@@ -37,7 +37,7 @@ const clb::journal::AccountBalance* find(const QList<clb::journal::AccountBalanc
 QList<clb::journal::AccountBalance> rowByRow(clb::store::Database& db)
 {
     QList<clb::journal::AccountBalance> out;
-    clb::store::Query acc(db, "SELECT ID, nome, round2(saldo_iniziale) AS saldo_iniziale FROM tab_conti ORDER BY nome, ID");
+    clb::store::Query acc(db, "SELECT ID, nome, round2(saldo_iniziale) AS saldo_iniziale FROM tab_conti ORDER BY nome COLLATE ITALIAN, ID");
     acc.exec();
     while (acc.next()) {
         clb::journal::AccountBalance r;

@@ -4,6 +4,7 @@
 
 using namespace clb;
 using namespace clb::journal;
+using clb::store::JournalPeriod;
 using clb::store::Money;
 using clb::test::at;
 using clb::test::JournalArchive;
@@ -39,7 +40,7 @@ TEST(JournalFigures, BalancePastTheRangeIsAnError)
     JournalArchive j;
     for (int i = 0; i < 24; ++i)
         j.movement({1, 0, at(2026, 4, 1 + i), 40000000000000.0});
-    for (Period p : {Period::Tutto, Period::MeseCorrente}) {
+    for (JournalPeriod p : {JournalPeriod::Tutto, JournalPeriod::MeseCorrente}) {
         JournalFilter f;
         f.period = p;
         try {
@@ -52,7 +53,7 @@ TEST(JournalFigures, BalancePastTheRangeIsAnError)
     // Twenty-three of them still add up.
     j.db().exec("DELETE FROM contalibro WHERE ID = (SELECT max(ID) FROM contalibro)");
     JournalFilter f;
-    f.period = Period::Tutto;
+    f.period = JournalPeriod::Tutto;
     f.conto = 1;
     const JournalResult r = CalcolaMov(*j.dm, f);
     EXPECT_EQ(r.closing - r.opening, Money::fromCents(23 * 4000000000000000LL));
