@@ -147,8 +147,8 @@ Text textOf(const StatementReader& r, int c)
 struct Amount {
     bool null = true;
     double value = 0;
-    // The same as the engine's round2: four decimals first, then two.
-    Money rounded() const { return Money::fromDouble(value).rounded2(); }
+    // The same as the engine's round2: two decimals in one step.
+    Money rounded() const { return Money::fromDoubleRounded2(value); }
 };
 
 // Categories read on two levels: every main category by description, each
