@@ -236,7 +236,7 @@ DueResult CalcolaScad(store::Database& db, const store::Clock& clock, const DueF
         row.clcCategoria = cat->combined;
         row.pagato = q.integer(7) != 0;
         // Each amount rounded to two decimals before it is added up.
-        const store::Money m = q.isNull(8) ? store::Money() : store::Money::fromDouble(q.real(8)).rounded2();
+        const store::Money m = q.isNull(8) ? store::Money() : store::Money::fromDoubleRounded2(q.real(8));
         if (row.tipo == 0) {
             row.entrate = m;
             r.totEntrate += m;
