@@ -9,6 +9,7 @@
 #include "ui/shell/UMain.h"
 #include <QDir>
 #include "core/store/AppPaths.h"
+#include "core/store/PrivateFiles.h"
 #include "core/store/TDM.h"
 
 int main(int argc, char** argv)
@@ -35,7 +36,7 @@ int main(int argc, char** argv)
     // A fresh program folder has no "Archivi" yet; without it no archive could
     // be created. A folder named in settings.ini is the user's and is left alone.
     if (dm.settings().archivePath.trimmed().isEmpty())
-        QDir().mkpath(dm.archiveDir());
+        clb::store::makePrivateDir(dm.archiveDir());
     clb::ui::kit::DialogPromptService prompt;
     app.setPromptService(&prompt);
     clb::ui::kit::AppContext ctx{&dm, &prompt};

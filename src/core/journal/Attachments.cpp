@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include "core/store/PrivateFiles.h"
 #include "core/store/TDM.h"
 
 namespace clb::journal {
@@ -17,7 +18,7 @@ QString Attachments::folderFor(const QString& root, qint64 movementId)
 
 bool Attachments::ensureFolder() const
 {
-    return !folder_.isEmpty() && QDir().mkpath(folder_);
+    return !folder_.isEmpty() && store::makePrivateDir(folder_);
 }
 
 QStringList Attachments::files() const

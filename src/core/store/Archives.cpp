@@ -1,14 +1,145 @@
 #include "core/store/Archives.h"
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include "core/store/TDM.h"
+#include <sqlite3.h>
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
+#include "core/store/Database.h"
+#include "core/store/PrivateFiles.h"
 
 namespace clb::store::archives {
 
 namespace {
 const QString kForbidden = QStringLiteral("*/:<>?\\|");
+const QString kSuffix = QStringLiteral(".clb");
+
+QString partOf(const QString& path) { return path + QStringLiteral(".part"); }
+
+void removeFile(const QString& path)
+{
+    QFile::remove(path);
+    QFile::remove(journalOf(path));
 }
+
+// A private copy of the archive made by the engine's online backup, which
+// reads through the engine (rolling back an interrupted save first).
+bool engineCopy(const QString& source, const QString& copy)
+{
+    removeFile(copy);
+    if (!QFileInfo(source).isFile() || !createPrivateFile(copy))
+        return false;
+    bool done = false;
+    try {
+        Database from;
+        from.openRaw(source, false);
+        Database to;
+        to.openRaw(copy, false);
+        if (sqlite3_backup* b = sqlite3_backup_init(to.handle(), "main", from.handle(), "main")) {
+            const int rc = sqlite3_backup_step(b, -1);
+            done = sqlite3_backup_finish(b) == SQLITE_OK && rc == SQLITE_DONE;
+        }
+        if (done)
+            done = to.scalar(QStringLiteral("PRAGMA quick_check")).toString() == QLatin1String("ok");
+    } catch (const DbError&) {
+        done = false;
+    }
+    done = done && !QFileInfo::exists(journalOf(copy)) && makePrivateFile(copy) && syncPath(copy);
+    if (!done)
+        removeFile(copy);
+    return done;
+}
+
+// Puts the finished copy in place in one step. Replacing an archive removes
+// its journal first: left there it would be replayed into the new file.
+bool place(const QString& copy, const QString& destination, bool replace)
+{
+    bool ok = false;
+    if (replace) {
+        if (QFileInfo::exists(destination))
+            settle(destination);
+        QFile::remove(journalOf(destination));
+        ok = !QFileInfo::exists(journalOf(destination))
+             && std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(destination).constData()) == 0;
+    } else {
+        // link fails when the destination exists: never replaces, with no race;
+        // where the file system has no links, a rename that refuses to replace
+        ok = ::link(QFile::encodeName(copy).constData(), QFile::encodeName(destination).constData()) == 0;
+        if (!ok && errno != EEXIST)
+            ok = QFile::rename(copy, destination);
+        QFile::remove(copy);
+    }
+    if (!ok)
+        QFile::remove(copy);
+    syncPath(QFileInfo(destination).absolutePath());
+    return ok;
+}
+
+QString cbOf(const QString& folder) { return folder + QStringLiteral("/cb"); }
+QString stagedCb(const QString& folder) { return folder + QStringLiteral("/cb.nuovo"); }
+
+// Copies the attachments (fromCb, or nothing when it is empty) beside the
+// destination's own, to be swapped in once the archive file is in place.
+bool stageAttachments(const QString& fromCb, const QString& toFolder)
+{
+    const QString staged = stagedCb(toFolder);
+    QDir(staged).removeRecursively();
+    if (!makePrivateDir(toFolder))
+        return false;
+    const bool ok = fromCb.isEmpty() ? makePrivateDir(staged) : copyTreePrivate(fromCb, staged);
+    if (!ok)
+        QDir(staged).removeRecursively();
+    return ok;
+}
+
+bool swapAttachments(const QString& toFolder)
+{
+    const QString cb = cbOf(toFolder);
+    const QString old = toFolder + QStringLiteral("/cb.vecchio");
+    QDir(old).removeRecursively();
+    if (QFileInfo::exists(cb) && !QDir().rename(cb, old))
+        return false;
+    if (!QDir().rename(stagedCb(toFolder), cb)) {
+        QDir().rename(old, cb);
+        return false;
+    }
+    QDir(old).removeRecursively();
+    return true;
+}
+
+enum class Attach { None, IfAny, Always };
+
+// The copy of an archive with its attachments: archive file and attachments
+// are both made ready first, then put in place.
+bool transfer(const QString& source, const QString& destination, bool replace, Attach attach)
+{
+    if (!replace && QFileInfo::exists(destination))
+        return false;
+    const QString fromFolder = attachmentsFolder(source);
+    const QString toFolder = attachmentsFolder(destination);
+    const QString fromCb = fromFolder.isEmpty() ? QString() : cbOf(fromFolder);
+    const bool hasCb = !fromCb.isEmpty() && QFileInfo(fromCb).isDir();
+    const bool carry = attach == Attach::Always || (attach == Attach::IfAny && hasCb);
+    if (carry && toFolder.isEmpty())
+        return false;
+    const QString copy = partOf(destination);
+    if (!engineCopy(source, copy))
+        return false;
+    if (carry && !stageAttachments(hasCb ? fromCb : QString(), toFolder)) {
+        removeFile(copy);
+        return false;
+    }
+    if (!place(copy, destination, replace)) {
+        if (carry)
+            QDir(stagedCb(toFolder)).removeRecursively();
+        return false;
+    }
+    return !carry || swapAttachments(toFolder);
+}
+
+} // namespace
 
 QStringList list(const QString& archiveDir)
 {
@@ -71,24 +202,109 @@ QString backupName(const QString& fileName, const QDate& today)
     return name;
 }
 
+QString journalOf(const QString& archivePath) { return archivePath + QStringLiteral("-journal"); }
+
+bool isArchiveFileName(const QString& fileName)
+{
+    if (!fileName.endsWith(kSuffix))
+        return false;
+    return checkName(fileName.left(fileName.size() - kSuffix.size())) == NameProblem::None;
+}
+
+QString attachmentsFolder(const QString& archivePath)
+{
+    const QFileInfo fi(archivePath);
+    if (!isArchiveFileName(fi.fileName()))
+        return {};
+    const QString name = fi.fileName().left(fi.fileName().size() - kSuffix.size());
+    return fi.absolutePath() + QLatin1Char('/') + name;
+}
+
+bool settle(const QString& path)
+{
+    const QString journal = journalOf(path);
+    if (!QFileInfo::exists(journal))
+        return true;
+    if (!QFileInfo(path).isFile())
+        return false;   // a journal without its archive: the caller decides
+    try {
+        Database db;
+        db.openRaw(path, false);
+        // taking the write lock makes the engine roll back a hot journal and
+        // proves no other program is in the middle of a save
+        db.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        db.exec(QStringLiteral("COMMIT"));
+        db.close();
+    } catch (const DbError&) {
+        return false;
+    }
+    QFile::remove(journal);
+    return !QFileInfo::exists(journal);
+}
+
 bool rename(const QString& oldPath, const QString& newPath)
 {
-    if (QFileInfo::exists(newPath) || !QFile::rename(oldPath, newPath))
+    if (QFileInfo::exists(newPath) || !QFileInfo(oldPath).isFile())
         return false;
-    // the attachments folder is named as the file without its last extension
-    const QFileInfo from(oldPath), to(newPath);
-    const QString oldFolder = from.absolutePath() + QLatin1Char('/') + TDM::ExtractFileNameEX(oldPath);
-    const QString newFolder = to.absolutePath() + QLatin1Char('/') + TDM::ExtractFileNameEX(newPath);
-    if (QFileInfo(oldFolder).isDir() && !QFileInfo::exists(newFolder))
-        QDir().rename(oldFolder, newFolder);
+    if (!settle(oldPath))
+        return false;
+    // a journal without its archive would be replayed into the renamed one
+    QFile::remove(journalOf(newPath));
+    const QString oldFolder = attachmentsFolder(oldPath);
+    const QString newFolder = attachmentsFolder(newPath);
+    const bool carry = !oldFolder.isEmpty() && QFileInfo(oldFolder).isDir();
+    if (carry && (newFolder.isEmpty() || QFileInfo::exists(newFolder)))
+        return false;
+    if (!QFile::rename(oldPath, newPath))
+        return false;
+    if (carry && !QDir().rename(oldFolder, newFolder)) {
+        QFile::rename(newPath, oldPath);
+        return false;
+    }
+    syncPath(QFileInfo(newPath).absolutePath());
     return true;
 }
 
 bool duplicate(const QString& path, const QString& newPath)
 {
-    if (QFileInfo::exists(newPath))
+    return transfer(path, newPath, false, Attach::IfAny);
+}
+
+bool backup(const QString& path, const QString& target)
+{
+    if (QFileInfo(path).canonicalFilePath() == QFileInfo(target).canonicalFilePath())
         return false;
-    return QFile::copy(path, newPath);
+    return makePrivateDir(QFileInfo(target).absolutePath()) && transfer(path, target, true, Attach::Always);
+}
+
+bool restore(const QString& backupPath, const QString& destination)
+{
+    if (!isArchiveFileName(QFileInfo(destination).fileName()))
+        return false;
+    if (QFileInfo(backupPath).canonicalFilePath() == QFileInfo(destination).canonicalFilePath())
+        return settle(destination);
+    return transfer(backupPath, destination, true, Attach::IfAny);
+}
+
+bool remove(const QString& path)
+{
+    settle(path);
+    if (!QFile::remove(path))
+        return false;
+    QFile::remove(journalOf(path));
+    const QString folder = attachmentsFolder(path);
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        QDir(folder).removeRecursively();
+    return true;
+}
+
+bool hasAttachments(const QString& path)
+{
+    const QString folder = attachmentsFolder(path);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return false;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    return it.hasNext();
 }
 
 } // namespace clb::store::archives

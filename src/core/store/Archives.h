@@ -26,10 +26,43 @@ QString pathFor(const QString& archiveDir, const QString& name);
 // The proposed backup name: "Casa.clb" on 5/3/2026 gives "Casa_5-3-2026".
 QString backupName(const QString& fileName, const QDate& today);
 
-// Moves the archive file to newPath; on success also renames its attachments
-// folder (same folder, file name without extension), ignoring a failure there.
+// The attachments folder of an archive: the archive's folder + the file name
+// without ".clb" (Casa.clb -> Casa). Empty when the file name cannot give a
+// folder of its own inside the archive folder: it must be "<name>.clb" with a
+// name checkName accepts.
+QString attachmentsFolder(const QString& archivePath);
+// Whether a file name ("Casa.clb") is one an archive may have.
+bool isArchiveFileName(const QString& fileName);
+// The rollback journal the engine keeps beside the archive during a save.
+QString journalOf(const QString& archivePath);
+
+// Opens the archive through the engine when a journal lies beside it, so a
+// save interrupted by a crash is rolled back into the file; a journal left
+// over afterwards is stale and removed. True when the archive file can be
+// handled as a plain file.
+bool settle(const QString& path);
+
+// Every action below settles the archive first and never copies the bytes of
+// a file that may hold an unfinished save: copies go through the engine into a
+// private temporary file that then takes its place in one rename, so a failure
+// leaves the destination as it was.
+
+// Moves the archive to newPath (never replacing a file) with its attachments
+// folder; refused when that folder would collide with an existing one.
 bool rename(const QString& oldPath, const QString& newPath);
-// Copies the archive file to newPath, never replacing an existing file.
+// Copies the archive and its attachments to newPath, never replacing a file.
 bool duplicate(const QString& path, const QString& newPath);
+// Copies the archive to target (replacing it) and its attachments into the
+// folder beside target named as target without ".clb" (always made, empty
+// when there are none, so a restore tells it from an older plain backup).
+bool backup(const QString& path, const QString& target);
+// Puts a backup in place as destination (replacing it, its stale journal
+// first). A backup with its attachments folder replaces the archive's
+// attachments; an older plain backup leaves them as they are.
+bool restore(const QString& backupPath, const QString& destination);
+// Deletes the archive, its journal and its attachments folder.
+bool remove(const QString& path);
+// Whether the archive has an attachments folder with anything in it.
+bool hasAttachments(const QString& path);
 
 } // namespace clb::store::archives

@@ -1,5 +1,6 @@
 #include "core/store/Database.h"
 #include <QCollator>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include "core/store/Dates.h"
@@ -128,6 +129,29 @@ void isNumericFunc(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 } // namespace
 
+QString engineErrorSentence(int resultCode)
+{
+    switch (resultCode & 0xff) {
+    case SQLITE_FULL:
+        return QStringLiteral("Il disco è pieno: le modifiche non sono state salvate.");
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return QStringLiteral("L'archivio è in sola lettura: le modifiche non sono state salvate.");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("L'archivio è in uso da un altro programma: riprovare tra poco.");
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return QStringLiteral("L'archivio è danneggiato.");
+    case SQLITE_IOERR:
+        return QStringLiteral("Errore di lettura o scrittura sul disco: l'operazione non è stata completata.");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("Impossibile accedere al file dell'archivio o alla sua cartella.");
+    default:
+        return {};
+    }
+}
+
 Database::Database()
     : connName_(QStringLiteral("clb-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
@@ -154,7 +178,7 @@ void Database::openRaw(const QString& path, bool create)
     db_.setConnectOptions(create ? QString() : QStringLiteral("QSQLITE_OPEN_READWRITE_NO_CREATE"));
     // Qt has no "open existing read-write only" option; the caller checks existence.
     if (!db_.open())
-        throw DbError(db_.lastError().text());
+        fail(db_.lastError(), QString());
     path_ = path;
     registerFunctions();
     exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
@@ -176,6 +200,12 @@ void Database::open(const QString& path)
         refuse(QStringLiteral("non è un file."));
     if (!fi.isWritable() || !(fi.permissions() & QFileDevice::WriteOwner))
         refuse(QStringLiteral("il file è di sola lettura."));
+    // Every save writes its rollback journal beside the archive: a folder that
+    // cannot be written would only show at the first save.
+    const QFileInfo folder(fi.absolutePath());
+    if (!folder.isWritable() || !(folder.permissions() & QFileDevice::WriteOwner))
+        refuse(QStringLiteral("la cartella \"%1\" è di sola lettura, le modifiche non potrebbero essere salvate.")
+                   .arg(QDir::toNativeSeparators(fi.absolutePath())));
     if (fi.size() == 0)
         refuse(QStringLiteral("il file è vuoto."));
     {
@@ -186,9 +216,15 @@ void Database::open(const QString& path)
         if (head != QByteArray("SQLite format 3\0", 16))
             refuse(QStringLiteral("il file non è un archivio di Contalibro."));
     }
+    // A journal left beside the archive means a save was interrupted: the
+    // engine rolls it back on the first read, and only a full check compares
+    // the indexes with their tables.
+    const QFileInfo journal(path + QStringLiteral("-journal"));
+    const bool interrupted = journal.exists() && journal.size() > 0;
     try {
         openRaw(path, false);
-        const QVariant ok = scalar(QStringLiteral("PRAGMA quick_check"));
+        const QVariant ok = scalar(interrupted ? QStringLiteral("PRAGMA integrity_check")
+                                               : QStringLiteral("PRAGMA quick_check"));
         if (ok.toString() != QLatin1String("ok"))
             refuse(QStringLiteral("l'archivio è danneggiato."));
         // Reading the schema makes a truncated file fail here, not later.
@@ -196,7 +232,8 @@ void Database::open(const QString& path)
     } catch (const DbError& e) {
         if (e.message().startsWith(QLatin1String("Impossibile aprire")))
             throw;
-        refuse(QStringLiteral("l'archivio è danneggiato o non leggibile (%1).").arg(e.message()));
+        refuse(QStringLiteral("l'archivio è danneggiato o non leggibile (%1).")
+                   .arg(e.detail().isEmpty() ? e.message() : e.detail()));
     }
 }
 
@@ -212,12 +249,19 @@ void Database::close()
     path_.clear();
 }
 
-void Database::registerFunctions()
+sqlite3* Database::handle() const
 {
+    if (!isOpen())
+        return nullptr;
     const QVariant h = db_.driver()->handle();
     if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-        throw DbError(QStringLiteral("Motore SQLite non disponibile."));
-    sqlite3* s = *static_cast<sqlite3* const*>(h.data());
+        return nullptr;
+    return *static_cast<sqlite3* const*>(h.data());
+}
+
+void Database::registerFunctions()
+{
+    sqlite3* s = handle();
     if (!s)
         throw DbError(QStringLiteral("Motore SQLite non disponibile."));
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
@@ -231,12 +275,17 @@ void Database::registerFunctions()
 
 void Database::fail(const QSqlError& e, const QString& sql) const
 {
-    QString msg = e.databaseText().isEmpty() ? e.text() : e.databaseText();
     Q_UNUSED(sql);
+    QString engineText = e.databaseText().isEmpty() ? e.text() : e.databaseText();
     // SUM over whole cents past 64 bits: the same words as any figure out of range.
-    if (msg == QLatin1String("integer overflow"))
-        msg = QString::fromUtf8(AmountTooLarge().what());
-    throw DbError(msg);
+    if (engineText == QLatin1String("integer overflow"))
+        throw DbError(QString::fromUtf8(AmountTooLarge().what()));
+    bool numeric = false;
+    const int code = e.nativeErrorCode().toInt(&numeric);
+    const QString sentence = numeric ? engineErrorSentence(code) : QString();
+    if (sentence.isEmpty())
+        throw DbError(engineText);
+    throw DbError(sentence, engineText);
 }
 
 int Database::exec(const QString& sql, const QVariantList& params)

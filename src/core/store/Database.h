@@ -9,18 +9,33 @@
 #include <stdexcept>
 #include "core/store/Money.h"
 
+struct sqlite3;
+
 namespace clb::store {
 
 // An engine error (or a refusal while opening an archive) carrying the message
-// the user will see.
+// the user will see. For the common engine failures the message is an Italian
+// sentence followed by the engine's own text, which detail() keeps alone.
 class DbError : public std::runtime_error {
 public:
     explicit DbError(const QString& message)
         : std::runtime_error(message.toStdString()), message_(message) {}
+    DbError(const QString& sentence, const QString& detail)
+        : DbError(detail.isEmpty() ? sentence : sentence + QStringLiteral("\n\nDettaglio: ") + detail)
+    {
+        detail_ = detail;
+    }
     const QString& message() const { return message_; }
+    const QString& detail() const { return detail_; }
 private:
     QString message_;
+    QString detail_;
 };
+
+// The Italian sentence for an engine result code (disk full, read-only,
+// busy/locked, damaged, I/O, cannot open); empty for the others, whose engine
+// text is shown as it is.
+QString engineErrorSentence(int resultCode);
 
 // One connection to one archive file. Text comparisons with '=' on columns
 // declared NOCASE and every LIKE ignore letter case for all of Unicode;
@@ -33,7 +48,10 @@ public:
     Database& operator=(const Database&) = delete;
 
     // Opens an existing archive file; throws DbError naming the file when it
-    // is missing, not a database, damaged or cannot be written.
+    // is missing, not a database, damaged or cannot be written (the file, or
+    // the folder the rollback journal needs). An archive whose last save was
+    // interrupted is rolled back by the engine and then checked in full,
+    // indexes against tables.
     void open(const QString& path);
     // Creates or opens a file without the archive checks (template tool, tests).
     void openRaw(const QString& path, bool create);
@@ -41,6 +59,8 @@ public:
     bool isOpen() const;
     QString path() const { return path_; }
     QSqlDatabase& qt() { return db_; }
+    // The engine's own handle (backups, custom functions); null when closed.
+    sqlite3* handle() const;
 
     // Runs a statement with positional (?) or named (:x) values; returns rows affected.
     int exec(const QString& sql, const QVariantList& params = {});

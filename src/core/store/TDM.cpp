@@ -1,5 +1,7 @@
 #include "core/store/TDM.h"
+#include "core/store/Archives.h"
 #include "core/store/Cipher.h"
+#include "core/store/PrivateFiles.h"
 #include "core/store/Dates.h"
 #include "core/store/Upgrade.h"
 #include <QDir>
@@ -26,18 +28,46 @@ QString TDM::archiveDir() const { return paths_.archiveDir(settings_.archivePath
 void TDM::ConnectionDB(const QString& path, const QString& enginePassword)
 {
     Q_UNUSED(enginePassword); // archives carry no engine password
+    connect(path);
+    finishOpening();
+}
+
+TDM::ArchiveCheck TDM::connect(const QString& path)
+{
     db_.close();
     DbFileName.clear();
-    const QFileInfo fi(path);
     db_.open(path);
+    DbFileName = QFileInfo(path).fileName();
+    ArchiveCheck check;
     try {
-        DbFileName = fi.fileName();
+        // a missing version table is told by the upgrade
+        check.version = db_.scalar(QStringLiteral("SELECT versione_db FROM \"database\"")).toString();
+    } catch (const DbError&) {
+    }
+    long long version = 0, last = 0;
+    versionNumber(QString::fromLatin1(kLastDbVersion), &last);
+    check.newer = versionNumber(check.version, &version) && version > last;
+    // the password column comes with version 1.0.6
+    const bool hasColumn = db_.scalar(QStringLiteral(
+        "SELECT count(*) FROM pragma_table_info('impostazioni') WHERE name = 'password'")).toLongLong() > 0;
+    check.protectedArchive = hasColumn && hasPassword();
+    return check;
+}
+
+void TDM::finishOpening()
+{
+    const QString path = db_.path();
+    try {
         if (GestioneAllegati) {
-            const QString folder = fi.absolutePath() + QLatin1Char('/') + ExtractFileNameEX(path);
-            if (!QDir().mkpath(folder))
+            const QString folder = archives::attachmentsFolder(path);
+            if (folder.isEmpty())
+                throw DbError(QStringLiteral("Impossibile aprire l'archivio \"%1\": il suo nome non può dare una cartella "
+                                             "degli allegati propria. Rinominarlo con \"Modifica\" e riaprirlo.")
+                                  .arg(DbFileName));
+            if (!makePrivateDir(folder))
                 throw DbError(QStringLiteral("Impossibile creare la cartella degli allegati \"%1\".").arg(folder));
             DBSourceAllegati = folder + QStringLiteral("/cb");
-            QDir().mkpath(DBSourceAllegati);
+            makePrivateDir(DBSourceAllegati);
         }
         UpdateDB();
     } catch (...) {
@@ -126,8 +156,10 @@ bool TDM::CopiaFile(const QString& source, const QString& destination)
     // Copy beside the destination first so a failure never loses the old file.
     const QString tmp = destination + QStringLiteral(".part");
     QFile::remove(tmp);
-    if (!QFile::copy(source, tmp))
+    if (!QFile::copy(source, tmp) || !makePrivateFile(tmp)) {
+        QFile::remove(tmp);
         return false;
+    }
     if (QFileInfo::exists(destination) && !QFile::remove(destination)) {
         QFile::remove(tmp);
         return false;
@@ -216,9 +248,17 @@ void TDM::writeTemplate(const QString& path)
     const QByteArray bytes = templateBytes();
     if (bytes.isEmpty())
         throw DbError(QStringLiteral("Modello di archivio non disponibile."));
+    // a journal without its archive would be replayed into the new file
+    if (!QFileInfo::exists(path))
+        QFile::remove(archives::journalOf(path));
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner))
         throw DbError(QStringLiteral("Impossibile creare l'archivio \"%1\": %2").arg(QFileInfo(path).fileName(), f.errorString()));
+    if (!makePrivateFile(path)) {
+        f.close();
+        QFile::remove(path);
+        throw DbError(QStringLiteral("Impossibile creare l'archivio \"%1\".").arg(QFileInfo(path).fileName()));
+    }
     if (f.write(bytes) != bytes.size() || !f.flush()) {
         f.close();
         QFile::remove(path);

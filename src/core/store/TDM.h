@@ -51,6 +51,19 @@ public:
     // Opens an archive: attachments folders, upgrade, settings row. Throws
     // DbError with an Italian message naming the file; on failure nothing stays open.
     void ConnectionDB(const QString& path, const QString& enginePassword = QString());
+
+    // ConnectionDB in two steps, for the questions asked in between.
+    struct ArchiveCheck {
+        QString version;          // versione_db as stored
+        bool newer = false;       // written by a newer program
+        bool protectedArchive = false;
+    };
+    // Opens the archive without writing anything of it (a save interrupted
+    // by a crash is still rolled back) and tells what to ask before going on.
+    ArchiveCheck connect(const QString& path);
+    // Makes the attachments folders and upgrades an older archive; closes
+    // the archive when it fails.
+    void finishOpening();
     void closeArchive();
     void UpdateDB();
 

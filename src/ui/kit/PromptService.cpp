@@ -53,13 +53,17 @@ PromptAnswer DialogPromptService::ask(QWidget* parent, const QString& caption, c
         yes = box.addButton(QStringLiteral("Sì"), QMessageBox::YesRole);
         no = box.addButton(QStringLiteral("No"), QMessageBox::NoRole);
         break;
+    case PromptButtons::YesNoDefaultNo:
+        yes = box.addButton(QStringLiteral("Sì"), QMessageBox::YesRole);
+        no = box.addButton(QStringLiteral("No"), QMessageBox::NoRole);
+        break;
     case PromptButtons::YesNoCancel:
         yes = box.addButton(QStringLiteral("Sì"), QMessageBox::YesRole);
         no = box.addButton(QStringLiteral("No"), QMessageBox::NoRole);
         cancel = box.addButton(QStringLiteral("Annulla"), QMessageBox::RejectRole);
         break;
     }
-    box.setDefaultButton(ok ? ok : yes);
+    box.setDefaultButton(ok ? ok : buttons == PromptButtons::YesNoDefaultNo ? no : yes);
     if (cancel)
         box.setEscapeButton(cancel);
     else if (no)
@@ -70,7 +74,7 @@ PromptAnswer DialogPromptService::ask(QWidget* parent, const QString& caption, c
     if (c == yes && yes) return PromptAnswer::Yes;
     if (c == no && no) return PromptAnswer::No;
     if (buttons == PromptButtons::Ok) return PromptAnswer::Ok;
-    if (buttons == PromptButtons::YesNo) return PromptAnswer::No;
+    if (buttons == PromptButtons::YesNo || buttons == PromptButtons::YesNoDefaultNo) return PromptAnswer::No;
     return PromptAnswer::Cancel;
 }
 

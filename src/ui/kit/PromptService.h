@@ -7,7 +7,9 @@ class QWidget;
 namespace clb::ui::kit {
 
 enum class PromptIcon { Information, Warning, Question, Critical };
-enum class PromptButtons { Ok, YesNo, YesNoCancel, OkCancel };
+// YesNoDefaultNo: Yes and No with No as the default, for a question whose
+// careless Enter must not do the risky thing.
+enum class PromptButtons { Ok, YesNo, YesNoCancel, OkCancel, YesNoDefaultNo };
 enum class PromptAnswer { Ok, Yes, No, Cancel };
 
 // Every message box and file dialog of the program goes through this service,

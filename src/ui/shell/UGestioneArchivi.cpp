@@ -17,12 +17,15 @@
 #include "ui/shell/UMain.h"
 #include "ui/shell/UPassword.h"
 #include "core/store/Archives.h"
+#include "core/store/PrivateFiles.h"
 #include "core/store/TDM.h"
 
 namespace clb::ui::shell {
 
 namespace {
 const QString kFilter = QStringLiteral("Contalibro (*.clb)");
+const QString kBadFileName = QStringLiteral("Il nome del file non è valido: non può contenere i caratteri * / : < > ? \\ | "
+                                            "né essere composto da soli punti.");
 }
 
 TFGestioneArchivi::TFGestioneArchivi(kit::AppContext& ctx, ShellState& state, QWidget* parent)
@@ -165,9 +168,12 @@ void TFGestioneArchivi::BEliminaClick()
     if (path.isEmpty())
         return;
     const QString file = QFileInfo(path).fileName();
-    if (!ctx_.prompt->confirm(this, QStringLiteral("Sicuro di eliminare definitivamente l'archivio: %1?").arg(file)))
+    QString question = QStringLiteral("Sicuro di eliminare definitivamente l'archivio: %1?").arg(file);
+    if (store::archives::hasAttachments(path))
+        question += QStringLiteral("\nSaranno eliminati anche i suoi allegati.");
+    if (!ctx_.prompt->confirm(this, question))
         return;
-    if (QFile::remove(path)) {
+    if (store::archives::remove(path)) {
         ctx_.prompt->info(this, QStringLiteral("Archivio eliminato."));
         Listing();
     } else {
@@ -181,16 +187,21 @@ void TFGestioneArchivi::BBackupClick()
     if (path.isEmpty())
         return;
     const QString backupDir = ctx_.dm->paths().backupDir();
-    QDir().mkpath(backupDir);
+    store::makePrivateDir(backupDir);
     const QString proposed = backupDir + QLatin1Char('/')
                              + store::archives::backupName(QFileInfo(path).fileName(), ctx_.dm->clock().today());
     QString target = ctx_.prompt->saveFileName(this, QStringLiteral("Selezionare la cartella dove salvare il backup"),
                                                proposed, kFilter, QStringLiteral("clb"));
     if (target.isEmpty())
         return;
-    if (QFileInfo(target).suffix().isEmpty())
+    if (!target.endsWith(QStringLiteral(".clb")))
         target += QStringLiteral(".clb");
-    if (store::TDM::CopiaFile(path, target))
+    // the attachments go in a folder named as the backup, so the name must give one
+    if (!store::archives::isArchiveFileName(QFileInfo(target).fileName())) {
+        ctx_.prompt->info(this, QStringLiteral("Non è stato possibile esportare l'archivio!\n%1").arg(kBadFileName));
+        return;
+    }
+    if (store::archives::backup(path, target))
         ctx_.prompt->info(this, QStringLiteral("Esportazione eseguita!"));
     else
         ctx_.prompt->info(this, QStringLiteral("Non è stato possibile esportare l'archivio!"));
@@ -206,15 +217,27 @@ void TFGestioneArchivi::BRecuperaClick()
     }
     const QString file = QFileInfo(source).fileName();
     const QString dest = QDir(dir_).filePath(file);
+    auto failed = [this](const QString& why) {
+        ctx_.prompt->ask(this, QStringLiteral("Attenzione!"),
+                         why.isEmpty() ? QStringLiteral("Impossibile ripristinare l'archivio!")
+                                       : QStringLiteral("Impossibile ripristinare l'archivio!\n%1").arg(why),
+                         kit::PromptIcon::Warning, kit::PromptButtons::Ok);
+        Listing();
+    };
+    // the backup becomes an archive of its own name: the same names as a new archive
+    if (!store::archives::isArchiveFileName(file)) {
+        failed(kBadFileName);
+        return;
+    }
     if (QFileInfo::exists(dest)
         && !ctx_.prompt->confirm(this, QStringLiteral("Attenzione sovrascrivere l'archivio %1 ?").arg(file)))
         return;
-    if (QFileInfo(dir_).isDir() && store::TDM::CopiaFile(source, dest))
+    if (QFileInfo(dir_).isDir() && store::archives::restore(source, dest)) {
         ctx_.prompt->info(this, QStringLiteral("Ripristino eseguito correttamente!"));
-    else
-        ctx_.prompt->ask(this, QStringLiteral("Attenzione!"), QStringLiteral("Impossibile ripristinare l'archivio!"),
-                         kit::PromptIcon::Warning, kit::PromptButtons::Ok);
-    Listing();
+        Listing();
+    } else {
+        failed(QString());
+    }
 }
 
 void TFGestioneArchivi::OpenArchive()
@@ -224,14 +247,20 @@ void TFGestioneArchivi::OpenArchive()
         return;
     state_.StartDb = true;
     // an archive that cannot be opened is told by name; the manager stays as it was
-    if (!kit::guarded(ctx_.prompt, this, [&] { ctx_.dm->ConnectionDB(path); }))
+    store::TDM::ArchiveCheck check;
+    if (!kit::guarded(ctx_.prompt, this, [&] { check = ctx_.dm->connect(path); }))
         return;
-    bool protectedArchive = false;
-    if (!kit::guarded(ctx_.prompt, this, [&] { protectedArchive = ctx_.dm->hasPassword(); })) {
+    // nothing is written before these answers: a newer archive is never
+    // upgraded, a protected one only once its password is right
+    if (check.newer
+        && ctx_.prompt->ask(this, QStringLiteral("Attenzione!"),
+                            QStringLiteral("L'archivio %1 è stato creato con una versione più recente di Contalibro (%2). "
+                                           "Aprirlo comunque?").arg(QFileInfo(path).fileName(), check.version),
+                            kit::PromptIcon::Question, kit::PromptButtons::YesNoDefaultNo) != kit::PromptAnswer::Yes) {
         ctx_.dm->closeArchive();
         return;
     }
-    if (protectedArchive) {
+    if (check.protectedArchive) {
         TFPassword prompt(ctx_, this);
         if (prompt.exec() != TFPassword::kAccepted) {
             // nothing of a protected archive stays reachable without its password
@@ -239,6 +268,8 @@ void TFGestioneArchivi::OpenArchive()
             return;
         }
     }
+    if (!kit::guarded(ctx_.prompt, this, [&] { ctx_.dm->finishOpening(); }))
+        return;
     state_.firstOpening = false;
     accept();
 }

@@ -317,3 +317,169 @@ TEST(ArchiveManager, ClosingAtFirstOpeningClearsTheChoice)
     EXPECT_FALSE(f.state.StartDb);
     EXPECT_EQ(m.result(), int(QDialog::Rejected));
 }
+
+namespace {
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void putFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QString versionOf(const QString& path)
+{
+    clb::store::Database raw;
+    raw.openRaw(path, false);
+    return raw.scalar(QStringLiteral("SELECT versione_db FROM \"database\"")).toString();
+}
+
+} // namespace
+
+// The attachments travel with the archive: backup, delete, restore, duplicate.
+TEST(ArchiveManager, BackupAndRestoreCarryTheAttachments)
+{
+    ManagerFixture f("[Setting]\ngest_allegati=1\n");
+    f.home.newArchive(QStringLiteral("Casa"));
+    const QString receipt = f.home.archiveDir() + QStringLiteral("/Casa/cb/3/ricevuta.pdf");
+    putFile(receipt, "scontrino");
+    clb::ui::shell::TFGestioneArchivi m(f.ctx, f.state);
+    f.select(m, QStringLiteral("Casa"));
+    f.prompt.files = {f.home.path() + QStringLiteral("/Backup/Casa_25-12-2026.clb")};
+    click(&m, "BBackup");
+    EXPECT_EQ(f.prompt.lastText(), QStringLiteral("Esportazione eseguita!"));
+
+    f.prompt.clear();
+    f.select(m, QStringLiteral("Casa"));
+    f.prompt.answers = {ui::kit::PromptAnswer::Yes};
+    click(&m, "BElimina");
+    EXPECT_EQ(f.prompt.asked.first().text, QStringLiteral("Sicuro di eliminare definitivamente l'archivio: Casa.clb?\n"
+                                                          "Saranno eliminati anche i suoi allegati."));
+    EXPECT_FALSE(QFileInfo::exists(f.home.archiveDir() + QStringLiteral("/Casa")));
+
+    f.prompt.clear();
+    f.prompt.files = {f.home.path() + QStringLiteral("/Backup/Casa_25-12-2026.clb")};
+    click(&m, "BRecupera");
+    EXPECT_EQ(f.prompt.lastText(), QStringLiteral("Ripristino eseguito correttamente!"));
+    EXPECT_EQ(bytesOf(f.home.archiveDir() + QStringLiteral("/Casa_25-12-2026/cb/3/ricevuta.pdf")), "scontrino");
+
+    f.select(m, QStringLiteral("Casa_25-12-2026"));
+    nameDialog(QStringLiteral("Copia"));
+    click(&m, "BDuplica");
+    EXPECT_EQ(bytesOf(f.home.archiveDir() + QStringLiteral("/Copia/cb/3/ricevuta.pdf")), "scontrino");
+
+    // the opened copy finds its receipt where the movement looks for it
+    f.select(m, QStringLiteral("Copia"));
+    m.OpenArchive();
+    ASSERT_TRUE(f.dm->isOpen());
+    EXPECT_EQ(bytesOf(f.dm->DBSourceAllegati + QStringLiteral("/3/ricevuta.pdf")), "scontrino");
+}
+
+// A plain backup made before the attachments travelled leaves the archive's
+// own attachments in place; a backup name that cannot be an archive is refused.
+TEST(ArchiveManager, OlderPlainBackupsAndBadNames)
+{
+    ManagerFixture f;
+    f.home.newArchive(QStringLiteral("Casa"));
+    putFile(f.home.archiveDir() + QStringLiteral("/Casa/cb/1/a.txt"), "resta");
+    const QString plain = f.home.path() + QStringLiteral("/vecchi/Casa.clb");
+    QDir().mkpath(f.home.path() + QStringLiteral("/vecchi"));
+    clb::store::TDM::writeTemplate(plain);
+    clb::ui::shell::TFGestioneArchivi m(f.ctx, f.state);
+    f.prompt.files = {plain};
+    f.prompt.answers = {ui::kit::PromptAnswer::Yes};
+    click(&m, "BRecupera");
+    EXPECT_EQ(f.prompt.lastText(), QStringLiteral("Ripristino eseguito correttamente!"));
+    EXPECT_EQ(bytesOf(f.home.archiveDir() + QStringLiteral("/Casa/cb/1/a.txt")), "resta");
+
+    for (const QString& bad : {QStringLiteral("a:b.clb"), QStringLiteral("...clb")}) {
+        f.prompt.clear();
+        const QString source = f.home.path() + QStringLiteral("/vecchi/") + bad;
+        clb::store::TDM::writeTemplate(source);
+        f.prompt.files = {source};
+        click(&m, "BRecupera");
+        ASSERT_EQ(f.prompt.asked.size(), 1) << bad.toStdString();
+        EXPECT_TRUE(f.prompt.lastText().startsWith(QStringLiteral("Impossibile ripristinare l'archivio!\nIl nome del file non è valido")))
+            << f.prompt.lastText().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(f.home.archiveDir() + QLatin1Char('/') + bad));
+    }
+    EXPECT_EQ(f.listed(m), QStringList{QStringLiteral("Casa")});
+}
+
+// An archive from a newer program is opened only after Yes (No is the
+// default) and is never upgraded; a protected older archive is not written
+// until its password is right.
+TEST(ArchiveManager, QuestionsBeforeAnythingIsWritten)
+{
+    ManagerFixture f("[Setting]\ngest_allegati=1\n");
+    const QString newer = f.home.newArchive(QStringLiteral("Futuro"));
+    {
+        clb::store::Database raw;
+        raw.openRaw(newer, false);
+        raw.exec(QStringLiteral("UPDATE \"database\" SET versione_db = '9.9.9'"));
+    }
+    const QString older = f.home.newArchive(QStringLiteral("Protetto"));
+    f.protect(QStringLiteral("Protetto"), QStringLiteral("giusta"));
+    {
+        clb::store::Database raw;
+        raw.openRaw(older, false);
+        raw.exec(QStringLiteral("UPDATE \"database\" SET versione_db = '1.0.6'"));
+    }
+    QDir(f.home.archiveDir() + QStringLiteral("/Protetto")).removeRecursively();   // made by protect()
+    const QByteArray newerBytes = bytesOf(newer), olderBytes = bytesOf(older);
+    clb::ui::shell::TFGestioneArchivi m(f.ctx, f.state);
+    m.show();
+
+    const QString question = QStringLiteral("L'archivio Futuro.clb è stato creato con una versione più recente di "
+                                            "Contalibro (9.9.9). Aprirlo comunque?");
+    f.select(m, QStringLiteral("Futuro"));
+    m.OpenArchive();   // the script answers No, as the default would
+    ASSERT_EQ(f.prompt.asked.size(), 1);
+    EXPECT_EQ(f.prompt.asked[0].text, question);
+    EXPECT_EQ(f.prompt.asked[0].buttons, ui::kit::PromptButtons::YesNoDefaultNo);
+    EXPECT_FALSE(f.dm->isOpen());
+    EXPECT_TRUE(m.isVisible());
+
+    // wrong password, then Annulla: the older archive is left exactly as it was
+    onModal(QStringLiteral("FPassword"), [](QWidget* p) {
+        type(p, "EPassword", QStringLiteral("sbagliata"));
+        click(p, "BConferma");
+        click(p, "BAnnulla");
+    });
+    f.select(m, QStringLiteral("Protetto"));
+    m.OpenArchive();
+    EXPECT_FALSE(f.dm->isOpen());
+    EXPECT_EQ(bytesOf(older), olderBytes);
+    EXPECT_FALSE(QFileInfo::exists(f.home.archiveDir() + QStringLiteral("/Protetto")));
+
+    // the right one: only now is it upgraded
+    onModal(QStringLiteral("FPassword"), [](QWidget* p) {
+        type(p, "EPassword", QStringLiteral("giusta"));
+        click(p, "BConferma");
+    });
+    f.select(m, QStringLiteral("Protetto"));
+    m.OpenArchive();
+    ASSERT_TRUE(f.dm->isOpen());
+    f.dm->closeArchive();
+    EXPECT_EQ(versionOf(older), QStringLiteral("1.0.7"));
+    EXPECT_TRUE(QFileInfo(f.home.archiveDir() + QStringLiteral("/Protetto/cb")).isDir());
+
+    // Yes opens the newer archive, still untouched by the upgrade
+    clb::ui::shell::TFGestioneArchivi again(f.ctx, f.state);
+    again.show();
+    f.prompt.clear();
+    f.prompt.answers = {ui::kit::PromptAnswer::Yes};
+    f.select(again, QStringLiteral("Futuro"));
+    again.OpenArchive();
+    EXPECT_EQ(f.prompt.lastText(), question);
+    ASSERT_TRUE(f.dm->isOpen());
+    f.dm->closeArchive();
+    EXPECT_EQ(bytesOf(newer), newerBytes);
+}

@@ -1,0 +1,385 @@
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <functional>
+#include <sys/stat.h>
+#include "TestHome.h"
+#include "core/journal/Attachments.h"
+#include "core/store/Archives.h"
+#include "core/store/Database.h"
+#include "core/store/TDM.h"
+
+using namespace clb;
+using clb::test::TestHome;
+namespace archives = clb::store::archives;
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// What the engine says of an archive, read without the opening's own checks.
+struct Seen {
+    QString integrity;
+    int movements = -1;
+};
+
+Seen look(const QString& path)
+{
+    Seen s;
+    try {
+        clb::store::Database db;
+        db.openRaw(path, false);
+        s.integrity = db.scalar(QStringLiteral("PRAGMA integrity_check")).toString();
+        s.movements = db.scalar(QStringLiteral("SELECT count(*) FROM contalibro")).toInt();
+    } catch (const clb::store::DbError& e) {
+        s.integrity = e.message();
+    }
+    return s;
+}
+
+// An archive with `rows` committed movements and one attached receipt.
+void makeArchive(const QString& path, int rows, const QByteArray& receipt)
+{
+    clb::store::TDM::writeTemplate(path);
+    clb::store::Database db;
+    db.openRaw(path, false);
+    clb::store::Transaction tx(db);
+    for (int i = 0; i < rows; ++i)
+        db.exec(QStringLiteral("INSERT INTO contalibro (ID_conto, importo, operazione) VALUES (1, ?, ?)"),
+                {i, QStringLiteral("movimento %1 ").arg(i).repeated(8)});
+    tx.commit();
+    writeFile(archives::attachmentsFolder(path) + QStringLiteral("/cb/1/ricevuta.pdf"), receipt);
+}
+
+// Copies what a crash in the middle of a big save leaves on disk: the archive
+// with some new pages already written (a small page cache spills them) and
+// the journal holding the old ones. Returns the committed movement count.
+int leaveCrashImage(const QString& scratchDir, const QString& path, const QByteArray& receipt)
+{
+    const int committed = 400;
+    const QString live = scratchDir + QStringLiteral("/live.clb");
+    makeArchive(live, committed, receipt);
+    clb::store::Database db;
+    db.openRaw(live, false);
+    db.exec(QStringLiteral("PRAGMA cache_size = 4"));
+    db.begin();
+    db.exec(QStringLiteral("UPDATE contalibro SET operazione = operazione || operazione"));
+    for (int i = 0; i < 300; ++i)
+        db.exec(QStringLiteral("INSERT INTO contalibro (ID_conto, importo, operazione) VALUES (2, 1, ?)"),
+                {QString(300, QLatin1Char('z'))});
+    EXPECT_TRUE(QFile::copy(live, path));
+    EXPECT_TRUE(QFile::copy(archives::journalOf(live), archives::journalOf(path)));
+    db.rollback();
+    writeFile(archives::attachmentsFolder(path) + QStringLiteral("/cb/1/ricevuta.pdf"), receipt);
+    return committed;
+}
+
+QStringList leftovers(const QString& dir)
+{
+    QStringList out;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        if (f.endsWith(QLatin1String("-journal")) || f.endsWith(QLatin1String(".part")) || f.contains(QLatin1String("cb.")))
+            out << f;
+    }
+    return out;
+}
+
+} // namespace
+
+// Each manager action on an archive whose last save was cut by a crash: the
+// result holds exactly the committed rows, passes the full check, carries the
+// attachments, and no journal or half copy is left anywhere.
+TEST(ArchiveFiles, ActionsAfterAnInterruptedSave)
+{
+    struct Result {
+        QString archive;
+        int movements;
+        QString receipt;   // where the receipt must be ("" for nowhere)
+    };
+    struct Case {
+        const char* action;
+        std::function<Result(const TestHome&, const QString& crashed, int committed)> run;
+    };
+    const QList<Case> cases = {
+        {"rename", [](const TestHome& h, const QString& crashed, int committed) {
+             const QString to = h.archiveDir() + QStringLiteral("/Studio.clb");
+             EXPECT_TRUE(archives::rename(crashed, to));
+             EXPECT_FALSE(QFile::exists(crashed));
+             return Result{to, committed, h.archiveDir() + QStringLiteral("/Studio/cb/1/ricevuta.pdf")};
+         }},
+        {"duplicate", [](const TestHome& h, const QString& crashed, int committed) {
+             const QString to = h.archiveDir() + QStringLiteral("/Copia.clb");
+             EXPECT_TRUE(archives::duplicate(crashed, to));
+             EXPECT_EQ(look(crashed).movements, committed);
+             return Result{to, committed, h.archiveDir() + QStringLiteral("/Copia/cb/1/ricevuta.pdf")};
+         }},
+        {"backup", [](const TestHome& h, const QString& crashed, int committed) {
+             const QString to = h.path() + QStringLiteral("/Backup/Casa_25-12-2026.clb");
+             EXPECT_TRUE(archives::backup(crashed, to));
+             return Result{to, committed, h.path() + QStringLiteral("/Backup/Casa_25-12-2026/cb/1/ricevuta.pdf")};
+         }},
+        {"restore over it", [](const TestHome& h, const QString& crashed, int) {
+             const QString good = h.path() + QStringLiteral("/Backup/Casa.clb");
+             QDir().mkpath(h.path() + QStringLiteral("/Backup"));
+             makeArchive(good, 7, "dal backup");
+             EXPECT_TRUE(archives::restore(good, crashed));
+             EXPECT_EQ(readFile(h.archiveDir() + QStringLiteral("/Casa/cb/1/ricevuta.pdf")), "dal backup");
+             return Result{crashed, 7, h.archiveDir() + QStringLiteral("/Casa/cb/1/ricevuta.pdf")};
+         }},
+        {"delete, then new", [](const TestHome&, const QString& crashed, int) {
+             EXPECT_TRUE(archives::remove(crashed));
+             EXPECT_FALSE(QFileInfo::exists(archives::attachmentsFolder(crashed)));
+             clb::store::TDM::writeTemplate(crashed);
+             return Result{crashed, 0, QString()};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        TestHome home;
+        const QString scratch = home.path() + QStringLiteral("/scratch");
+        QDir().mkpath(scratch);
+        const QString crashed = home.archiveDir() + QStringLiteral("/Casa.clb");
+        const int committed = leaveCrashImage(scratch, crashed, "ricevuta");
+        ASSERT_TRUE(QFileInfo(archives::journalOf(crashed)).size() > 0);
+        // the fixture shows the fault: the archive bytes alone are not the committed state
+        const QString torn = scratch + QStringLiteral("/torn.clb");
+        ASSERT_TRUE(QFile::copy(crashed, torn));
+        const Seen tornSeen = look(torn);
+        ASSERT_TRUE(tornSeen.integrity != QLatin1String("ok") || tornSeen.movements != committed)
+            << tornSeen.integrity.toStdString();
+        QDir(scratch).removeRecursively();
+
+        const Result r = c.run(home, crashed, committed);
+        const Seen seen = look(r.archive);
+        EXPECT_EQ(seen.integrity.toStdString(), "ok");
+        EXPECT_EQ(seen.movements, r.movements);
+        if (!r.receipt.isEmpty())
+            EXPECT_EQ(readFile(r.receipt), c.action == QLatin1String("restore over it") ? "dal backup" : "ricevuta");
+        EXPECT_EQ(leftovers(home.path()).join(QLatin1Char(' ')).toStdString(), "");
+        // and the program's own opening accepts it
+        clb::store::TDM dm(home.paths());
+        EXPECT_NO_THROW(dm.ConnectionDB(r.archive));
+    }
+}
+
+// An archive that was not closed cleanly gets the full check, which compares
+// indexes with their tables; a clean one gets the quick check only.
+TEST(ArchiveFiles, OpeningChecksInFullAfterAnInterruptedSave)
+{
+    TestHome home;
+    const QString path = home.archiveDir() + QStringLiteral("/Casa.clb");
+    clb::store::TDM::writeTemplate(path);
+    {
+        // the engine's own ASCII-only NOCASE orders an index differently from
+        // the program's: a damage the quick check cannot see
+        QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw-index"));
+        raw.setDatabaseName(path);
+        ASSERT_TRUE(raw.open());
+        QSqlQuery q(raw);
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE voci (x TEXT COLLATE NOCASE)")));
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE INDEX voci_x ON voci (x)")));
+        ASSERT_TRUE(q.exec(QStringLiteral("BEGIN")));
+        for (int i = 0; i < 40; ++i)
+            for (const char* v : {"é", "É", "à", "À", "ü", "Ü"})
+                ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO voci VALUES ('%1%2')").arg(QString::fromUtf8(v)).arg(i % 3)));
+        ASSERT_TRUE(q.exec(QStringLiteral("COMMIT")));
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("raw-index"));
+    {
+        clb::store::Database db;
+        db.openRaw(path, false);
+        ASSERT_EQ(db.scalar(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
+        ASSERT_NE(db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    }
+    clb::store::Database clean;
+    EXPECT_NO_THROW(clean.open(path));
+    clean.close();
+
+    writeFile(archives::journalOf(path), QByteArray(1024, '\0'));   // a save was cut here
+    clb::store::Database crashed;
+    try {
+        crashed.open(path);
+        ADD_FAILURE() << "opened a damaged archive";
+    } catch (const clb::store::DbError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("danneggiato"))) << e.message().toStdString();
+    }
+}
+
+// The attachments folder comes from the whole file name, so it is unique to
+// its archive and always inside the archive folder; names that cannot give
+// one are refused by opening and restore alike.
+TEST(ArchiveFiles, AttachmentsFolderNames)
+{
+    const QString dir = QStringLiteral("/a/Archivi");
+    const struct { QString file; QString folder; } cases[] = {
+        {QStringLiteral("Casa.clb"), QStringLiteral("Casa")},
+        {QStringLiteral("bilancio.2024.clb"), QStringLiteral("bilancio.2024")},
+        {QStringLiteral("b.clb"), QStringLiteral("b")},
+        {QStringLiteral("...clb"), QString()},     // ".." would be the program folder
+        {QStringLiteral(".clb"), QString()},
+        {QStringLiteral("a:b.clb"), QString()},    // once shared b.clb's folder
+        {QStringLiteral("x\\b.clb"), QString()},
+        {QStringLiteral("Casa.CLB"), QString()},   // would share Casa.clb's folder
+        {QStringLiteral("Casa"), QString()},
+    };
+    for (const auto& c : cases) {
+        const QString got = archives::attachmentsFolder(dir + QLatin1Char('/') + c.file);
+        EXPECT_EQ(got, c.folder.isEmpty() ? QString() : dir + QLatin1Char('/') + c.folder) << c.file.toStdString();
+        EXPECT_EQ(archives::isArchiveFileName(c.file), !c.folder.isEmpty()) << c.file.toStdString();
+    }
+
+    // with attachments on, such a name cannot be opened, and nothing is made outside
+    TestHome home;
+    home.writeSettings("[Setting]\ngest_allegati=1\n");
+    for (const QString& name : {QStringLiteral("...clb"), QStringLiteral("a:b.clb")}) {
+        const QString path = home.archiveDir() + QLatin1Char('/') + name;
+        clb::store::TDM::writeTemplate(path);
+        clb::store::TDM dm(home.paths());
+        EXPECT_THROW(dm.ConnectionDB(path), clb::store::DbError) << name.toStdString();
+        EXPECT_FALSE(dm.isOpen());
+    }
+    EXPECT_FALSE(QFileInfo::exists(home.path() + QStringLiteral("/cb")));
+    EXPECT_FALSE(QFileInfo::exists(home.archiveDir() + QStringLiteral("/b")));
+    EXPECT_FALSE(archives::restore(home.archiveDir() + QStringLiteral("/...clb"), home.archiveDir() + QStringLiteral("/x/...clb")));
+}
+
+// Archives, backups, attachments and their folders are private whatever the umask.
+TEST(ArchiveFiles, CreatedFilesAreOwnerOnly)
+{
+    const mode_t before = ::umask(0);
+    TestHome home;
+    home.writeSettings("[Setting]\ngest_allegati=1\n");
+    const QString archive = home.archiveDir() + QStringLiteral("/Casa.clb");
+    clb::store::TDM::writeTemplate(archive);
+    clb::store::TDM dm(home.paths());
+    dm.ConnectionDB(archive);
+    dm.ConnessioneDB().exec(QStringLiteral("INSERT INTO promemoria (descrizione) VALUES ('x')"));
+    const QString receipt = home.path() + QStringLiteral("/ricevuta.pdf");
+    writeFile(receipt, "pdf");
+    QFile::setPermissions(receipt, QFile::Permissions(0x6644));
+    const journal::Attachments att(journal::Attachments::folderFor(dm.DBSourceAllegati, 3));
+    ASSERT_TRUE(att.import(receipt));
+    dm.closeArchive();
+    const QString backup = home.path() + QStringLiteral("/Backup/Casa_1-1-2027.clb");
+    ASSERT_TRUE(archives::backup(archive, backup));
+    ASSERT_TRUE(archives::duplicate(archive, home.archiveDir() + QStringLiteral("/Copia.clb")));
+    ::umask(before);
+
+    const struct { QString path; int mode; } cases[] = {
+        {archive, 0600},
+        {home.archiveDir() + QStringLiteral("/Casa"), 0700},
+        {home.archiveDir() + QStringLiteral("/Casa/cb"), 0700},
+        {home.archiveDir() + QStringLiteral("/Casa/cb/3"), 0700},
+        {home.archiveDir() + QStringLiteral("/Casa/cb/3/ricevuta.pdf"), 0600},
+        {home.path() + QStringLiteral("/Backup"), 0700},
+        {backup, 0600},
+        {home.path() + QStringLiteral("/Backup/Casa_1-1-2027"), 0700},
+        {home.path() + QStringLiteral("/Backup/Casa_1-1-2027/cb/3"), 0700},
+        {home.path() + QStringLiteral("/Backup/Casa_1-1-2027/cb/3/ricevuta.pdf"), 0600},
+        {home.archiveDir() + QStringLiteral("/Copia.clb"), 0600},
+        {home.archiveDir() + QStringLiteral("/Copia/cb/3/ricevuta.pdf"), 0600},
+    };
+    for (const auto& c : cases) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(c.path).constData(), &st), 0) << c.path.toStdString();
+        EXPECT_EQ(int(st.st_mode & 07777), c.mode) << c.path.toStdString();
+    }
+}
+
+// The common engine failures reach the user as an Italian sentence, with the
+// engine's own text kept as the detail.
+TEST(ArchiveFiles, EngineErrorsInItalian)
+{
+    struct Case {
+        const char* what;
+        QString sentence;
+        std::function<void(clb::store::Database&, const QString& path)> provoke;
+    };
+    const QList<Case> cases = {
+        {"full", QStringLiteral("Il disco è pieno"), [](clb::store::Database& db, const QString&) {
+             const int pages = db.scalar(QStringLiteral("PRAGMA page_count")).toInt();
+             db.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + 1));
+             db.exec(QStringLiteral("INSERT INTO promemoria (descrizione) VALUES (?)"), {QString(20000, QLatin1Char('x'))});
+         }},
+        {"read-only", QStringLiteral("L'archivio è in sola lettura"), [](clb::store::Database& db, const QString&) {
+             db.exec(QStringLiteral("PRAGMA query_only = 1"));
+             db.exec(QStringLiteral("INSERT INTO promemoria (descrizione) VALUES ('x')"));
+         }},
+        {"busy", QStringLiteral("L'archivio è in uso da un altro programma"), [](clb::store::Database& db, const QString& path) {
+             clb::store::Database other;
+             other.openRaw(path, false);
+             other.exec(QStringLiteral("BEGIN IMMEDIATE"));
+             db.exec(QStringLiteral("PRAGMA busy_timeout = 0"));
+             db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+         }},
+        {"damaged", QStringLiteral("L'archivio è danneggiato"), [](clb::store::Database& db, const QString& path) {
+             const int root = db.scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'tab_nazioni'")).toInt();
+             const int size = db.scalar(QStringLiteral("PRAGMA page_size")).toInt();
+             db.close();
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             f.seek(qint64(root - 1) * size);
+             f.write(QByteArray(size, '\x55'));
+             f.close();
+             db.openRaw(path, false);
+             db.scalar(QStringLiteral("SELECT count(*) FROM tab_nazioni"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestHome home;
+        const QString path = home.newArchive(QStringLiteral("Casa"));
+        clb::store::Database db;
+        db.openRaw(path, false);
+        try {
+            c.provoke(db, path);
+            ADD_FAILURE() << "no error";
+        } catch (const clb::store::DbError& e) {
+            EXPECT_TRUE(e.message().startsWith(c.sentence)) << e.message().toStdString();
+            EXPECT_FALSE(e.detail().isEmpty());
+            EXPECT_TRUE(e.message().endsWith(QStringLiteral("Dettaglio: ") + e.detail())) << e.message().toStdString();
+        }
+    }
+}
+
+// The rollback journal needs the archive's folder: a read-only folder is told
+// at opening, not at the first save.
+TEST(ArchiveFiles, ReadOnlyFolderIsToldAtOpening)
+{
+    TestHome home;
+    const QString dir = home.path() + QStringLiteral("/Chiusa");
+    QDir().mkpath(dir);
+    const QString path = dir + QStringLiteral("/Casa.clb");
+    clb::store::TDM::writeTemplate(path);
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
+    clb::store::Database db;
+    QString message;
+    try {
+        db.open(path);
+    } catch (const clb::store::DbError& e) {
+        message = e.message();
+    }
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Impossibile aprire l'archivio \"Casa.clb\""))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("sola lettura"))) << message.toStdString();
+    EXPECT_FALSE(db.isOpen());
+}
