@@ -64,7 +64,7 @@ TEST(Archives, ListingRenameAndDuplicate)
 
     EXPECT_FALSE(clb::store::archives::duplicate(nuovo, clb::store::archives::pathFor(dir, QStringLiteral("Studio"))));
     ASSERT_TRUE(clb::store::archives::duplicate(nuovo, clb::store::archives::pathFor(dir, QStringLiteral("Copia"))));
-    EXPECT_FALSE(QDir(dir + QStringLiteral("/Copia")).exists());   // attachments are not copied
+    EXPECT_TRUE(QFile::exists(dir + QStringLiteral("/Copia/cb/1/ricevuta.txt")));   // the attachments come along
 }
 
 TEST(UpdateVersion, OnlyAWholeNewerNumberCounts)
