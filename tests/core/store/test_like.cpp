@@ -99,5 +99,5 @@ TEST(Like, ManyPercentSignsOnLongTextsStayFast)
     const qint64 ms = timer.elapsed();
     EXPECT_EQ(n, 1);
     // Backtracking at every '%' takes minutes here; the linear match a few milliseconds.
-    EXPECT_LT(ms, 2000);
+    EXPECT_LT(ms, 2000 * CLB_TIME_SCALE);
 }

@@ -402,7 +402,7 @@ TEST(GridRows, RowsGrowToTheirTextOnlyWhenAskedAndAsTheyComeIntoView)
     timer.start();
     g.setRows(rows);
     QApplication::processEvents();
-    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_LT(timer.elapsed(), 3000 * CLB_TIME_SCALE);
     EXPECT_GT(t->rowHeight(1), plain * 2);  // wrapped on several lines
     EXPECT_LE(t->rowHeight(0), plain + 8);  // a short text stays one line
     EXPECT_EQ(t->rowHeight(99999), plain);  // not looked at yet

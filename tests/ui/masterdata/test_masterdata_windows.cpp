@@ -630,6 +630,6 @@ TEST(Anagrafiche, LargeListStaysQuick)
     const qint64 search = t.elapsed();
     EXPECT_EQ(contactsFooter(page), "N° Anagrafiche: 10000");
     std::cout << "open 20000 contacts: " << open << " ms; typing a 6-letter search: " << search << " ms" << std::endl;
-    EXPECT_LT(open, 3000);
-    EXPECT_LT(search, 6000);
+    EXPECT_LT(open, 3000 * CLB_TIME_SCALE);
+    EXPECT_LT(search, 6000 * CLB_TIME_SCALE);
 }
