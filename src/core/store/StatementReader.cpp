@@ -29,8 +29,16 @@ StatementReader::StatementReader(Database& db, const QString& sql, const QVarian
         } else {
             rc = sqlite3_bind_int64(st_, i, v.toLongLong());
         }
-        if (rc != SQLITE_OK)
-            fail();
+        if (rc != SQLITE_OK) {
+            // The destructor does not run for a throwing constructor: finalize here.
+            try {
+                fail();
+            } catch (...) {
+                sqlite3_finalize(st_);
+                st_ = nullptr;
+                throw;
+            }
+        }
         ++i;
     }
 }
