@@ -1,4 +1,5 @@
 #include "ui/masterdata/TFGestioneConti.h"
+#include "core/masterdata/Company.h"
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -274,18 +275,12 @@ void TFGestioneConti::cxButton1Click()
 void TFGestioneConti::BStampaClick()
 {
     // The heading carries the firm's own name and town.
-    QString firm, town;
-    store::Query q(ctx_.dm->ConnessioneDB(), QStringLiteral("SELECT denominazione, citta FROM azienda ORDER BY ID LIMIT 1"));
-    q.exec();
-    if (q.next()) {
-        firm = q.text(QStringLiteral("denominazione"));
-        town = q.text(QStringLiteral("citta"));
-    }
+    const clb::masterdata::CompanyData firm = clb::masterdata::Company::load(ctx_.dm->ConnessioneDB());
     reports::RenderOptions options;
     options.printDate = ctx_.dm->clock().now();
     options.currencySymbol = ctx_.dm->CurString;
     const reports::Document doc = reports::paginate(
-        clb::masterdata::accountsLayout(), clb::masterdata::accountsReportData(accounts_.list(), firm, town), options);
+        clb::masterdata::accountsLayout(), clb::masterdata::accountsReportData(accounts_.list(), firm.denominazione, firm.citta), options);
     kit::showReportPreview(doc, ctx_.prompt, QStringLiteral("Conti"), this);
 }
 
