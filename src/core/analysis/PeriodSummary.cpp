@@ -9,6 +9,7 @@
 #include "core/store/Database.h"
 #include "core/store/Dates.h"
 #include "core/store/Periods.h"
+#include "core/store/SqlFilter.h"
 #include "core/store/StatementReader.h"
 
 namespace clb::analysis {
@@ -27,12 +28,6 @@ constexpr int kRiferimentoDataDocWidth = 300;
 constexpr int kCodiceWidth = 50;
 constexpr int kDenominazioneAnagWidth = 500;
 
-QString cut(QString s, int width)
-{
-    if (s.size() > width)
-        s.truncate(width);
-    return s;
-}
 
 
 // Sums of one account, category, contact or day.
@@ -187,8 +182,8 @@ std::vector<RigaCategoria> categoryRows(const std::vector<Categoria>& tree, cons
     for (const Categoria& c : tree) {
         RigaCategoria row;
         row.ID_categoria = c.id;
-        row.nome_categoria = cut(c.sub ? c.principale + QStringLiteral(" -> ") + c.descrizione : c.descrizione, kNomeWidth);
-        row.categoria_principale = cut(c.principale, kNomeWidth);
+        row.nome_categoria = store::cutText(c.sub ? c.principale + QStringLiteral(" -> ") + c.descrizione : c.descrizione, kNomeWidth);
+        row.categoria_principale = store::cutText(c.principale, kNomeWidth);
         const Figures f = figures.value(c.id);
         row.numero_movimenti = f.n;
         row.entrate = f.entrate;
@@ -229,9 +224,9 @@ std::vector<RigaAnagrafica> contactRows(const std::vector<Contact>& contacts, co
     for (const Contact& c : contacts) {
         RigaAnagrafica row;
         row.ID_anagrafica = c.id;
-        row.anagrafica = cut(c.denominazione + QStringLiteral(" (") + c.codice + QLatin1Char(')'), kNomeWidth);
-        row.codice = cut(c.codice, kCodiceWidth);
-        row.denominazione = cut(c.denominazione, kDenominazioneAnagWidth);
+        row.anagrafica = store::cutText(c.denominazione + QStringLiteral(" (") + c.codice + QLatin1Char(')'), kNomeWidth);
+        row.codice = store::cutText(c.codice, kCodiceWidth);
+        row.denominazione = store::cutText(c.denominazione, kDenominazioneAnagWidth);
         const Figures f = figures.value(c.id);
         row.n_movimenti = f.n;
         row.entrate = f.entrate;
@@ -260,7 +255,7 @@ QHash<qint64, QString> accountNames(store::Database& db)
     QHash<qint64, QString> out;
     StatementReader r(db, QStringLiteral("SELECT ID, nome FROM tab_conti"));
     while (r.next())
-        out.insert(r.integer(0), cut(r.text(1), kNomeWidth));
+        out.insert(r.integer(0), store::cutText(r.text(1), kNomeWidth));
     return out;
 }
 
@@ -294,7 +289,7 @@ Riepilogo compute(store::Database& db, const SummaryInputs& in, int want)
             "SELECT ID, nome, round2(saldo_iniziale) FROM tab_conti ORDER BY nome, ID"));
         while (r.next()) {
             accountIndex.emplace(r.integer(0), int(accounts.size()));
-            accounts.push_back({r.integer(0), cut(r.text(1), kNomeWidth),
+            accounts.push_back({r.integer(0), store::cutText(r.text(1), kNomeWidth),
                                 r.isNull(2) ? Money() : Money::fromDouble(r.real(2)), {}, {}, {}, {}});
         }
     }
@@ -308,7 +303,7 @@ Riepilogo compute(store::Database& db, const SummaryInputs& in, int want)
             " (SELECT p.descrizione FROM tab_cat_movimenti p WHERE p.ID = c.id_principale) || ' -> ' || c.descrizione END"
             " FROM tab_cat_movimenti c"));
         while (r.next())
-            categoryText.emplace(r.integer(0), r.isNull(1) ? QString() : cut(r.text(1), kNomeWidth));
+            categoryText.emplace(r.integer(0), r.isNull(1) ? QString() : store::cutText(r.text(1), kNomeWidth));
     }
     // Counterparty texts: name and code, empty as soon as one is missing.
     QHash<qint64, QString> controparti;
@@ -316,7 +311,7 @@ Riepilogo compute(store::Database& db, const SummaryInputs& in, int want)
         StatementReader r(db, QStringLiteral("SELECT ID, denominazione || ' (' || codice || ')' FROM anagrafiche"));
         while (r.next())
             if (!r.isNull(1))
-                controparti.insert(r.integer(0), cut(r.text(1), kDenominazioneWidth));
+                controparti.insert(r.integer(0), store::cutText(r.text(1), kDenominazioneWidth));
     }
 
     QHash<qint64, Figures> categorie, anagrafiche;
@@ -455,15 +450,15 @@ Riepilogo compute(store::Database& db, const SummaryInputs& in, int want)
             const QString descrizione = r.text(12);
             if (r.integer(10) != 0 && descrizione.isEmpty() && !r.isNull(11))
                 pending.push_back({rows.size(), r.real(11), int(tipo), descrizione});
-            m.operazione = cut(descrizione, kOperazioneWidth);
+            m.operazione = store::cutText(descrizione, kOperazioneWidth);
             const QString rif = r.text(13);
-            m.riferimento = cut(rif, kRiferimentoWidth);
+            m.riferimento = store::cutText(rif, kRiferimentoWidth);
             m.data_documento = r.date(14);
             if (m.data_documento.isValid()) {
                 const QString t = dataDoc + italian(m.data_documento);
-                m.riferimento_data_doc = cut(rif.isEmpty() ? t : rif + QChar(13) + t, kRiferimentoDataDocWidth);
+                m.riferimento_data_doc = store::cutText(rif.isEmpty() ? t : rif + QChar(13) + t, kRiferimentoDataDocWidth);
             } else {
-                m.riferimento_data_doc = cut(rif, kRiferimentoDataDocWidth);
+                m.riferimento_data_doc = store::cutText(rif, kRiferimentoDataDocWidth);
             }
             if (in.analisiPeriodo) {
                 m.data_competenza_inizio = r.date(8);
@@ -509,7 +504,7 @@ Riepilogo compute(store::Database& db, const SummaryInputs& in, int want)
     for (const Pending& p : pending) {
         const auto it = legs.find(std::make_pair(p.link, qint64(p.tipo == 1 ? 0 : 1)));
         if (it != legs.end())
-            rows[p.row].operazione = cut((p.tipo == 1 ? deposito : prelievo) + it->second.second + QLatin1Char(']'),
+            rows[p.row].operazione = store::cutText((p.tipo == 1 ? deposito : prelievo) + it->second.second + QLatin1Char(']'),
                                          kOperazioneWidth);
     }
 

@@ -6,6 +6,7 @@
 #include "core/store/Clock.h"
 #include "core/store/Database.h"
 #include "core/store/Dates.h"
+#include "core/store/SqlFilter.h"
 #include "core/store/StatementReader.h"
 
 namespace clb::duedates {
@@ -16,88 +17,35 @@ namespace {
 constexpr int kClcCategoriaWidth = 250;
 constexpr int kClcRiferimentoWidth = 300;
 
-QString cut(QString s, int width)
-{
-    if (s.size() > width)
-        s.truncate(width);
-    return s;
-}
 
-struct Clause {
-    QString sql;
-    QVariantList params;
-};
+using Clause = store::SqlFilter;
 
-// Only fixed fragments become SQL text; every value is bound.
 Clause filterClause(const DueFilter& f, const PeriodBounds& b)
 {
     Clause c;
     if (f.stato == Stato::DaPagare)
-        c.sql += QStringLiteral(" AND s.pagato = 0");
+        c.add(QStringLiteral("s.pagato = 0"));
     else if (f.stato == Stato::Pagati)
-        c.sql += QStringLiteral(" AND s.pagato <> 0");
+        c.add(QStringLiteral("s.pagato <> 0"));
     if (f.tipo == TipoFiltro::Entrate)
-        c.sql += QStringLiteral(" AND s.tipo_scadenza = 0");
+        c.add(QStringLiteral("s.tipo_scadenza = 0"));
     else if (f.tipo == TipoFiltro::Uscite)
-        c.sql += QStringLiteral(" AND s.tipo_scadenza = 1");
-    if (f.conto) {
-        c.sql += QStringLiteral(" AND s.ID_conto = ?");
-        c.params << *f.conto;
-    }
-    if (f.categoria) {
-        if (f.includiSottocategorie) {
-            c.sql += QStringLiteral(" AND s.ID_categoria IN (SELECT ID FROM tab_cat_movimenti WHERE id_principale = ? OR ID = ?)");
-            c.params << *f.categoria << *f.categoria;
-        } else {
-            c.sql += QStringLiteral(" AND s.ID_categoria = ?");
-            c.params << *f.categoria;
-        }
-    }
-    if (f.controparte) {
-        c.sql += QStringLiteral(" AND s.ID_controparte = ?");
-        c.params << *f.controparte;
-    }
+        c.add(QStringLiteral("s.tipo_scadenza = 1"));
+    if (f.conto)
+        c.equals(QStringLiteral("s.ID_conto"), *f.conto);
+    if (f.categoria)
+        c.category(QStringLiteral("s.ID_categoria"), *f.categoria, f.includiSottocategorie);
+    if (f.controparte)
+        c.equals(QStringLiteral("s.ID_controparte"), *f.controparte);
     // The text as typed between '%' signs: the user's own '%' and '_' stay wildcards.
-    if (!f.operazione.trimmed().isEmpty()) {
-        c.sql += QStringLiteral(" AND s.operazione LIKE ?");
-        c.params << QString(QLatin1Char('%') + f.operazione + QLatin1Char('%'));
-    }
-    if (!f.riferimento.trimmed().isEmpty()) {
-        c.sql += QStringLiteral(" AND s.riferimento LIKE ?");
-        c.params << QString(QLatin1Char('%') + f.riferimento + QLatin1Char('%'));
-    }
-    // The whole day, so a document date stored with a time of day still matches.
-    if (f.dataDocumento.isValid()) {
-        c.sql += QStringLiteral(" AND s.data_documento BETWEEN ? AND ?");
-        c.params << store::dates::startOfDay(f.dataDocumento) << store::dates::endOfDay(f.dataDocumento);
-    }
-    if (!b.all()) {
-        c.sql += QStringLiteral(" AND s.data_scadenza BETWEEN ? AND ?");
-        c.params << b.dbStart() << b.dbEnd();
-    }
+    c.contains(QStringLiteral("s.operazione"), f.operazione);
+    c.contains(QStringLiteral("s.riferimento"), f.riferimento);
+    c.onDay(QStringLiteral("s.data_documento"), f.dataDocumento);
+    if (!b.all())
+        c.between(QStringLiteral("s.data_scadenza"), b.dbStart(), b.dbEnd());
     return c;
 }
 
-// "YYYY-MM-DD HH:MM:SS" as the number YYYYMMDDhhmmss, which orders as the
-// text does; false for any other shape.
-bool numericKey(const unsigned char* p, int n, qint64* out)
-{
-    static constexpr char shape[] = "0000-00-00 00:00:00";
-    if (!p || n != 19)
-        return false;
-    qint64 k = 0;
-    for (int i = 0; i < 19; ++i) {
-        if (shape[i] == '0') {
-            if (p[i] < '0' || p[i] > '9')
-                return false;
-            k = k * 10 + (p[i] - '0');
-        } else if (p[i] != static_cast<unsigned char>(shape[i])) {
-            return false;
-        }
-    }
-    *out = k;
-    return true;
-}
 
 // dd/mm/yyyy without the general formatter: it runs once per row.
 QString italianDate(const QDate& d)
@@ -126,11 +74,11 @@ QString DueRow::clcRiferimento() const
 {
     const QString ref = riferimento.trimmed();
     if (!dataDocumento.isValid())
-        return cut(ref, kClcRiferimentoWidth);
+        return store::cutText(ref, kClcRiferimentoWidth);
     QString d = QStringLiteral("Data Doc.: ") + italianDate(dataDocumento);
     if (oraDocumento.isValid() && oraDocumento != QTime(0, 0))
         d += QLatin1Char(' ') + oraDocumento.toString(QStringLiteral("HH:mm:ss"));
-    return cut(ref.isEmpty() ? d : ref + QChar(13) + d, kClcRiferimentoWidth);
+    return store::cutText(ref.isEmpty() ? d : ref + QChar(13) + d, kClcRiferimentoWidth);
 }
 
 QString tipoScadenzaText(int tipo)
@@ -176,7 +124,7 @@ DueResult CalcolaScad(store::Database& db, const store::Clock& clock, const DueF
             "  THEN COALESCE(p.descrizione, '') || ' -> ' || COALESCE(c.descrizione, '') ELSE c.descrizione END"
             " FROM tab_cat_movimenti c LEFT JOIN tab_cat_movimenti p ON p.ID = c.id_principale"));
         while (n.next())
-            categorie.insert(n.integer(0), {n.text(1), cut(n.text(2), kClcCategoriaWidth)});
+            categorie.insert(n.integer(0), {n.text(1), store::cutText(n.text(2), kClcCategoriaWidth)});
     }
     QHash<qint64, std::pair<QString, QString>> anagrafiche;
     {
@@ -217,7 +165,7 @@ DueResult CalcolaScad(store::Database& db, const store::Clock& clock, const DueF
             int n = 0;
             const unsigned char* when = q.utf8(2, &n);
             qint64 k = 0;
-            if (!numericKey(when, n, &k) && !q.isNull(2))
+            if (!store::numericDateKey(when, n, &k) && !q.isNull(2))
                 odd.emplace_back(r.rows.size() - 1, q.text(2));
             keys.push_back(k);
         }
@@ -250,7 +198,7 @@ DueResult CalcolaScad(store::Database& db, const store::Clock& clock, const DueF
             int n = 0;
             const unsigned char* p = q.utf8(10, &n);
             qint64 k = 0;
-            if (numericKey(p, n, &k))
+            if (store::numericDateKey(p, n, &k))
                 row.oraDocumento = QTime(int(k / 10000 % 100), int(k / 100 % 100), int(k % 100));
             else
                 row.oraDocumento = store::dates::fromDb(q.text(10)).time();

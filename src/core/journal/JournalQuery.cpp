@@ -6,6 +6,7 @@
 #include "core/store/Database.h"
 #include "core/store/Dates.h"
 #include "core/store/TDM.h"
+#include "core/store/SqlFilter.h"
 #include "core/store/StatementReader.h"
 
 namespace clb::journal {
@@ -20,83 +21,30 @@ constexpr int kOperazioneWidth = 1000;
 constexpr int kRiferimentoWidth = 255;
 constexpr int kRiferimentoDataDocWidth = 300;
 
-QString cut(QString s, int width)
-{
-    if (s.size() > width)
-        s.truncate(width);
-    return s;
-}
-
 // The filter clause and its values; it is used by the list and by the
 // carried-forward sums alike. Only fixed fragments become SQL text.
-struct Clause {
-    QString sql;
-    QVariantList params;
-};
+using Clause = store::SqlFilter;
 
 Clause filterClause(const JournalFilter& f)
 {
     Clause c;
     if (f.tipo == TipoFiltro::Entrate)
-        c.sql += QStringLiteral(" AND contalibro.tipo_movimento = 0");
+        c.add(QStringLiteral("contalibro.tipo_movimento = 0"));
     else if (f.tipo == TipoFiltro::Uscite)
-        c.sql += QStringLiteral(" AND contalibro.tipo_movimento = 1");
-    if (f.conto) {
-        c.sql += QStringLiteral(" AND contalibro.ID_conto = ?");
-        c.params << *f.conto;
-    }
-    if (f.categoria) {
-        if (f.includiSottocategorie) {
-            c.sql += QStringLiteral(" AND contalibro.ID_categoria IN "
-                                    "(SELECT ID FROM tab_cat_movimenti WHERE id_principale = ? OR ID = ?)");
-            c.params << *f.categoria << *f.categoria;
-        } else {
-            c.sql += QStringLiteral(" AND contalibro.ID_categoria = ?");
-            c.params << *f.categoria;
-        }
-    }
-    if (f.controparte) {
-        c.sql += QStringLiteral(" AND contalibro.ID_controparte = ?");
-        c.params << *f.controparte;
-    }
+        c.add(QStringLiteral("contalibro.tipo_movimento = 1"));
+    if (f.conto)
+        c.equals(QStringLiteral("contalibro.ID_conto"), *f.conto);
+    if (f.categoria)
+        c.category(QStringLiteral("contalibro.ID_categoria"), *f.categoria, f.includiSottocategorie);
+    if (f.controparte)
+        c.equals(QStringLiteral("contalibro.ID_controparte"), *f.controparte);
     // The text as typed between '%' signs: the user's own '%' and '_' stay wildcards.
-    if (!f.operazione.trimmed().isEmpty()) {
-        c.sql += QStringLiteral(" AND contalibro.operazione LIKE ?");
-        c.params << QString(QLatin1Char('%') + f.operazione + QLatin1Char('%'));
-    }
-    if (!f.riferimento.trimmed().isEmpty()) {
-        c.sql += QStringLiteral(" AND contalibro.riferimento LIKE ?");
-        c.params << QString(QLatin1Char('%') + f.riferimento + QLatin1Char('%'));
-    }
-    // The whole day, so a document date stored with a time of day still matches.
-    if (f.dataDocumento.isValid()) {
-        c.sql += QStringLiteral(" AND contalibro.data_documento BETWEEN ? AND ?");
-        c.params << store::dates::startOfDay(f.dataDocumento) << store::dates::endOfDay(f.dataDocumento);
-    }
+    c.contains(QStringLiteral("contalibro.operazione"), f.operazione);
+    c.contains(QStringLiteral("contalibro.riferimento"), f.riferimento);
+    c.onDay(QStringLiteral("contalibro.data_documento"), f.dataDocumento);
     return c;
 }
 
-// "YYYY-MM-DD HH:MM:SS" as the number YYYYMMDDhhmmss, which orders as the
-// text does; false for any other shape.
-bool numericKey(const unsigned char* s, int n, qint64* out)
-{
-    if (!s || n != 19)
-        return false;
-    static constexpr char shape[] = "0000-00-00 00:00:00";
-    qint64 k = 0;
-    for (int i = 0; i < 19; ++i) {
-        const unsigned char c = s[i];
-        if (shape[i] == '0') {
-            if (c < '0' || c > '9')
-                return false;
-            k = k * 10 + (c - '0');
-        } else if (c != static_cast<unsigned char>(shape[i])) {
-            return false;
-        }
-    }
-    *out = k;
-    return true;
-}
 
 // dd/mm/yyyy without the general formatter: it runs once per row.
 QString italianDate(const QDate& d)
@@ -127,7 +75,7 @@ QHash<qint64, QString> nameMap(store::Database& db, const QString& sql, int widt
     while (q.next()) {
         const QVariant v = q.value(1);
         if (!v.isNull())
-            out.insert(q.value(0).toLongLong(), cut(v.toString(), width));
+            out.insert(q.value(0).toLongLong(), store::cutText(v.toString(), width));
     }
     return out;
 }
@@ -250,7 +198,7 @@ ReadRows readRows(store::Database& db, const Clause& f, const store::PeriodBound
         int n = 0;
         const unsigned char* when = q.utf8(2, &n);
         qint64 k = 0;
-        if (!numericKey(when, n, &k))
+        if (!store::numericDateKey(when, n, &k))
             out.oddKeys.emplace_back(out.rows.size(), q.text(2));
         out.numericKeys.emplace_back(k, row.id);
         row.dataOperazione = q.date(2);
@@ -259,10 +207,10 @@ ReadRows readRows(store::Database& db, const Clause& f, const store::PeriodBound
         row.denominazione = anagrafiche.value(q.integer(5));
         row.giroConto = q.integer(8) != 0;
         if (!q.isNull(13))
-            row.operazione = cut((row.tipoMovimento == 1 ? deposito : prelievo) + q.text(13) + QLatin1Char(']'),
+            row.operazione = store::cutText((row.tipoMovimento == 1 ? deposito : prelievo) + q.text(13) + QLatin1Char(']'),
                                  kOperazioneWidth);
         else
-            row.operazione = cut(q.text(6), kOperazioneWidth);
+            row.operazione = store::cutText(q.text(6), kOperazioneWidth);
         // Each amount rounded to two decimals before it is added up.
         const store::Money amount = q.isNull(7) ? store::Money() : store::Money::fromDoubleRounded2(q.real(7));
         if (row.tipoMovimento == 0)
@@ -270,11 +218,11 @@ ReadRows readRows(store::Database& db, const Clause& f, const store::PeriodBound
         else
             row.uscite = amount;
         row.tipoMovimentoStr = tipoMovimentoText(row.tipoMovimento);
-        row.riferimento = cut(q.text(9), kRiferimentoWidth);
+        row.riferimento = store::cutText(q.text(9), kRiferimentoWidth);
         row.dataDocumento = q.date(10);
         if (row.dataDocumento.isValid()) {
             const QString t = dataDoc + italianDate(row.dataDocumento);
-            row.riferimentoDataDoc = cut(row.riferimento.isEmpty() ? t : row.riferimento + QChar(13) + t,
+            row.riferimentoDataDoc = store::cutText(row.riferimento.isEmpty() ? t : row.riferimento + QChar(13) + t,
                                          kRiferimentoDataDocWidth);
         } else {
             row.riferimentoDataDoc = row.riferimento;
@@ -386,7 +334,7 @@ std::vector<CategoryFilterRow> GeneraCategoria(store::Database& db)
         row.descrizione = row.idPrincipale == 0
             ? q.value(1).toString()
             : q.value(4).toString() + QStringLiteral(" -> ") + q.value(1).toString();
-        row.descrizione = cut(row.descrizione, 255);
+        row.descrizione = store::cutText(row.descrizione, 255);
         out.push_back(std::move(row));
     }
     return out;
