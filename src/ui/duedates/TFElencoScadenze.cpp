@@ -21,6 +21,7 @@
 #include "core/store/TDM.h"
 #include "ui/duedates/TFScadenza.h"
 #include "ui/journal/TFContalibro.h"
+#include "ui/kit/FilterFields.h"
 #include "ui/kit/ErrorHandler.h"
 #include "ui/kit/GridView.h"
 #include "ui/kit/PromptService.h"
@@ -35,63 +36,14 @@ namespace {
 
 const QString kLayoutKey = QStringLiteral("dbgscadenze");
 const QString kPagato = QStringLiteral("Pagato");
-const QDate kNoDate(1900, 1, 1);   // the empty value of the date fields
 const QColor kGreen(0, 128, 0);
 const QColor kRed(192, 0, 0);
 
-// A date field that can be empty: its lowest date shows nothing.
-QDateEdit* makeDateEdit(const QString& name, QWidget* parent)
-{
-    auto* e = new QDateEdit(parent);
-    e->setObjectName(name);
-    e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    e->setCalendarPopup(true);
-    e->setMinimumDate(kNoDate);
-    e->setSpecialValueText(QStringLiteral(" "));
-    e->setDate(kNoDate);
-    return e;
-}
-
-QDate dateOf(const QDateEdit* e)
-{
-    return e->date() == kNoDate ? QDate() : e->date();
-}
-
-// Delete empties the drop-downs and the date fields.
-class ClearOnDelete : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Delete) {
-            if (auto* c = qobject_cast<QComboBox*>(o)) {
-                c->setCurrentIndex(-1);
-                return true;
-            }
-            if (auto* d = qobject_cast<QDateEdit*>(o)) {
-                d->setDate(kNoDate);
-                return true;
-            }
-        }
-        return QObject::eventFilter(o, e);
-    }
-};
-
-QComboBox* makeLookup(const QString& name, QWidget* parent, QObject* clearer)
-{
-    auto* c = new QComboBox(parent);
-    c->setObjectName(name);
-    c->setMaxVisibleItems(20);
-    c->installEventFilter(clearer);
-    return c;
-}
-
-std::optional<qint64> chosen(const QComboBox* c)
-{
-    if (c->currentIndex() < 0 || c->currentText().isEmpty())
-        return std::nullopt;
-    return c->currentData().toLongLong();
-}
+using kit::chosen;
+using kit::dateOf;
+using kit::kNoDate;
+using kit::makeDateEdit;
+using kit::makeLookup;
 
 QButtonGroup* radios(QWidget* box, QLayout* layout, const QStringList& captions, const QStringList& names, QObject* owner)
 {
@@ -186,7 +138,7 @@ void TFElencoScadenze::buildUi()
 QWidget* TFElencoScadenze::buildFilters()
 {
     auto* panel = new QWidget;
-    auto* clearer = new ClearOnDelete(this);
+    auto* clearer = kit::newClearOnDelete(this);
     auto* v = new QVBoxLayout(panel);
     v->setContentsMargins(4, 4, 4, 4);
     v->setSpacing(6);
