@@ -25,30 +25,11 @@ using kit::MoneyField;
 
 namespace {
 
-QLabel* label(QWidget* parent, const QString& text, QWidget* buddy, int x, int y, int w = 220)
-{
-    auto* l = new QLabel(text, parent);
-    l->setGeometry(x, y, w, 15);
-    if (buddy)
-        l->setBuddy(buddy);
-    return l;
-}
-
+// The due-date editor's field buttons take the focus, unlike the movement editor's.
 QToolButton* toolButton(QWidget* parent, const QString& name, const QString& hint)
 {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setToolTip(hint);
-    b->setText(QStringLiteral("…"));
+    QToolButton* b = kit::fieldButton(parent, name, hint, QStringLiteral("…"));
     b->setFocusPolicy(Qt::StrongFocus);
-    return b;
-}
-
-QPushButton* pushButton(QWidget* parent, const QString& name, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
     return b;
 }
 
@@ -73,27 +54,27 @@ void TFScadenza::buildUi()
     DBDataScadenza->setNowButton(true);
     DBDataScadenza->setClock(&ctx_.dm->clock());
     DBDataScadenza->setGeometry(L, 19, 124, 24);
-    label(this, QStringLiteral("Data scadenza"), DBDataScadenza->lineEdit(), L, 3);
+    kit::fieldLabel(this, QStringLiteral("Data scadenza"), DBDataScadenza->lineEdit(), L, 3, 220);
 
     CBControparte = new LookupCombo(this);
     CBControparte->setObjectName(QStringLiteral("CBControparte"));
     CBControparte->setClearable(true);
     CBControparte->setGeometry(146, 19, 364, 24);
-    label(this, QStringLiteral("Controparte"), CBControparte, 146, 3);
+    kit::fieldLabel(this, QStringLiteral("Controparte"), CBControparte, 146, 3, 220);
     BControparte = toolButton(this, QStringLiteral("BControparte"), QStringLiteral("Gestione Anagrafiche"));
     BControparte->setGeometry(514, 19, 30, 24);
 
     CBConto = new LookupCombo(this);
     CBConto->setObjectName(QStringLiteral("CBConto"));
     CBConto->setGeometry(L, 63, 230, 24);
-    label(this, QStringLiteral("Conto"), CBConto, L, 47);
+    kit::fieldLabel(this, QStringLiteral("Conto"), CBConto, L, 47, 220);
     BConto = toolButton(this, QStringLiteral("BConto"), QStringLiteral("Gestione Conti"));
     BConto->setGeometry(242, 63, 30, 24);
 
     CBCategoria = new LookupCombo(this);
     CBCategoria->setObjectName(QStringLiteral("CBCategoria"));
     CBCategoria->setGeometry(282, 63, 228, 24);
-    label(this, QStringLiteral("Categoria"), CBCategoria, 282, 47);
+    kit::fieldLabel(this, QStringLiteral("Categoria"), CBCategoria, 282, 47, 220);
     BCategoria = toolButton(this, QStringLiteral("BCategoria"), QStringLiteral("Gestione categorie movimenti"));
     BCategoria->setGeometry(514, 63, 30, 24);
 
@@ -102,26 +83,26 @@ void TFScadenza::buildUi()
     MDescrizione->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MDescrizione->setTabChangesFocus(true);
     MDescrizione->setGeometry(L, 106, R - L, 50);
-    label(this, QStringLiteral("Descrizione scadenza"), MDescrizione, L, 91);
+    kit::fieldLabel(this, QStringLiteral("Descrizione scadenza"), MDescrizione, L, 91, 220);
 
     EImporto = new MoneyField(this);
     EImporto->setObjectName(QStringLiteral("EImporto"));
     EImporto->setCurrency(ctx_.dm->CurString);
     EImporto->setGeometry(L, 177, 140, 24);
-    label(this, QStringLiteral("Importo"), EImporto, L, 162);
+    kit::fieldLabel(this, QStringLiteral("Importo"), EImporto, L, 162, 220);
 
     ERiferimento = new QLineEdit(this);
     ERiferimento->setObjectName(QStringLiteral("ERiferimento"));
     ERiferimento->setMaxLength(255);
     ERiferimento->setGeometry(282, 177, R - 282, 24);
-    label(this, QStringLiteral("Riferimento (es. numero documento)"), ERiferimento, 282, 162, R - 282);
+    kit::fieldLabel(this, QStringLiteral("Riferimento (es. numero documento)"), ERiferimento, 282, 162, R - 282);
 
     cxDBDateEdit1 = new DateField(this);
     cxDBDateEdit1->setObjectName(QStringLiteral("cxDBDateEdit1"));
     cxDBDateEdit1->setNowButton(true);
     cxDBDateEdit1->setClock(&ctx_.dm->clock());
     cxDBDateEdit1->setGeometry(282, 224, 124, 24);
-    label(this, QStringLiteral("Data documento"), cxDBDateEdit1->lineEdit(), 282, 209);
+    kit::fieldLabel(this, QStringLiteral("Data documento"), cxDBDateEdit1->lineEdit(), 282, 209, 220);
 
     CBCompletato = new QCheckBox(QStringLiteral("Pagato"), this);
     CBCompletato->setObjectName(QStringLiteral("CBCompletato"));
@@ -131,13 +112,13 @@ void TFScadenza::buildUi()
     bottom->setFrameShape(QFrame::HLine);
     bottom->setFrameShadow(QFrame::Sunken);
     bottom->setGeometry(L, 258, R - L, 4);
-    BRicorrente = pushButton(this, QStringLiteral("BRicorrente"), QStringLiteral("Scadenza Ricorrente"));
+    BRicorrente = kit::formButton(this, QStringLiteral("BRicorrente"), QStringLiteral("Scadenza Ricorrente"));
     BRicorrente->setGeometry(L, 268, 190, 30);
-    BStampa = pushButton(this, QStringLiteral("BStampa"), QStringLiteral("Stampa"));
+    BStampa = kit::formButton(this, QStringLiteral("BStampa"), QStringLiteral("Stampa"));
     BStampa->setGeometry(R - 312, 268, 100, 30);
-    BConferma = pushButton(this, QStringLiteral("BConferma"), QStringLiteral("Conferma"));
+    BConferma = kit::formButton(this, QStringLiteral("BConferma"), QStringLiteral("Conferma"));
     BConferma->setGeometry(R - 206, 268, 100, 30);
-    BAnnulla = pushButton(this, QStringLiteral("BAnnulla"), QStringLiteral("Annulla"));
+    BAnnulla = kit::formButton(this, QStringLiteral("BAnnulla"), QStringLiteral("Annulla"));
     BAnnulla->setGeometry(R - 100, 268, 100, 30);
 
     const QList<QWidget*> order = {DBDataScadenza->lineEdit(), CBControparte, BControparte, CBConto, BConto,
