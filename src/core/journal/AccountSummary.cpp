@@ -13,8 +13,8 @@ QList<AccountBalance> RiepilogoConti(store::Database& db)
         "       COALESCE(m.entrate, 0) AS entrate, COALESCE(m.uscite, 0) AS uscite "
         "FROM tab_conti c "
         "LEFT JOIN (SELECT ID_conto, "
-        "             SUM(CASE WHEN tipo_movimento = 0 THEN CAST(round(round2(importo) * 100) AS INTEGER) END) AS entrate, "
-        "             SUM(CASE WHEN tipo_movimento = 1 THEN CAST(round(round2(importo) * 100) AS INTEGER) END) AS uscite "
+        "             SUM(CASE WHEN tipo_movimento = 0 THEN cents(importo) END) AS entrate, "
+        "             SUM(CASE WHEN tipo_movimento = 1 THEN cents(importo) END) AS uscite "
         "           FROM contalibro GROUP BY ID_conto) m ON m.ID_conto = c.ID "
         "ORDER BY c.nome COLLATE ITALIAN, c.ID"));
     q.exec();

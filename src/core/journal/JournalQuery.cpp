@@ -110,8 +110,8 @@ store::Money carriedForward(store::Database& db, const store::PeriodBounds& boun
     if (bounds.all())
         return {};
     store::Query q(db, QStringLiteral(
-        "SELECT SUM(CASE WHEN contalibro.tipo_movimento = 0 THEN CAST(round(round2(contalibro.importo) * 100) AS INTEGER) END),"
-        " SUM(CASE WHEN contalibro.tipo_movimento = 1 THEN CAST(round(round2(contalibro.importo) * 100) AS INTEGER) END)"
+        "SELECT SUM(CASE WHEN contalibro.tipo_movimento = 0 THEN cents(contalibro.importo) END),"
+        " SUM(CASE WHEN contalibro.tipo_movimento = 1 THEN cents(contalibro.importo) END)"
         " FROM contalibro INNER JOIN tab_conti ON tab_conti.ID = contalibro.ID_conto"
         " WHERE contalibro.tipo_movimento IN (0, 1) AND contalibro.data_operazione <= ?") + f.sql);
     q.bind(bounds.dbBeforeStart());

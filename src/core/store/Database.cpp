@@ -56,6 +56,37 @@ void round2Func(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_double(ctx, round2(sqlite3_value_double(argv[0])));
 }
 
+// CAST(round(round2(x) * 100) AS INTEGER) in one call: sums over a million
+// rows pay for one function instead of three. Up to 1e11 the cents come
+// straight from the two-decimal rounding (the product read back is exact
+// there); beyond, the three steps are done as the engine does them.
+void centsFunc(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const double d = sqlite3_value_double(argv[0]);
+    if (std::fabs(d) < 1e11) {
+        sqlite3_result_int64(ctx, Money::fromDoubleRounded2(d).units() / 100);
+        return;
+    }
+    double v = round2(d) * 100.0;
+    constexpr double kLargest = double(INT64_MAX) - 1;
+    if (v >= 0 && v < kLargest)
+        v = double(std::int64_t(v + 0.5));
+    else if (v < 0 && -v < kLargest)
+        v = -double(std::int64_t(-v + 0.5));
+    if (std::isnan(v))
+        sqlite3_result_null(ctx);
+    else if (v <= double(INT64_MIN))
+        sqlite3_result_int64(ctx, INT64_MIN);
+    else if (v >= double(INT64_MAX))
+        sqlite3_result_int64(ctx, INT64_MAX);
+    else
+        sqlite3_result_int64(ctx, std::int64_t(v));
+}
+
 // LIKE with '%' and '_' (and an optional escape character), ignoring case for
 // all of Unicode. Only the last '%' is remembered: on a mismatch the text
 // behind it is retried one character further, so the time stays proportional
@@ -268,6 +299,7 @@ void Database::registerFunctions()
     sqlite3_create_collation(s, "NOCASE", SQLITE_UTF8, nullptr, nocaseCompare);
     sqlite3_create_collation(s, "ITALIAN", SQLITE_UTF8, nullptr, italianCompare);
     sqlite3_create_function(s, "round2", 1, flags, nullptr, round2Func, nullptr, nullptr);
+    sqlite3_create_function(s, "cents", 1, flags, nullptr, centsFunc, nullptr, nullptr);
     sqlite3_create_function(s, "like", 2, flags, nullptr, likeFunc, nullptr, nullptr);
     sqlite3_create_function(s, "like", 3, flags, nullptr, likeFunc, nullptr, nullptr);
     sqlite3_create_function(s, "isnumeric", 1, flags, nullptr, isNumericFunc, nullptr, nullptr);

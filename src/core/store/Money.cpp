@@ -27,6 +27,17 @@ std::int64_t scaledDecimal(double d, int decimals)
 {
     if (!std::isfinite(d))
         return 0;
+    // Most amounts were written with no more decimals than asked for: then the
+    // nearest double to the scaled whole number divided back is d itself, and
+    // below 1e13 that whole number is the shortest text's value (two decimals
+    // of at most 15 digits that read back as one double are the same number).
+    static constexpr double kPow10[] = {1, 10, 100, 1000, 10000};
+    if (decimals >= 0 && decimals <= 4) {
+        const double p = kPow10[decimals];
+        const double c = std::nearbyint(d * p);
+        if (std::fabs(c) < 1e13 && c / p == d)
+            return std::int64_t(c);
+    }
     char buf[64];
     const auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
     const char* p = buf;
@@ -120,7 +131,10 @@ double round2(double d)
     if (std::fabs(d) >= 9007199254740992.0)
         return d;
     const std::int64_t cents = scaledDecimal(d, 2);
-    // cents/100 in decimal, read back: the double nearest to the rounded value.
+    // cents/100 in decimal, read back: the double nearest to the rounded value,
+    // which is what dividing gives while the cents are exact as a double.
+    if (std::llabs(cents) < (std::int64_t(1) << 53))
+        return double(cents) / 100.0;
     char buf[40];
     char* e = std::to_chars(buf, buf + sizeof buf, cents).ptr;
     std::memcpy(e, "e-2", 3);

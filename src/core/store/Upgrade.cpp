@@ -59,6 +59,40 @@ const std::vector<Step>& steps()
     return s;
 }
 
+// Indexes every archive of the current version has, whatever version it was
+// made with. The sums of the home page and of the journal's carried-forward
+// balance read only these columns, so they never visit the table; the period
+// and account conditions of the journal are range searches on them.
+struct Index {
+    const char* name;
+    const char* columns;
+};
+const std::vector<Index>& currentIndexes()
+{
+    static const std::vector<Index> s = {
+        {"contalibro_conto_data_importo", "contalibro (ID_conto, data_operazione, tipo_movimento, importo)"},
+        {"contalibro_data_conto_importo", "contalibro (data_operazione, ID_conto, tipo_movimento, importo)"},
+    };
+    return s;
+}
+
+// Adds the indexes that are missing (building them on a large archive takes a
+// while, once); nothing is written when all are there.
+void ensureIndexes(Database& db)
+{
+    std::vector<const Index*> missing;
+    for (const Index& i : currentIndexes())
+        if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ?"),
+                      {QString::fromLatin1(i.name)}).toLongLong() == 0)
+            missing.push_back(&i);
+    if (missing.empty())
+        return;
+    Transaction tx(db);
+    for (const Index* i : missing)
+        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2").arg(QLatin1String(i->name), QLatin1String(i->columns)));
+    tx.commit();
+}
+
 } // namespace
 
 bool versionNumber(const QString& version, long long* out)
@@ -93,7 +127,7 @@ void upgradeArchive(Database& db, const QString& archiveName)
                           .arg(archiveName, current));
     long long last = 0;
     versionNumber(QString::fromLatin1(kLastDbVersion), &last);
-    if (cur >= last)
+    if (cur > last)
         return;
 
     QString dotless = current;
@@ -108,6 +142,9 @@ void upgradeArchive(Database& db, const QString& archiveName)
         tx.commit();
         dotless = QString::fromLatin1(step.end).remove(QLatin1Char('.'));
     }
+    // An unmatched version is left alone, here as in the steps.
+    if (dotless == QString::fromLatin1(kLastDbVersion).remove(QLatin1Char('.')))
+        ensureIndexes(db);
 }
 
 } // namespace clb::store

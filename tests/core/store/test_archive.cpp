@@ -125,6 +125,48 @@ TEST(Upgrade, ArchiveAt100PassesEveryStepWithRowsIntact)
     EXPECT_TRUE(columns(db, "impostazioni").contains("password"));
 }
 
+// The sums of the home page and of the journal read indexes that older
+// archives and the template do not have: an archive gets them when it is
+// opened, once, with its rows as they were.
+TEST(Upgrade, MissingIndexesAreAddedOnOpeningOnce)
+{
+    const QStringList indexes = {"contalibro_conto_data_importo", "contalibro_data_conto_importo"};
+    auto present = [&](clb::store::Database& db) {
+        QStringList out;
+        for (const QString& name : indexes)
+            if (db.scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ?", {name}).toInt() == 1)
+                out << name;
+        return out;
+    };
+    TestHome home;
+    const QString path = home.newArchive();
+    {
+        clb::store::TDM dm(home.paths());
+        dm.ConnectionDB(path);
+        EXPECT_EQ(present(dm.ConnessioneDB()), indexes);
+        for (const QString& name : indexes)
+            dm.ConnessioneDB().exec("DROP INDEX " + name);
+        dm.ConnessioneDB().exec("INSERT INTO contalibro (ID_conto, tipo_movimento, data_operazione, importo) "
+                                "VALUES (1, 0, '2026-05-01 00:00:00', 12.5)");
+        EXPECT_TRUE(present(dm.ConnessioneDB()).isEmpty());
+    }
+    const QByteArray withoutIndexes = fileHash(path);
+    {
+        clb::store::TDM dm(home.paths());
+        dm.ConnectionDB(path);
+        EXPECT_EQ(present(dm.ConnessioneDB()), indexes);
+        EXPECT_EQ(dm.ConnessioneDB().scalar("SELECT importo FROM contalibro").toDouble(), 12.5);
+        EXPECT_EQ(dm.ConnessioneDB().scalar("PRAGMA integrity_check").toString(), "ok");
+    }
+    const QByteArray withIndexes = fileHash(path);
+    EXPECT_NE(withIndexes, withoutIndexes);
+    {
+        clb::store::TDM dm(home.paths());
+        dm.ConnectionDB(path);
+    }
+    EXPECT_EQ(fileHash(path), withIndexes);
+}
+
 TEST(Upgrade, LaterOrUnmatchedVersionsAreLeftAlone)
 {
     for (const char* v : {"1.0.8", "1.0", "2.0.0.1"}) {

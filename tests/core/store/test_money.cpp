@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <string>
 #include "core/store/Database.h"
 #include "core/store/Money.h"
 
@@ -39,6 +40,7 @@ TEST(MoneyRounding, TwoDecimalsInOneStep)
         EXPECT_EQ(clb::store::round2(c.in), expected) << c.in;
         EXPECT_EQ(Money::fromDoubleRounded2(c.in), Money::fromCents(c.cents)) << c.in;
         EXPECT_EQ(db.scalar(QStringLiteral("SELECT round2(?)"), {c.in}).toDouble(), expected) << c.in;
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT cents(?)"), {c.in}).toLongLong(), c.cents) << c.in;
     }
     // Four decimals (every other conversion) follow the same rule.
     EXPECT_EQ(Money::fromDouble(1.00005).units(), 10001);
@@ -48,6 +50,52 @@ TEST(MoneyRounding, TwoDecimalsInOneStep)
     EXPECT_EQ(Money::parse(QStringLiteral("1,00499"), 2), eur("1,00"));
     EXPECT_EQ(Money::parse(QStringLiteral("1,005"), 2), eur("1,01"));
     EXPECT_EQ(Money::parse(QStringLiteral("1,00499")), Money::fromUnits(10050));
+}
+
+// Amounts written with 0 to 6 decimals, from cents to billions: the rounding
+// (two and four places) against whole-number arithmetic on the written digits,
+// and the engine's cents() against the three steps it stands for.
+TEST(MoneyRounding, WrittenAmountsAgainstTheirDigits)
+{
+    clb::store::Database db;
+    db.openRaw(QStringLiteral(":memory:"), true);
+    auto engine = [&](double d) {
+        return std::pair(db.scalar(QStringLiteral("SELECT cents(?)"), {d}),
+                         db.scalar(QStringLiteral("SELECT CAST(round(round2(?) * 100) AS INTEGER)"), {d}));
+    };
+    auto scaled = [](qint64 digits, int written, int places) {
+        // digits × 10^-written rounded to `places`, halves away from zero
+        if (written <= places) {
+            for (int i = written; i < places; ++i) digits *= 10;
+            return digits;
+        }
+        qint64 div = 1;
+        for (int i = places; i < written; ++i) div *= 10;
+        const qint64 q = digits / div, r = digits % div;
+        return q + (2 * std::llabs(r) >= div ? (digits < 0 ? -1 : 1) : 0);
+    };
+    quint64 state = 12345;
+    auto next = [&] { state = state * 6364136223846793005ULL + 1442695040888963407ULL; return state >> 11; };
+    for (int i = 0; i < 5000; ++i) {
+        const int written = int(next() % 7);
+        const qint64 magnitude = qint64(next() % 100000000000ULL) >> (next() % 36);
+        const qint64 digits = (next() & 1) ? -magnitude : magnitude;
+        const std::string text = std::to_string(digits) + "e-" + std::to_string(written);
+        const double d = std::stod(text);
+        const qint64 cents = scaled(digits, written, 2);
+        ASSERT_EQ(Money::fromDoubleRounded2(d), Money::fromCents(cents)) << text;
+        ASSERT_EQ(clb::store::round2(d), double(cents) / 100) << text;
+        ASSERT_EQ(Money::fromDouble(d).units(), scaled(digits, written, 4)) << text;
+        const auto [single, threeSteps] = engine(d);
+        ASSERT_EQ(single.toLongLong(), cents) << text;
+        ASSERT_EQ(threeSteps.toLongLong(), cents) << text;
+    }
+    // Past the place where the cents come straight from the rounding, the
+    // engine's three steps decide.
+    for (const double d : {1e11 + 0.125, -3.5e12, 4e16, 9.3e16, -1e300}) {
+        const auto [single, threeSteps] = engine(d);
+        EXPECT_EQ(single, threeSteps) << d;
+    }
 }
 
 TEST(MoneyRange, FiguresOutOfRangeAreAnErrorNotAWrappedNumber)

@@ -1,0 +1,209 @@
+// The journal and the home balances on an archive of 1,000,000 movements
+// against the same pages on 10,000: "Tutto" against a raw scan of the same
+// columns through the engine's C API; the current month and the balances
+// against themselves on the small archive, since what lists few rows must not
+// pay for all rows. Archives: CLB_BENCH_1M and CLB_BENCH_10K name existing
+// ones (made by clb_generate with --accounts 30 --contacts 2000), otherwise
+// they are generated here.
+#include <benchmark/benchmark.h>
+#include "RatioReporter.h"
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <fstream>
+#include <malloc.h>
+#include <memory>
+#include <sqlite3.h>
+#include <string>
+#include "generator/ArchiveGenerator.h"
+#include "core/journal/AccountSummary.h"
+#include "core/journal/JournalQuery.h"
+#include "core/store/Database.h"
+#include "core/store/TDM.h"
+#include "ui/journal/JournalGridRows.h"
+#include "ui/kit/GridView.h"
+
+namespace {
+
+using namespace clb;
+
+std::unique_ptr<store::TDM> g_big, g_small;
+
+// Inside the generated data, so "Mese corrente" is a month after the last
+// movement: the page lists nothing and pays only for what it must add up.
+const QDateTime kNow(QDate(2026, 1, 20), QTime(10, 0));
+
+ui::kit::GridModel* journalModel()
+{
+    static ui::kit::GridModel* model = [] {
+        auto* m = new ui::kit::GridModel;
+        QVector<ui::kit::GridColumn> cols;
+        for (const QString& field : ui::journalGridFields())
+            cols << ui::kit::GridColumn::text(field, field);
+        m->setColumns(cols);
+        return m;
+    }();
+    return model;
+}
+
+// What the page does for a filter: the rows, then the grid's own.
+void showJournal(store::TDM& dm, store::JournalPeriod period)
+{
+    journal::JournalFilter f;
+    f.period = period;
+    journal::JournalResult r = journal::CalcolaMov(dm, f);
+    journalModel()->setRows(ui::journalGridRows(r.rows));
+    benchmark::DoNotOptimize(journalModel()->rowCount());
+}
+
+// Every column the list reads, straight from the engine, each value touched.
+void rawScan(store::Database& db)
+{
+    sqlite3* h = db.handle();
+    sqlite3_stmt* st = nullptr;
+    const char* sql =
+        "SELECT ID, tipo_movimento, data_operazione, ID_conto, ID_categoria, ID_controparte, operazione, importo,"
+        " giro_conto, ID_giro_conto, riferimento, data_documento FROM contalibro";
+    if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) != SQLITE_OK)
+        throw store::DbError(QString::fromUtf8(sqlite3_errmsg(h)));
+    qint64 sum = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        sum += sqlite3_column_int64(st, 0) + sqlite3_column_int64(st, 1) + sqlite3_column_bytes(st, 2)
+            + sqlite3_column_int64(st, 3) + sqlite3_column_int64(st, 4) + sqlite3_column_int64(st, 5)
+            + sqlite3_column_bytes(st, 6) + qint64(sqlite3_column_double(st, 7)) + sqlite3_column_int64(st, 8)
+            + sqlite3_column_int64(st, 9) + sqlite3_column_bytes(st, 10) + sqlite3_column_bytes(st, 11);
+        benchmark::DoNotOptimize(sqlite3_column_text(st, 2));
+        benchmark::DoNotOptimize(sqlite3_column_text(st, 6));
+        benchmark::DoNotOptimize(sqlite3_column_text(st, 10));
+        benchmark::DoNotOptimize(sqlite3_column_text(st, 11));
+    }
+    sqlite3_finalize(st);
+    benchmark::DoNotOptimize(sum);
+}
+
+void BM_RawScan_1M(benchmark::State& state)
+{
+    for (auto _ : state)
+        rawScan(g_big->ConnessioneDB());
+}
+
+void BM_JournalTutto_1M(benchmark::State& state)
+{
+    for (auto _ : state)
+        showJournal(*g_big, store::JournalPeriod::Tutto);
+    journalModel()->setRows({});
+}
+
+void BM_JournalMonth_1M(benchmark::State& state)
+{
+    for (auto _ : state)
+        showJournal(*g_big, store::JournalPeriod::MeseCorrente);
+}
+
+void BM_JournalMonth_10k(benchmark::State& state)
+{
+    for (auto _ : state)
+        showJournal(*g_small, store::JournalPeriod::MeseCorrente);
+}
+
+void BM_HomeBalances_1M(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(journal::RiepilogoConti(g_big->ConnessioneDB()));
+}
+
+void BM_HomeBalances_10k(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(journal::RiepilogoConti(g_small->ConnessioneDB()));
+}
+
+// kB from /proc/self/status ("VmRSS", "VmHWM").
+long statusKb(const char* key)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string k = std::string(key) + ":";
+    while (std::getline(in, line))
+        if (line.rfind(k, 0) == 0)
+            return std::stol(line.substr(k.size()));
+    return -1;
+}
+
+// The page's rows for "Tutto" on the big archive: heap held once they are
+// built, and the peak of resident memory while building them, both over what
+// was there before.
+void printJournalMemory()
+{
+    malloc_trim(0);
+    const size_t heapBefore = mallinfo2().uordblks;
+    { std::ofstream("/proc/self/clear_refs") << "5"; }   // peak := current
+    const long rssBefore = statusKb("VmRSS");
+    showJournal(*g_big, store::JournalPeriod::Tutto);
+    const size_t heapAfter = mallinfo2().uordblks;
+    const long peak = statusKb("VmHWM");
+    std::printf("journal rows 1M: %d rows, heap held %.0f MB, resident peak while building %.0f MB over %.0f MB\n",
+                journalModel()->rowCount(), double(heapAfter - heapBefore) / 1048576.0,
+                double(peak - rssBefore) / 1024.0, double(rssBefore) / 1024.0);
+    std::printf("memory: journal rows 1M = %.0f MB\n", double(peak - rssBefore) / 1024.0);
+    journalModel()->setRows({});
+}
+
+std::unique_ptr<store::TDM> openArchive(const char* env, const QString& folder, int movements, int due)
+{
+    QString path = qEnvironmentVariable(env);
+    if (path.isEmpty()) {
+        QDir().mkpath(folder + QStringLiteral("/Archivi"));
+        path = folder + QStringLiteral("/Archivi/Bench%1.clb").arg(movements);
+        bench::GeneratorOptions o;
+        o.movements = movements;
+        o.accounts = 30;
+        o.contacts = 2000;
+        o.dueDates = due;
+        const bench::GeneratedCounts c = bench::generateArchive(path, o);
+        std::printf("generated: %d movements, %d transfers\n", c.movements, c.transfers);
+    }
+    auto dm = std::make_unique<store::TDM>(store::AppPaths(folder), std::make_shared<store::FixedClock>(kNow));
+    dm->ConnectionDB(path);
+    return dm;
+}
+
+} // namespace
+
+BENCHMARK(BM_RawScan_1M)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_JournalTutto_1M)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_JournalMonth_1M)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_JournalMonth_10k)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_HomeBalances_1M)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_HomeBalances_10k)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    g_big = openArchive("CLB_BENCH_1M", dir.path(), 1000000, 20000);
+    g_small = openArchive("CLB_BENCH_10K", dir.path(), 10000, 200);
+    printJournalMemory();
+
+    benchmark::Initialize(&argc, argv);
+    clb::bench::RatioReporter rec;
+    benchmark::RunSpecifiedBenchmarks(&rec);
+    benchmark::Shutdown();
+    // Real time is what the user waits; CPU time, on lines of their own, shows
+    // how much of it other work on a shared machine took.
+    const char* pairs[][3] = {
+        {"journal Tutto 1M / raw C-API scan", "BM_JournalTutto_1M", "BM_RawScan_1M"},
+        {"journal current month 1M / journal current month 10k", "BM_JournalMonth_1M", "BM_JournalMonth_10k"},
+        {"home balances 1M / home balances 10k", "BM_HomeBalances_1M", "BM_HomeBalances_10k"},
+    };
+    for (const auto& p : pairs)
+        rec.printRatio(p[0], p[1], p[2]);
+    for (const auto& p : pairs)
+        if (const double d = rec.cpu(p[2]); d > 0)
+            std::printf("cpu time: %s = %.2f\n", p[0], rec.cpu(p[1]) / d);
+    g_big.reset();
+    g_small.reset();
+    return 0;
+}

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include "TestHome.h"
+#include "core/journal/AccountSummary.h"
+#include "core/journal/JournalQuery.h"
+#include "core/store/Database.h"
+
+using namespace clb;
+using clb::test::OpenArchive;
+
+namespace {
+
+// Every statement a piece of work runs on the connection, with its values.
+class StatementLog {
+public:
+    explicit StatementLog(store::Database& db) : db_(db.handle())
+    {
+        sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &StatementLog::onStatement, this);
+    }
+    ~StatementLog() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
+    QStringList take() { return std::exchange(sql_, {}); }
+
+private:
+    static int onStatement(unsigned, void* self, void* stmt, void*)
+    {
+        if (char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(stmt))) {
+            static_cast<StatementLog*>(self)->sql_ << QString::fromUtf8(sql);
+            sqlite3_free(sql);
+        }
+        return 0;
+    }
+    sqlite3* db_;
+    QStringList sql_;
+};
+
+QStringList plan(store::Database& db, const QString& sql)
+{
+    QStringList out;
+    store::Query q(db, QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+    q.exec();
+    while (q.next())
+        out << q.value(3).toString();
+    return out;
+}
+
+} // namespace
+
+// Pages that show few rows must not pay for all rows: on an archive with
+// enough movements for the planner to care, no statement behind the journal's
+// current month (with and without an account) or the home balances walks the
+// movements table; a sum walks an index holding every column it reads.
+TEST(QueryPlans, FewRowsAndBalancesNeverWalkTheMovementsTable)
+{
+    OpenArchive a;
+    store::Database& db = a.db();
+    {
+        store::Transaction tx(db);
+        for (int i = 0; i < 3000; ++i)
+            db.exec("INSERT INTO contalibro (ID_conto, ID_categoria, ID_controparte, tipo_movimento, data_operazione, "
+                    "operazione, importo) VALUES (?, 0, 0, ?, ?, 'x', ?)",
+                    {1 + i % 2, i % 2, QDate(2024, 1, 1).addDays(i % 800).toString("yyyy-MM-dd") + " 10:00:00",
+                     1.25 * i});
+        tx.commit();
+    }
+
+    struct Case { const char* what; std::function<void()> run; };
+    const Case cases[] = {
+        {"journal, current month", [&] { journal::CalcolaMov(*a.dm, journal::JournalFilter{}); }},
+        {"journal, current month, one account", [&] {
+             journal::JournalFilter f;
+             f.conto = 1;
+             journal::CalcolaMov(*a.dm, f);
+         }},
+        {"journal, last month, receipts", [&] {
+             journal::JournalFilter f;
+             f.period = store::JournalPeriod::MeseScorso;
+             f.tipo = journal::TipoFiltro::Entrate;
+             journal::CalcolaMov(*a.dm, f);
+         }},
+        {"home balances", [&] { journal::RiepilogoConti(db); }},
+    };
+    for (const Case& c : cases) {
+        StatementLog log(db);
+        c.run();
+        const QStringList statements = log.take();
+        bool summed = false;
+        for (const QString& sql : statements) {
+            if (!sql.contains("contalibro"))
+                continue;
+            const QStringList steps = plan(db, sql);
+            for (const QString& step : steps) {
+                if (!step.contains("contalibro"))
+                    continue;
+                EXPECT_TRUE(step.startsWith("SEARCH") || step.contains("COVERING INDEX"))
+                    << c.what << ": " << qPrintable(step) << "\n" << qPrintable(sql);
+                if (sql.contains("SUM(")) {
+                    summed = true;
+                    EXPECT_TRUE(step.contains("COVERING INDEX")) << c.what << ": " << qPrintable(step);
+                }
+            }
+        }
+        EXPECT_TRUE(summed) << c.what << ": no sum over the movements seen";
+    }
+}
