@@ -4,18 +4,6 @@
 
 namespace clb::journal {
 
-Firm readFirm(store::Database& db)
-{
-    store::Query q(db, QStringLiteral("SELECT denominazione, citta FROM azienda ORDER BY ID LIMIT 1"));
-    q.exec();
-    Firm f;
-    if (q.next()) {
-        f.denominazione = q.text(QStringLiteral("denominazione"));
-        f.citta = q.text(QStringLiteral("citta"));
-    }
-    return f;
-}
-
 namespace {
 QVariant dateOrNull(const QDateTime& d) { return d.isValid() ? QVariant(d) : QVariant(); }
 }

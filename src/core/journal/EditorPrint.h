@@ -18,12 +18,11 @@ struct PrintSheet {
     QVariantMap row;              // the one row of the data set "dati"
 };
 
-// The firm's name and town from the first row of azienda.
+// The firm's name and town as the sheets head them (masterdata::Company reads them).
 struct Firm {
     QString denominazione;
     QString citta;
 };
-Firm readFirm(store::Database& db);
 
 // The movement sheet over the movement as shown, unsaved edits included. An
 // empty firm name prints as "Movimento".

@@ -4,11 +4,9 @@
 #include <QString>
 #include <optional>
 #include "core/store/Database.h"
+#include "core/store/LookupRow.h"
 #include "core/store/Money.h"
 
-namespace clb::store {
-struct LookupRow;
-}
 namespace clb::journal {
 
 // One row of the journal (table contalibro). A transfer is two of these, a

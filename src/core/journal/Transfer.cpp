@@ -5,6 +5,19 @@
 
 namespace clb::journal {
 
+QString GetGiroConto(store::Database& db, qint64 key, int direction)
+{
+    store::Query q(db, QStringLiteral(
+        "SELECT tab_conti.nome AS conto FROM contalibro INNER JOIN tab_conti ON tab_conti.ID = contalibro.ID_conto "
+        "WHERE contalibro.ID_giro_conto = ? AND tipo_movimento = ? ORDER BY contalibro.ID LIMIT 1"));
+    q.bind(key).bind(direction == 1 ? 0 : 1).exec();
+    if (!q.next())
+        return {};
+    const QString conto = q.text(QStringLiteral("conto"));
+    return direction == 1 ? QStringLiteral("[Deposito sul conto: %1]").arg(conto)
+                          : QStringLiteral("[Prelievo dal conto: %1]").arg(conto);
+}
+
 Transfer Transfer::nuovo(const QDate& today)
 {
     Transfer t;

@@ -4,11 +4,9 @@
 #include <QString>
 #include <optional>
 #include "core/store/Database.h"
+#include "core/store/LookupRow.h"
 #include "core/store/Money.h"
 
-namespace clb::store {
-struct LookupRow;
-}
 namespace clb::journal {
 
 // A transfer between two accounts: stored as a payment on the source account
@@ -48,5 +46,10 @@ struct TransferVerdict {
 
 // The transfer editor's checks, in order; the first failure wins.
 TransferVerdict Verifica(const Transfer& t, const QList<store::LookupRow>& conti);
+
+// The caption of a transfer leg without description, from the other leg of
+// the pair: "[Deposito sul conto: X]" for the payment leg (direction 1),
+// "[Prelievo dal conto: X]" for the receipt leg; empty when the other leg is gone.
+QString GetGiroConto(store::Database& db, qint64 key, int direction);
 
 } // namespace clb::journal

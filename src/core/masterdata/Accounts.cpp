@@ -3,6 +3,11 @@
 
 namespace clb::masterdata {
 
+QList<store::LookupRow> Accounts::QConti()
+{
+    return store::readLookup(db_, QStringLiteral("SELECT ID, nome FROM tab_conti ORDER BY nome COLLATE ITALIAN"));
+}
+
 const QList<AccountKind>& accountKinds()
 {
     static const QList<AccountKind> kinds = {

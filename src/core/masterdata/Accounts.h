@@ -5,6 +5,7 @@
 #include <optional>
 #include "core/masterdata/Refusal.h"
 #include "core/store/Database.h"
+#include "core/store/LookupRow.h"
 #include "core/store/Money.h"
 
 namespace clb::masterdata {
@@ -38,6 +39,8 @@ public:
     // All accounts in the table's order.
     QList<Account> list();
     std::optional<Account> get(qint64 id);
+    // The account picker: ID and name, by name.
+    QList<store::LookupRow> QConti();
 
     // A new, unstored account: opening balance 0, no kind, no opening date.
     static Account blank();

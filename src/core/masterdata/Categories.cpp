@@ -2,6 +2,11 @@
 
 namespace clb::masterdata {
 
+QList<store::LookupRow> Categories::QCatMovimenti()
+{
+    return store::readLookup(db_, QStringLiteral("SELECT ID, descrizione FROM tab_cat_movimenti ORDER BY descrizione COLLATE ITALIAN"));
+}
+
 QString categoryKindText(int tipo)
 {
     switch (tipo) {

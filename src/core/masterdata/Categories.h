@@ -4,6 +4,7 @@
 #include <optional>
 #include "core/masterdata/Refusal.h"
 #include "core/store/Database.h"
+#include "core/store/LookupRow.h"
 
 namespace clb::masterdata {
 
@@ -31,6 +32,8 @@ public:
     // The subcategories of one main category in the table's order.
     QList<Category> subs(qint64 mainId);
     std::optional<Category> get(qint64 id);
+    // Every category and subcategory: ID and description, by description.
+    QList<store::LookupRow> QCatMovimenti();
 
     // The dialogs' check on confirming. `remembered` is the description the row
     // had when the dialog opened (ignored for a new row): the duplicate search

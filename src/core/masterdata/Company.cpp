@@ -23,6 +23,12 @@ CompanyData Company::load(store::Database& db)
     return d;
 }
 
+QString Company::GetDenominazione(store::Database& db)
+{
+    const QString d = load(db).denominazione;
+    return d.trimmed().isEmpty() ? QStringLiteral("Benvenuto") : d;
+}
+
 qint64 Company::save(store::Database& db, const CompanyData& d)
 {
     const QVariantList values = {d.denominazione.left(kDenominazione), d.indirizzo.left(kIndirizzo), d.cap.left(kCap),

@@ -17,6 +17,9 @@ public:
                          kNazione = 100, kTelefono = 50, kFax = 50, kEmail = 255;
     // The first row (the one the home page greets with); empty when there is none.
     static CompanyData load(store::Database& db);
+    // The name the home page and the title bar greet with: "Benvenuto" when
+    // the firm has none.
+    static QString GetDenominazione(store::Database& db);
     // Writes the row back; an archive whose table lost its row gets a new one.
     // Returns the row's ID.
     static qint64 save(store::Database& db, const CompanyData& data);

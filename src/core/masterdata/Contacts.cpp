@@ -2,6 +2,13 @@
 
 namespace clb::masterdata {
 
+QList<store::LookupRow> Contacts::QAnagrafiche()
+{
+    return store::readLookup(db_, QStringLiteral(
+        "SELECT ID, COALESCE(denominazione,'') || ' (' || COALESCE(codice,'') || ')' AS den_cod "
+        "FROM anagrafiche ORDER BY denominazione COLLATE ITALIAN"));
+}
+
 QString addressLine(const Contact& c)
 {
     QString s;

@@ -4,6 +4,7 @@
 #include <optional>
 #include "core/masterdata/Refusal.h"
 #include "core/store/Database.h"
+#include "core/store/LookupRow.h"
 
 namespace clb::masterdata {
 
@@ -58,6 +59,8 @@ public:
     // and "_" in it keep their wildcard meaning.
     QList<Contact> list(const QString& search = QString());
     std::optional<Contact> get(qint64 id);
+    // The shared contact picker: ID and "name (code)", by name.
+    QList<store::LookupRow> QAnagrafiche();
 
     // The code proposed for a new contact: the largest numeric code + 1 with at
     // least four digits ("0001" when there is none). Numbers are compared as

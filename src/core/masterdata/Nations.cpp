@@ -2,6 +2,16 @@
 
 namespace clb::masterdata {
 
+QStringList Nations::ListaNazioni()
+{
+    QStringList out;
+    store::Query q(db_, QStringLiteral("SELECT nazione FROM tab_nazioni ORDER BY nazione COLLATE ITALIAN"));
+    q.exec();
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
 QList<Nation> Nations::list()
 {
     QList<Nation> out;

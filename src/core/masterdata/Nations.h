@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include "core/store/Database.h"
 
 namespace clb::masterdata {
@@ -17,6 +18,7 @@ public:
     static constexpr int kMaxLength = 255;
     explicit Nations(store::Database& db) : db_(db) {}
     QList<Nation> list();                       // in the table's order
+    QStringList ListaNazioni();                 // the names, alphabetically
     int count();
     qint64 add(const QString& name);            // the new ID
     void rename(qint64 id, const QString& name);

@@ -114,8 +114,8 @@ QString formatValue(const QVariant& value, const QString& format, const QString&
                 const auto money = toMoney(value);
                 if (!money) return value.toString();
                 if (kind == QLatin1Char('n')) return money->toPlain(decimals);
-                if (decimals == 2) return money->toCurrency(currencySymbol);
-                const QString sym = currencySymbol.isEmpty() ? QStringLiteral("€") : currencySymbol;
+                const QString sym = currencySymbol.isEmpty() ? store::defaultCurrencySymbol() : currencySymbol;
+                if (decimals == 2) return money->toCurrency(sym);
                 const QString body = store::Money::fromUnits(std::llabs(money->units())).toPlain(decimals);
                 return (money->units() < 0 ? QStringLiteral("-") : QString()) + sym + QLatin1Char(' ') + body;
             }

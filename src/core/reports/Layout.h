@@ -40,7 +40,7 @@ class AppPaths;
 //   d.variables.insert("TITOLO", title);
 //   RenderOptions o;
 //   o.printDate = dm.clock().now();
-//   o.currencySymbol = dm.CurString;
+//   o.currencySymbol = dm.currencySymbol();
 //   ui::kit::showReportPreview(paginate(l, d, o), ctx.prompt, "Anagrafiche", this);   // kit/ReportPreview.h
 
 namespace clb::reports {

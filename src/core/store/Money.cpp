@@ -7,7 +7,6 @@
 namespace clb::store {
 
 namespace {
-QString g_symbol = QStringLiteral("€");
 
 std::int64_t roundHalfAway(std::int64_t value, std::int64_t step)
 {
@@ -143,12 +142,13 @@ double round2(double d)
     return out;
 }
 
-std::optional<Money> Money::parse(const QString& input, int decimals)
+std::optional<Money> Money::parse(const QString& input, int decimals, const QString& symbol)
 {
     decimals = std::clamp(decimals, 0, 4);
     QString t = input;
     t.remove(QChar(0x20AC)); // €
-    t.remove(g_symbol);
+    if (!symbol.isEmpty())
+        t.remove(symbol);
     t = t.simplified();
     t.remove(QLatin1Char(' '));
     t.remove(QChar(0x00A0));
@@ -229,7 +229,7 @@ QString Money::toPlain(int decimals) const
 
 QString Money::toCurrency(const QString& symbol) const
 {
-    const QString sym = symbol.isEmpty() ? g_symbol : symbol;
+    const QString& sym = symbol;
     QString plain = toPlain(2);
     const bool neg = plain.startsWith(QLatin1Char('-'));
     if (neg)
@@ -237,11 +237,5 @@ QString Money::toCurrency(const QString& symbol) const
     return (neg ? QStringLiteral("-") : QString()) + sym + QLatin1Char(' ') + plain;
 }
 
-void setCurrencySymbol(const QString& symbol)
-{
-    g_symbol = symbol.isEmpty() ? QStringLiteral("€") : symbol;
-}
-
-QString currencySymbol() { return g_symbol; }
 
 } // namespace clb::store

@@ -38,8 +38,8 @@ public:
     // Parses an amount typed the Italian way ("1.234,50", "-12,3", "€ 5",
     // "1234.5" is read as 12345 only when it cannot be a decimal point: see .cpp),
     // rounded to `decimals` places (at most 4) in one step. Refuses amounts
-    // beyond kMaxEnteredUnits.
-    static std::optional<Money> parse(const QString& text, int decimals = 4);
+    // beyond kMaxEnteredUnits. "€" and the given currency symbol are ignored.
+    static std::optional<Money> parse(const QString& text, int decimals = 4, const QString& symbol = QString());
 
     std::int64_t units() const { return v_; }
     double toDouble() const { return double(v_) / 10000.0; }
@@ -49,8 +49,9 @@ public:
 
     // "1.234,50" (Italian grouping and decimal comma, two decimals).
     QString toPlain(int decimals = 2) const;
-    // "€ 1.234,50" / "-€ 1.234,50" with the given symbol (empty: "€").
-    QString toCurrency(const QString& symbol = QString()) const;
+    // "€ 1.234,50" / "-€ 1.234,50" with the given symbol (the data services'
+    // currencySymbol(), which comes from the settings).
+    QString toCurrency(const QString& symbol) const;
 
     Money operator+(Money o) const { Money r; if (__builtin_add_overflow(v_, o.v_, &r.v_)) tooLarge(); return r; }
     Money operator-(Money o) const { Money r; if (__builtin_sub_overflow(v_, o.v_, &r.v_)) tooLarge(); return r; }
@@ -70,8 +71,7 @@ private:
 // would send down), 1.00499 gives 1.00, 2.675 gives 2.68.
 double round2(double d);
 
-// The process-wide currency symbol used by toCurrency() when none is given.
-void setCurrencySymbol(const QString& symbol);
-QString currencySymbol();
+// The currency symbol when the settings name none.
+inline QString defaultCurrencySymbol() { return QStringLiteral("€"); }
 
 } // namespace clb::store

@@ -6,18 +6,8 @@ namespace clb::store {
 
 namespace {
 
-QDate firstOfMonth(const QDate& d, int months)
-{
-    // addMonths keeps the day where it can and clips it to a shorter month's end.
-    const QDate m = d.addMonths(months);
-    return QDate(m.year(), m.month(), 1);
-}
-
-QDate lastOfMonth(const QDate& d, int months)
-{
-    const QDate m = firstOfMonth(d, months);
-    return QDate(m.year(), m.month(), m.daysInMonth());
-}
+QDate firstOfMonth(const QDate& d, int months) { return dates::startOfMonth(d, months).date(); }
+QDate lastOfMonth(const QDate& d, int months) { return dates::endOfMonth(d, months).date(); }
 
 PeriodBounds custom(const QDate& today, const QDate& dal, const QDate& al)
 {

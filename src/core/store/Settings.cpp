@@ -1,4 +1,5 @@
 #include "core/store/Settings.h"
+#include "core/store/Money.h"
 
 namespace clb::store {
 
@@ -14,7 +15,7 @@ AppSettings AppSettings::read(const QString& iniPath)
     s.gestAllegati = IniFile::toBool(ini.value(sec, QStringLiteral("gest_allegati")));
     s.currencyString = ini.value(sec, QStringLiteral("currency_string"));
     if (s.currencyString.isEmpty())
-        s.currencyString = QStringLiteral("€");
+        s.currencyString = defaultCurrencySymbol();
     s.exportPers = IniFile::toInt(ini.value(sec, QStringLiteral("export_pers")));
     const QString key = ini.value(sec, QStringLiteral("cipher_key"));
     if (!key.isEmpty())

@@ -18,7 +18,6 @@ TDM::TDM(const AppPaths& paths, ClockPtr clock)
     GestioneAllegati = settings_.gestAllegati;
     ExportPer = settings_.exportPers;
     CurString = settings_.currencyString;
-    setCurrencySymbol(CurString);
 }
 
 TDM::~TDM() = default;
@@ -88,40 +87,6 @@ void TDM::UpdateDB()
     upgradeArchive(db_, DbFileName.isEmpty() ? QFileInfo(db_.path()).fileName() : DbFileName);
 }
 
-qint64 TDM::GetLastID() { return db_.lastInsertId(); }
-
-QString TDM::GetGiroConto(qint64 key, int direction)
-{
-    Query q(db_, QStringLiteral(
-        "SELECT tab_conti.nome AS conto FROM contalibro INNER JOIN tab_conti ON tab_conti.ID = contalibro.ID_conto "
-        "WHERE contalibro.ID_giro_conto = ? AND tipo_movimento = ? ORDER BY contalibro.ID LIMIT 1"));
-    q.bind(key).bind(direction == 1 ? 0 : 1).exec();
-    if (!q.next())
-        return {};
-    const QString conto = q.text(QStringLiteral("conto"));
-    return direction == 1 ? QStringLiteral("[Deposito sul conto: %1]").arg(conto)
-                          : QStringLiteral("[Prelievo dal conto: %1]").arg(conto);
-}
-
-QString TDM::GetDenominazione()
-{
-    const QString d = db_.scalar(QStringLiteral("SELECT denominazione FROM azienda ORDER BY ID LIMIT 1")).toString();
-    return d.trimmed().isEmpty() ? QStringLiteral("Benvenuto") : d;
-}
-
-QStringList TDM::ListaNazioni()
-{
-    QStringList out;
-    Query q(db_, QStringLiteral("SELECT nazione FROM tab_nazioni ORDER BY nazione COLLATE ITALIAN"));
-    q.exec();
-    while (q.next())
-        out << q.value(0).toString();
-    return out;
-}
-
-QDateTime TDM::GetStartMonth(int n) const { return dates::startOfMonth(clock_->today(), n); }
-QDateTime TDM::GetEndMonth(int n) const { return dates::endOfMonth(clock_->today(), n); }
-
 QString TDM::ExtractFileNameEX(const QString& path)
 {
     int cut = -1;
@@ -173,9 +138,6 @@ bool TDM::CopiaFile(const QString& source, const QString& destination)
 
 QString TDM::GetVersion() { return QStringLiteral(CONTALIBRO_VERSION); }
 
-QString TDM::EncryptStr(const QString& text) const { return cipher::encryptStr(text, settings_.cipherKey); }
-QString TDM::DecryptStr(const QString& text) const { return cipher::decryptStr(text, settings_.cipherKey); }
-
 bool TDM::analisiPeriodo()
 {
     return db_.scalar(QStringLiteral("SELECT analisi_periodo FROM impostazioni WHERE ID = 1")).toLongLong() != 0;
@@ -206,34 +168,7 @@ void TDM::setPassword(const QString& plain)
         db_.exec(QStringLiteral("INSERT INTO impostazioni (ID, analisi_periodo, \"password\") VALUES (1, 0, ?)"), {v});
 }
 
-QList<LookupRow> TDM::lookup(const QString& sql)
-{
-    QList<LookupRow> out;
-    Query q(db_, sql);
-    q.exec();
-    while (q.next())
-        out.append({q.value(0).toLongLong(), q.value(1).toString()});
-    return out;
-}
-
-QList<LookupRow> TDM::QConti()
-{
-    return lookup(QStringLiteral("SELECT ID, nome FROM tab_conti ORDER BY nome COLLATE ITALIAN"));
-}
-
-QList<LookupRow> TDM::QAnagrafiche()
-{
-    return lookup(QStringLiteral(
-        "SELECT ID, COALESCE(denominazione,'') || ' (' || COALESCE(codice,'') || ')' AS den_cod "
-        "FROM anagrafiche ORDER BY denominazione COLLATE ITALIAN"));
-}
-
-QList<LookupRow> TDM::QCatMovimenti()
-{
-    return lookup(QStringLiteral("SELECT ID, descrizione FROM tab_cat_movimenti ORDER BY descrizione COLLATE ITALIAN"));
-}
-
-QString TDM::currency(Money m) const { return m.toCurrency(CurString); }
+QString TDM::currency(Money m) const { return m.toCurrency(currencySymbol()); }
 
 QByteArray TDM::templateBytes()
 {

@@ -12,12 +12,6 @@
 
 namespace clb::store {
 
-// One row of a picker list: the key and the text shown.
-struct LookupRow {
-    qint64 id = 0;
-    QString text;
-};
-
 // The data services: the one archive connection, the program-wide settings,
 // the shared lookups and the small services every window uses. main() owns
 // the single instance and hands it down.
@@ -32,7 +26,6 @@ public:
     bool GestioneAllegati = false;
     int ExportPer = 0;
     QString CurString;
-    const QString LastDbVersion = QStringLiteral("1.0.7");
     QString DbFileName;
     QString DBSourceAllegati;
 
@@ -67,22 +60,11 @@ public:
     void closeArchive();
     void UpdateDB();
 
-    qint64 GetLastID();
-    // "[Deposito sul conto: X]" for a payment leg, "[Prelievo dal conto: X]" for a
-    // receipt leg, empty when the partner leg is gone.
-    QString GetGiroConto(qint64 key, int direction);
-    QString GetDenominazione();
-    QStringList ListaNazioni();
-    QDateTime GetStartMonth(int n) const;
-    QDateTime GetEndMonth(int n) const;
 
     static QString ExtractFileNameEX(const QString& path);
     static int CountFiles(const QString& folder);
     static bool CopiaFile(const QString& source, const QString& destination);
     static QString GetVersion();
-
-    QString EncryptStr(const QString& text) const;
-    QString DecryptStr(const QString& text) const;
 
     // The archive's settings row (impostazioni ID 1).
     bool analisiPeriodo();
@@ -93,12 +75,10 @@ public:
     // Stores the salted hash of a new password; an empty text removes it.
     void setPassword(const QString& plain);
 
-    // Picker lists.
-    QList<LookupRow> QConti();
-    QList<LookupRow> QAnagrafiche();    // den_cod: "name (code)"
-    QList<LookupRow> QCatMovimenti();
-
-    // "€ 1.234,50" with the settings' symbol.
+    // The currency symbol of the settings ("€" without a settings file): the
+    // one every amount on screen, in print and in sheets is shown with.
+    QString currencySymbol() const { return CurString.isEmpty() ? defaultCurrencySymbol() : CurString; }
+    // "€ 1.234,50" with that symbol.
     QString currency(Money m) const;
 
     // The built-in template at version 1.0.2, written out byte for byte.
@@ -106,7 +86,6 @@ public:
     static void writeTemplate(const QString& path);   // throws DbError
 
 private:
-    QList<LookupRow> lookup(const QString& sql);
     AppPaths paths_;
     ClockPtr clock_;
     AppSettings settings_;

@@ -123,7 +123,7 @@ reports::Document TFRegistroIva::printDocument() const
     layout.setText(QStringLiteral("saldo"), saldo_->text());
     reports::RenderOptions options;
     options.printDate = ctx_.dm->clock().now();
-    options.currencySymbol = ctx_.dm->CurString;
+    options.currencySymbol = ctx_.dm->currencySymbol();
     reports::Document doc = reports::paginate(layout, reports::ReportData(), options);
     doc.title = QStringLiteral("Registro Iva");
     return doc;

@@ -1,4 +1,6 @@
 #include "ui/duedates/TFElencoScadenze.h"
+#include "core/masterdata/Contacts.h"
+#include "core/masterdata/Accounts.h"
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -389,9 +391,9 @@ void TFElencoScadenze::LoadForm()
             c->addItem(r.text, r.id);
         c->setCurrentIndex(keep.isValid() ? c->findData(keep) : -1);
     };
-    refill(conto_, ctx_.dm->QConti());
+    refill(conto_, clb::masterdata::Accounts(ctx_.dm->ConnessioneDB()).QConti());
     GeneraCategoria();
-    refill(controparte_, ctx_.dm->QAnagrafiche());
+    refill(controparte_, clb::masterdata::Contacts(ctx_.dm->ConnessioneDB()).QAnagrafiche());
 }
 
 void TFElencoScadenze::GeneraCategoria()
@@ -421,7 +423,7 @@ void TFElencoScadenze::CalcolaScad()
         throw;
     }
     result_ = DueResult();
-    grid_->setCurrencySymbol(ctx_.dm->CurString);
+    grid_->setCurrencySymbol(ctx_.dm->currencySymbol());
     grid_->setRows(gridRows(r.rows));
     result_ = std::move(r);
     lPeriodo_->setText(QStringLiteral("<p align=\"left\">") + result_.periodLabel.toHtmlEscaped() + QStringLiteral("</p>"));
@@ -524,7 +526,7 @@ reports::Document TFElencoScadenze::printDocument() const
     const reports::Layout layout = reports::loadLayoutFrom(QStringLiteral(":/reports/elenco_scadenze.json"), QString());
     reports::RenderOptions options;
     options.printDate = ctx_.dm->clock().now();
-    options.currencySymbol = ctx_.dm->CurString;
+    options.currencySymbol = ctx_.dm->currencySymbol();
     reports::Document doc = reports::paginate(layout, dueListReportData(result_), options);
     doc.title = QStringLiteral("Scadenza");
     return doc;

@@ -1,4 +1,7 @@
 #include "ui/duedates/TFScadenza.h"
+#include "core/masterdata/Company.h"
+#include "core/masterdata/Contacts.h"
+#include "core/masterdata/Accounts.h"
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
@@ -87,7 +90,7 @@ void TFScadenza::buildUi()
 
     EImporto = new MoneyField(this);
     EImporto->setObjectName(QStringLiteral("EImporto"));
-    EImporto->setCurrency(ctx_.dm->CurString);
+    EImporto->setCurrency(ctx_.dm->currencySymbol());
     EImporto->setGeometry(L, 177, 140, 24);
     kit::fieldLabel(this, QStringLiteral("Importo"), EImporto, L, 162, 220);
 
@@ -148,8 +151,8 @@ bool TFScadenza::Enter(kit::AppContext& ctx, QWidget* parent, qint64 id_s, int t
 bool TFScadenza::load(qint64 id_s, int tipo_s)
 {
     id_scadenza = id_s;
-    CBControparte->setLookup(ctx_.dm->QAnagrafiche());
-    conti_ = ctx_.dm->QConti();
+    CBControparte->setLookup(clb::masterdata::Contacts(ctx_.dm->ConnessioneDB()).QAnagrafiche());
+    conti_ = clb::masterdata::Accounts(ctx_.dm->ConnessioneDB()).QConti();
     CBConto->setLookup(conti_);
     if (id_s != 0) {
         const auto d = DueDates(ctx_.dm->ConnessioneDB()).load(id_s);
@@ -273,7 +276,8 @@ void TFScadenza::BStampaClick()
         return;
     clb::journal::Firm firm;
     try {
-        firm = clb::journal::readFirm(ctx_.dm->ConnessioneDB());
+        const clb::masterdata::CompanyData c = clb::masterdata::Company::load(ctx_.dm->ConnessioneDB());
+        firm = {c.denominazione, c.citta};
     } catch (const store::DbError& e) {
         ctx_.prompt->error(this, e.message());
         return;
@@ -304,7 +308,7 @@ void TFScadenza::openAccounts()
     masterdata::TFGestioneConti w(ctx_, this);
     w.exec();
     const qint64 keep = CBConto->key();
-    conti_ = ctx_.dm->QConti();
+    conti_ = clb::masterdata::Accounts(ctx_.dm->ConnessioneDB()).QConti();
     CBConto->setLookup(conti_);
     CBConto->setKey(keep);
 }
@@ -326,7 +330,7 @@ void TFScadenza::openContacts()
     const std::optional<qint64> chosen =
         masterdata::TFAnagrafiche::pick(ctx_, this, CBControparte->key(), QStringLiteral("Scadenza"));
     const qint64 keep = CBControparte->key();
-    CBControparte->setLookup(ctx_.dm->QAnagrafiche());
+    CBControparte->setLookup(clb::masterdata::Contacts(ctx_.dm->ConnessioneDB()).QAnagrafiche());
     CBControparte->setKey(chosen ? *chosen : keep);
 }
 

@@ -98,7 +98,7 @@ void TFScadenzeRicorrenti::buildUi()
     grid_->setFitColumnsToWidth(true);
     grid_->setRowsFitText(true);
     grid_->setFooterVisible(true);
-    grid_->setCurrencySymbol(ctx_.dm->CurString);
+    grid_->setCurrencySymbol(ctx_.dm->currencySymbol());
     root->addWidget(grid_, 1);
 
     auto* buttons = new QHBoxLayout;

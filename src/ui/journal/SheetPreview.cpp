@@ -19,7 +19,7 @@ reports::Document sheetDocument(kit::AppContext& ctx, const clb::journal::PrintS
     data.dataSets.insert(QStringLiteral("dati"), rows);
     reports::RenderOptions options;
     options.printDate = ctx.dm->clock().now();
-    options.currencySymbol = ctx.dm->CurString;
+    options.currencySymbol = ctx.dm->currencySymbol();
     return reports::paginate(layout, data, options);
 }
 

@@ -1,4 +1,7 @@
 #include "ui/journal/TFContalibro.h"
+#include "core/masterdata/Contacts.h"
+#include "core/masterdata/Accounts.h"
+#include "core/masterdata/Company.h"
 #include <QComboBox>
 #include <optional>
 #include <QFrame>
@@ -87,7 +90,7 @@ void TFContalibro::buildUi()
     // document date, competence period.
     EImporto = new MoneyField(this);
     EImporto->setObjectName(QStringLiteral("EImporto"));
-    EImporto->setCurrency(ctx_.dm->CurString);
+    EImporto->setCurrency(ctx_.dm->currencySymbol());
     LImporto = fieldLabel(this, QStringLiteral("Importo Totale"), EImporto, L, 143);
     EImporto->setGeometry(L, 156, 140, 24);
 
@@ -105,7 +108,7 @@ void TFContalibro::buildUi()
 
     cxDBIvaSulTotale = new MoneyField(this);
     cxDBIvaSulTotale->setObjectName(QStringLiteral("cxDBIvaSulTotale"));
-    cxDBIvaSulTotale->setCurrency(ctx_.dm->CurString);
+    cxDBIvaSulTotale->setCurrency(ctx_.dm->currencySymbol());
     cxDBIvaSulTotale->setGeometry(L, 232, 140, 24);
     QLabel* lIvaTot = fieldLabel(this, QStringLiteral("Iva sul totale"), cxDBIvaSulTotale, L, 219);
     vatControls_ = {lIva, cxDBCIva, cxBRicalcola, lIvaTot, cxDBIvaSulTotale};
@@ -195,8 +198,8 @@ bool TFContalibro::load(qint64 id_m, int tipo_m, qint64 id_scad)
     id_scadenza = id_scad;
     store::Database& db = ctx_.dm->ConnessioneDB();
 
-    CBControparte->setLookup(ctx_.dm->QAnagrafiche());
-    conti_ = ctx_.dm->QConti();
+    CBControparte->setLookup(clb::masterdata::Contacts(ctx_.dm->ConnessioneDB()).QAnagrafiche());
+    conti_ = clb::masterdata::Accounts(ctx_.dm->ConnessioneDB()).QConti();
     CBConto->setLookup(conti_);
     CaricaCategorie(tipo_m);
     applySettings();
@@ -364,7 +367,8 @@ void TFContalibro::BStampaClick()
         return;
     Firm firm;
     try {
-        firm = readFirm(ctx_.dm->ConnessioneDB());
+        const clb::masterdata::CompanyData c = clb::masterdata::Company::load(ctx_.dm->ConnessioneDB());
+        firm = {c.denominazione, c.citta};
     } catch (const store::DbError& e) {
         ctx_.prompt->error(this, e.message());
         return;
@@ -416,7 +420,7 @@ void TFContalibro::openAccounts()
 {
     masterdata::TFGestioneConti w(ctx_, this);
     w.exec();
-    conti_ = ctx_.dm->QConti();
+    conti_ = clb::masterdata::Accounts(ctx_.dm->ConnessioneDB()).QConti();
     CBConto->setLookup(conti_);
 }
 
@@ -431,7 +435,7 @@ void TFContalibro::openContacts()
 {
     // The picker's "Seleziona" gives the contact for this movement.
     const std::optional<qint64> chosen = masterdata::TFAnagrafiche::pick(ctx_, this, CBControparte->key(), QStringLiteral("Contalibro"));
-    CBControparte->setLookup(ctx_.dm->QAnagrafiche());
+    CBControparte->setLookup(clb::masterdata::Contacts(ctx_.dm->ConnessioneDB()).QAnagrafiche());
     if (chosen)
         CBControparte->setKey(*chosen);
 }

@@ -1,4 +1,6 @@
 #include "ui/journal/TFElencoContalibro.h"
+#include "core/masterdata/Contacts.h"
+#include "core/masterdata/Accounts.h"
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -416,9 +418,9 @@ void TFElencoContalibro::LoadForm()
             c->addItem(r.text, r.id);
         c->setCurrentIndex(keep.isValid() ? c->findData(keep) : -1);
     };
-    refill(conto_, ctx_.dm->QConti());
+    refill(conto_, clb::masterdata::Accounts(ctx_.dm->ConnessioneDB()).QConti());
     GeneraCategoria();
-    refill(controparte_, ctx_.dm->QAnagrafiche());
+    refill(controparte_, clb::masterdata::Contacts(ctx_.dm->ConnessioneDB()).QAnagrafiche());
     loading_ = was;
 }
 
@@ -456,7 +458,7 @@ void TFElencoContalibro::CalcolaMov()
 
     clb::journal::JournalResult r = clb::journal::CalcolaMov(*ctx_.dm, filter());
     result_ = clb::journal::JournalResult();   // the old rows go before the new grid rows are made
-    grid_->setCurrencySymbol(ctx_.dm->CurString);
+    grid_->setCurrencySymbol(ctx_.dm->currencySymbol());
     grid_->setRows(journalGridRows(r.rows));
     result_ = std::move(r);
     if (analisi_ != result_.analisiPeriodo) {
@@ -552,7 +554,7 @@ reports::Document TFElencoContalibro::printDocument() const
     const reports::Layout layout = reports::loadLayoutFrom(QStringLiteral(":/reports/elenco_contalibro.json"), QString());
     reports::RenderOptions options;
     options.printDate = ctx_.dm->clock().now();
-    options.currencySymbol = ctx_.dm->CurString;
+    options.currencySymbol = ctx_.dm->currencySymbol();
     reports::Document doc = reports::paginate(layout, clb::journal::journalReportData(result_), options);
     doc.title = QStringLiteral("Contalibro");
     return doc;

@@ -1,4 +1,6 @@
 #include "ui/journal/TFGiroConto.h"
+#include "core/masterdata/Accounts.h"
+#include "core/masterdata/Company.h"
 #include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -80,7 +82,7 @@ void TFGiroConto::buildUi()
 
     EImporto = new MoneyField(this);
     EImporto->setObjectName(QStringLiteral("EImporto"));
-    EImporto->setCurrency(ctx_.dm->CurString);
+    EImporto->setCurrency(ctx_.dm->currencySymbol());
     EImporto->setGeometry(L, 184, 140, 24);
     fieldLabel(this, QStringLiteral("Importo"), EImporto, L, 168);
 
@@ -118,7 +120,7 @@ bool TFGiroConto::Enter(kit::AppContext& ctx, QWidget* parent, qint64 id_m)
 
 bool TFGiroConto::load(qint64 id_m)
 {
-    conti_ = ctx_.dm->QConti();
+    conti_ = clb::masterdata::Accounts(ctx_.dm->ConnessioneDB()).QConti();
     CBContoPrelievo->setLookup(conti_);
     CBContoDeposito->setLookup(conti_);
     Transfer t;
@@ -209,7 +211,8 @@ void TFGiroConto::BStampaClick()
         return;
     Firm firm;
     try {
-        firm = readFirm(ctx_.dm->ConnessioneDB());
+        const clb::masterdata::CompanyData c = clb::masterdata::Company::load(ctx_.dm->ConnessioneDB());
+        firm = {c.denominazione, c.citta};
     } catch (const store::DbError& e) {
         ctx_.prompt->error(this, e.message());
         return;
@@ -226,7 +229,7 @@ void TFGiroConto::openAccounts()
 {
     masterdata::TFGestioneConti w(ctx_, this);
     w.exec();
-    conti_ = ctx_.dm->QConti();
+    conti_ = clb::masterdata::Accounts(ctx_.dm->ConnessioneDB()).QConti();
     CBContoPrelievo->setLookup(conti_);
     CBContoDeposito->setLookup(conti_);
 }

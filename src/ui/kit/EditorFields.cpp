@@ -145,7 +145,7 @@ void MoneyField::commitText()
     const QString t = text().trimmed();
     if (t.isEmpty())
         value_ = store::Money();
-    else if (const auto m = store::Money::parse(t, 2))
+    else if (const auto m = store::Money::parse(t, 2, symbol_))
         value_ = *m;
     // unreadable or too large: the previous amount stays
     show_();

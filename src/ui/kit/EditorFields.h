@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QList>
 #include <QWidget>
+#include "core/store/LookupRow.h"
 #include "core/store/Money.h"
 #include "core/store/TDM.h"
 
@@ -72,7 +73,7 @@ private:
     void commitText();
     void show_();
     store::Money value_;
-    QString symbol_;
+    QString symbol_ = store::defaultCurrencySymbol();
 };
 
 // A drop-down over rows of (key, text). A key that matches no row shows

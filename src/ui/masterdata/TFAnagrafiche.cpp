@@ -1,4 +1,5 @@
 #include "ui/masterdata/TFAnagrafiche.h"
+#include "core/masterdata/Nations.h"
 #include <QComboBox>
 #include <QDialog>
 #include <QFrame>
@@ -304,7 +305,7 @@ void TFAnagrafiche::fillNations()
     const bool was = loading_;
     loading_ = true;
     nazione_->clear();
-    nazione_->addItems(ctx_.dm->ListaNazioni());
+    nazione_->addItems(clb::masterdata::Nations(ctx_.dm->ConnessioneDB()).ListaNazioni());
     nazione_->setCurrentIndex(-1);
     nazione_->setEditText(keep);
     loading_ = was;
@@ -568,7 +569,7 @@ void TFAnagrafiche::Stampa()
                                     .arg(QString::fromLatin1(clb::masterdata::kContactsCustomLayout), warning));
     reports::RenderOptions options;
     options.printDate = ctx_.dm->clock().now();
-    options.currencySymbol = ctx_.dm->CurString;
+    options.currencySymbol = ctx_.dm->currencySymbol();
     // The contacts the search lists, in code order.
     const reports::Document doc = reports::paginate(layout, clb::masterdata::contactsReportData(rows_), options);
     kit::showReportPreview(doc, ctx_.prompt, QStringLiteral("Anagrafiche"), this);

@@ -177,7 +177,7 @@ bool TFGestioneConti::commitPending()
         return true;
     gather();
     const QString typed = importo_->text().trimmed();
-    const auto amount = typed.isEmpty() ? std::optional<store::Money>(store::Money()) : store::Money::parse(typed, 2);
+    const auto amount = typed.isEmpty() ? std::optional<store::Money>(store::Money()) : store::Money::parse(typed, 2, ctx_.dm->currencySymbol());
     if (!amount) {
         ctx_.prompt->info(this, QStringLiteral("Il saldo iniziale non è un importo valido."));
         importo_->setFocus();
@@ -278,7 +278,7 @@ void TFGestioneConti::BStampaClick()
     const clb::masterdata::CompanyData firm = clb::masterdata::Company::load(ctx_.dm->ConnessioneDB());
     reports::RenderOptions options;
     options.printDate = ctx_.dm->clock().now();
-    options.currencySymbol = ctx_.dm->CurString;
+    options.currencySymbol = ctx_.dm->currencySymbol();
     const reports::Document doc = reports::paginate(
         clb::masterdata::accountsLayout(), clb::masterdata::accountsReportData(accounts_.list(), firm.denominazione, firm.citta), options);
     kit::showReportPreview(doc, ctx_.prompt, QStringLiteral("Conti"), this);

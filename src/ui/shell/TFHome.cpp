@@ -1,4 +1,5 @@
 #include "ui/shell/TFHome.h"
+#include "core/masterdata/Company.h"
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -165,7 +166,7 @@ TFHome::TFHome(kit::AppContext& ctx, QWidget* parent)
     balances_->setColumnsMovable(false);
     balances_->setUserGrouping(false);
     balances_->setColumnChooserEnabled(false);
-    balances_->setCurrencySymbol(ctx_.dm->CurString);
+    balances_->setCurrencySymbol(ctx_.dm->currencySymbol());
     rightLayout->addWidget(balances_, 0);
 
     chart_ = new QChart;
@@ -208,7 +209,7 @@ void TFHome::pageShown()
 {
     if (!ctx_.dm || !ctx_.dm->isOpen())
         return;
-    guardedAction(ctx_, this, [this] { denominazione_->setText(ctx_.dm->GetDenominazione()); });
+    guardedAction(ctx_, this, [this] { denominazione_->setText(clb::masterdata::Company::GetDenominazione(ctx_.dm->ConnessioneDB())); });
     reminders_->restoreLayout(ctx_.dm->paths().gridLayoutFile(), kLayoutKey);
     guardedAction(ctx_, this, [this] {
         applyReminderFilter();
@@ -392,7 +393,7 @@ void TFHome::RiepilogoConti()
     rows.reserve(summary_.size());
     for (const clb::journal::AccountBalance& a : summary_)
         rows.append(kit::GridRow{a.nome_conto, QVariant::fromValue(a.saldo)});
-    balances_->setCurrencySymbol(ctx_.dm->CurString);
+    balances_->setCurrencySymbol(ctx_.dm->currencySymbol());
     balances_->setRows(std::move(rows));
     fitBalancesHeight();
 

@@ -1,4 +1,5 @@
 #include "ui/shell/UDatiAzienda.h"
+#include "core/masterdata/Nations.h"
 #include "ui/kit/DialogButtons.h"
 #include <QComboBox>
 #include <QGridLayout>
@@ -123,7 +124,7 @@ void TFDatiAzienda::fillNations()
 {
     const QString current = nazione_->currentText();
     QStringList names;
-    kit::guarded(ctx_.prompt, this, [&] { names = ctx_.dm->ListaNazioni(); });
+    kit::guarded(ctx_.prompt, this, [&] { names = clb::masterdata::Nations(ctx_.dm->ConnessioneDB()).ListaNazioni(); });
     nazione_->clear();
     nazione_->addItems(names);
     nazione_->setEditText(current);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "core/masterdata/Accounts.h"
 #include "DueFixture.h"
 #include "core/duedates/DueDate.h"
 #include "core/store/TDM.h"
@@ -219,7 +220,7 @@ TEST(DueDateEditor, CategoryChoicesAndChecks)
     EXPECT_FALSE(texts(uscite).contains("Vendite"));
     EXPECT_FALSE(texts(CaricaCategorie(a.db(), 0)).contains("Spese"));
 
-    const QList<clb::store::LookupRow> conti = a.dm->QConti();
+    const QList<clb::store::LookupRow> conti = clb::masterdata::Accounts(a.db()).QConti();
     struct Case {
         qint64 conto, categoria;
         QString message;

@@ -2,6 +2,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include "JournalFixture.h"
+#include "core/journal/Transfer.h"
 #include "core/journal/JournalQuery.h"
 #include "core/store/Money.h"
 
@@ -129,7 +130,7 @@ struct Reference {
             row.giroConto = m.integer("giro_conto") != 0;
             row.operazione = m.text("operazione");
             if (row.giroConto && row.operazione.isEmpty() && m.integer("ID_giro_conto") > 0)
-                row.operazione = dm.GetGiroConto(m.integer("ID_giro_conto"), tipo);
+                row.operazione = GetGiroConto(db, m.integer("ID_giro_conto"), tipo);
             (tipo == 0 ? row.entrate : row.uscite) = amount;
             s += tipo == 0 ? amount : -amount;
             row.saldo = s;

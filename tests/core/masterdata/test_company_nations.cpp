@@ -15,7 +15,7 @@ TEST(Company, SavesTheRowAndRecreatesALostOne)
     d.citta = QStringLiteral("Forlì");
     d.nazione = QStringLiteral("Italia");
     masterdata::Company::save(a.db(), d);
-    EXPECT_EQ(a.dm->GetDenominazione(), QStringLiteral("Rossi & Figli S.r.l."));
+    EXPECT_EQ(clb::masterdata::Company::GetDenominazione(a.db()), QStringLiteral("Rossi & Figli S.r.l."));
     EXPECT_EQ(masterdata::Company::load(a.db()).citta, QStringLiteral("Forlì"));
 
     a.db().exec(QStringLiteral("DELETE FROM azienda"));
@@ -25,7 +25,7 @@ TEST(Company, SavesTheRowAndRecreatesALostOne)
     const qint64 id = masterdata::Company::save(a.db(), lost);
     EXPECT_GT(id, 0);
     EXPECT_EQ(a.db().scalar(QStringLiteral("SELECT COUNT(*) FROM azienda")).toInt(), 1);
-    EXPECT_EQ(a.dm->GetDenominazione(), QStringLiteral("Nuova"));
+    EXPECT_EQ(clb::masterdata::Company::GetDenominazione(a.db()), QStringLiteral("Nuova"));
 }
 
 TEST(Nations, AddRenameDeleteLeaveContactsAlone)
@@ -35,10 +35,10 @@ TEST(Nations, AddRenameDeleteLeaveContactsAlone)
     EXPECT_EQ(n.count(), 7);
     const qint64 id = n.add(QStringLiteral("Austria"));
     EXPECT_EQ(id, 9);   // the template's counter continues
-    EXPECT_EQ(a.dm->ListaNazioni().indexOf(QStringLiteral("Austria")), 0);   // alphabetical place
+    EXPECT_EQ(clb::masterdata::Nations(a.db()).ListaNazioni().indexOf(QStringLiteral("Austria")), 0);   // alphabetical place
     a.db().exec(QStringLiteral("INSERT INTO anagrafiche (codice, denominazione, nazione) VALUES ('C1', 'Huber', 'Austria')"));
     n.rename(id, QStringLiteral("Österreich"));
-    EXPECT_TRUE(a.dm->ListaNazioni().contains(QStringLiteral("Österreich")));
+    EXPECT_TRUE(clb::masterdata::Nations(a.db()).ListaNazioni().contains(QStringLiteral("Österreich")));
     n.remove(id);
     EXPECT_EQ(n.count(), 7);
     EXPECT_EQ(a.db().scalar(QStringLiteral("SELECT COUNT(*) FROM anagrafiche WHERE nazione = 'Austria'")).toInt(), 1);

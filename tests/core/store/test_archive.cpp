@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include "core/masterdata/Nations.h"
 #include <QCryptographicHash>
 #include <QFile>
 #include <QSqlRecord>
+#include "core/masterdata/Company.h"
 #include "TestHome.h"
 #include "core/store/Database.h"
 #include "core/store/TDM.h"
@@ -63,7 +65,7 @@ TEST(Template, FirstOpeningUpgradesToCurrent)
     EXPECT_EQ(a.db().scalar("SELECT count(*) FROM impostazioni").toInt(), 1);
     EXPECT_FALSE(a.dm->analisiPeriodo());
     EXPECT_EQ(a.db().scalar("SELECT count(*) FROM tab_cat_movimenti WHERE id_principale = 0").toInt(), 5);
-    EXPECT_EQ(a.dm->GetDenominazione(), "Benvenuto");
+    EXPECT_EQ(clb::masterdata::Company::GetDenominazione(a.dm->ConnessioneDB()), "Benvenuto");
 }
 
 TEST(Template, FirstNewIdsFollowTheSeedCounters)
@@ -82,9 +84,9 @@ TEST(Template, FirstNewIdsFollowTheSeedCounters)
     };
     for (const Case& c : cases) {
         a.db().exec(QString::fromLatin1(c.insert));
-        EXPECT_EQ(a.dm->GetLastID(), c.expected) << c.insert;
+        EXPECT_EQ(a.db().lastInsertId(), c.expected) << c.insert;
     }
-    EXPECT_EQ(a.dm->ListaNazioni(), QStringList({"Austria", "Francia", "Germania", "Gran Bretagna",
+    EXPECT_EQ(clb::masterdata::Nations(a.dm->ConnessioneDB()).ListaNazioni(), QStringList({"Austria", "Francia", "Germania", "Gran Bretagna",
                                                 "Grecia", "Italia", "Spagna", "Usa"}));
 }
 

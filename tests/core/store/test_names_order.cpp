@@ -4,7 +4,10 @@
 #include "core/journal/AccountSummary.h"
 #include "core/journal/JournalQuery.h"
 #include "core/journal/Movement.h"
+#include "core/masterdata/Accounts.h"
+#include "core/masterdata/Categories.h"
 #include "core/masterdata/Contacts.h"
+#include "core/masterdata/Nations.h"
 #include "core/store/Database.h"
 
 using namespace clb;
@@ -74,10 +77,10 @@ TEST(NamesOrder, EveryNameListIsInItalianOrder)
         return out;
     };
     const std::function<QStringList()> lists[] = {
-        [&] { return lookupTexts(a.dm->QConti(), false); },
-        [&] { return lookupTexts(a.dm->QCatMovimenti(), false); },
-        [&] { return lookupTexts(a.dm->QAnagrafiche(), true); },
-        [&] { return a.dm->ListaNazioni(); },
+        [&] { return lookupTexts(masterdata::Accounts(db).QConti(), false); },
+        [&] { return lookupTexts(masterdata::Categories(db).QCatMovimenti(), false); },
+        [&] { return lookupTexts(masterdata::Contacts(db).QAnagrafiche(), true); },
+        [&] { return masterdata::Nations(db).ListaNazioni(); },
         [&] {
             QStringList out;
             for (const auto& c : masterdata::Contacts(db).categoriesByName())

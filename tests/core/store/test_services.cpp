@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include "core/masterdata/Categories.h"
+#include "core/masterdata/Contacts.h"
+#include "core/masterdata/Accounts.h"
 #include <QDir>
 #include <QFile>
 #include "TestHome.h"
+#include "core/journal/Transfer.h"
 #include "core/store/Cipher.h"
 #include "core/store/Dates.h"
 #include "core/store/Money.h"
@@ -156,15 +160,15 @@ TEST(Services, GiroContoCaptions)
     clb::store::Database& db = a.db();
     // withdrawal from Cassa (ID 1) into Banca (ID 2), both legs keyed by the withdrawal's ID
     db.exec("INSERT INTO contalibro (ID_conto, tipo_movimento, importo, giro_conto) VALUES (1, 1, 50, 1)");
-    const qint64 out = a.dm->GetLastID();
+    const qint64 out = db.lastInsertId();
     db.exec("INSERT INTO contalibro (ID_conto, tipo_movimento, importo, giro_conto, ID_giro_conto) VALUES (2, 0, 50, 1, ?)", {out});
-    const qint64 in = a.dm->GetLastID();
+    const qint64 in = db.lastInsertId();
     db.exec("UPDATE contalibro SET ID_giro_conto = ? WHERE ID = ?", {out, out});
-    EXPECT_EQ(a.dm->GetGiroConto(out, 1), "[Deposito sul conto: Banca]");
-    EXPECT_EQ(a.dm->GetGiroConto(out, 0), "[Prelievo dal conto: Cassa]");
+    EXPECT_EQ(clb::journal::GetGiroConto(db, out, 1), "[Deposito sul conto: Banca]");
+    EXPECT_EQ(clb::journal::GetGiroConto(db, out, 0), "[Prelievo dal conto: Cassa]");
     db.exec("DELETE FROM contalibro WHERE ID = ?", {in});
-    EXPECT_EQ(a.dm->GetGiroConto(out, 1), "");
-    EXPECT_EQ(a.dm->GetGiroConto(12345, 0), "");
+    EXPECT_EQ(clb::journal::GetGiroConto(db, out, 1), "");
+    EXPECT_EQ(clb::journal::GetGiroConto(db, 12345, 0), "");
 }
 
 TEST(Services, MonthBounds)
@@ -179,9 +183,8 @@ TEST(Services, MonthBounds)
         {{2026, 5, 15}, -14, {{2025, 3, 1}, {0, 0}}, {{2025, 3, 31}, {23, 59, 59, 999}}},
     };
     for (const Case& c : cases) {
-        OpenArchive a(QDateTime(c.today, QTime(9, 0)));
-        EXPECT_EQ(a.dm->GetStartMonth(c.n), c.start) << c.today.toString().toStdString() << " " << c.n;
-        EXPECT_EQ(a.dm->GetEndMonth(c.n), c.end) << c.today.toString().toStdString() << " " << c.n;
+        EXPECT_EQ(clb::store::dates::startOfMonth(c.today, c.n), c.start) << c.today.toString().toStdString() << " " << c.n;
+        EXPECT_EQ(clb::store::dates::endOfMonth(c.today, c.n), c.end) << c.today.toString().toStdString() << " " << c.n;
     }
 }
 
@@ -190,14 +193,14 @@ TEST(Services, LookupsAndSettingsRow)
     OpenArchive a;
     a.db().exec("INSERT INTO anagrafiche (codice, denominazione) VALUES ('0002', 'Bianchi')");
     a.db().exec("INSERT INTO anagrafiche (codice, denominazione) VALUES (NULL, 'Azzurri')");
-    const auto an = a.dm->QAnagrafiche();
+    const auto an = clb::masterdata::Contacts(a.db()).QAnagrafiche();
     ASSERT_EQ(an.size(), 2);
     EXPECT_EQ(an[0].text, "Azzurri ()");
     EXPECT_EQ(an[1].text, "Bianchi (0002)");
-    const auto conti = a.dm->QConti();
+    const auto conti = clb::masterdata::Accounts(a.db()).QConti();
     ASSERT_EQ(conti.size(), 2);
     EXPECT_EQ(conti[0].text, "Banca");
-    EXPECT_EQ(a.dm->QCatMovimenti().first().text, "Acquisti");
+    EXPECT_EQ(clb::masterdata::Categories(a.db()).QCatMovimenti().first().text, "Acquisti");
     a.dm->setAnalisiPeriodo(true);
     EXPECT_TRUE(a.dm->analisiPeriodo());
 }

@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include "core/masterdata/Nations.h"
 #include <QLabel>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -40,7 +41,7 @@ TEST(CompanyData, ConfirmStoresEscapeDiscards)
     EXPECT_EQ(f.stored().denominazione, QStringLiteral("Bottega Bianchi"));
     EXPECT_EQ(f.stored().citta, QStringLiteral("Cesena"));
     EXPECT_EQ(f.stored().nazione, QStringLiteral("San Marino"));
-    EXPECT_EQ(f.dm->GetDenominazione(), QStringLiteral("Bottega Bianchi"));
+    EXPECT_EQ(clb::masterdata::Company::GetDenominazione(f.dm->ConnessioneDB()), QStringLiteral("Bottega Bianchi"));
 
     {
         ui::shell::TFDatiAzienda dlg(f.ctx);
@@ -61,7 +62,7 @@ TEST(CompanyData, ConfirmStoresEscapeDiscards)
         type(&dlg, "EDenominazione", QString());
         click(&dlg, "BConferma");
     }
-    EXPECT_EQ(f.dm->GetDenominazione(), QStringLiteral("Benvenuto"));
+    EXPECT_EQ(clb::masterdata::Company::GetDenominazione(f.dm->ConnessioneDB()), QStringLiteral("Benvenuto"));
 }
 
 TEST(CompanyData, LostRowIsRecreatedOnConfirm)
@@ -74,7 +75,7 @@ TEST(CompanyData, LostRowIsRecreatedOnConfirm)
     type(&dlg, "EDenominazione", QStringLiteral("Di nuovo"));
     click(&dlg, "BConferma");
     EXPECT_EQ(f.dm->ConnessioneDB().scalar(QStringLiteral("SELECT COUNT(*) FROM azienda")).toInt(), 1);
-    EXPECT_EQ(f.dm->GetDenominazione(), QStringLiteral("Di nuovo"));
+    EXPECT_EQ(clb::masterdata::Company::GetDenominazione(f.dm->ConnessioneDB()), QStringLiteral("Di nuovo"));
 }
 
 TEST(Nations, AddRenameDeleteAndPendingRowOnClose)
@@ -95,23 +96,23 @@ TEST(Nations, AddRenameDeleteAndPendingRowOnClose)
         QTest::keyClicks(editor, QStringLiteral("Austria"));
         QTest::keyClick(editor, Qt::Key_Return);
         QCoreApplication::processEvents();   // the editor hands its text over queued
-        EXPECT_TRUE(f.dm->ListaNazioni().contains(QStringLiteral("Austria")));
+        EXPECT_TRUE(clb::masterdata::Nations(f.dm->ConnessioneDB()).ListaNazioni().contains(QStringLiteral("Austria")));
         EXPECT_EQ(child<QLabel>(&dlg, "LFooter")->text(), QStringLiteral("N° Nazioni: 8"));
 
         // rename in place
         dlg.model()->item(0)->setText(QStringLiteral("Italia (IT)"));
-        EXPECT_TRUE(f.dm->ListaNazioni().contains(QStringLiteral("Italia (IT)")));
-        EXPECT_FALSE(f.dm->ListaNazioni().contains(QStringLiteral("Italia")));
+        EXPECT_TRUE(clb::masterdata::Nations(f.dm->ConnessioneDB()).ListaNazioni().contains(QStringLiteral("Italia (IT)")));
+        EXPECT_FALSE(clb::masterdata::Nations(f.dm->ConnessioneDB()).ListaNazioni().contains(QStringLiteral("Italia")));
 
         // delete asks first
         view->setCurrentIndex(dlg.model()->index(1, 0));   // Germania
         f.prompt.answers = {ui::kit::PromptAnswer::No};
         click(&dlg, "cxButton1");
         EXPECT_EQ(f.prompt.lastText(), QStringLiteral("Eliminare la nazione Germania?"));
-        EXPECT_TRUE(f.dm->ListaNazioni().contains(QStringLiteral("Germania")));
+        EXPECT_TRUE(clb::masterdata::Nations(f.dm->ConnessioneDB()).ListaNazioni().contains(QStringLiteral("Germania")));
         f.prompt.answers = {ui::kit::PromptAnswer::Yes};
         click(&dlg, "cxButton1");
-        EXPECT_FALSE(f.dm->ListaNazioni().contains(QStringLiteral("Germania")));
+        EXPECT_FALSE(clb::masterdata::Nations(f.dm->ConnessioneDB()).ListaNazioni().contains(QStringLiteral("Germania")));
 
         // closing while a new name is still being typed keeps it
         click(&dlg, "BConferma");
@@ -119,7 +120,7 @@ TEST(Nations, AddRenameDeleteAndPendingRowOnClose)
         QTest::keyClick(&dlg, Qt::Key_Escape);
         EXPECT_FALSE(dlg.isVisible());
     }
-    const QStringList names = f.dm->ListaNazioni();
+    const QStringList names = clb::masterdata::Nations(f.dm->ConnessioneDB()).ListaNazioni();
     EXPECT_TRUE(names.contains(QStringLiteral("Svizzera")));
     EXPECT_EQ(names.size(), 8);   // 7 + Austria + Svizzera - Germania
     // a blank new row is not a nation
@@ -129,7 +130,7 @@ TEST(Nations, AddRenameDeleteAndPendingRowOnClose)
         click(&dlg, "BConferma");
         dlg.close();
     }
-    EXPECT_EQ(f.dm->ListaNazioni().size(), 8);
+    EXPECT_EQ(clb::masterdata::Nations(f.dm->ConnessioneDB()).ListaNazioni().size(), 8);
 }
 
 TEST(Nations, CompanyWindowOffersANationJustAdded)

@@ -65,7 +65,7 @@ TEST(SetPassword, OlderFormIsReplacedByTheHash)
     ShellFixture f;
     f.dm->ConnectionDB(f.home.newArchive(QStringLiteral("Casa")));
     f.dm->ConnessioneDB().exec(QStringLiteral("UPDATE impostazioni SET \"password\" = ? WHERE ID = 1"),
-                               {f.dm->EncryptStr(QStringLiteral("vecchia"))});
+                               {clb::store::cipher::encryptStr(QStringLiteral("vecchia"), f.dm->settings().cipherKey)});
     ui::shell::TFSetPassword dlg(f.ctx);
     dlg.show();
     type(&dlg, "EVecchiaPassword", QStringLiteral("vecchia"));

@@ -150,7 +150,7 @@ QDateTime GridModel::toDateTime(const QVariant& v)
 
 QString GridModel::currencySymbol() const
 {
-    return currency_.isEmpty() ? clb::store::currencySymbol() : currency_;
+    return currency_.isEmpty() ? store::defaultCurrencySymbol() : currency_;
 }
 
 QString GridModel::formatValue(const GridColumn& col, const QVariant& v) const
@@ -169,7 +169,7 @@ QString GridModel::formatValue(const GridColumn& col, const QVariant& v) const
     }
     case ColumnKind::Money: {
         const store::Money m = toMoney(v);
-        return (m.rounded2().isZero() && col.blankWhenZero) ? QString() : m.toCurrency(store::currencySymbol());
+        return (m.rounded2().isZero() && col.blankWhenZero) ? QString() : m.toCurrency(currencySymbol());
     }
     case ColumnKind::Date: {
         const QDateTime dt = toDateTime(v);

@@ -29,7 +29,7 @@ QString GridModel::footerFigure(const FooterCell& f, int column, store::Money su
     case FooterKind::Count: return f.caption + QString::number(count);
     case FooterKind::Text: return f.text;
     case FooterKind::Sum:
-        if (col.kind == ColumnKind::Money) return f.caption + sum.toCurrency(store::currencySymbol());
+        if (col.kind == ColumnKind::Money) return f.caption + sum.toCurrency(currencySymbol());
         if (col.kind == ColumnKind::Integer) return f.caption + QString::number(sum.rounded2().units() / 10000);
         return f.caption + sum.toPlain(2);
     }
@@ -82,7 +82,7 @@ void GridModel::setFooterText(int column, const QString& text, const QColor& col
 void GridModel::setFooterAmount(int column, store::Money amount, const QColor& color)
 {
     if (column < 0 || column >= columns_.size()) return;
-    setFooterText(column, amount.toCurrency(store::currencySymbol()), color);
+    setFooterText(column, amount.toCurrency(currencySymbol()), color);
     footerAmounts_[column] = amount;
 }
 
