@@ -11,7 +11,8 @@
 #include <QVBoxLayout>
 
 #include "ui/kit/PromptService.h"
-#include "ui/kit/ReportPainter.h"
+#include "core/reports/ReportPainter.h"
+#include "ui/kit/ReportPrint.h"
 
 namespace clb::ui::kit {
 
@@ -132,7 +133,7 @@ bool ReportPreview::exportPdf()
     if (path.isEmpty()) return false;
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
     QString error;
-    if (!writeReportPdf(doc_, path, &error)) {
+    if (!reports::writeReportPdf(doc_, path, &error)) {
         prompt_->error(this, error);
         return false;
     }

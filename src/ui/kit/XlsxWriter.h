@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include "core/reports/XlsxSheet.h"
 
 class QWidget;
 
@@ -15,6 +16,8 @@ class PromptService;
 // are dates, check boxes are TRUE/FALSE.
 class XlsxWriter {
 public:
+    // The grid as a neutral sheet; core writes it.
+    static reports::XlsxSheet sheetOf(const GridView& grid, const QString& sheetName = QStringLiteral("Foglio1"));
     // false on failure; *error (when given) then holds an Italian message.
     static bool writeGrid(const GridView& grid, const QString& path, const QString& sheetName = QStringLiteral("Foglio1"),
                           QString* error = nullptr);

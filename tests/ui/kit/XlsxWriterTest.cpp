@@ -11,79 +11,17 @@
 #include <QXmlStreamReader>
 
 #include "ScriptedPrompt.h"
+#include "XlsxReader.h"
 #include "ui/kit/GridView.h"
 #include "ui/kit/XlsxWriter.h"
 
 using namespace clb;
 using namespace clb::ui;
+using clb::test::haveUnzip;
+using clb::test::readSheet;
+using clb::test::Sheet;
 
 namespace {
-
-// A small reader of what the worksheet holds: cell -> (type, text) and the
-// number format of each cell.
-struct Sheet {
-    struct Cell {
-        QString type;    // "s" shared string, "n" number, "b" boolean
-        QString value;   // the string itself for "s"
-        QString format;  // number format code ("" for General)
-    };
-    QMap<QString, Cell> cells;
-    int lastRow = 0;
-
-    Cell at(const QString& ref) const { return cells.value(ref); }
-};
-
-QByteArray unzipEntry(const QString& file, const QString& entry)
-{
-    QProcess p;
-    p.start("unzip", {"-p", file, entry});
-    p.waitForFinished(10000);
-    return p.readAllStandardOutput();
-}
-
-Sheet readSheet(const QString& file)
-{
-    Sheet sheet;
-    QStringList shared;
-    QXmlStreamReader ss(unzipEntry(file, "xl/sharedStrings.xml"));
-    while (!ss.atEnd()) {
-        ss.readNext();
-        if (ss.isStartElement() && ss.name() == u"t") shared << ss.readElementText();
-    }
-    QMap<int, QString> fmtCodes{{0, ""}, {14, "m/d/yyyy"}};
-    QVector<int> xfFormats;
-    QXmlStreamReader st(unzipEntry(file, "xl/styles.xml"));
-    bool inXfs = false;
-    while (!st.atEnd()) {
-        st.readNext();
-        if (st.isStartElement() && st.name() == u"numFmt")
-            fmtCodes[st.attributes().value("numFmtId").toInt()] = st.attributes().value("formatCode").toString();
-        if (st.isStartElement() && st.name() == u"cellXfs") inXfs = true;
-        if (st.isEndElement() && st.name() == u"cellXfs") inXfs = false;
-        if (inXfs && st.isStartElement() && st.name() == u"xf") xfFormats << st.attributes().value("numFmtId").toInt();
-    }
-    QXmlStreamReader x(unzipEntry(file, "xl/worksheets/sheet1.xml"));
-    QString ref, type;
-    int style = 0;
-    while (!x.atEnd()) {
-        x.readNext();
-        if (x.isStartElement() && x.name() == u"c") {
-            ref = x.attributes().value("r").toString();
-            type = x.attributes().hasAttribute("t") ? x.attributes().value("t").toString() : QStringLiteral("n");
-            style = x.attributes().value("s").toInt();
-        } else if (x.isStartElement() && x.name() == u"v") {
-            QString v = x.readElementText();
-            if (type == "s") v = shared.value(v.toInt());
-            sheet.cells[ref] = {type, v, fmtCodes.value(xfFormats.value(style))};
-            QString digits = ref;
-            digits.remove(QRegularExpression("[A-Z]"));
-            sheet.lastRow = std::max(sheet.lastRow, digits.toInt());
-        }
-    }
-    return sheet;
-}
-
-bool haveUnzip() { return !QStandardPaths::findExecutable("unzip").isEmpty(); }
 
 QVector<clb::ui::kit::GridColumn> columns()
 {

@@ -14,7 +14,7 @@
 #include "SampleList.h"
 #include "ScriptedPrompt.h"
 #include "TestHome.h"
-#include "ui/kit/ReportPainter.h"
+#include "core/reports/ReportPainter.h"
 #include "ui/kit/ReportPreview.h"
 
 using namespace clb;
@@ -51,7 +51,7 @@ TEST(ReportOutput, PdfHoldsEveryPageAndItsTexts)
     ASSERT_EQ(doc.pageCount(), 3);
     const QString path = dir.filePath(QStringLiteral("elenco.pdf"));
     QString error;
-    ASSERT_TRUE(ui::kit::writeReportPdf(doc, path, &error)) << error.toStdString();
+    ASSERT_TRUE(reports::writeReportPdf(doc, path, &error)) << error.toStdString();
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
@@ -79,7 +79,7 @@ TEST(ReportOutput, PdfHoldsEveryPageAndItsTexts)
 TEST(ReportOutput, UnwritablePathIsReported)
 {
     QString error;
-    EXPECT_FALSE(ui::kit::writeReportPdf(listDocument(1), QStringLiteral("/nonexistent/dir/x.pdf"), &error));
+    EXPECT_FALSE(reports::writeReportPdf(listDocument(1), QStringLiteral("/nonexistent/dir/x.pdf"), &error));
     EXPECT_FALSE(error.isEmpty());
 }
 
@@ -87,7 +87,7 @@ TEST(ReportOutput, UnwritablePathIsReported)
 TEST(ReportOutput, PagePaintsItsItems)
 {
     const Document doc = listDocument(3);
-    const QImage img = ui::kit::renderReportPage(doc.pages[0], 254);   // 10 px per mm
+    const QImage img = reports::renderReportPage(doc.pages[0], 254);   // 10 px per mm
     ASSERT_EQ(img.size(), QSize(2100, 2970));
     const PlacedItem* rule = nullptr;
     for (const PlacedItem& it : doc.pages[0].items)
@@ -172,7 +172,7 @@ TEST(ReportOutput, SampleLandscapeListWithGrowingRows)
     QTemporaryDir dir;
     const QString out = qEnvironmentVariableIsSet("CLB_SAMPLE_PDF") ? qEnvironmentVariable("CLB_SAMPLE_PDF")
                                                                      : dir.filePath(QStringLiteral("sample.pdf"));
-    ASSERT_TRUE(ui::kit::writeReportPdf(doc, out));
+    ASSERT_TRUE(reports::writeReportPdf(doc, out));
     const QString text = pdfText(out);
     if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
     EXPECT_TRUE(text.contains(QStringLiteral("Data Doc.:")));

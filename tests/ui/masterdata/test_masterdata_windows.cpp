@@ -17,7 +17,7 @@
 #include "ui/kit/AppContext.h"
 #include "ui/kit/GridView.h"
 #include "ui/kit/ReportPreview.h"
-#include "ui/kit/ReportPainter.h"
+#include "core/reports/ReportPainter.h"
 #include "core/masterdata/Categories.h"
 #include "core/masterdata/Contacts.h"
 #include "core/masterdata/MasterDataReports.h"
@@ -499,7 +499,7 @@ TEST(Anagrafiche, PrintoutListsTheSearchedContactsInCodeOrder)
             c.note = "Consegna il martedì. " + QString("Nota lunga che va a capo. ").repeated(c.codice == "0002" ? 12 : 1);
         }
         const auto doc = reports::paginate(masterdata::contactsLayout(), masterdata::contactsReportData(many));
-        ui::kit::writeReportPdf(doc, QString::fromUtf8(out) + "/anagrafiche.pdf");
+        reports::writeReportPdf(doc, QString::fromUtf8(out) + "/anagrafiche.pdf");
     }
 }
 

@@ -3,17 +3,21 @@
 #include <QString>
 #include "core/reports/Pagination.h"
 
+class QPageLayout;
 class QPainter;
-class QPrinter;
 
-namespace clb::ui::kit {
+// Painting laid-out pages: onto any painter (the preview and the printer in
+// the windows), into a PDF file or an image. Needs a QGuiApplication (fonts),
+// not a window.
+
+namespace clb::reports {
 
 // Paints one laid-out page with the painter's device resolution (mm → device
 // units); `origin` is where the paper's top-left corner lies, in device units.
 void paintReportPage(QPainter& painter, const reports::RenderedPage& page, QPointF origin = {});
 
-// Prints every page on the printer (full page, each page with its own orientation).
-bool printReport(const reports::Document& doc, QPrinter& printer);
+// The paper of a page: its size and orientation, no margins.
+QPageLayout pageLayoutFor(const reports::RenderedPage& page);
 
 // Writes the document as a PDF file (creator and author "Contalibro", subject
 // "Contalibro PDF export", the document's title)
@@ -23,4 +27,4 @@ bool writeReportPdf(const reports::Document& doc, const QString& path, QString* 
 // One page as an image at `dpi`, white background (previews, tests).
 QImage renderReportPage(const reports::RenderedPage& page, double dpi = 96);
 
-} // namespace clb::ui::kit
+} // namespace clb::reports

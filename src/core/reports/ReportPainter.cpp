@@ -1,19 +1,14 @@
-#include "ui/kit/ReportPainter.h"
+#include "core/reports/ReportPainter.h"
 
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
 
 #include "core/reports/TextMeasure.h"
 
-namespace clb::ui::kit {
-
-using namespace clb::reports;
-
-namespace {
+namespace clb::reports {
 
 QPageLayout pageLayoutFor(const RenderedPage& page)
 {
@@ -23,6 +18,8 @@ QPageLayout pageLayoutFor(const RenderedPage& page)
                                                                              : QPageLayout::Portrait,
                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
+
+namespace {
 
 Qt::Alignment hFlag(HAlign a)
 {
@@ -128,47 +125,6 @@ void paintReportPage(QPainter& p, const RenderedPage& page, QPointF origin)
     p.restore();
 }
 
-bool printReport(const Document& doc, QPrinter& printer)
-{
-    if (doc.pages.empty()) return false;
-    printer.setFullPage(true);
-    printer.setDocName(doc.title.isEmpty() ? QStringLiteral("Contalibro") : doc.title);
-    printer.setCreator(QStringLiteral("Contalibro"));
-    const QPageLayout first = pageLayoutFor(doc.pages.front());
-    printer.setPageLayout(first);
-    QPainter p;
-    if (!p.begin(&printer)) return false;
-    const bool canTurn = printer.outputFormat() == QPrinter::PdfFormat;
-    for (size_t i = 0; i < doc.pages.size(); ++i) {
-        const QPageLayout wanted = pageLayoutFor(doc.pages[i]);
-        bool rotate = false;
-        if (i > 0) {
-            if (wanted.orientation() != printer.pageLayout().orientation()) {
-                if (canTurn) printer.setPageLayout(wanted);
-                else rotate = true;   // a printer keeps its sheet: turn the drawing instead
-            }
-            printer.newPage();
-        }
-        if (rotate) {
-            p.save();
-            const double dpmm = printer.logicalDpiX() / 25.4;
-            if (wanted.orientation() == QPageLayout::Landscape) {
-                p.translate(doc.pages[i].paperSize.height() * dpmm, 0);
-                p.rotate(90);
-            } else {
-                p.translate(0, doc.pages[i].paperSize.width() * dpmm);
-                p.rotate(-90);
-            }
-            paintReportPage(p, doc.pages[i]);
-            p.restore();
-        } else {
-            paintReportPage(p, doc.pages[i]);
-        }
-    }
-    p.end();
-    return true;
-}
-
 bool writeReportPdf(const Document& doc, const QString& path, QString* error)
 {
     if (doc.pages.empty()) {
@@ -219,4 +175,4 @@ QImage renderReportPage(const RenderedPage& page, double dpi)
     return img;
 }
 
-} // namespace clb::ui::kit
+} // namespace clb::reports

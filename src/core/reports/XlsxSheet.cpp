@@ -1,0 +1,235 @@
+#include "core/reports/XlsxSheet.h"
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <algorithm>
+#include <optional>
+#include <xlsxwriter.h>
+#include "core/store/Dates.h"
+#include "core/store/Money.h"
+
+namespace clb::reports {
+
+namespace {
+
+// "€ 1.234,50" in the worksheet: the symbol quoted, two decimals.
+QByteArray currencyFormat(const QString& symbol)
+{
+    QString s = symbol.isEmpty() ? store::defaultCurrencySymbol() : symbol;
+    s.replace(QLatin1Char('"'), QString());
+    const QString pos = QStringLiteral("\"%1\" #,##0.00").arg(s);
+    return (pos + QLatin1Char(';') + QLatin1Char('-') + pos).toUtf8();
+}
+
+lxw_datetime toLxw(const QDateTime& dt)
+{
+    lxw_datetime d{};
+    d.year = dt.date().year();
+    d.month = dt.date().month();
+    d.day = dt.date().day();
+    d.hour = dt.time().hour();
+    d.min = dt.time().minute();
+    d.sec = dt.time().second();
+    return d;
+}
+
+std::optional<store::Money> asMoney(const QVariant& v)
+{
+    if (v.metaType() == QMetaType::fromType<store::Money>())
+        return v.value<store::Money>();
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return store::Money::fromUnits(v.toLongLong() * 10000);
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return store::Money::fromDouble(v.toDouble());
+    default:
+        return std::nullopt;
+    }
+}
+
+QDateTime asDateTime(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QDateTime: return v.toDateTime();
+    case QMetaType::QDate: return v.toDate().startOfDay();
+    default: break;
+    }
+    QDateTime dt = store::dates::fromDb(v);
+    if (!dt.isValid())
+        dt = QDateTime::fromString(v.toString(), Qt::ISODate);
+    return dt;
+}
+
+struct Formats {
+    lxw_format* head;
+    lxw_format* money;
+    lxw_format* date;
+    lxw_format* dateTime;
+    lxw_format* group;
+    lxw_format* groupFoot;
+    lxw_format* groupFootMoney;
+    lxw_format* foot;
+    lxw_format* footMoney;
+};
+
+Formats makeFormats(lxw_workbook* wb, const QByteArray& cf)
+{
+    Formats f{};
+    f.head = workbook_add_format(wb);
+    format_set_bold(f.head);
+    format_set_bottom(f.head, LXW_BORDER_THIN);
+    f.money = workbook_add_format(wb);
+    format_set_num_format(f.money, cf.constData());
+    f.date = workbook_add_format(wb);
+    format_set_num_format(f.date, "dd/mm/yyyy");
+    f.dateTime = workbook_add_format(wb);
+    format_set_num_format(f.dateTime, "dd/mm/yyyy hh:mm");
+    f.group = workbook_add_format(wb);
+    format_set_bold(f.group);
+    format_set_bg_color(f.group, 0xDDE8F5);
+    f.groupFoot = workbook_add_format(wb);
+    format_set_bold(f.groupFoot);
+    format_set_italic(f.groupFoot);
+    f.groupFootMoney = workbook_add_format(wb);
+    format_set_bold(f.groupFootMoney);
+    format_set_italic(f.groupFootMoney);
+    format_set_num_format(f.groupFootMoney, cf.constData());
+    f.foot = workbook_add_format(wb);
+    format_set_bold(f.foot);
+    format_set_top(f.foot, LXW_BORDER_THIN);
+    f.footMoney = workbook_add_format(wb);
+    format_set_bold(f.footMoney);
+    format_set_top(f.footMoney, LXW_BORDER_THIN);
+    format_set_num_format(f.footMoney, cf.constData());
+    return f;
+}
+
+} // namespace
+
+XlsxSheet sheetFromDataSet(const DataSet& data, const QVector<SheetColumn>& columns)
+{
+    XlsxSheet s;
+    s.columns = columns;
+    for (int r = 0; r < data.rowCount(); ++r) {
+        SheetRow row;
+        for (const SheetColumn& c : columns)
+            row.cells.append(data.value(r, c.field));
+        s.rows.append(row);
+    }
+    return s;
+}
+
+bool writeXlsx(const XlsxSheet& sheet, const QString& path, QString* error)
+{
+    const QByteArray file = QFile::encodeName(path);
+    lxw_workbook* wb = workbook_new(file.constData());
+    if (!wb) {
+        if (error) *error = QStringLiteral("Impossibile creare il file \"%1\".").arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    const QByteArray name = sheet.name.left(31).toUtf8();
+    lxw_worksheet* ws = workbook_add_worksheet(wb, name.constData());
+    const Formats f = makeFormats(wb, currencyFormat(sheet.currencySymbol));
+
+    auto writeText = [&](lxw_row_t r, lxw_col_t c, const QString& text, lxw_format* fmt) {
+        if (text.isEmpty()) {
+            if (fmt) worksheet_write_blank(ws, r, c, fmt);
+            return;
+        }
+        const QByteArray t = text.toUtf8();
+        worksheet_write_string(ws, r, c, t.constData(), fmt);
+    };
+
+    for (int i = 0; i < sheet.columns.size(); ++i) {
+        writeText(0, lxw_col_t(i), sheet.columns[i].caption, f.head);
+        worksheet_set_column(ws, lxw_col_t(i), lxw_col_t(i), sheet.columns[i].width, nullptr);
+    }
+
+    // A cell of a data row, by its column's format.
+    auto writeData = [&](lxw_row_t r, lxw_col_t x, const SheetColumn& col, const QVariant& v) {
+        // A text is written as text, but for a date in the archive's stored form.
+        const bool dateColumn = col.format == CellFormat::Date || col.format == CellFormat::DateTime;
+        if (v.typeId() == QMetaType::QString && !(dateColumn && asDateTime(v).isValid())) {
+            writeText(r, x, v.toString(), nullptr);
+            return;
+        }
+        switch (col.format) {
+        case CellFormat::Money:
+            if (const auto m = asMoney(v))
+                worksheet_write_number(ws, r, x, m->rounded2().toDouble(), f.money);
+            break;
+        case CellFormat::Integer:
+            worksheet_write_number(ws, r, x, double(v.toLongLong()), nullptr);
+            break;
+        case CellFormat::Number:
+            worksheet_write_number(ws, r, x, v.toDouble(), nullptr);
+            break;
+        case CellFormat::Date:
+        case CellFormat::DateTime: {
+            const QDateTime dt = asDateTime(v);
+            if (!dt.isValid()) break;
+            const bool dateOnly = col.format == CellFormat::Date;
+            lxw_datetime d = toLxw(dateOnly ? dt.date().startOfDay() : dt);
+            worksheet_write_datetime(ws, r, x, &d, dateOnly ? f.date : f.dateTime);
+            break;
+        }
+        case CellFormat::Boolean:
+            worksheet_write_boolean(ws, r, x, v.toBool() ? 1 : 0, nullptr);
+            break;
+        case CellFormat::Text:
+            writeText(r, x, v.toString(), nullptr);
+            break;
+        }
+    };
+
+    // A cell of a footer row: amounts and numbers as figures, anything else as text.
+    auto writeFooter = [&](lxw_row_t r, lxw_col_t x, const QVariant& v, lxw_format* textFmt, lxw_format* moneyFmt) {
+        if (v.metaType() == QMetaType::fromType<store::Money>())
+            worksheet_write_number(ws, r, x, v.value<store::Money>().rounded2().toDouble(), moneyFmt);
+        else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+            worksheet_write_number(ws, r, x, v.toDouble(), textFmt);
+        else
+            writeText(r, x, v.toString(), textFmt);
+    };
+
+    lxw_row_t r = 1;
+    for (const SheetRow& row : sheet.rows) {
+        const int n = std::min(int(row.cells.size()), int(sheet.columns.size()));
+        switch (row.kind) {
+        case SheetRowKind::Group:
+            writeText(r, 0, row.cells.value(0).toString(), f.group);
+            for (int i = 1; i < sheet.columns.size(); ++i) worksheet_write_blank(ws, r, lxw_col_t(i), f.group);
+            break;
+        case SheetRowKind::Data:
+            for (int i = 0; i < n; ++i)
+                if (row.cells[i].isValid() && !row.cells[i].isNull())
+                    writeData(r, lxw_col_t(i), sheet.columns[i], row.cells[i]);
+            break;
+        case SheetRowKind::GroupFooter:
+        case SheetRowKind::Footer: {
+            const bool group = row.kind == SheetRowKind::GroupFooter;
+            for (int i = 0; i < n; ++i)
+                if (row.cells[i].isValid())
+                    writeFooter(r, lxw_col_t(i), row.cells[i], group ? f.groupFoot : f.foot,
+                                group ? f.groupFootMoney : f.footMoney);
+            break;
+        }
+        }
+        ++r;
+    }
+
+    const lxw_error rc = workbook_close(wb);
+    if (rc != LXW_NO_ERROR) {
+        if (error)
+            *error = QStringLiteral("Impossibile scrivere il file \"%1\": %2")
+                         .arg(QDir::toNativeSeparators(path), QString::fromUtf8(lxw_strerror(rc)));
+        return false;
+    }
+    return true;
+}
+
+} // namespace clb::reports

@@ -1,0 +1,58 @@
+#pragma once
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include "core/reports/DataSet.h"
+
+// A worksheet as a plain table, written as .xlsx without any window: the
+// captions as the first row, then the rows in order, each cell by its
+// column's format. Grids, lists and a command-line export all fill one.
+//
+//   reports::XlsxSheet s;
+//   s.currencySymbol = dm.currencySymbol();
+//   s.columns = {{"Data", reports::CellFormat::Date, 12}, {"Importo", reports::CellFormat::Money, 14}};
+//   s.rows.push_back({reports::SheetRowKind::Data, {QDate(2026, 5, 1), QVariant::fromValue(amount)}});
+//   QString error;
+//   if (!reports::writeXlsx(s, path, &error)) ...
+//
+// A cell holding a QString is written as text whatever the column's format
+// (a text chosen for the row), except a stored date ("YYYY-MM-DD HH:MM:SS")
+// in a date column; a null or invalid cell is left out.
+
+namespace clb::reports {
+
+enum class CellFormat { Text, Integer, Number, Money, Date, DateTime, Boolean };
+
+struct SheetColumn {
+    QString caption;
+    CellFormat format = CellFormat::Text;
+    double width = 10;   // in characters
+    QString field;       // the data set column it is read from (sheetFromDataSet)
+};
+
+// Data rows are plain; a group caption row is bold on a tinted band across
+// every column; group footers are bold italic; the footer is bold under a rule.
+// In caption, group and footer rows numbers and Money are figures, everything
+// else text; an empty text in a footer row still carries the row's style.
+enum class SheetRowKind { Data, Group, GroupFooter, Footer };
+
+struct SheetRow {
+    SheetRowKind kind = SheetRowKind::Data;
+    QVariantList cells;   // one per column; missing trailing cells are left out
+};
+
+struct XlsxSheet {
+    QString name = QStringLiteral("Foglio1");   // cut to 31 characters
+    QString currencySymbol;                       // empty: the default symbol
+    QVector<SheetColumn> columns;
+    QVector<SheetRow> rows;
+};
+
+// The rows of a data set as data rows, the columns picked by their `field`.
+XlsxSheet sheetFromDataSet(const DataSet& data, const QVector<SheetColumn>& columns);
+
+// Writes the sheet; false with *error (an Italian message) when the file
+// cannot be written.
+bool writeXlsx(const XlsxSheet& sheet, const QString& path, QString* error = nullptr);
+
+} // namespace clb::reports
