@@ -14,7 +14,7 @@
 #include "ui/duedates/TFElencoScadenze.h"
 #include "ui/duedates/TFScadenza.h"
 #include "ui/duedates/TFScadenzeRicorrenti.h"
-#include "ui/kit/ReportPainter.h"
+#include "core/reports/ReportPainter.h"
 #include "ui/journal/TFContalibro.h"
 #include "ui/kit/GridView.h"
 
@@ -414,5 +414,5 @@ TEST(Screens, DueDateWindowsAsTheUserSeesThem)
     std::optional<reports::Document> shown;
     p->previewer = [&](const reports::Document& d) { shown = d; };
     p->Stampa();
-    ui::kit::writeReportPdf(*shown, out + "/elenco_scadenze.pdf");
+    reports::writeReportPdf(*shown, out + "/elenco_scadenze.pdf");
 }
