@@ -217,7 +217,7 @@ void TFRiepilogo::buildTabs()
 
 void TFRiepilogo::setupGrids()
 {
-    const QString cur = ctx_.dm ? ctx_.dm->CurString : QString();
+    const QString cur = ctx_.dm ? ctx_.dm->currencySymbol() : QString();
     for (kit::GridView* g : {conti_, catSintetica_, catDettagliata_, anagrafiche_, giorni_})
         g->setCurrencySymbol(cur);
 
@@ -489,7 +489,7 @@ reports::Document TFRiepilogo::printDocument(StampaKind kind) const
     reports::RenderOptions options;
     if (ctx_.dm) {
         options.printDate = ctx_.dm->clock().now();
-        options.currencySymbol = ctx_.dm->CurString;
+        options.currencySymbol = ctx_.dm->currencySymbol();
     }
     reports::Document doc = reports::paginate(layout, summaryReportData(tables_, TitoloRiepilogo()), options);
     doc.title = pdfName(kind);
@@ -545,7 +545,7 @@ void TFRiepilogo::exportCompleto()
         return;
     BusyCursor busy;
     QString error;
-    if (!writeDocumentSheet(printDocument(StampaKind::Completo), path, ctx_.dm ? ctx_.dm->CurString : QString(), &error))
+    if (!writeDocumentSheet(printDocument(StampaKind::Completo), path, ctx_.dm ? ctx_.dm->currencySymbol() : QString(), &error))
         throw std::runtime_error(error.toStdString());
 }
 

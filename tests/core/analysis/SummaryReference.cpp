@@ -1,6 +1,7 @@
 #include "SummaryReference.h"
 #include <QSqlError>
 #include <QSqlQuery>
+#include "core/journal/Transfer.h"
 #include "core/store/Database.h"
 #include "core/store/Dates.h"
 #include "core/store/TDM.h"
@@ -212,7 +213,7 @@ std::vector<analysis::RigaMovimento> movimenti(store::TDM& dm, const analysis::S
         if (r.value("giro_conto").toInt() != 0 && operazione.isEmpty())
             m.operazione = r.value("ID_giro_conto").isNull()
                 ? QString()
-                : dm.GetGiroConto(r.value("ID_giro_conto").toLongLong(), m.tipo_movimento);
+                : journal::GetGiroConto(dm.ConnessioneDB(), r.value("ID_giro_conto").toLongLong(), m.tipo_movimento);
         else
             m.operazione = operazione;
         m.operazione = cut(m.operazione, 1000);
