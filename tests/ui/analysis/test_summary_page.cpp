@@ -21,7 +21,7 @@
 #include "core/store/TDM.h"
 #include "ui/analysis/TFRiepilogo.h"
 #include "ui/kit/GridView.h"
-#include "ui/kit/ReportPainter.h"
+#include "core/reports/ReportPainter.h"
 #include "ui/kit/ReportPreview.h"
 
 using namespace clb;
@@ -420,9 +420,9 @@ TEST(Screens, SummaryPageAsTheUserSeesIt)
     f.find<QRadioButton>("RBDataMovimento")->setChecked(true);
     for (int kind = 0; kind <= 5; ++kind) {
         const reports::Document doc = f.page->printDocument(StampaKind(kind));
-        ui::kit::writeReportPdf(doc, out + QStringLiteral("/stampa_%1.pdf").arg(kind));
+        reports::writeReportPdf(doc, out + QStringLiteral("/stampa_%1.pdf").arg(kind));
         for (int p = 0; p < std::min(doc.pageCount(), 2); ++p)
-            ui::kit::renderReportPage(doc.pages[size_t(p)], 80).save(out + QStringLiteral("/stampa_%1_p%2.png").arg(kind).arg(p + 1));
+            reports::renderReportPage(doc.pages[size_t(p)], 80).save(out + QStringLiteral("/stampa_%1_p%2.png").arg(kind).arg(p + 1));
     }
     const char* stems[] = {"conti", "categoria_sintetica", "anagrafiche", "saldo_giornaliero", "riepilogo",
                            "categoria_dettagliata"};
