@@ -53,8 +53,13 @@ void showJournal(store::TDM& dm, store::JournalPeriod period)
 {
     journal::JournalFilter f;
     f.period = period;
-    journal::JournalResult r = journal::CalcolaMov(dm, f);
-    journalModel()->setRows(ui::journalGridRows(r.rows));
+    journalModel()->setRows({});   // the page lets the old rows go first
+    auto r = std::make_shared<journal::JournalResult>(journal::CalcolaMov(dm, f));
+    journalModel()->setRowSource(std::make_shared<ui::JournalRowSource>(r));
+    // The footers under the list: receipts and payments added up.
+    const int entrate = int(ui::journalGridFields().indexOf(QStringLiteral("entrate")));
+    benchmark::DoNotOptimize(journalModel()->footerSum(entrate));
+    benchmark::DoNotOptimize(journalModel()->footerSum(entrate + 1));
     benchmark::DoNotOptimize(journalModel()->rowCount());
 }
 

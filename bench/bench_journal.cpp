@@ -47,8 +47,7 @@ void recompute(const QString& description)
     journal::JournalFilter f;
     f.period = store::JournalPeriod::Tutto;
     f.operazione = description;
-    journal::JournalResult r = journal::CalcolaMov(*g_dm, f);
-    auto rows = ui::journalGridRows(r.rows);
+    auto r = std::make_shared<journal::JournalResult>(journal::CalcolaMov(*g_dm, f));
     static ui::kit::GridModel* model = [] {
         auto* m = new ui::kit::GridModel;
         QVector<ui::kit::GridColumn> cols;
@@ -57,7 +56,7 @@ void recompute(const QString& description)
         m->setColumns(cols);
         return m;
     }();
-    model->setRows(std::move(rows));
+    model->setRowSource(std::make_shared<ui::JournalRowSource>(r));
     benchmark::DoNotOptimize(model->rowCount());
 }
 

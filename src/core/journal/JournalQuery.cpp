@@ -1,5 +1,9 @@
 #include "core/journal/JournalQuery.h"
 #include <QHash>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <algorithm>
 #include <numeric>
 #include <QVariantList>
@@ -67,15 +71,47 @@ store::Money sumCents(const QVariant& v)
     return v.isNull() ? store::Money() : store::Money::fromCents(v.toLongLong());
 }
 
-QHash<qint64, QString> nameMap(store::Database& db, const QString& sql, int width)
+// The result's texts, each held once: rows refer to them by number. Texts
+// are found by their stored bytes, so a repeated description costs a lookup,
+// not a string.
+class TextTable {
+public:
+    explicit TextTable(std::vector<QString>& texts) : texts_(texts)
+    {
+        texts_.assign(1, QString());
+    }
+
+    // The stored bytes, cut to width once they are a text.
+    qint32 add(std::string_view bytes, int width)
+    {
+        if (bytes.empty())
+            return 0;
+        if (const auto it = index_.find(bytes); it != index_.end())
+            return it->second;
+        keys_.emplace_back(bytes);
+        texts_.push_back(store::cutText(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())), width));
+        const qint32 n = qint32(texts_.size() - 1);
+        index_.emplace(keys_.back(), n);
+        return n;
+    }
+    qint32 add(const QString& text, int width) { return add(text.toUtf8().toStdString(), width); }
+
+private:
+    std::vector<QString>& texts_;
+    std::deque<std::string> keys_;     // stable: the index's keys point into them
+    std::unordered_map<std::string_view, qint32> index_;
+};
+
+// Names by key, as numbers into the text table.
+QHash<qint64, qint32> nameMap(store::Database& db, TextTable& texts, const QString& sql, int width)
 {
-    QHash<qint64, QString> out;
+    QHash<qint64, qint32> out;
     store::Query q(db, sql);
     q.exec();
     while (q.next()) {
         const QVariant v = q.value(1);
         if (!v.isNull())
-            out.insert(q.value(0).toLongLong(), store::cutText(v.toString(), width));
+            out.insert(q.value(0).toLongLong(), texts.add(v.toString(), width));
     }
     return out;
 }
@@ -148,15 +184,16 @@ struct ReadRows {
 // The rows that pass the filter and the period, with the other account of a
 // transfer without description joined in. Movements whose account is gone
 // are left out. The engine returns them in table order; orderRows sorts them.
-ReadRows readRows(store::Database& db, const Clause& f, const store::PeriodBounds& bounds, bool analisiPeriodo)
+ReadRows readRows(store::Database& db, TextTable& texts, const Clause& f, const store::PeriodBounds& bounds,
+                  bool analisiPeriodo)
 {
-    // Names by key: the list shares these texts instead of reading them per row.
-    const QHash<qint64, QString> conti = nameMap(db, QStringLiteral("SELECT ID, nome FROM tab_conti"), kContoWidth);
-    const QHash<qint64, QString> categorie = nameMap(db, QStringLiteral(
+    // Names by key: the rows share these texts instead of reading them per row.
+    const QHash<qint64, qint32> conti = nameMap(db, texts, QStringLiteral("SELECT ID, nome FROM tab_conti"), kContoWidth);
+    const QHash<qint64, qint32> categorie = nameMap(db, texts, QStringLiteral(
         "SELECT c.ID, CASE WHEN c.id_principale = 0 THEN c.descrizione"
         " ELSE p.descrizione || ' -> ' || c.descrizione END"
         " FROM tab_cat_movimenti c LEFT JOIN tab_cat_movimenti p ON p.ID = c.id_principale"), kCategoriaWidth);
-    const QHash<qint64, QString> anagrafiche = nameMap(db, QStringLiteral(
+    const QHash<qint64, qint32> anagrafiche = nameMap(db, texts, QStringLiteral(
         "SELECT ID, denominazione || ' (' || codice || ')' FROM anagrafiche"), kDenominazioneWidth);
 
     QString sql = QStringLiteral(
@@ -182,19 +219,22 @@ ReadRows readRows(store::Database& db, const Clause& f, const store::PeriodBound
         params << bounds.dbStart() << bounds.dbEnd();
     store::StatementReader q(db, sql, params);
 
-    static const QString deposito = QStringLiteral("[Deposito sul conto: ");
-    static const QString prelievo = QStringLiteral("[Prelievo dal conto: ");
-    static const QString dataDoc = QStringLiteral("Data Doc.: ");
+    auto bytes = [&q](int c) {
+        int n = 0;
+        const unsigned char* p = q.utf8(c, &n);
+        return p ? std::string_view(reinterpret_cast<const char*>(p), size_t(n)) : std::string_view();
+    };
     ReadRows out;
     // Room for every movement there can be (IDs only grow; capped against a
     // stray huge ID), so the rows are not moved while they are read; room
     // that is never written costs nothing.
     const qint64 maxId = db.scalar(QStringLiteral("SELECT MAX(ID) FROM contalibro")).toLongLong();
     out.rows.reserve(size_t(std::clamp<qint64>(maxId, 0, 2000000)));
+    std::string caption;
     while (q.next()) {
         JournalRow row;
         row.id = q.integer(0);
-        row.tipoMovimento = int(q.integer(1));
+        row.tipoMovimento = qint8(q.integer(1));
         int n = 0;
         const unsigned char* when = q.utf8(2, &n);
         qint64 k = 0;
@@ -206,32 +246,23 @@ ReadRows readRows(store::Database& db, const Clause& f, const store::PeriodBound
         row.categoria = categorie.value(q.integer(4));
         row.denominazione = anagrafiche.value(q.integer(5));
         row.giroConto = q.integer(8) != 0;
-        if (!q.isNull(13))
-            row.operazione = store::cutText((row.tipoMovimento == 1 ? deposito : prelievo) + q.text(13) + QLatin1Char(']'),
-                                 kOperazioneWidth);
-        else
-            row.operazione = store::cutText(q.text(6), kOperazioneWidth);
-        // Each amount rounded to two decimals before it is added up.
-        const store::Money amount = q.isNull(7) ? store::Money() : store::Money::fromDoubleRounded2(q.real(7));
-        if (row.tipoMovimento == 0)
-            row.entrate = amount;
-        else
-            row.uscite = amount;
-        row.tipoMovimentoStr = tipoMovimentoText(row.tipoMovimento);
-        row.riferimento = store::cutText(q.text(9), kRiferimentoWidth);
-        row.dataDocumento = q.date(10);
-        if (row.dataDocumento.isValid()) {
-            const QString t = dataDoc + italianDate(row.dataDocumento);
-            row.riferimentoDataDoc = store::cutText(row.riferimento.isEmpty() ? t : row.riferimento + QChar(13) + t,
-                                         kRiferimentoDataDocWidth);
+        if (!q.isNull(13)) {
+            caption.assign(row.tipoMovimento == 1 ? "[Deposito sul conto: " : "[Prelievo dal conto: ");
+            caption.append(bytes(13));
+            caption.push_back(']');
+            row.operazione = texts.add(caption, kOperazioneWidth);
         } else {
-            row.riferimentoDataDoc = row.riferimento;
+            row.operazione = texts.add(bytes(6), kOperazioneWidth);
         }
+        // Each amount rounded to two decimals before it is added up.
+        row.importo = q.isNull(7) ? store::Money() : store::Money::fromDoubleRounded2(q.real(7));
+        row.riferimento = texts.add(bytes(9), kRiferimentoWidth);
+        row.dataDocumento = q.date(10);
         if (analisiPeriodo) {
             row.competenzaInizio = q.date(11);
             row.competenzaFine = q.date(12);
         }
-        out.rows.push_back(std::move(row));
+        out.rows.push_back(row);
     }
     return out;
 }
@@ -289,8 +320,10 @@ store::Money runningBalance(std::vector<JournalRow>& rows, store::Money carried)
 {
     store::Money s = carried;
     for (JournalRow& row : rows) {
-        s += row.entrate;
-        s -= row.uscite;
+        if (row.tipoMovimento == 0)
+            s += row.importo;
+        else
+            s -= row.importo;
         row.saldo = s;
     }
     return s;
@@ -309,9 +342,19 @@ JournalResult CalcolaMov(store::TDM& dm, const JournalFilter& filter)
     r.opening = openingBalances(db, filter);
     r.carried = r.opening + carriedForward(db, r.bounds, f);
     labels(r, dm.currency(r.carried));
-    r.rows = orderRows(readRows(db, f, r.bounds, r.analisiPeriodo));
+    TextTable texts(r.texts);
+    r.rows = orderRows(readRows(db, texts, f, r.bounds, r.analisiPeriodo));
     r.closing = runningBalance(r.rows, r.carried);
     return r;
+}
+
+QString JournalResult::riferimentoDataDoc(const JournalRow& r) const
+{
+    const QString& ref = riferimento(r);
+    if (!r.dataDocumento.isValid())
+        return ref;
+    const QString t = QStringLiteral("Data Doc.: ") + italianDate(r.dataDocumento);
+    return store::cutText(ref.isEmpty() ? t : ref + QChar(13) + t, kRiferimentoDataDocWidth);
 }
 
 std::vector<CategoryFilterRow> GeneraCategoria(store::Database& db)

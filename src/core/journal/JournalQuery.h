@@ -29,30 +29,33 @@ struct JournalFilter {
     QDate dataDocumento;                    // invalid: none
 };
 
-// One row of the list.
+// One row of the list, compact: a million of them stay small. Texts are
+// numbers into the result's shared texts (0 is the empty text), so a name or
+// a description repeated on many rows is held once.
 struct JournalRow {
     qint64 id = 0;
     QDate dataOperazione;
-    QString denominazione;          // "name (code)"; empty without a counterparty
-    QString categoria;              // "main -> sub" for a subcategory
-    store::Money entrate;
-    store::Money uscite;
-    store::Money saldo;                    // running balance after this row
-    int tipoMovimento = 0;          // 0 receipt, 1 payment
-    QString conto;
-    QString tipoMovimentoStr;       // "Entrata" / "Uscita"
-    QString operazione;             // description, or the transfer caption
-    bool giroConto = false;
-    QString riferimento;
-    QDate dataDocumento;
-    QString riferimentoDataDoc;     // reference and document date for the printout
+    QDate dataDocumento;            // invalid: none
     QDate competenzaInizio;         // only while competence analysis is on
     QDate competenzaFine;
+    store::Money importo;           // rounded to two decimals
+    store::Money saldo;             // running balance after this row
+    qint32 conto = 0;
+    qint32 categoria = 0;           // "main -> sub" for a subcategory
+    qint32 denominazione = 0;       // "name (code)"; empty without a counterparty
+    qint32 operazione = 0;          // description, or the transfer caption
+    qint32 riferimento = 0;
+    qint8 tipoMovimento = 0;        // 0 receipt, 1 payment
+    bool giroConto = false;
+
+    store::Money entrate() const { return tipoMovimento == 0 ? importo : store::Money(); }
+    store::Money uscite() const { return tipoMovimento == 0 ? store::Money() : importo; }
 };
 
 // What one recomputation gives the page.
 struct JournalResult {
     std::vector<JournalRow> rows;
+    std::vector<QString> texts{QString()};   // the rows' texts by number
     store::PeriodBounds bounds;
     store::Money opening;          // opening balances counted
     store::Money carried;          // carried-forward balance B
@@ -62,6 +65,15 @@ struct JournalResult {
     QString balanceHead;            // its two parts: "Saldo al dd/mm/yyyy" ("Saldo " for "Tutto")
     QString balanceAmount;          // and the carried-forward balance, "€ x"
     bool analisiPeriodo = false;
+
+    const QString& text(qint32 n) const { return texts[size_t(n)]; }
+    const QString& conto(const JournalRow& r) const { return text(r.conto); }
+    const QString& categoria(const JournalRow& r) const { return text(r.categoria); }
+    const QString& denominazione(const JournalRow& r) const { return text(r.denominazione); }
+    const QString& operazione(const JournalRow& r) const { return text(r.operazione); }
+    const QString& riferimento(const JournalRow& r) const { return text(r.riferimento); }
+    // Reference and document date for the printout, made when asked.
+    QString riferimentoDataDoc(const JournalRow& r) const;
 };
 
 // The list for a filter: rows in date order with their running balance, the

@@ -12,12 +12,12 @@ reports::ReportData journalReportData(const JournalResult& r)
         QStringLiteral("saldo")});
     store::Money entrate, uscite;
     for (const JournalRow& row : r.rows) {
-        rows.addRow(QVariantList{row.tipoMovimentoStr, row.dataOperazione, row.conto, row.categoria,
-                                 row.denominazione, row.operazione, row.riferimentoDataDoc,
-                                 QVariant::fromValue(row.entrate), QVariant::fromValue(row.uscite),
+        rows.addRow(QVariantList{tipoMovimentoText(row.tipoMovimento), row.dataOperazione, r.conto(row),
+                                 r.categoria(row), r.denominazione(row), r.operazione(row), r.riferimentoDataDoc(row),
+                                 QVariant::fromValue(row.entrate()), QVariant::fromValue(row.uscite()),
                                  QVariant::fromValue(row.saldo)});
-        entrate += row.entrate;
-        uscite += row.uscite;
+        entrate += row.entrate();
+        uscite += row.uscite();
     }
     reports::ReportData data;
     data.dataSets.insert(QStringLiteral("movimenti"), rows);

@@ -14,22 +14,27 @@ const QStringList& journalGridFields()
     return f;
 }
 
-QVector<QVector<QVariant>> journalGridRows(const std::vector<clb::journal::JournalRow>& rows)
+QVariant JournalRowSource::value(int row, int column) const
 {
-    QVector<QVector<QVariant>> out;
-    out.reserve(qsizetype(rows.size()));
-    const QVariant noDate{QMetaType(QMetaType::QDate)};
-    auto date = [&](const QDate& d) { return d.isValid() ? QVariant(d) : noDate; };
-    for (const clb::journal::JournalRow& r : rows) {
-        QVector<QVariant> v;
-        v.reserve(13);
-        v << QVariant(r.tipoMovimento) << QVariant(r.dataOperazione) << QVariant(r.conto) << QVariant(r.categoria)
-          << QVariant(r.denominazione) << QVariant(r.operazione) << QVariant(r.riferimento) << date(r.dataDocumento)
-          << date(r.competenzaInizio) << date(r.competenzaFine) << QVariant::fromValue(r.entrate)
-          << QVariant::fromValue(r.uscite) << QVariant::fromValue(r.saldo);
-        out.push_back(std::move(v));
+    const clb::journal::JournalResult& res = *result_;
+    const clb::journal::JournalRow& r = res.rows[size_t(row)];
+    auto date = [](const QDate& d) { return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate)); };
+    switch (column) {
+    case 0: return QVariant(int(r.tipoMovimento));
+    case 1: return QVariant(r.dataOperazione);
+    case 2: return QVariant(res.conto(r));
+    case 3: return QVariant(res.categoria(r));
+    case 4: return QVariant(res.denominazione(r));
+    case 5: return QVariant(res.operazione(r));
+    case 6: return QVariant(res.riferimento(r));
+    case 7: return date(r.dataDocumento);
+    case 8: return date(r.competenzaInizio);
+    case 9: return date(r.competenzaFine);
+    case 10: return QVariant::fromValue(r.entrate());
+    case 11: return QVariant::fromValue(r.uscite());
+    case 12: return QVariant::fromValue(r.saldo);
+    default: return {};
     }
-    return out;
 }
 
 } // namespace clb::ui

@@ -1,16 +1,27 @@
 #pragma once
 #include <QStringList>
 #include <QVariant>
-#include <QVector>
-#include <vector>
+#include <memory>
 #include "core/journal/JournalQuery.h"
+#include "ui/kit/grid/GridColumn.h"
 
 namespace clb::ui {
 
 // The journal grid's fields, in column order.
 const QStringList& journalGridFields();
 
-// One grid row per list row, values in the order of journalGridFields().
-QVector<QVector<QVariant>> journalGridRows(const std::vector<clb::journal::JournalRow>& rows);
+// The journal grid's rows read straight from a computed list: a million rows
+// are held once, in the list's compact form, and each value is made when the
+// grid asks for it. Values come in the order of journalGridFields().
+class JournalRowSource final : public kit::GridRowSource {
+public:
+    explicit JournalRowSource(std::shared_ptr<const clb::journal::JournalResult> result)
+        : result_(std::move(result)) {}
+    int rowCount() const override { return int(result_->rows.size()); }
+    QVariant value(int row, int column) const override;
+
+private:
+    std::shared_ptr<const clb::journal::JournalResult> result_;
+};
 
 } // namespace clb::ui

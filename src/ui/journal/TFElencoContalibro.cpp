@@ -456,27 +456,29 @@ void TFElencoContalibro::CalcolaMov()
     dateStart_->setEnabled(custom);
     dateEnd_->setEnabled(custom);
 
-    clb::journal::JournalResult r = clb::journal::CalcolaMov(*ctx_.dm, filter());
-    result_ = clb::journal::JournalResult();   // the old rows go before the new grid rows are made
+    // The old rows go before the new ones are read: two lists of a million
+    // rows at once would double the memory the page needs.
+    grid_->setRows({});
+    result_ = std::make_shared<clb::journal::JournalResult>();
+    result_ = std::make_shared<clb::journal::JournalResult>(clb::journal::CalcolaMov(*ctx_.dm, filter()));
     grid_->setCurrencySymbol(ctx_.dm->currencySymbol());
-    grid_->setRows(journalGridRows(r.rows));
-    result_ = std::move(r);
-    if (analisi_ != result_.analisiPeriodo) {
-        analisi_ = result_.analisiPeriodo;
+    grid_->setRowSource(std::make_shared<JournalRowSource>(result_));
+    if (analisi_ != result_->analisiPeriodo) {
+        analisi_ = result_->analisiPeriodo;
         grid_->applyColumnRules();
     }
-    lPeriodo_->setText(QStringLiteral("<p align=\"left\">") + result_.periodLabel.toHtmlEscaped() + QStringLiteral("</p>"));
+    lPeriodo_->setText(QStringLiteral("<p align=\"left\">") + result_->periodLabel.toHtmlEscaped() + QStringLiteral("</p>"));
     // Five spaces and the balance in bold, one space after them.
-    lSaldo_->setText(QStringLiteral("<p align=\"right\">") + result_.balanceHead.toHtmlEscaped()
-                     + QStringLiteral("<b>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;") + result_.balanceAmount.toHtmlEscaped()
+    lSaldo_->setText(QStringLiteral("<p align=\"right\">") + result_->balanceHead.toHtmlEscaped()
+                     + QStringLiteral("<b>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;") + result_->balanceAmount.toHtmlEscaped()
                      + QStringLiteral("</b>&nbsp;</p>"));
     showFooterBalance();
 }
 
 void TFElencoContalibro::showFooterBalance()
 {
-    grid_->setFooterText(QStringLiteral("saldo"), ctx_.dm->currency(result_.closing),
-                         result_.closing < store::Money() ? kRed : kGreen);
+    grid_->setFooterText(QStringLiteral("saldo"), ctx_.dm->currency(result_->closing),
+                         result_->closing < store::Money() ? kRed : kGreen);
 }
 
 bool TFElencoContalibro::handles(kit::PageCommand c) const
@@ -513,31 +515,31 @@ void TFElencoContalibro::NewMov(int tipo_m)
 
 void TFElencoContalibro::EditMov()
 {
-    if (result_.rows.empty())
+    if (result_->rows.empty())
         return;
     const int row = grid_->currentRow();
-    if (row < 0 || row >= int(result_.rows.size()))
+    if (row < 0 || row >= int(result_->rows.size()))
         return;
-    const clb::journal::JournalRow mov = result_.rows[size_t(row)];
+    const clb::journal::JournalRow mov = result_->rows[size_t(row)];
     if (mov.giroConto)
         transferEditor(mov.id);
     else
         movementEditor(mov.id, mov.tipoMovimento);
     // The position is restored, not the movement.
     CalcolaMov();
-    if (row < int(result_.rows.size()))
+    if (row < int(result_->rows.size()))
         grid_->setCurrentRow(row);
 }
 
 void TFElencoContalibro::DeleteMov()
 {
-    if (result_.rows.empty())
+    if (result_->rows.empty())
         return;
     const int row = grid_->currentRow();
-    if (row < 0 || row >= int(result_.rows.size()))
+    if (row < 0 || row >= int(result_->rows.size()))
         return;
-    const clb::journal::JournalRow& mov = result_.rows[size_t(row)];
-    const QString o = mov.operazione;
+    const clb::journal::JournalRow& mov = result_->rows[size_t(row)];
+    const QString o = result_->operazione(mov);
     const QString t = store::dates::toItalian(mov.dataOperazione);
     const QString question = mov.giroConto
         ? QStringLiteral("Eliminare il movimento ") + o + QStringLiteral(" del ") + t
@@ -555,7 +557,7 @@ reports::Document TFElencoContalibro::printDocument() const
     reports::RenderOptions options;
     options.printDate = ctx_.dm->clock().now();
     options.currencySymbol = ctx_.dm->currencySymbol();
-    reports::Document doc = reports::paginate(layout, clb::journal::journalReportData(result_), options);
+    reports::Document doc = reports::paginate(layout, clb::journal::journalReportData(*result_), options);
     doc.title = QStringLiteral("Contalibro");
     return doc;
 }

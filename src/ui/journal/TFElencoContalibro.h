@@ -1,6 +1,7 @@
 #pragma once
 #include <QDate>
 #include <functional>
+#include <memory>
 #include "core/journal/JournalQuery.h"
 #include "ui/kit/Page.h"
 #include "core/reports/Pagination.h"
@@ -35,7 +36,7 @@ public:
     void run(const kit::Command& c) override;
 
     kit::GridView* grid() const { return grid_; }
-    const clb::journal::JournalResult& result() const { return result_; }
+    const clb::journal::JournalResult& result() const { return *result_; }
     clb::journal::JournalFilter filter() const;
 
     // The editors the page opens (replaced in tests): new or existing
@@ -68,7 +69,8 @@ private:
     void showFooterBalance();
     template <class F> void safely(F&& f);
 
-    clb::journal::JournalResult result_;
+    // Shared with the grid, which reads its rows from it.
+    std::shared_ptr<clb::journal::JournalResult> result_ = std::make_shared<clb::journal::JournalResult>();
     bool loading_ = false;
     bool analisi_ = false;   // competence analysis on: its columns may be shown
 

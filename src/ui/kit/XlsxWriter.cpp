@@ -102,7 +102,7 @@ reports::XlsxSheet XlsxWriter::sheetOf(const GridView& grid, const QString& shee
                                                   m->groupSum(e.index, c)));
             }
         } else {
-            const GridRow& row = m->rows()[e.index];
+            const GridRow row = m->row(e.index);
             for (int c : cols)
                 out.cells.append(dataCell(m->column(c), row, row[c]));
         }

@@ -27,9 +27,9 @@ TEST(JournalFigures, StoredAmountsRoundOnceToCents)
     EXPECT_EQ(r.opening, Money());
     EXPECT_EQ(r.carried, Money::fromCents(368));
     ASSERT_EQ(r.rows.size(), 3u);
-    EXPECT_EQ(r.rows[0].entrate, Money::fromCents(100));
-    EXPECT_EQ(r.rows[1].entrate, Money::fromCents(101));
-    EXPECT_EQ(r.rows[2].uscite, Money::fromCents(268));
+    EXPECT_EQ(r.rows[0].entrate(), Money::fromCents(100));
+    EXPECT_EQ(r.rows[1].entrate(), Money::fromCents(101));
+    EXPECT_EQ(r.rows[2].uscite(), Money::fromCents(268));
     EXPECT_EQ(r.closing, Money::fromCents(368 + 100 + 101 - 268));
 }
 

@@ -124,25 +124,25 @@ TEST(JournalQuery, RowFieldsAndTransferCaptions)
     const JournalRow& e = r.rows[0];
     EXPECT_EQ(e.id, j.idE);
     EXPECT_EQ(e.dataOperazione, QDate(2026, 5, 2));
-    EXPECT_EQ(e.conto, "Banca");
-    EXPECT_EQ(e.categoria, "Casa");
-    EXPECT_EQ(e.denominazione, "Rossi (R01)");
-    EXPECT_EQ(e.tipoMovimentoStr, "Uscita");
-    EXPECT_EQ(e.uscite.toDouble(), 30);
-    EXPECT_TRUE(e.entrate.isZero());
+    EXPECT_EQ(r.conto(e), "Banca");
+    EXPECT_EQ(r.categoria(e), "Casa");
+    EXPECT_EQ(r.denominazione(e), "Rossi (R01)");
+    EXPECT_EQ(tipoMovimentoText(e.tipoMovimento), "Uscita");
+    EXPECT_EQ(e.uscite().toDouble(), 30);
+    EXPECT_TRUE(e.entrate().isZero());
 
     const JournalRow& g = r.rows[1];
-    EXPECT_EQ(g.riferimentoDataDoc, QString("F/10") + QChar(13) + "Data Doc.: 08/05/2026");
+    EXPECT_EQ(r.riferimentoDataDoc(g), QString("F/10") + QChar(13) + "Data Doc.: 08/05/2026");
     EXPECT_EQ(g.dataDocumento, QDate(2026, 5, 8));
-    EXPECT_EQ(g.denominazione, "");
+    EXPECT_EQ(r.denominazione(g), "");
 
     // Transfer without description: each leg names the other account.
     EXPECT_EQ(r.rows[2].id, j.t1.first);
-    EXPECT_EQ(r.rows[2].operazione, "[Deposito sul conto: Cassa]");
+    EXPECT_EQ(r.operazione(r.rows[2]), "[Deposito sul conto: Cassa]");
     EXPECT_TRUE(r.rows[2].giroConto);
-    EXPECT_EQ(r.rows[3].operazione, "[Prelievo dal conto: Banca]");
-    EXPECT_EQ(r.rows[3].categoria, "");
-    EXPECT_EQ(r.rows[4].categoria, "Casa -> Bollette");
+    EXPECT_EQ(r.operazione(r.rows[3]), "[Prelievo dal conto: Banca]");
+    EXPECT_EQ(r.categoria(r.rows[3]), "");
+    EXPECT_EQ(r.categoria(r.rows[4]), "Casa -> Bollette");
 
     // With a description both legs show it.
     f.period = JournalPeriod::MeseScorso;
@@ -150,7 +150,7 @@ TEST(JournalQuery, RowFieldsAndTransferCaptions)
     QStringList texts;
     for (const JournalRow& row : r.rows)
         if (row.giroConto)
-            texts << row.operazione;
+            texts << r.operazione(row);
     EXPECT_EQ(texts, QStringList({"Versamento", "Versamento"}));
 
     // Competence dates only while the analysis is on.

@@ -14,6 +14,43 @@ using clb::test::JournalArchive;
 
 namespace {
 
+// A row as the list shows it, every text spelled out.
+struct ShownRow {
+    qint64 id = 0;
+    QDate dataOperazione;
+    QString conto, categoria, denominazione, operazione;
+    clb::store::Money entrate, uscite, saldo;
+    QString tipoMovimentoStr;
+    bool giroConto = false;
+    QString riferimento;
+    QDate dataDocumento;
+    QString riferimentoDataDoc;
+    QDate competenzaInizio, competenzaFine;
+    int tipoMovimento = 0;
+};
+
+struct ShownList {
+    bool analisiPeriodo = false;
+    clb::store::PeriodBounds bounds;
+    clb::store::Money opening, carried, closing;
+    std::vector<ShownRow> rows;
+};
+
+// The program's list through the texts it shares between rows.
+ShownList shown(const JournalResult& r)
+{
+    ShownList out;
+    out.carried = r.carried;
+    out.closing = r.closing;
+    for (const JournalRow& row : r.rows)
+        out.rows.push_back({row.id, row.dataOperazione, r.conto(row), r.categoria(row), r.denominazione(row),
+                            r.operazione(row), row.entrate(), row.uscite(), row.saldo,
+                            tipoMovimentoText(row.tipoMovimento), row.giroConto, r.riferimento(row),
+                            row.dataDocumento, r.riferimentoDataDoc(row), row.competenzaInizio, row.competenzaFine,
+                            row.tipoMovimento});
+    return out;
+}
+
 // The list computed the plain way: every movement read on its own, every
 // name looked up on its own, every filter tested in C++.
 struct Reference {
@@ -81,9 +118,9 @@ struct Reference {
         return q.text("denominazione") + " (" + q.text("codice") + ")";
     }
 
-    JournalResult run(const JournalFilter& f)
+    ShownList run(const JournalFilter& f)
     {
-        JournalResult r;
+        ShownList r;
         r.analisiPeriodo = dm.analisiPeriodo();
         r.bounds = store::periodBounds(f.period, dm.clock(), f.dal, f.al);
         {
@@ -120,7 +157,7 @@ struct Reference {
             }
             if (!carriedDone) { r.carried = s; carriedDone = true; }
             if (!r.bounds.all() && when > to) continue;
-            JournalRow row;
+            ShownRow row;
             row.id = id;
             row.tipoMovimento = tipo;
             row.dataOperazione = when.date();
@@ -209,14 +246,14 @@ void fill(JournalArchive& a, int movements)
     a.db().exec("UPDATE contalibro SET tipo_movimento = 2 WHERE ID = 7");
 }
 
-void expectSame(const JournalResult& got, const JournalResult& want, const std::string& what)
+void expectSame(const ShownList& got, const ShownList& want, const std::string& what)
 {
     EXPECT_EQ(got.carried, want.carried) << what;
     EXPECT_EQ(got.closing, want.closing) << what;
     ASSERT_EQ(got.rows.size(), want.rows.size()) << what;
     for (size_t i = 0; i < got.rows.size(); ++i) {
-        const JournalRow& g = got.rows[i];
-        const JournalRow& w = want.rows[i];
+        const ShownRow& g = got.rows[i];
+        const ShownRow& w = want.rows[i];
         const std::string at = what + " row " + std::to_string(i);
         ASSERT_EQ(g.id, w.id) << at;
         EXPECT_EQ(g.dataOperazione, w.dataOperazione) << at;
@@ -228,6 +265,7 @@ void expectSame(const JournalResult& got, const JournalResult& want, const std::
         EXPECT_EQ(g.uscite, w.uscite) << at;
         EXPECT_EQ(g.saldo, w.saldo) << at;
         EXPECT_EQ(g.tipoMovimentoStr, w.tipoMovimentoStr) << at;
+        EXPECT_EQ(g.tipoMovimento, w.tipoMovimento) << at;
         EXPECT_EQ(g.giroConto, w.giroConto) << at;
         EXPECT_EQ(g.riferimento, w.riferimento) << at;
         EXPECT_EQ(g.dataDocumento, w.dataDocumento) << at;
@@ -283,8 +321,8 @@ TEST(JournalQuery, SameAsRowByRowOnAVariedArchive)
     add("data documento", [&](JournalFilter& f) { f.dataDocumento = docDate; });
 
     for (const auto& [name, f] : filters)
-        expectSame(CalcolaMov(*a.dm, f), ref.run(f), name);
+        expectSame(shown(CalcolaMov(*a.dm, f)), ref.run(f), name);
 
     a.dm->setAnalisiPeriodo(true);
-    expectSame(CalcolaMov(*a.dm, filters[8].second), ref.run(filters[8].second), "analisi per competenza");
+    expectSame(shown(CalcolaMov(*a.dm, filters[8].second)), ref.run(filters[8].second), "analisi per competenza");
 }

@@ -462,3 +462,80 @@ TEST(GridPerformance, HundredThousandRowsLoadAndScroll)
     EXPECT_EQ(g.model()->groupFooterText(1 + 50000, g.columnIndex("uscite")), QString::fromUtf8("€ 25.000,00"));
     EXPECT_LT(regroup, 5000);
 }
+
+namespace {
+
+// The same rows kept elsewhere, given through the source interface.
+class VectorSource final : public clb::ui::kit::GridRowSource {
+public:
+    explicit VectorSource(QVector<clb::ui::kit::GridRow> rows) : rows_(std::move(rows)) {}
+    int rowCount() const override { return int(rows_.size()); }
+    QVariant value(int row, int column) const override { return rows_[row].value(column); }
+private:
+    QVector<clb::ui::kit::GridRow> rows_;
+};
+
+// Everything a grid shows and writes out, row by row and column by column.
+QStringList shownGrid(const clb::ui::kit::GridModel& m)
+{
+    QStringList out;
+    for (int r = 0; r < m.rowCount(); ++r)
+        for (int c = 0; c < m.columnCount(); ++c) {
+            const QModelIndex i = m.index(r, c);
+            out << QString("%1/%2 %3 %4 %5 %6").arg(r).arg(c).arg(i.data().toString(),
+                      i.data(Qt::ForegroundRole).value<QColor>().name(), i.data(Qt::EditRole).toString(),
+                      QString::number(i.data(clb::ui::kit::GridModel::SourceRowRole).toInt()));
+        }
+    for (int c = 0; c < m.columnCount(); ++c)
+        out << "footer " + m.footerText(c) + " " + QString::number(m.footerSum(c).units());
+    for (const auto& e : m.expandedEntries())
+        out << QString("entry %1 %2 %3").arg(int(e.kind)).arg(e.index)
+                   .arg(e.kind == clb::ui::kit::GridModel::DataRow ? QString() : m.groupHeaderText(e.index));
+    return out;
+}
+
+} // namespace
+
+// Rows a page keeps itself look, sort, group, add up and edit exactly as the
+// same rows handed over as a copy.
+TEST(GridRowSource, SameGridAsTheRowsItGives)
+{
+    auto cols = journalColumns();
+    cols[3].groupFooter.kind = clb::ui::kit::FooterKind::Count;
+    cols[6].groupFooter.kind = clb::ui::kit::FooterKind::Sum;
+    cols[7].textFor = [](const clb::ui::kit::GridRow& r) { return r[0].toInt() == 0 ? QString() : r[7].toString(); };
+    cols[7].colorFor = [](const clb::ui::kit::GridRow& r) { return r[7].toDouble() > 5 ? QColor(Qt::red) : QColor(); };
+    const QVector<clb::ui::kit::GridRow> rows = {
+        mov(0, "2024-01-03 00:00:00", "Cassa", "a", 10.10, 0), mov(1, "2024-01-01 00:00:00", "Banca", "b", 0, 5.05),
+        mov(0, "2024-01-02 00:00:00", "Cassa", "c", 0.20, 0), mov(1, "2024-01-04 00:00:00", "Banca", "d", 0, 7.5),
+        mov(0, "2024-01-02 00:00:00", QString(), "e", 3.333, 0)};
+    clb::ui::kit::GridView copied, kept;
+    copied.setColumns(cols);
+    kept.setColumns(cols);
+    copied.setRows(rows);
+    kept.setRowSource(std::make_shared<VectorSource>(rows));
+
+    struct Case { const char* what; QStringList groups; QString sort; Qt::SortOrder order; };
+    const Case cases[] = {
+        {"as given", {}, {}, Qt::AscendingOrder},
+        {"by date, descending", {}, "data_operazione", Qt::DescendingOrder},
+        {"by description", {}, "operazione", Qt::AscendingOrder},
+        {"grouped by account", {"conto"}, "data_operazione", Qt::AscendingOrder},
+        {"grouped by account and type", {"conto", "tipo_movimento"}, "uscite", Qt::DescendingOrder},
+    };
+    for (const Case& c : cases) {
+        for (clb::ui::kit::GridView* g : {&copied, &kept}) {
+            g->setGroupBy(c.groups);
+            g->sortBy(c.sort, c.order);
+        }
+        EXPECT_EQ(shownGrid(*kept.model()), shownGrid(*copied.model())) << c.what;
+    }
+    EXPECT_EQ(kept.rowCount(), 5);
+    EXPECT_EQ(kept.footerText("entrate"), QString::fromUtf8("€ 13,63"));
+
+    // An edit changes that value alone.
+    for (clb::ui::kit::GridView* g : {&copied, &kept})
+        g->model()->setValue(1, 3, "bb");
+    EXPECT_EQ(kept.value(1, "operazione").toString(), "bb");
+    EXPECT_EQ(shownGrid(*kept.model()), shownGrid(*copied.model()));
+}

@@ -21,6 +21,16 @@ namespace clb::ui::kit {
 //  - Check: bool or 0/1. Icon: an integer key into GridColumn::icons.
 using GridRow = QVector<QVariant>;
 
+// Rows a page keeps in its own compact form: the grid asks for each value when
+// it needs one instead of holding a copy of every row. Values come in the
+// grid's column order, as a GridRow would hold them.
+class GridRowSource {
+public:
+    virtual ~GridRowSource() = default;
+    virtual int rowCount() const = 0;
+    virtual QVariant value(int row, int column) const = 0;
+};
+
 enum class ColumnKind { Text, Integer, Number, Money, Date, DateTime, Check, Icon };
 enum class FooterKind { None, Count, Sum, Text };
 

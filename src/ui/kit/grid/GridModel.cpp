@@ -29,9 +29,44 @@ int GridModel::columnIndex(const QString& field) const
     return -1;
 }
 
+void GridModel::setRowSource(std::shared_ptr<const GridRowSource> source)
+{
+    beginResetModel();
+    rows_.clear();
+    source_ = std::move(source);
+    ++generation_;
+    rebuild();
+    endResetModel();
+    computeFooters();
+}
+
+void GridModel::takeRowsFromSource()
+{
+    if (!source_) return;
+    const std::shared_ptr<const GridRowSource> source = std::move(source_);
+    source_.reset();
+    const int n = source->rowCount();
+    rows_.reserve(n);
+    for (int r = 0; r < n; ++r) {
+        GridRow row(columns_.size());
+        for (int c = 0; c < columns_.size(); ++c) row[c] = source->value(r, c);
+        rows_.append(std::move(row));
+    }
+}
+
+GridRow GridModel::row(int sourceRow) const
+{
+    if (sourceRow < 0 || sourceRow >= sourceRowCount()) return {};
+    if (!source_) return rows_[sourceRow];
+    GridRow row(columns_.size());
+    for (int c = 0; c < columns_.size(); ++c) row[c] = source_->value(sourceRow, c);
+    return row;
+}
+
 void GridModel::setRows(QVector<GridRow> rows)
 {
     beginResetModel();
+    source_.reset();
     rows_ = std::move(rows);
     ++generation_;
     const int n = int(columns_.size());
@@ -44,8 +79,8 @@ void GridModel::setRows(QVector<GridRow> rows)
 
 QVariant GridModel::value(int sourceRow, int column) const
 {
-    if (sourceRow < 0 || sourceRow >= rows_.size() || column < 0 || column >= columns_.size()) return {};
-    return rows_[sourceRow][column];
+    if (sourceRow < 0 || sourceRow >= sourceRowCount() || column < 0 || column >= columns_.size()) return {};
+    return cell(sourceRow, column);
 }
 
 QVariant GridModel::value(int sourceRow, const QString& field) const
@@ -55,7 +90,8 @@ QVariant GridModel::value(int sourceRow, const QString& field) const
 
 void GridModel::setValue(int sourceRow, int column, const QVariant& v)
 {
-    if (sourceRow < 0 || sourceRow >= rows_.size() || column < 0 || column >= columns_.size()) return;
+    if (sourceRow < 0 || sourceRow >= sourceRowCount() || column < 0 || column >= columns_.size()) return;
+    takeRowsFromSource();
     rows_[sourceRow][column] = v;
     computeFooters();
     const int d = displayRowOf(sourceRow);
@@ -65,6 +101,7 @@ void GridModel::setValue(int sourceRow, int column, const QVariant& v)
 void GridModel::appendRow(const GridRow& row)
 {
     beginResetModel();
+    takeRowsFromSource();
     rows_.append(row);
     rows_.last().resize(columns_.size());
     ++generation_;
@@ -75,8 +112,9 @@ void GridModel::appendRow(const GridRow& row)
 
 void GridModel::removeSourceRow(int sourceRow)
 {
-    if (sourceRow < 0 || sourceRow >= rows_.size()) return;
+    if (sourceRow < 0 || sourceRow >= sourceRowCount()) return;
     beginResetModel();
+    takeRowsFromSource();
     rows_.removeAt(sourceRow);
     ++generation_;
     rebuild();
@@ -86,7 +124,7 @@ void GridModel::removeSourceRow(int sourceRow)
 
 int GridModel::displayRowOf(int sourceRow) const
 {
-    if (sourceRow < 0 || sourceRow >= rows_.size()) return -1;
+    if (sourceRow < 0 || sourceRow >= sourceRowCount()) return -1;
     if (identity_) return sourceRow;
     for (int i = 0; i < display_.size(); ++i)
         if (display_[i].kind == DataRow && display_[i].index == sourceRow) return i;
@@ -95,14 +133,14 @@ int GridModel::displayRowOf(int sourceRow) const
 
 int GridModel::sourceRowOf(int displayRow) const
 {
-    if (identity_) return (displayRow >= 0 && displayRow < rows_.size()) ? displayRow : -1;
+    if (identity_) return (displayRow >= 0 && displayRow < sourceRowCount()) ? displayRow : -1;
     if (displayRow < 0 || displayRow >= display_.size()) return -1;
     return display_[displayRow].kind == DataRow ? display_[displayRow].index : -1;
 }
 
 GridModel::RowKind GridModel::rowKind(int displayRow) const
 {
-    const int n = identity_ ? int(rows_.size()) : int(display_.size());
+    const int n = identity_ ? sourceRowCount() : int(display_.size());
     if (displayRow >= n) return NewItemRow;
     return identity_ ? DataRow : display_[displayRow].kind;
 }
@@ -188,16 +226,16 @@ QString GridModel::formatValue(const GridColumn& col, const QVariant& v) const
 
 QString GridModel::displayText(int sourceRow, int column) const
 {
-    if (sourceRow < 0 || sourceRow >= rows_.size() || column < 0 || column >= columns_.size()) return {};
+    if (sourceRow < 0 || sourceRow >= sourceRowCount() || column < 0 || column >= columns_.size()) return {};
     const GridColumn& col = columns_[column];
-    if (col.textFor) return col.textFor(rows_[sourceRow]);
-    return formatValue(col, rows_[sourceRow][column]);
+    if (col.textFor) return col.textFor(row(sourceRow));
+    return formatValue(col, cell(sourceRow, column));
 }
 
 int GridModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid()) return 0;
-    const int n = identity_ ? int(rows_.size()) : int(display_.size());
+    const int n = identity_ ? sourceRowCount() : int(display_.size());
     return n + (newItemRow_ ? 1 : 0);
 }
 
@@ -261,11 +299,10 @@ QVariant GridModel::cellData(int displayRow, int column, int role) const
 
     const int src = sourceRowOf(displayRow);
     if (src < 0) return {};
-    const GridRow& row = rows_[src];
-    const QVariant& v = row[column];
+    const QVariant v = cell(src, column);
     switch (role) {
     case Qt::DisplayRole:
-        return col.textFor ? col.textFor(row) : formatValue(col, v);
+        return col.textFor ? col.textFor(row(src)) : formatValue(col, v);
     case Qt::EditRole:
         switch (col.kind) {
         case ColumnKind::Date: return toDateTime(v).date();
@@ -279,7 +316,7 @@ QVariant GridModel::cellData(int displayRow, int column, int role) const
         return {};
     case Qt::TextAlignmentRole: return QVariant::fromValue(cellAlignment(col));
     case Qt::ForegroundRole: {
-        QColor c = col.colorFor ? col.colorFor(row) : col.color;
+        QColor c = col.colorFor ? col.colorFor(row(src)) : col.color;
         if (c.isValid()) return c;
         return {};
     }
@@ -340,12 +377,12 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
         if (newRowHandler_ && !newRowHandler_(row)) return false;
         row.resize(columns_.size());
         appendRow(row);
-        emit rowAppended(int(rows_.size()) - 1);
+        emit rowAppended(sourceRowCount() - 1);
         return true;
     }
     const int src = sourceRowOf(index.row());
     if (src < 0) return false;
-    if (rows_[src][column] == v) return true;
+    if (cell(src, column) == v) return true;
     // The handler may replace all rows (a page reloading): then keep its rows.
     const quint64 generation = generation_;
     if (editHandler_ && !editHandler_(src, column, v)) {
@@ -353,6 +390,7 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
         return false;
     }
     if (generation != generation_) return true;
+    takeRowsFromSource();
     rows_[src][column] = v;
     computeFooters();
     const int d = index.row();

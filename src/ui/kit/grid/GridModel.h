@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVector>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 #include "ui/kit/grid/GridColumn.h"
@@ -37,8 +38,13 @@ public:
 
     // Replaces all rows at once (cheap for 100,000 rows).
     void setRows(QVector<GridRow> rows);
+    // Replaces all rows with rows a page keeps itself; nothing is copied.
+    void setRowSource(std::shared_ptr<const GridRowSource> source);
+    // The rows given to setRows (empty while a source gives them).
     const QVector<GridRow>& rows() const { return rows_; }
-    int sourceRowCount() const { return int(rows_.size()); }
+    int sourceRowCount() const { return source_ ? source_->rowCount() : int(rows_.size()); }
+    // One row's values in column order, wherever the rows are kept.
+    GridRow row(int sourceRow) const;
     QVariant value(int sourceRow, int column) const;
     QVariant value(int sourceRow, const QString& field) const;
     // Changes one stored value (no edit handler involved) and refreshes the view.
@@ -140,9 +146,17 @@ private:
     QString groupFooterFigure(const Group& g, int column) const;
     QString footerFigure(const FooterCell& f, int column, clb::store::Money sum, int count) const;
     QVariant cellData(int displayRow, int column, int role) const;
+    // Unchecked access to a value, from the rows or the source.
+    QVariant cell(int sourceRow, int column) const
+    {
+        return source_ ? source_->value(sourceRow, column) : rows_[sourceRow][column];
+    }
+    // Edits need rows of their own: a source's rows are copied in first.
+    void takeRowsFromSource();
 
     QVector<GridColumn> columns_;
     QVector<GridRow> rows_;
+    std::shared_ptr<const GridRowSource> source_;
     QVector<int> order_;          // sorted (and grouped) source rows; empty: identity
     QVector<Group> groups_;
     QVector<DisplayEntry> display_;

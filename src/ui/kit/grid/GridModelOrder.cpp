@@ -122,7 +122,7 @@ GridModel::ColumnKeys GridModel::keysOf(int column) const
 {
     ColumnKeys k;
     const GridColumn& col = columns_[column];
-    const int n = int(rows_.size());
+    const int n = sourceRowCount();
     k.null.resize(n);
     switch (col.kind) {
     case ColumnKind::Number: k.kind = ColumnKeys::Real; k.d.resize(n); break;
@@ -130,7 +130,7 @@ GridModel::ColumnKeys GridModel::keysOf(int column) const
     default: k.kind = ColumnKeys::Int; k.i.resize(n); break;
     }
     for (int r = 0; r < n; ++r) {
-        const QVariant& v = rows_[r][column];
+        const QVariant v = cell(r, column);
         if (v.isNull()) {
             k.null[r] = 1;
             continue;
@@ -163,7 +163,7 @@ void GridModel::rebuild()
     std::vector<ColumnKeys> groupKeys;
     for (int gc : groupColumns_) groupKeys.push_back(keysOf(gc));
     const ColumnKeys sortKeys = sortColumn_ >= 0 ? keysOf(sortColumn_) : ColumnKeys();
-    order_.resize(rows_.size());
+    order_.resize(sourceRowCount());
     std::iota(order_.begin(), order_.end(), 0);
     auto less = [&](int a, int b) {
         for (size_t l = 0; l < groupKeys.size(); ++l) {
@@ -199,7 +199,7 @@ void GridModel::buildGroups(const std::vector<ColumnKeys>& keys, int level, int 
         Group g;
         g.level = level;
         g.column = gc;
-        g.value = rows_[order_[i]][gc];
+        g.value = cell(order_[i], gc);
         g.first = i;
         g.count = j - i;
         g.parent = parent;
@@ -244,8 +244,9 @@ QVector<GridModel::DisplayEntry> GridModel::expandedEntries() const
 {
     QVector<DisplayEntry> out;
     if (identity_) {
-        out.reserve(rows_.size());
-        for (int i = 0; i < rows_.size(); ++i) out.append({DataRow, i});
+        const int n = sourceRowCount();
+        out.reserve(n);
+        for (int i = 0; i < n; ++i) out.append({DataRow, i});
         return out;
     }
     if (groupColumns_.isEmpty()) {

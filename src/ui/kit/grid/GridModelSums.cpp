@@ -15,7 +15,7 @@ void GridModel::ensureSums() const
     for (int c = 0; c < columns_.size(); ++c) {
         if (columns_[c].footer.kind != FooterKind::Sum) continue;
         store::Money s;
-        for (const GridRow& r : rows_) s += toMoney(r[c]);
+        for (int r = 0, n = sourceRowCount(); r < n; ++r) s += toMoney(cell(r, c));
         sums_[c] = s;
     }
     sumsStale_ = false;
@@ -42,7 +42,7 @@ QString GridModel::footerText(int column) const
     const FooterCell& f = columns_[column].footer;
     if (f.kind == FooterKind::Text && footerTexts_.contains(column)) return footerTexts_[column].first;
     ensureSums();
-    return footerFigure(f, column, sums_.value(column), int(rows_.size()));
+    return footerFigure(f, column, sums_.value(column), sourceRowCount());
 }
 
 store::Money GridModel::footerSum(int column) const
@@ -53,7 +53,7 @@ store::Money GridModel::footerSum(int column) const
         return sums_.value(column);
     }
     store::Money s;
-    for (const GridRow& r : rows_) s += toMoney(r[column]);
+    for (int r = 0, n = sourceRowCount(); r < n; ++r) s += toMoney(cell(r, column));
     return s;
 }
 
@@ -97,7 +97,7 @@ store::Money GridModel::groupSum(int groupIndex, int column) const
     if (groupIndex < 0 || groupIndex >= groups_.size() || column < 0 || column >= columns_.size()) return {};
     const Group& g = groups_[groupIndex];
     store::Money s;
-    for (int k = g.first; k < g.first + g.count; ++k) s += toMoney(rows_[order_[k]][column]);
+    for (int k = g.first; k < g.first + g.count; ++k) s += toMoney(cell(order_[k], column));
     return s;
 }
 
@@ -123,7 +123,7 @@ QString GridModel::groupFooterFigure(const Group& g, int column) const
     if (f.kind == FooterKind::None) return {};
     store::Money s;
     if (f.kind == FooterKind::Sum)
-        for (int k = g.first; k < g.first + g.count; ++k) s += toMoney(rows_[order_[k]][column]);
+        for (int k = g.first; k < g.first + g.count; ++k) s += toMoney(cell(order_[k], column));
     return footerFigure(f, column, s, g.count);
 }
 

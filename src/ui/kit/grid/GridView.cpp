@@ -124,6 +124,12 @@ void GridView::setRows(QVector<GridRow> rows)
     footer_->update();
 }
 
+void GridView::setRowSource(std::shared_ptr<const GridRowSource> source)
+{
+    model_->setRowSource(std::move(source));
+    footer_->update();
+}
+
 void GridView::setCurrencySymbol(const QString& s)
 {
     model_->setCurrencySymbol(s);

@@ -41,6 +41,7 @@ public:
     // -- columns and rows
     void setColumns(const QVector<GridColumn>& columns);
     void setRows(QVector<GridRow> rows);
+    void setRowSource(std::shared_ptr<const GridRowSource> source);   // rows the page keeps itself
     GridModel* model() const { return model_; }
     QTableView* tableView() const { return table_; }
     int columnIndex(const QString& field) const { return model_->columnIndex(field); }
