@@ -143,11 +143,11 @@ long statusKb(const char* key)
 void printJournalMemory()
 {
     malloc_trim(0);
-    const size_t heapBefore = mallinfo2().uordblks;
+    const size_t heapBefore = mallinfo2().uordblks + mallinfo2().hblkhd;
     { std::ofstream("/proc/self/clear_refs") << "5"; }   // peak := current
     const long rssBefore = statusKb("VmRSS");
     showJournal(*g_big, store::JournalPeriod::Tutto);
-    const size_t heapAfter = mallinfo2().uordblks;
+    const size_t heapAfter = mallinfo2().uordblks + mallinfo2().hblkhd;
     const long peak = statusKb("VmHWM");
     std::printf("journal rows 1M: %d rows, heap held %.0f MB, resident peak while building %.0f MB over %.0f MB\n",
                 journalModel()->rowCount(), double(heapAfter - heapBefore) / 1048576.0,
