@@ -200,25 +200,36 @@ bool Database::isOpen() const { return db_.isValid() && db_.isOpen(); }
 
 void Database::openRaw(const QString& path, bool create)
 {
+    connect(path, create, false);
+}
+
+void Database::connect(const QString& path, bool create, bool readOnly)
+{
     close();
     if (!QSqlDatabase::contains(connName_))
         db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connName_);
     else
         db_ = QSqlDatabase::database(connName_, false);
     db_.setDatabaseName(path);
-    db_.setConnectOptions(create ? QString() : QStringLiteral("QSQLITE_OPEN_READWRITE_NO_CREATE"));
+    db_.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_OPEN_READONLY")
+                          : create ? QString() : QStringLiteral("QSQLITE_OPEN_READWRITE_NO_CREATE"));
     // Qt has no "open existing read-write only" option; the caller checks existence.
     if (!db_.open())
         fail(db_.lastError(), QString());
     path_ = path;
     registerFunctions();
+    if (readOnly) {
+        exec(QStringLiteral("PRAGMA query_only=ON"));
+        return;
+    }
     exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
     exec(QStringLiteral("PRAGMA synchronous=FULL"));
     exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
 }
 
-void Database::open(const QString& path)
+void Database::open(const QString& path, Access access)
 {
+    const bool readOnly = access == Access::ReadOnly;
     const QFileInfo fi(path);
     const QString name = fi.fileName();
     auto refuse = [&](const QString& why) -> void {
@@ -229,12 +240,12 @@ void Database::open(const QString& path)
         refuse(QStringLiteral("il file non esiste."));
     if (!fi.isFile())
         refuse(QStringLiteral("non è un file."));
-    if (!fi.isWritable() || !(fi.permissions() & QFileDevice::WriteOwner))
+    if (!readOnly && (!fi.isWritable() || !(fi.permissions() & QFileDevice::WriteOwner)))
         refuse(QStringLiteral("il file è di sola lettura."));
     // Every save writes its rollback journal beside the archive: a folder that
     // cannot be written would only show at the first save.
     const QFileInfo folder(fi.absolutePath());
-    if (!folder.isWritable() || !(folder.permissions() & QFileDevice::WriteOwner))
+    if (!readOnly && !folder.isWritable() || !(folder.permissions() & QFileDevice::WriteOwner))
         refuse(QStringLiteral("la cartella \"%1\" è di sola lettura, le modifiche non potrebbero essere salvate.")
                    .arg(QDir::toNativeSeparators(fi.absolutePath())));
     if (fi.size() == 0)
@@ -253,7 +264,7 @@ void Database::open(const QString& path)
     const QFileInfo journal(path + QStringLiteral("-journal"));
     const bool interrupted = journal.exists() && journal.size() > 0;
     try {
-        openRaw(path, false);
+        connect(path, false, readOnly);
         const QVariant ok = scalar(interrupted ? QStringLiteral("PRAGMA integrity_check")
                                                : QStringLiteral("PRAGMA quick_check"));
         if (ok.toString() != QLatin1String("ok"))
@@ -263,6 +274,10 @@ void Database::open(const QString& path)
     } catch (const DbError& e) {
         if (e.message().startsWith(QLatin1String("Impossibile aprire")))
             throw;
+        // Only a connection that may write can roll an interrupted save back.
+        if (readOnly && handle() && sqlite3_extended_errcode(handle()) == SQLITE_READONLY_ROLLBACK)
+            refuse(QStringLiteral("l'ultimo salvataggio è stato interrotto. Aprire l'archivio una volta con Contalibro, "
+                                  "che lo riporta all'ultimo salvataggio completo, e poi riprovare."));
         refuse(QStringLiteral("l'archivio è danneggiato o non leggibile (%1).")
                    .arg(e.detail().isEmpty() ? e.message() : e.detail()));
     }

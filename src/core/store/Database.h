@@ -47,12 +47,16 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
+    enum class Access { ReadWrite, ReadOnly };
     // Opens an existing archive file; throws DbError naming the file when it
     // is missing, not a database, damaged or cannot be written (the file, or
     // the folder the rollback journal needs). An archive whose last save was
     // interrupted is rolled back by the engine and then checked in full,
     // indexes against tables.
-    void open(const QString& path);
+    // ReadOnly never changes the file nor creates one beside it: it skips the
+    // write checks, still refuses a damaged archive, and refuses one whose
+    // interrupted save would have to be rolled back first.
+    void open(const QString& path, Access access = Access::ReadWrite);
     // Creates or opens a file without the archive checks (template tool, tests).
     void openRaw(const QString& path, bool create);
     void close();
@@ -75,6 +79,7 @@ public:
 
 private:
     friend class Query;
+    void connect(const QString& path, bool create, bool readOnly);
     void registerFunctions();
     [[noreturn]] void fail(const QSqlError& e, const QString& sql) const;
     QSqlDatabase db_;

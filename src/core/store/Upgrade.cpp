@@ -112,7 +112,10 @@ bool versionNumber(const QString& version, long long* out)
     return ok;
 }
 
-void upgradeArchive(Database& db, const QString& archiveName)
+namespace {
+
+// The archive's version text and its number.
+QString readVersion(Database& db, const QString& archiveName, long long* number)
 {
     QString current;
     {
@@ -125,8 +128,31 @@ void upgradeArchive(Database& db, const QString& archiveName)
     if (!versionNumber(current, &cur))
         throw DbError(QStringLiteral("Impossibile aprire l'archivio \"%1\": la versione dell'archivio (\"%2\") non è valida.")
                           .arg(archiveName, current));
+    *number = cur;
+    return current;
+}
+
+long long lastVersion()
+{
     long long last = 0;
     versionNumber(QString::fromLatin1(kLastDbVersion), &last);
+    return last;
+}
+
+} // namespace
+
+bool needsUpgrade(Database& db, const QString& archiveName)
+{
+    long long cur = 0;
+    readVersion(db, archiveName, &cur);
+    return cur < lastVersion();
+}
+
+void upgradeArchive(Database& db, const QString& archiveName)
+{
+    long long cur = 0;
+    const QString current = readVersion(db, archiveName, &cur);
+    const long long last = lastVersion();
     if (cur > last)
         return;
 

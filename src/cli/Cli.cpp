@@ -1,0 +1,202 @@
+#include "cli/Cli.h"
+#include <QDate>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTime>
+#include <memory>
+#include <stdexcept>
+#include "cli/Args.h"
+#include "cli/Commands.h"
+#include "cli/Session.h"
+#include "cli/Table.h"
+#include "core/store/Database.h"
+#include "core/store/TDM.h"
+
+namespace clb::cli {
+
+namespace {
+
+const QList<OptionSpec>& commonOptions()
+{
+    static const QList<OptionSpec> o = {
+        {QStringLiteral("format"), QStringLiteral("tsv|csv|json|xlsx|pdf"),
+         QStringLiteral("formato di uscita (predefinito: tsv)")},
+        {QStringLiteral("output"), QStringLiteral("FILE"),
+         QStringLiteral("scrive nel file invece che sullo standard output (obbligatorio per xlsx e pdf)")},
+        {QStringLiteral("locale"), QStringLiteral("it"),
+         QStringLiteral("tsv/csv: virgola decimale, date gg/mm/aaaa e, nel csv, ';' come separatore")},
+        {QStringLiteral("today"), QStringLiteral("AAAA-MM-GG[THH:MM:SS]"),
+         QStringLiteral("fissa la data di oggi, per risultati ripetibili")},
+        {QStringLiteral("home"), QStringLiteral("CARTELLA"),
+         QStringLiteral("cartella del programma (settings.ini, Archivi/); anche CONTALIBRO_HOME")},
+        {QStringLiteral("help"), QString(), QStringLiteral("mostra questo aiuto")},
+    };
+    return o;
+}
+
+QString optionLines(const QList<OptionSpec>& specs)
+{
+    QString out;
+    for (const OptionSpec& s : specs) {
+        QString head = QStringLiteral("  --") + s.name;
+        if (!s.valueName.isEmpty())
+            head += QLatin1Char(' ') + s.valueName;
+        if (head.size() < 32)
+            out += head.leftJustified(32) + s.help + QLatin1Char('\n');
+        else
+            out += head + QLatin1Char('\n') + QString(32, QLatin1Char(' ')) + s.help + QLatin1Char('\n');
+    }
+    return out;
+}
+
+QString commandUsage(const Command& c)
+{
+    return QStringLiteral("Uso: contalibro-cli %1\n\n%2\n\nOpzioni:\n%3%4")
+        .arg(c.synopsis, c.description, optionLines(c.options), optionLines(commonOptions()));
+}
+
+QString mainUsage()
+{
+    QString s = QStringLiteral(
+        "Uso: contalibro-cli COMANDO ARCHIVIO [opzioni]\n"
+        "     contalibro-cli --help | --version\n\n"
+        "Legge un archivio di Contalibro (.clb) senza mai modificarlo e ne stampa elenchi e cifre,\n"
+        "le stesse delle finestre del programma.\n\n"
+        "Comandi:\n");
+    for (const Command& c : commands())
+        s += QStringLiteral("  ") + c.name.leftJustified(10) + c.summary + QLatin1Char('\n');
+    s += QStringLiteral(
+        "\nARCHIVIO è il percorso di un file .clb oppure il nome di un archivio della cartella Archivi.\n"
+        "Conti, categorie e controparti si indicano per ID o per nome (senza distinzione tra\n"
+        "maiuscole e minuscole). Un archivio protetto vuole la password nella variabile\n"
+        "CONTALIBRO_PASSWORD o sullo standard input, mai sulla riga di comando.\n"
+        "Aiuto su un comando: contalibro-cli COMANDO --help\n\n"
+        "Esito: 0 riuscito, 1 errore (messaggio sullo standard error), 2 uso errato.\n");
+    return s;
+}
+
+Format parseFormat(const QString& f)
+{
+    const QString v = f.toLower();
+    if (v.isEmpty() || v == QLatin1String("tsv")) return Format::Tsv;
+    if (v == QLatin1String("csv")) return Format::Csv;
+    if (v == QLatin1String("json")) return Format::Json;
+    if (v == QLatin1String("xlsx")) return Format::Xlsx;
+    if (v == QLatin1String("pdf")) return Format::Pdf;
+    throw UsageError(QStringLiteral("Formato sconosciuto: %1 (tsv, csv, json, xlsx o pdf).").arg(f));
+}
+
+store::ClockPtr clockFor(const Args& a)
+{
+    if (!a.has(QStringLiteral("today")))
+        return std::make_shared<store::SystemClock>();
+    const QString t = a.value(QStringLiteral("today"));
+    QDateTime when = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
+    if (!when.isValid()) {
+        const QDate d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
+        if (d.isValid())
+            when = QDateTime(d, QTime(0, 0));
+    }
+    if (!when.isValid())
+        throw UsageError(QStringLiteral("Data non valida per --today: %1 (AAAA-MM-GG o AAAA-MM-GGTHH:MM:SS).").arg(t));
+    return std::make_shared<store::FixedClock>(when);
+}
+
+void writeOutput(const Args& a, const QByteArray& bytes, const Io& io)
+{
+    const QString target = a.value(QStringLiteral("output"));
+    if (target.isEmpty() || target == QLatin1String("-")) {
+        io.out(bytes);
+        return;
+    }
+    // Written beside the target and renamed, so a failure never leaves half a file.
+    QSaveFile f(target);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        throw RunError(QStringLiteral("Impossibile scrivere il file \"%1\": %2").arg(target, f.errorString()));
+}
+
+} // namespace
+
+int run(const QStringList& arguments, const Io& io)
+{
+    if (arguments.isEmpty()) {
+        io.err(mainUsage());
+        return 2;
+    }
+    const QString name = arguments.first();
+    if (name == QLatin1String("--help") || name == QLatin1String("-h") || name == QLatin1String("help")) {
+        io.out(mainUsage().toUtf8());
+        return 0;
+    }
+    if (name == QLatin1String("--version")) {
+        io.out(QStringLiteral("contalibro-cli %1\n").arg(store::TDM::GetVersion()).toUtf8());
+        return 0;
+    }
+    const Command* cmd = findCommand(name);
+    if (!cmd) {
+        io.err(QStringLiteral("Comando sconosciuto: %1\n\n").arg(name) + mainUsage());
+        return 2;
+    }
+
+    Args args;
+    Format format = Format::Tsv;
+    store::ClockPtr clock;
+    try {
+        args = Args::parse(arguments.mid(1), cmd->options + commonOptions());
+        if (args.has(QStringLiteral("help"))) {
+            io.out(commandUsage(*cmd).toUtf8());
+            return 0;
+        }
+        if (args.positional().size() != 1)
+            throw UsageError(args.positional().isEmpty() ? QStringLiteral("Manca l'archivio.")
+                                                         : QStringLiteral("Un solo archivio per volta."));
+        format = parseFormat(args.value(QStringLiteral("format")));
+        if ((format == Format::Xlsx || format == Format::Pdf)
+            && (args.value(QStringLiteral("output")).isEmpty() || args.value(QStringLiteral("output")) == QLatin1String("-")))
+            throw UsageError(QStringLiteral("I formati xlsx e pdf vogliono --output FILE."));
+        if (args.has(QStringLiteral("locale")) && args.value(QStringLiteral("locale")).toLower() != QLatin1String("it"))
+            throw UsageError(QStringLiteral("Impostazione locale sconosciuta: %1 (solo \"it\").").arg(args.value(QStringLiteral("locale"))));
+        clock = clockFor(args);
+        cmd->check(args);
+    } catch (const UsageError& e) {
+        io.err(e.message + QStringLiteral("\n\n") + commandUsage(*cmd));
+        return 2;
+    }
+
+    try {
+        QStringList pathArgs;
+        if (args.has(QStringLiteral("home")))
+            pathArgs << QStringLiteral("--home") << args.value(QStringLiteral("home"));
+        Session session(pathArgs, io.executableDir, clock);
+        session.open(args.positional().first(), io.password);
+        const bool italian = args.has(QStringLiteral("locale"));
+        Output result = cmd->run(session, args);
+        QByteArray bytes;
+        switch (format) {
+        case Format::Tsv: bytes = toTsv(result.table, italian); break;
+        case Format::Csv: bytes = toCsv(result.table, italian); break;
+        case Format::Json: bytes = toJson(result.table); break;
+        case Format::Xlsx:
+        case Format::Pdf: bytes = binaryOutput(session, result, format); break;
+        }
+        writeOutput(args, bytes, io);
+        for (const QString& note : result.notes)
+            io.err(note);
+    } catch (const UsageError& e) {
+        io.err(e.message + QStringLiteral("\n\n") + commandUsage(*cmd));
+        return 2;
+    } catch (const RunError& e) {
+        io.err(e.message);
+        return 1;
+    } catch (const store::DbError& e) {
+        io.err(QStringLiteral("Errore dell'archivio: %1").arg(e.message()));
+        return 1;
+    } catch (const std::exception& e) {
+        io.err(QStringLiteral("Errore: %1").arg(QString::fromUtf8(e.what())));
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace clb::cli

@@ -1,0 +1,45 @@
+#pragma once
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include "cli/Args.h"
+#include "cli/Table.h"
+
+namespace clb::cli {
+
+class Session;
+
+// What a subcommand gives back: its table, and notes for standard error.
+struct Output {
+    Table table;
+    QStringList notes;
+    // The pdf form through the program's own printout, where it has one;
+    // empty: the table is printed as it is.
+    std::function<QByteArray()> pdf;
+};
+
+struct Command {
+    QString name;
+    QString synopsis;
+    QString summary;       // one line in the command list
+    QString description;   // the paragraph of its own help
+    QList<OptionSpec> options;
+    // Checks the options that need no archive; throws UsageError.
+    std::function<void(const Args&)> check;
+    std::function<Output(Session&, const Args&)> run;
+};
+
+const QList<Command>& commands();
+const Command* findCommand(const QString& name);
+
+enum class Format;
+// The xlsx and pdf forms of an output.
+QByteArray binaryOutput(Session& session, const Output& output, Format format);
+
+// Dates on the command line: ISO "2026-05-31" or Italian "31/05/2026".
+QDate parseDate(const QString& text, const QString& option);
+
+} // namespace clb::cli

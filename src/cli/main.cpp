@@ -1,0 +1,71 @@
+#include <QCoreApplication>
+#include <QFile>
+#include <QLocale>
+#include <QTextStream>
+#include <cstdio>
+#include <termios.h>
+#include <unistd.h>
+#include "cli/Cli.h"
+#include "core/store/TDM.h"
+
+namespace {
+
+// The password of a protected archive: the environment, else one line of
+// standard input (typed without echo when it is a terminal). Never an argument,
+// which other users of the machine could read.
+std::optional<QString> readPassword()
+{
+    const QByteArray env = qgetenv("CONTALIBRO_PASSWORD");
+    if (!env.isEmpty())
+        return QString::fromUtf8(env);
+    const bool tty = isatty(STDIN_FILENO);
+    termios saved{};
+    if (tty) {
+        std::fputs("Password: ", stderr);
+        std::fflush(stderr);
+        if (tcgetattr(STDIN_FILENO, &saved) == 0) {
+            termios quiet = saved;
+            quiet.c_lflag &= ~tcflag_t(ECHO);
+            tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+        }
+    }
+    QFile in;
+    std::optional<QString> line;
+    if (in.open(stdin, QIODevice::ReadOnly)) {
+        const QByteArray l = in.readLine();
+        if (!l.isEmpty()) {
+            QString s = QString::fromUtf8(l);
+            while (s.endsWith(QLatin1Char('\n')) || s.endsWith(QLatin1Char('\r')))
+                s.chop(1);
+            line = s;
+        }
+    }
+    if (tty) {
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        std::fputs("\n", stderr);
+    }
+    return line;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("contalibro-cli"));
+    QCoreApplication::setApplicationVersion(clb::store::TDM::GetVersion());
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+
+    clb::cli::Io io;
+    io.out = [](const QByteArray& bytes) {
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+        std::fflush(stdout);
+    };
+    io.err = [](const QString& text) {
+        const QByteArray b = (text.endsWith(QLatin1Char('\n')) ? text : text + QLatin1Char('\n')).toUtf8();
+        std::fwrite(b.constData(), 1, size_t(b.size()), stderr);
+    };
+    io.password = readPassword;
+    io.executableDir = QCoreApplication::applicationDirPath();
+    return clb::cli::run(app.arguments().mid(1), io);
+}
