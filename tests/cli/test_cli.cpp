@@ -1,0 +1,373 @@
+#include <QCryptographicHash>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <gtest/gtest.h>
+#include "TestHome.h"
+#include "core/store/TDM.h"
+
+using namespace clb;
+
+namespace {
+
+struct CliRun {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+// Runs the built tool with its program folder in `home`, never with a
+// password in the environment unless one is given.
+CliRun cli(const QString& home, const QStringList& args, const QByteArray& stdinBytes = QByteArray(),
+        const QString& password = QString())
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("CONTALIBRO_PASSWORD"));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("CONTALIBRO_HOME"), home);
+    if (!password.isNull())
+        env.insert(QStringLiteral("CONTALIBRO_PASSWORD"), password);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(CONTALIBRO_CLI), args);
+    p.write(stdinBytes);
+    p.closeWriteChannel();
+    CliRun r;
+    if (!p.waitForFinished(60000)) {
+        ADD_FAILURE() << "contalibro-cli did not finish";
+        p.kill();
+        return r;
+    }
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QByteArray digest(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// A small archive with known figures: three accounts (Posta opens at 100), a
+// contact, two subcategories with the same name, four movements with VAT.
+struct Fixture {
+    Fixture()
+    {
+        auto& db = a.db();
+        db.exec("INSERT INTO tab_conti (ID, tipo, nome, saldo_iniziale) VALUES (3, 0, 'Posta', 100)");
+        db.exec("INSERT INTO tab_cat_movimenti (ID, tipo, descrizione, id_principale) VALUES (6, 1, 'Varie', 3)");
+        db.exec("INSERT INTO tab_cat_movimenti (ID, tipo, descrizione, id_principale) VALUES (7, 1, 'Varie', 4)");
+        db.exec("INSERT INTO anagrafiche (ID, codice, denominazione) VALUES (9, '0001', 'Rossi Mario')");
+        const char* sql = "INSERT INTO contalibro (ID, ID_conto, ID_categoria, ID_controparte, tipo_movimento, "
+                          "data_operazione, operazione, riferimento, importo, iva, giro_conto, ID_giro_conto) "
+                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0)";
+        db.exec(sql, {1, 2, 2, 9, 0, "2026-04-03 00:00:00", "Fattura 12, \"saldo\"", "F12", 122.0, 22.0});
+        db.exec(sql, {2, 1, 6, 0, 1, "2026-04-20 00:00:00", "Cancelleria", QVariant(), 36.6, 6.6});
+        db.exec(sql, {3, 2, 0, 0, 1, "2026-05-02 00:00:00", "Commissioni", QVariant(), 0.333, QVariant()});
+        db.exec(sql, {4, 1, 1, 0, 0, "2026-03-31 00:00:00", "Resto", QVariant(), 50.0, QVariant()});
+        a.dm->closeArchive();
+    }
+    CliRun run(QStringList args, const QByteArray& in = QByteArray(), const QString& password = QString())
+    {
+        args.insert(1, a.archive);
+        args << QStringLiteral("--today") << QStringLiteral("2026-05-15");
+        return cli(a.home.path(), args, in, password);
+    }
+    test::OpenArchive a;
+};
+
+} // namespace
+
+TEST(Cli, EachTextFormatOnTheSmallArchive)
+{
+    Fixture f;
+    const QByteArray before = digest(f.a.archive);
+    const struct {
+        QStringList args;
+        const char* expected;
+    } cases[] = {
+        {{"balances"},
+         "ID\tConto\tSaldo iniziale\tEntrate\tUscite\tSaldo\n"
+         "2\tBanca\t0.00\t122.00\t0.33\t121.67\n"
+         "1\tCassa\t0.00\t50.00\t36.60\t13.40\n"
+         "3\tPosta\t100.00\t0.00\t0.00\t100.00\n"
+         "\tTotale\t\t\t\t235.07\n"},
+        {{"journal", "--from", "2026-04-01", "--to", "30/04/2026", "--format", "csv", "--locale", "it"},
+         "ID;Data;Tipo;Conto;Operazione;Categoria;Controparte;Riferimento;Data Doc.;Entrate;Uscite;Saldo\r\n"
+         ";;;;Saldo al 31/03/2026;;;;;;;150,00\r\n"
+         "1;03/04/2026;Entrata;Banca;\"Fattura 12, \"\"saldo\"\"\";Vendita;Rossi Mario (0001);F12;;122,00;;272,00\r\n"
+         "2;20/04/2026;Uscita;Cassa;Cancelleria;Acquisti -> Varie;;;;;36,60;235,40\r\n"
+         ";;;;N° Movimenti: 2;;;;;122,00;36,60;235,40\r\n"},
+        {{"journal", "--period", "mese corrente", "--format", "csv"},
+         "ID,Data,Tipo,Conto,Operazione,Categoria,Controparte,Riferimento,Data Doc.,Entrate,Uscite,Saldo\r\n"
+         ",,,,Saldo al 30/04/2026,,,,,,,235.40\r\n"
+         "3,2026-05-02,Uscita,Banca,Commissioni,,,,,,0.33,235.07\r\n"
+         ",,,,N° Movimenti: 1,,,,,0.00,0.33,235.07\r\n"},
+        {{"vat", "--year", "2026", "--period", "t2", "--locale", "it"},
+         "Voce\tImporto\nIva a debito (Entrate)\t22,00\nIva a credito (Uscite)\t6,60\nSaldo\t15,40\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CliRun r = f.run(c.args);
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out.toStdString(), std::string(c.expected));
+    }
+
+    // JSON: amounts as exact decimal texts, dates as ISO text, the figures by name.
+    const CliRun j = f.run({"journal", "--account", "cassa", "--period", "tutto", "--format", "json"});
+    ASSERT_EQ(j.code, 0) << j.err.toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(j.out.toUtf8()).object();
+    EXPECT_EQ(o["saldo_riportato"], "0.00");
+    EXPECT_EQ(o["saldo_finale"], "13.40");
+    EXPECT_EQ(o["movimenti"], 2);
+    EXPECT_TRUE(o["dal"].isNull());
+    const QJsonArray rows = o["righe"].toArray();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].toObject()["data"], "2026-03-31");
+    EXPECT_EQ(rows[0].toObject()["entrate"], "50.00");
+    EXPECT_TRUE(rows[0].toObject()["uscite"].isNull());
+    EXPECT_EQ(rows[1].toObject()["categoria"], "Acquisti -> Varie");
+    EXPECT_EQ(rows[1].toObject()["saldo"], "13.40");
+    EXPECT_EQ(rows[1].toObject()["id"], 2);
+
+    const CliRun v = f.run({"vat", "--year", "2026", "--period", "aprile", "--format", "json"});
+    const QJsonObject vo = QJsonDocument::fromJson(v.out.toUtf8()).object();
+    EXPECT_EQ(vo["periodo"], "APRILE");
+    EXPECT_EQ(vo["al"], "2026-04-30");
+    EXPECT_EQ(vo["saldo"], "15.40");
+
+    EXPECT_EQ(digest(f.a.archive), before) << "the archive was changed";
+}
+
+TEST(Cli, FiltersByNameOrIdAndAmbiguousNames)
+{
+    Fixture f;
+    const struct {
+        QStringList args;
+        int code;
+        const char* needle;   // in standard output for 0, in standard error otherwise
+    } cases[] = {
+        {{"journal", "--period", "tutto", "--contact", "0001"}, 0, "Fattura 12"},
+        {{"journal", "--period", "tutto", "--contact", "rossi mario"}, 0, "Fattura 12"},
+        {{"journal", "--period", "tutto", "--category", "Acquisti -> Varie"}, 0, "Cancelleria"},
+        {{"journal", "--period", "tutto", "--category", "acquisti", "--subcategories"}, 0, "Cancelleria"},
+        {{"journal", "--period", "tutto", "--account", "2", "--type", "uscite"}, 0, "Commissioni"},
+        {{"journal", "--period", "tutto", "--category", "varie"}, 1, "Acquisti -> Varie"},
+        {{"journal", "--period", "tutto", "--account", "Nessuno"}, 1, "Conto \"Nessuno\" inesistente."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CliRun r = f.run(c.args);
+        EXPECT_EQ(r.code, c.code) << r.err.toStdString();
+        EXPECT_TRUE((c.code == 0 ? r.out : r.err).contains(QString::fromUtf8(c.needle))) << r.out.toStdString() << r.err.toStdString();
+    }
+    // Without the subcategories the main category alone has no movement.
+    const CliRun main = f.run({"journal", "--period", "tutto", "--category", "Acquisti"});
+    EXPECT_FALSE(main.out.contains("Cancelleria"));
+}
+
+TEST(Cli, FailuresEndWithAnItalianMessageAndTheirExitCode)
+{
+    Fixture f;
+    test::TestHome other;
+    const QString old = other.newArchive(QStringLiteral("Vecchio"));   // the template, still at 1.0.2
+    const QByteArray oldBytes = digest(old);
+    other.writeFile(QStringLiteral("testo.clb"), "non sono un archivio");
+    const QString home = f.a.home.path();
+    const struct {
+        QStringList args;
+        int code;
+        const char* message;
+    } cases[] = {
+        {{"balances", other.path() + "/manca.clb"}, 1, "Impossibile aprire l'archivio \"manca.clb\": il file non esiste."},
+        {{"balances", other.path() + "/testo.clb"}, 1, "il file non è un archivio di Contalibro."},
+        {{"balances", old}, 1, "va aggiornato"},
+        {{"balances"}, 2, "Manca l'archivio."},
+        {{"balances", f.a.archive, "--colore"}, 2, "Opzione sconosciuta: --colore"},
+        {{"journal", f.a.archive, "--period", "domani"}, 2, "Periodo sconosciuto: domani."},
+        {{"journal", f.a.archive, "--from", "31/02/2026"}, 2, "Data non valida per --from"},
+        {{"vat", f.a.archive, "--year", "1800"}, 2, "Anno non valido"},
+        {{"balances", f.a.archive, "--format", "xlsx"}, 2, "vogliono --output FILE"},
+        {{"ricalcola", f.a.archive}, 2, "Comando sconosciuto: ricalcola"},
+        {{"balances", f.a.archive, "--output", other.path() + "/nessuna/cartella/x.tsv"}, 1, "Impossibile scrivere il file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CliRun r = cli(home, c.args);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << r.err.toStdString();
+        if (c.code == 2)
+            EXPECT_TRUE(r.err.contains("Uso: contalibro-cli")) << r.err.toStdString();
+    }
+    EXPECT_EQ(digest(old), oldBytes) << "the old archive was upgraded";
+
+    // A file that cannot be written is read all the same.
+    QFile::setPermissions(f.a.archive, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    const CliRun r = f.run({"vat", "--year", "2026", "--period", "ANNUALE"});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("Saldo\t15.40"));
+    // By name in the program folder's archive folder.
+    const CliRun byName = cli(home, {"balances", "Test", "--format", "json"});
+    EXPECT_EQ(byName.code, 0) << byName.err.toStdString();
+    EXPECT_TRUE(byName.out.contains("\"totale\": \"235.07\""));
+}
+
+TEST(Cli, ProtectedArchiveWantsItsPasswordFromTheEnvironmentOrStandardInput)
+{
+    Fixture f;
+    f.a.dm->ConnectionDB(f.a.archive);
+    f.a.dm->setPassword(QStringLiteral("Segreta è"));
+    f.a.dm->closeArchive();
+    const QStringList args{"balances"};
+    const struct {
+        QByteArray in;
+        QString env;
+        int code;
+        const char* message;
+    } cases[] = {
+        {"", QString(), 1, "è protetto da password"},
+        {"sbagliata\n", QString(), 1, "Password errata"},
+        {"", QStringLiteral("sbagliata"), 1, "Password errata"},
+        {"Segreta è\n", QString(), 0, ""},
+        {"", QStringLiteral("Segreta è"), 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in.toStdString() + " / " + c.env.toStdString());
+        const CliRun r = f.run(args, c.in, c.env);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << r.err.toStdString();
+        EXPECT_EQ(r.out.contains("235.07"), c.code == 0);
+    }
+}
+
+TEST(Cli, HelpNamesEveryCommand)
+{
+    test::TestHome home;
+    const CliRun r = cli(home.path(), {"--help"});
+    EXPECT_EQ(r.code, 0);
+    for (const char* c : {"balances", "journal", "vat"})
+        EXPECT_TRUE(r.out.contains(QStringLiteral("  %1 ").arg(c))) << c;
+    const CliRun j = cli(home.path(), {"journal", "--help"});
+    EXPECT_EQ(j.code, 0);
+    for (const char* o : {"--period", "--from", "--to", "--account", "--category", "--subcategories", "--contact",
+                          "--type", "--text", "--reference", "--document-date", "--competence", "--format", "--today"})
+        EXPECT_TRUE(j.out.contains(QLatin1String(o))) << o;
+    const CliRun v = cli(home.path(), {"--version"});
+    EXPECT_EQ(v.out.trimmed(), "contalibro-cli " + store::TDM::GetVersion());
+}
+
+#include "core/journal/AccountSummary.h"
+#include "core/journal/JournalQuery.h"
+#include "core/store/Periods.h"
+#include "generator/ArchiveGenerator.h"
+
+namespace {
+
+QString dec(store::Money m)
+{
+    // The same exact text the tool writes: two decimals unless there are more.
+    const qint64 u = m.units();
+    const qint64 a = u < 0 ? -u : u;
+    QString frac = QString::number(a % 10000).rightJustified(4, '0');
+    if (a % 100 == 0)
+        frac.chop(2);
+    return (u < 0 ? "-" : "") + QString::number(a / 10000) + "." + frac;
+}
+
+QString jsonAmount(const QJsonValue& v) { return v.isNull() ? QString() : v.toString(); }
+
+} // namespace
+
+TEST(Cli, JournalAndBalancesEqualTheCoresOnAGeneratedArchive)
+{
+    test::TestHome home;
+    const QString path = home.archiveDir() + "/Generato.clb";
+    bench::GeneratorOptions g;
+    g.movements = 1500;
+    g.contacts = 40;
+    g.dueDates = 20;
+    g.firstDay = QDate(2024, 1, 1);
+    g.days = 600;
+    g.seed = 7;
+    bench::generateArchive(path, g);
+
+    const QDateTime now(QDate(2025, 6, 15), QTime(0, 0));
+    store::TDM dm(home.paths(), std::make_shared<store::FixedClock>(now));
+    dm.ConnectionDB(path);
+
+    // Balances.
+    {
+        const CliRun r = cli(home.path(), {"balances", path, "--format", "json"});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        const auto core = journal::RiepilogoConti(dm.ConnessioneDB());
+        const QJsonArray rows = o["righe"].toArray();
+        ASSERT_EQ(rows.size(), core.size());
+        for (int i = 0; i < core.size(); ++i) {
+            const QJsonObject row = rows[i].toObject();
+            EXPECT_EQ(row["id"].toInteger(), core[i].id);
+            EXPECT_EQ(row["saldo_iniziale"].toString(), dec(core[i].saldo_iniziale));
+            EXPECT_EQ(row["entrate"].toString(), dec(core[i].entrate));
+            EXPECT_EQ(row["uscite"].toString(), dec(core[i].uscite));
+            EXPECT_EQ(row["saldo"].toString(), dec(core[i].saldo));
+        }
+        EXPECT_EQ(o["totale"].toString(), dec(journal::totaleSaldi(core)));
+    }
+
+    // The journal under a few filter combinations, each row and the figures.
+    struct Case {
+        QStringList args;
+        std::function<void(journal::JournalFilter&)> filter;
+    };
+    const std::vector<Case> cases = {
+        {{"--period", "tutto"}, [](journal::JournalFilter& f) { f.period = store::JournalPeriod::Tutto; }},
+        {{"--period", "anno scorso"}, [](journal::JournalFilter& f) { f.period = store::JournalPeriod::AnnoScorso; }},
+        {{"--from", "2024-03-01", "--to", "2024-09-30", "--account", "2", "--type", "uscite"},
+         [](journal::JournalFilter& f) {
+             f.period = store::JournalPeriod::Personalizzato;
+             f.dal = QDate(2024, 3, 1);
+             f.al = QDate(2024, 9, 30);
+             f.conto = 2;
+             f.tipo = journal::TipoFiltro::Uscite;
+         }},
+        {{"--period", "tutto", "--category", "6", "--subcategories", "--text", "%o%"},
+         [](journal::JournalFilter& f) {
+             f.period = store::JournalPeriod::Tutto;
+             f.categoria = 6;
+             f.includiSottocategorie = true;
+             f.operazione = "%o%";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CliRun r = cli(home.path(), QStringList{"journal", path, "--format", "json", "--today", "2025-06-15"} + c.args);
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        journal::JournalFilter f;
+        c.filter(f);
+        const journal::JournalResult core = journal::CalcolaMov(dm, f);
+        ASSERT_GT(core.rows.size(), 0u);
+        const QJsonArray rows = o["righe"].toArray();
+        ASSERT_EQ(rows.size(), qsizetype(core.rows.size()));
+        for (size_t i = 0; i < core.rows.size(); ++i) {
+            const QJsonObject row = rows[qsizetype(i)].toObject();
+            const journal::JournalRow& k = core.rows[i];
+            EXPECT_EQ(row["id"].toInteger(), k.id);
+            EXPECT_EQ(row["data"].toString(), k.dataOperazione.toString(Qt::ISODate));
+            EXPECT_EQ(row["operazione"].toString(), k.operazione);
+            EXPECT_EQ(jsonAmount(row[k.tipoMovimento == 0 ? "entrate" : "uscite"]),
+                      dec(k.tipoMovimento == 0 ? k.entrate : k.uscite));
+            EXPECT_EQ(row["saldo"].toString(), dec(k.saldo));
+        }
+        EXPECT_EQ(o["saldo_riportato"].toString(), dec(core.carried));
+        EXPECT_EQ(o["saldo_finale"].toString(), dec(core.closing));
+    }
+}
