@@ -20,10 +20,10 @@ namespace {
 const QList<OptionSpec>& commonOptions()
 {
     static const QList<OptionSpec> o = {
-        {QStringLiteral("format"), QStringLiteral("tsv|csv|json|xlsx|pdf"),
+        {QStringLiteral("format"), QStringLiteral("tsv|csv|json"),
          QStringLiteral("formato di uscita (predefinito: tsv)")},
         {QStringLiteral("output"), QStringLiteral("FILE"),
-         QStringLiteral("scrive nel file invece che sullo standard output (obbligatorio per xlsx e pdf)")},
+         QStringLiteral("scrive nel file invece che sullo standard output")},
         {QStringLiteral("locale"), QStringLiteral("it"),
          QStringLiteral("tsv/csv: virgola decimale, date gg/mm/aaaa e, nel csv, ';' come separatore")},
         {QStringLiteral("today"), QStringLiteral("AAAA-MM-GG[THH:MM:SS]"),
@@ -82,9 +82,7 @@ Format parseFormat(const QString& f)
     if (v.isEmpty() || v == QLatin1String("tsv")) return Format::Tsv;
     if (v == QLatin1String("csv")) return Format::Csv;
     if (v == QLatin1String("json")) return Format::Json;
-    if (v == QLatin1String("xlsx")) return Format::Xlsx;
-    if (v == QLatin1String("pdf")) return Format::Pdf;
-    throw UsageError(QStringLiteral("Formato sconosciuto: %1 (tsv, csv, json, xlsx o pdf).").arg(f));
+    throw UsageError(QStringLiteral("Formato sconosciuto: %1 (tsv, csv o json).").arg(f));
 }
 
 store::ClockPtr clockFor(const Args& a)
@@ -152,9 +150,6 @@ int run(const QStringList& arguments, const Io& io)
             throw UsageError(args.positional().isEmpty() ? QStringLiteral("Manca l'archivio.")
                                                          : QStringLiteral("Un solo archivio per volta."));
         format = parseFormat(args.value(QStringLiteral("format")));
-        if ((format == Format::Xlsx || format == Format::Pdf)
-            && (args.value(QStringLiteral("output")).isEmpty() || args.value(QStringLiteral("output")) == QLatin1String("-")))
-            throw UsageError(QStringLiteral("I formati xlsx e pdf vogliono --output FILE."));
         if (args.has(QStringLiteral("locale")) && args.value(QStringLiteral("locale")).toLower() != QLatin1String("it"))
             throw UsageError(QStringLiteral("Impostazione locale sconosciuta: %1 (solo \"it\").").arg(args.value(QStringLiteral("locale"))));
         clock = clockFor(args);
@@ -177,8 +172,6 @@ int run(const QStringList& arguments, const Io& io)
         case Format::Tsv: bytes = toTsv(result.table, italian); break;
         case Format::Csv: bytes = toCsv(result.table, italian); break;
         case Format::Json: bytes = toJson(result.table); break;
-        case Format::Xlsx:
-        case Format::Pdf: bytes = binaryOutput(session, result, format); break;
         }
         writeOutput(args, bytes, io);
         for (const QString& note : result.notes)

@@ -1,8 +1,10 @@
 #include "cli/Commands.h"
 #include <QDate>
 #include <QVariant>
+#include <optional>
 #include "cli/Session.h"
 #include "core/analysis/VatRegister.h"
+#include "core/duedates/DueDateQuery.h"
 #include "core/journal/AccountSummary.h"
 #include "core/journal/JournalQuery.h"
 #include "core/store/Periods.h"
@@ -84,6 +86,50 @@ journal::TipoFiltro journalType(const QString& text)
     throw UsageError(QStringLiteral("Tipo sconosciuto: %1 (entrate, uscite o tutti).").arg(text));
 }
 
+// The filters the journal and the due-date list share.
+struct SharedFilter {
+    std::optional<qint64> conto, categoria, controparte;
+    bool includiSottocategorie = false;
+    journal::TipoFiltro tipo = journal::TipoFiltro::Tutti;
+    QString operazione, riferimento;
+    QDate dataDocumento;
+};
+
+void checkShared(const Args& a)
+{
+    for (const char* o : {"from", "to", "document-date"})
+        if (a.has(QLatin1String(o)))
+            parseDate(a.value(QLatin1String(o)), QLatin1String(o));
+    if (a.has(QStringLiteral("type")))
+        journalType(a.value(QStringLiteral("type")));
+    if (a.has(QStringLiteral("subcategories")) && !a.has(QStringLiteral("category")))
+        throw UsageError(QStringLiteral("--subcategories vale solo con --category."));
+}
+
+SharedFilter sharedFilter(Session& s, const Args& a, QStringList* notes)
+{
+    SharedFilter f;
+    if (a.has(QStringLiteral("account")))
+        f.conto = s.account(a.value(QStringLiteral("account")));
+    if (a.has(QStringLiteral("category"))) {
+        bool isMain = false;
+        f.categoria = s.category(a.value(QStringLiteral("category")), &isMain);
+        // As on the pages: the box is enabled for a main category only.
+        f.includiSottocategorie = a.has(QStringLiteral("subcategories")) && isMain;
+        if (a.has(QStringLiteral("subcategories")) && !isMain)
+            *notes << QStringLiteral("Nota: --subcategories ignorato, la categoria scelta è già una sottocategoria.");
+    }
+    if (a.has(QStringLiteral("contact")))
+        f.controparte = s.contact(a.value(QStringLiteral("contact")));
+    if (a.has(QStringLiteral("type")))
+        f.tipo = journalType(a.value(QStringLiteral("type")));
+    f.operazione = a.value(QStringLiteral("text"));
+    f.riferimento = a.value(QStringLiteral("reference"));
+    if (a.has(QStringLiteral("document-date")))
+        f.dataDocumento = parseDate(a.value(QStringLiteral("document-date")), QStringLiteral("document-date"));
+    return f;
+}
+
 void checkJournal(const Args& a)
 {
     const bool custom = a.has(QStringLiteral("from")) || a.has(QStringLiteral("to"));
@@ -92,13 +138,7 @@ void checkJournal(const Args& a)
         if (custom && p != store::JournalPeriod::Personalizzato)
             throw UsageError(QStringLiteral("--from e --to valgono solo con il periodo personalizzato."));
     }
-    for (const char* o : {"from", "to", "document-date"})
-        if (a.has(QLatin1String(o)))
-            parseDate(a.value(QLatin1String(o)), QLatin1String(o));
-    if (a.has(QStringLiteral("type")))
-        journalType(a.value(QStringLiteral("type")));
-    if (a.has(QStringLiteral("subcategories")) && !a.has(QStringLiteral("category")))
-        throw UsageError(QStringLiteral("--subcategories vale solo con --category."));
+    checkShared(a);
 }
 
 Output journalList(Session& s, const Args& a)
@@ -113,25 +153,16 @@ Output journalList(Session& s, const Args& a)
         f.dal = parseDate(a.value(QStringLiteral("from")), QStringLiteral("from"));
     if (a.has(QStringLiteral("to")))
         f.al = parseDate(a.value(QStringLiteral("to")), QStringLiteral("to"));
-    if (a.has(QStringLiteral("account")))
-        f.conto = s.account(a.value(QStringLiteral("account")));
     Output o;
-    if (a.has(QStringLiteral("category"))) {
-        bool isMain = false;
-        f.categoria = s.category(a.value(QStringLiteral("category")), &isMain);
-        // As on the page: the box is enabled for a main category only.
-        f.includiSottocategorie = a.has(QStringLiteral("subcategories")) && isMain;
-        if (a.has(QStringLiteral("subcategories")) && !isMain)
-            o.notes << QStringLiteral("Nota: --subcategories ignorato, la categoria scelta è già una sottocategoria.");
-    }
-    if (a.has(QStringLiteral("contact")))
-        f.controparte = s.contact(a.value(QStringLiteral("contact")));
-    if (a.has(QStringLiteral("type")))
-        f.tipo = journalType(a.value(QStringLiteral("type")));
-    f.operazione = a.value(QStringLiteral("text"));
-    f.riferimento = a.value(QStringLiteral("reference"));
-    if (a.has(QStringLiteral("document-date")))
-        f.dataDocumento = parseDate(a.value(QStringLiteral("document-date")), QStringLiteral("document-date"));
+    const SharedFilter sf = sharedFilter(s, a, &o.notes);
+    f.conto = sf.conto;
+    f.categoria = sf.categoria;
+    f.includiSottocategorie = sf.includiSottocategorie;
+    f.controparte = sf.controparte;
+    f.tipo = sf.tipo;
+    f.operazione = sf.operazione;
+    f.riferimento = sf.riferimento;
+    f.dataDocumento = sf.dataDocumento;
 
     const journal::JournalResult r = journal::CalcolaMov(s.dm(), f);
     const bool competence = a.has(QStringLiteral("competence")) || r.analisiPeriodo;
@@ -191,6 +222,104 @@ Output journalList(Session& s, const Args& a)
               {QStringLiteral("totale_entrate"), money(in)},
               {QStringLiteral("totale_uscite"), money(out)},
               {QStringLiteral("saldo_finale"), money(r.closing)}};
+    return o;
+}
+
+// ---- due dates --------------------------------------------------------------
+
+store::DueDatePeriod duePeriod(const QString& text)
+{
+    for (int i = 0; i < store::kDueDatePeriodCount; ++i) {
+        const auto p = store::DueDatePeriod(i);
+        if (folded(store::periodCaption(p)) == folded(text))
+            return p;
+    }
+    if (folded(text) == QLatin1String("personalizzato"))
+        return store::DueDatePeriod::Personalizzato;
+    QStringList names;
+    for (int i = 0; i < store::kDueDatePeriodCount; ++i)
+        names << QLatin1Char('"') + store::periodCaption(store::DueDatePeriod(i)) + QLatin1Char('"');
+    throw UsageError(QStringLiteral("Periodo sconosciuto: %1. Periodi: %2.").arg(text, names.join(QStringLiteral(", "))));
+}
+
+duedates::Stato dueStatus(const QString& text)
+{
+    const QString t = folded(text);
+    if (t == QLatin1String("tutti") || t == QLatin1String("tutte")) return duedates::Stato::Tutti;
+    if (t == QLatin1String("da pagare")) return duedates::Stato::DaPagare;
+    if (t == QLatin1String("pagati") || t == QLatin1String("pagate")) return duedates::Stato::Pagati;
+    throw UsageError(QStringLiteral("Stato sconosciuto: %1 (da-pagare, pagati o tutti).").arg(text));
+}
+
+void checkDue(const Args& a)
+{
+    const bool custom = a.has(QStringLiteral("from")) || a.has(QStringLiteral("to"));
+    if (a.has(QStringLiteral("period"))) {
+        const auto p = duePeriod(a.value(QStringLiteral("period")));
+        if (custom && p != store::DueDatePeriod::Personalizzato)
+            throw UsageError(QStringLiteral("--from e --to valgono solo con il periodo personalizzato."));
+    }
+    if (a.has(QStringLiteral("status")))
+        dueStatus(a.value(QStringLiteral("status")));
+    checkShared(a);
+}
+
+Output dueList(Session& s, const Args& a)
+{
+    duedates::DueFilter f;
+    const bool custom = a.has(QStringLiteral("from")) || a.has(QStringLiteral("to"));
+    if (a.has(QStringLiteral("period")))
+        f.periodo = duePeriod(a.value(QStringLiteral("period")));
+    else if (custom)
+        f.periodo = store::DueDatePeriod::Personalizzato;
+    if (a.has(QStringLiteral("from")))
+        f.dal = parseDate(a.value(QStringLiteral("from")), QStringLiteral("from"));
+    if (a.has(QStringLiteral("to")))
+        f.al = parseDate(a.value(QStringLiteral("to")), QStringLiteral("to"));
+    if (a.has(QStringLiteral("status")))
+        f.stato = dueStatus(a.value(QStringLiteral("status")));
+    Output o;
+    const SharedFilter sf = sharedFilter(s, a, &o.notes);
+    f.conto = sf.conto;
+    f.categoria = sf.categoria;
+    f.includiSottocategorie = sf.includiSottocategorie;
+    f.controparte = sf.controparte;
+    f.tipo = sf.tipo;
+    f.operazione = sf.operazione;
+    f.riferimento = sf.riferimento;
+    f.dataDocumento = sf.dataDocumento;
+
+    const duedates::DueResult r = duedates::CalcolaScad(s.db(), s.dm().clock(), f);
+    Table& t = o.table;
+    t.title = QStringLiteral("Scadenzario");
+    t.columns = {{QStringLiteral("id"), QStringLiteral("ID"), Kind::Integer},
+                 {QStringLiteral("data_scadenza"), QStringLiteral("Scadenza"), Kind::Date},
+                 {QStringLiteral("tipo"), QStringLiteral("Tipo"), Kind::Text},
+                 {QStringLiteral("conto"), QStringLiteral("Conto"), Kind::Text},
+                 {QStringLiteral("operazione"), QStringLiteral("Operazione"), Kind::Text},
+                 {QStringLiteral("categoria"), QStringLiteral("Categoria"), Kind::Text},
+                 {QStringLiteral("controparte"), QStringLiteral("Controparte"), Kind::Text},
+                 {QStringLiteral("codice"), QStringLiteral("Codice"), Kind::Text},
+                 {QStringLiteral("riferimento"), QStringLiteral("Riferimento"), Kind::Text},
+                 {QStringLiteral("data_documento"), QStringLiteral("Data Doc."), Kind::Date},
+                 {QStringLiteral("pagato"), QStringLiteral("Pagato"), Kind::Boolean},
+                 {QStringLiteral("entrate"), QStringLiteral("Entrate"), Kind::Money},
+                 {QStringLiteral("uscite"), QStringLiteral("Uscite"), Kind::Money}};
+    for (const duedates::DueRow& row : r.rows)
+        t.rows.push_back({row.id, row.dataScadenza.date(), row.tipoStr, row.conto, row.operazione, row.clcCategoria,
+                          row.denominazione, row.codice, row.riferimento,
+                          row.dataDocumento.isValid() ? QVariant(row.dataDocumento.date()) : QVariant(), row.pagato,
+                          row.tipo == 0 ? money(row.entrate) : QVariant(), row.tipo == 1 ? money(row.uscite) : QVariant()});
+    QVariantList foot(t.columns.size());
+    foot[4] = QStringLiteral("N° Scadenze: %1").arg(r.rows.size());
+    foot[11] = money(r.totEntrate);
+    foot[12] = money(r.totUscite);
+    t.footer = foot;
+    t.meta = {{QStringLiteral("dal"), r.bounds.all() ? QVariant() : QVariant(r.bounds.start)},
+              {QStringLiteral("al"), r.bounds.all() ? QVariant() : QVariant(r.bounds.end)},
+              {QStringLiteral("scadenze"), qint64(r.rows.size())},
+              {QStringLiteral("totale_entrate"), money(r.totEntrate)},
+              {QStringLiteral("totale_uscite"), money(r.totUscite)}};
     return o;
 }
 
@@ -256,6 +385,18 @@ OptionSpec opt(const char* name, const char* value, const char* help)
     return {QLatin1String(name), QString::fromUtf8(value), QString::fromUtf8(help)};
 }
 
+QList<OptionSpec> filterOptions()
+{
+    return {opt("account", "CONTO", "solo il conto (ID o nome)"),
+            opt("category", "CATEGORIA", "solo la categoria (ID, nome o \"principale -> sotto\")"),
+            opt("subcategories", "", "con --category principale: anche le sue sottocategorie"),
+            opt("contact", "CONTROPARTE", "solo la controparte (ID, nome o codice)"),
+            opt("type", "TIPO", "entrate, uscite o tutti"),
+            opt("text", "TESTO", "operazione contenente il testo (% e _ come jolly)"),
+            opt("reference", "TESTO", "riferimento contenente il testo"),
+            opt("document-date", "DATA", "solo quelli con questa data del documento")};
+}
+
 } // namespace
 
 const QList<Command>& commands()
@@ -273,21 +414,24 @@ const QList<Command>& commands()
          QStringLiteral("I movimenti del periodo in ordine di data con il saldo progressivo; la prima riga è il\n"
                         "saldo riportato (i filtri valgono anche per lui, il periodo no), l'ultima i totali.\n"
                         "Senza --period né --from/--to il periodo è il mese corrente, come nella pagina."),
-         {opt("period", "NOME", "oggi, \"settimana corrente\", \"mese corrente\", \"ultimi 30 giorni\", \"mese scorso\",\n"
+         QList<OptionSpec>{opt("period", "NOME", "oggi, \"settimana corrente\", \"mese corrente\", \"ultimi 30 giorni\", \"mese scorso\",\n"
                                 "                                \"ultimo semestre\", \"anno corrente\", \"anno scorso\", tutto, personalizzato"),
           opt("from", "DATA", "periodo personalizzato: dal giorno (AAAA-MM-GG o GG/MM/AAAA)"),
-          opt("to", "DATA", "periodo personalizzato: al giorno (senza, oggi)"),
-          opt("account", "CONTO", "solo il conto (ID o nome)"),
-          opt("category", "CATEGORIA", "solo la categoria (ID, nome o \"principale -> sotto\")"),
-          opt("subcategories", "", "con --category principale: anche le sue sottocategorie"),
-          opt("contact", "CONTROPARTE", "solo la controparte (ID, nome o codice)"),
-          opt("type", "TIPO", "entrate, uscite o tutti"),
-          opt("text", "TESTO", "operazione contenente il testo (% e _ come jolly)"),
-          opt("reference", "TESTO", "riferimento contenente il testo"),
-          opt("document-date", "DATA", "solo i movimenti con questa data del documento"),
+          opt("to", "DATA", "periodo personalizzato: al giorno (senza, oggi)")} + filterOptions() + QList<OptionSpec>{
           opt("competence", "", "aggiunge le colonne di competenza (piene se l'archivio ha l'analisi per competenza)")},
          checkJournal,
          journalList},
+        {QStringLiteral("duedates"), QStringLiteral("duedates ARCHIVIO [filtri] [opzioni]"),
+         QStringLiteral("scadenzario con i filtri della pagina Scadenzario"),
+         QStringLiteral("Le scadenze in ordine di data con i totali di entrate e uscite. Senza opzioni, come\n"
+                        "nella pagina: tutte le date, solo quelle da pagare."),
+         QList<OptionSpec>{opt("status", "STATO", "da-pagare (predefinito), pagati o tutti"),
+          opt("period", "NOME", "tutto (predefinito), oggi, \"settimana corrente\", \"mese corrente\", \"mese prossimo\",\n"
+                                "                                \"prossimo semestre\", \"anno corrente\", personalizzato"),
+          opt("from", "DATA", "periodo personalizzato: dal giorno (AAAA-MM-GG o GG/MM/AAAA)"),
+          opt("to", "DATA", "periodo personalizzato: al giorno (senza, oggi)")} + filterOptions(),
+         checkDue,
+         dueList},
         {QStringLiteral("vat"), QStringLiteral("vat ARCHIVIO [--year ANNO] [--period PERIODO] [opzioni]"),
          QStringLiteral("registro IVA: IVA a debito, a credito e saldo di un periodo"),
          QStringLiteral("L'IVA delle entrate (a debito) e delle uscite (a credito) dei movimenti datati nel periodo,\n"
@@ -307,12 +451,6 @@ const Command* findCommand(const QString& name)
         if (c.name == name)
             return &c;
     return nullptr;
-}
-
-QByteArray binaryOutput(Session&, const Output&, Format format)
-{
-    throw RunError(QStringLiteral("Il formato %1 non è ancora disponibile in questa versione.")
-                       .arg(format == Format::Xlsx ? QStringLiteral("xlsx") : QStringLiteral("pdf")));
 }
 
 } // namespace clb::cli

@@ -16,9 +16,6 @@ class Session;
 struct Output {
     Table table;
     QStringList notes;
-    // The pdf form through the program's own printout, where it has one;
-    // empty: the table is printed as it is.
-    std::function<QByteArray()> pdf;
 };
 
 struct Command {
@@ -34,10 +31,6 @@ struct Command {
 
 const QList<Command>& commands();
 const Command* findCommand(const QString& name);
-
-enum class Format;
-// The xlsx and pdf forms of an output.
-QByteArray binaryOutput(Session& session, const Output& output, Format format);
 
 // Dates on the command line: ISO "2026-05-31" or Italian "31/05/2026".
 QDate parseDate(const QString& text, const QString& option);

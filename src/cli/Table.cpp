@@ -39,6 +39,8 @@ QString cellText(const QVariant& v, Kind kind, bool italian)
     }
     case Kind::Integer:
         return QString::number(v.toLongLong());
+    case Kind::Boolean:
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     case Kind::Text:
         break;
     }
@@ -90,6 +92,8 @@ QJsonValue jsonValue(const QVariant& v, Kind kind)
     }
     case Kind::Integer:
         return QJsonValue(v.toLongLong());
+    case Kind::Boolean:
+        return v.toBool();
     case Kind::Text:
         break;
     }

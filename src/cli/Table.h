@@ -12,7 +12,7 @@ namespace clb::cli {
 // What every subcommand produces, whatever the output format: typed columns,
 // rows, an optional leading line (the journal's carried-forward balance) and
 // footer, and named figures that only the JSON form carries on their own.
-enum class Kind { Text, Integer, Money, Date };
+enum class Kind { Text, Integer, Money, Date, Boolean };
 
 struct Column {
     QString key;       // JSON name
@@ -29,7 +29,7 @@ struct Table {
     QList<QPair<QString, QVariant>> meta;   // JSON only: named figures and bounds
 };
 
-enum class Format { Tsv, Csv, Json, Xlsx, Pdf };
+enum class Format { Tsv, Csv, Json };
 
 // Text forms. Amounts use a point as decimal separator, dates ISO text; with
 // `italian` a decimal comma, dd/mm/yyyy dates and, for CSV, ';' between fields.

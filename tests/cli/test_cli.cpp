@@ -72,6 +72,10 @@ struct Fixture {
         db.exec(sql, {2, 1, 6, 0, 1, "2026-04-20 00:00:00", "Cancelleria", QVariant(), 36.6, 6.6});
         db.exec(sql, {3, 2, 0, 0, 1, "2026-05-02 00:00:00", "Commissioni", QVariant(), 0.333, QVariant()});
         db.exec(sql, {4, 1, 1, 0, 0, "2026-03-31 00:00:00", "Resto", QVariant(), 50.0, QVariant()});
+        const char* due = "INSERT INTO scadenzario (ID_conto, ID_categoria, ID_controparte, tipo_scadenza, data_scadenza, "
+                          "operazione, importo, pagato) VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
+        db.exec(due, {2, 2, 9, 0, "2026-06-01 00:00:00", "Saldo fattura 12", 500.0, 0});
+        db.exec(due, {1, 4, 0, 1, "2026-05-20 00:00:00", "Affitto", 300.0, 1});
         a.dm->closeArchive();
     }
     CliRun run(QStringList args, const QByteArray& in = QByteArray(), const QString& password = QString())
@@ -110,6 +114,10 @@ TEST(Cli, EachTextFormatOnTheSmallArchive)
          ",,,,Saldo al 30/04/2026,,,,,,,235.40\r\n"
          "3,2026-05-02,Uscita,Banca,Commissioni,,,,,,0.33,235.07\r\n"
          ",,,,N° Movimenti: 1,,,,,0.00,0.33,235.07\r\n"},
+        {{"duedates"},
+         "ID\tScadenza\tTipo\tConto\tOperazione\tCategoria\tControparte\tCodice\tRiferimento\tData Doc.\tPagato\tEntrate\tUscite\n"
+         "1\t2026-06-01\tEntrata\tBanca\tSaldo fattura 12\tVendita\tRossi Mario\t0001\t\t\t0\t500.00\t\n"
+         "\t\t\t\tN° Scadenze: 1\t\t\t\t\t\t\t500.00\t0.00\n"},
         {{"vat", "--year", "2026", "--period", "t2", "--locale", "it"},
          "Voce\tImporto\nIva a debito (Entrate)\t22,00\nIva a credito (Uscite)\t6,60\nSaldo\t15,40\n"},
     };
@@ -159,6 +167,7 @@ TEST(Cli, FiltersByNameOrIdAndAmbiguousNames)
         {{"journal", "--period", "tutto", "--category", "Acquisti -> Varie"}, 0, "Cancelleria"},
         {{"journal", "--period", "tutto", "--category", "acquisti", "--subcategories"}, 0, "Cancelleria"},
         {{"journal", "--period", "tutto", "--account", "2", "--type", "uscite"}, 0, "Commissioni"},
+        {{"duedates", "--status", "tutti", "--type", "uscite", "--category", "cibo"}, 0, "Affitto"},
         {{"journal", "--period", "tutto", "--category", "varie"}, 1, "Acquisti -> Varie"},
         {{"journal", "--period", "tutto", "--account", "Nessuno"}, 1, "Conto \"Nessuno\" inesistente."},
     };
@@ -194,7 +203,7 @@ TEST(Cli, FailuresEndWithAnItalianMessageAndTheirExitCode)
         {{"journal", f.a.archive, "--period", "domani"}, 2, "Periodo sconosciuto: domani."},
         {{"journal", f.a.archive, "--from", "31/02/2026"}, 2, "Data non valida per --from"},
         {{"vat", f.a.archive, "--year", "1800"}, 2, "Anno non valido"},
-        {{"balances", f.a.archive, "--format", "xlsx"}, 2, "vogliono --output FILE"},
+        {{"balances", f.a.archive, "--format", "xml"}, 2, "Formato sconosciuto: xml"},
         {{"ricalcola", f.a.archive}, 2, "Comando sconosciuto: ricalcola"},
         {{"balances", f.a.archive, "--output", other.path() + "/nessuna/cartella/x.tsv"}, 1, "Impossibile scrivere il file"},
     };
@@ -253,7 +262,7 @@ TEST(Cli, HelpNamesEveryCommand)
     test::TestHome home;
     const CliRun r = cli(home.path(), {"--help"});
     EXPECT_EQ(r.code, 0);
-    for (const char* c : {"balances", "journal", "vat"})
+    for (const char* c : {"balances", "journal", "duedates", "vat"})
         EXPECT_TRUE(r.out.contains(QStringLiteral("  %1 ").arg(c))) << c;
     const CliRun j = cli(home.path(), {"journal", "--help"});
     EXPECT_EQ(j.code, 0);
