@@ -306,9 +306,9 @@ Output dueList(Session& s, const Args& a)
                  {QStringLiteral("entrate"), QStringLiteral("Entrate"), Kind::Money},
                  {QStringLiteral("uscite"), QStringLiteral("Uscite"), Kind::Money}};
     for (const duedates::DueRow& row : r.rows)
-        t.rows.push_back({row.id, row.dataScadenza.date(), row.tipoStr, row.conto, row.operazione, row.clcCategoria,
+        t.rows.push_back({row.id, row.dataScadenza, row.tipoStr(), row.conto, row.operazione, row.clcCategoria,
                           row.denominazione, row.codice, row.riferimento,
-                          row.dataDocumento.isValid() ? QVariant(row.dataDocumento.date()) : QVariant(), row.pagato,
+                          row.dataDocumento.isValid() ? QVariant(row.dataDocumento) : QVariant(), row.pagato,
                           row.tipo == 0 ? money(row.entrate) : QVariant(), row.tipo == 1 ? money(row.uscite) : QVariant()});
     QVariantList foot(t.columns.size());
     foot[4] = QStringLiteral("N° Scadenze: %1").arg(r.rows.size());
