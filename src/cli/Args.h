@@ -14,11 +14,13 @@ public:
     QString message;
 };
 
-// A failure while running: the message goes to standard error, exit 1.
+// A failure while running: the message goes to standard error, exit 1 (2 for
+// an archive that the program must open once before it can be read).
 class RunError : public std::runtime_error {
 public:
-    explicit RunError(const QString& m) : std::runtime_error(m.toStdString()), message(m) {}
+    explicit RunError(const QString& m, int code = 1) : std::runtime_error(m.toStdString()), message(m), exitCode(code) {}
     QString message;
+    int exitCode;
 };
 
 struct OptionSpec {

@@ -72,7 +72,8 @@ QString mainUsage()
         "maiuscole e minuscole). Un archivio protetto vuole la password nella variabile\n"
         "CONTALIBRO_PASSWORD o sullo standard input, mai sulla riga di comando.\n"
         "Aiuto su un comando: contalibro-cli COMANDO --help\n\n"
-        "Esito: 0 riuscito, 1 errore (messaggio sullo standard error), 2 uso errato.\n");
+        "Esito: 0 riuscito, 1 errore (messaggio sullo standard error), 2 uso errato oppure archivio con\n"
+        "un salvataggio interrotto, da aprire prima una volta con Contalibro.\n");
     return s;
 }
 
@@ -181,7 +182,7 @@ int run(const QStringList& arguments, const Io& io)
         return 2;
     } catch (const RunError& e) {
         io.err(e.message);
-        return 1;
+        return e.exitCode;
     } catch (const store::DbError& e) {
         io.err(QStringLiteral("Errore dell'archivio: %1").arg(e.message()));
         return 1;

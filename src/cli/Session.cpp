@@ -11,7 +11,7 @@
 namespace clb::cli {
 
 Session::Session(const QStringList& arguments, const QString& executableDir, store::ClockPtr clock)
-    : dm_(std::make_unique<store::TDM>(store::AppPaths::resolve(arguments, executableDir), std::move(clock)))
+    : dm_(std::make_unique<store::TDM>(store::AppPaths::locate(arguments, executableDir), std::move(clock)))
 {
 }
 
@@ -28,6 +28,8 @@ void Session::open(const QString& archive, const std::function<std::optional<QSt
     const QString name = QFileInfo(path).fileName();
     try {
         db().open(path, store::Database::Access::ReadOnly);
+    } catch (const store::InterruptedSave& e) {
+        throw RunError(e.message(), 2);
     } catch (const store::DbError& e) {
         throw RunError(e.message());
     }

@@ -1,5 +1,8 @@
 #include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QMap>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -55,6 +58,35 @@ QByteArray digest(const QString& path)
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
+// Every file and folder under `dir` with its digest: the tool must leave the
+// program folder as it found it (no journal, no new folder, no settings).
+QMap<QString, QByteArray> snapshot(const QString& dir)
+{
+    QMap<QString, QByteArray> out;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        out.insert(QDir(dir).relativeFilePath(f), QFileInfo(f).isDir() ? QByteArray("<dir>") : digest(f));
+    }
+    return out;
+}
+
+// What a crash in the middle of a big save leaves: the archive with some new
+// pages already written and the journal holding the old ones.
+void leaveCrashImage(const QString& live, const QString& path)
+{
+    store::Database db;
+    db.openRaw(live, false);
+    db.exec(QStringLiteral("PRAGMA cache_size = 4"));
+    db.begin();
+    for (int i = 0; i < 300; ++i)
+        db.exec(QStringLiteral("INSERT INTO contalibro (ID_conto, importo, operazione) VALUES (2, 1, ?)"),
+                {QString(300, QLatin1Char('z'))});
+    ASSERT_TRUE(QFile::copy(live, path));
+    ASSERT_TRUE(QFile::copy(live + QStringLiteral("-journal"), path + QStringLiteral("-journal")));
+    db.rollback();
+}
+
 // A small archive with known figures: three accounts (Posta opens at 100), a
 // contact, two subcategories with the same name, four movements with VAT.
 struct Fixture {
@@ -92,7 +124,7 @@ struct Fixture {
 TEST(Cli, EachTextFormatOnTheSmallArchive)
 {
     Fixture f;
-    const QByteArray before = digest(f.a.archive);
+    const QMap<QString, QByteArray> before = snapshot(f.a.home.path());
     const struct {
         QStringList args;
         const char* expected;
@@ -151,7 +183,7 @@ TEST(Cli, EachTextFormatOnTheSmallArchive)
     EXPECT_EQ(vo["al"], "2026-04-30");
     EXPECT_EQ(vo["saldo"], "15.40");
 
-    EXPECT_EQ(digest(f.a.archive), before) << "the archive was changed";
+    EXPECT_TRUE(snapshot(f.a.home.path()) == before) << "the archive or its folder was changed";
 }
 
 TEST(Cli, FiltersByNameOrIdAndAmbiguousNames)
@@ -189,6 +221,9 @@ TEST(Cli, FailuresEndWithAnItalianMessageAndTheirExitCode)
     const QString old = other.newArchive(QStringLiteral("Vecchio"));   // the template, still at 1.0.2
     const QByteArray oldBytes = digest(old);
     other.writeFile(QStringLiteral("testo.clb"), "non sono un archivio");
+    const QString crashed = other.path() + QStringLiteral("/Interrotto.clb");
+    leaveCrashImage(f.a.archive, crashed);
+    const QMap<QString, QByteArray> otherBefore = snapshot(other.path());
     const QString home = f.a.home.path();
     const struct {
         QStringList args;
@@ -198,6 +233,7 @@ TEST(Cli, FailuresEndWithAnItalianMessageAndTheirExitCode)
         {{"balances", other.path() + "/manca.clb"}, 1, "Impossibile aprire l'archivio \"manca.clb\": il file non esiste."},
         {{"balances", other.path() + "/testo.clb"}, 1, "il file non è un archivio di Contalibro."},
         {{"balances", old}, 1, "va aggiornato"},
+        {{"balances", crashed}, 2, "l'ultimo salvataggio è stato interrotto. Aprire l'archivio una volta con Contalibro"},
         {{"balances"}, 2, "Manca l'archivio."},
         {{"balances", f.a.archive, "--colore"}, 2, "Opzione sconosciuta: --colore"},
         {{"journal", f.a.archive, "--period", "domani"}, 2, "Periodo sconosciuto: domani."},
@@ -213,10 +249,15 @@ TEST(Cli, FailuresEndWithAnItalianMessageAndTheirExitCode)
         EXPECT_EQ(r.code, c.code);
         EXPECT_TRUE(r.out.isEmpty());
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << r.err.toStdString();
-        if (c.code == 2)
+        if (c.code == 2 && c.args.value(1) != crashed)
             EXPECT_TRUE(r.err.contains("Uso: contalibro-cli")) << r.err.toStdString();
     }
     EXPECT_EQ(digest(old), oldBytes) << "the old archive was upgraded";
+    EXPECT_TRUE(snapshot(other.path()) == otherBefore) << "an archive or its folder was changed";
+    // A program folder that does not exist is not made.
+    const CliRun noHome = cli(other.path() + "/nessuna", {"balances", f.a.archive});
+    EXPECT_EQ(noHome.code, 0) << noHome.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(other.path() + "/nessuna"));
 
     // A file that cannot be written is read all the same.
     QFile::setPermissions(f.a.archive, QFileDevice::ReadOwner | QFileDevice::ReadGroup);

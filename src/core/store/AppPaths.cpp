@@ -13,11 +13,8 @@ bool writableDir(const QString& dir)
     QTemporaryFile probe(dir + QStringLiteral("/.contalibro-XXXXXX"));
     return probe.open();
 }
-} // namespace
-
-AppPaths::AppPaths(const QString& home) : home_(QDir::cleanPath(home.isEmpty() ? QDir::currentPath() : home)) {}
-
-AppPaths AppPaths::resolve(const QStringList& arguments, const QString& executableDir)
+// --home DIR or --home=DIR, else CONTALIBRO_HOME; empty when neither is given.
+QString homeArgument(const QStringList& arguments)
 {
     QString home;
     for (int i = 0; i < arguments.size(); ++i) {
@@ -31,8 +28,15 @@ AppPaths AppPaths::resolve(const QStringList& arguments, const QString& executab
             break;
         }
     }
-    if (home.isEmpty())
-        home = qEnvironmentVariable("CONTALIBRO_HOME");
+    return home.isEmpty() ? qEnvironmentVariable("CONTALIBRO_HOME") : home;
+}
+} // namespace
+
+AppPaths::AppPaths(const QString& home) : home_(QDir::cleanPath(home.isEmpty() ? QDir::currentPath() : home)) {}
+
+AppPaths AppPaths::resolve(const QStringList& arguments, const QString& executableDir)
+{
+    QString home = homeArgument(arguments);
     if (!home.isEmpty()) {
         home = QDir(normalize(home)).absolutePath();
         QDir().mkpath(home);
@@ -43,6 +47,17 @@ AppPaths AppPaths::resolve(const QStringList& arguments, const QString& executab
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QDir().mkpath(data);
     return AppPaths(data);
+}
+
+AppPaths AppPaths::locate(const QStringList& arguments, const QString& executableDir)
+{
+    const QString home = homeArgument(arguments);
+    if (!home.isEmpty())
+        return AppPaths(QDir(normalize(home)).absolutePath());
+    const QFileInfo exe(executableDir);
+    if (exe.isDir() && exe.isWritable())
+        return AppPaths(executableDir);
+    return AppPaths(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
 }
 
 QString AppPaths::file(const QString& name) const

@@ -12,6 +12,9 @@ public:
     // the executable; a folder that cannot be written falls back to the
     // per-user data folder.
     static AppPaths resolve(const QStringList& arguments, const QString& executableDir);
+    // The same choice made without creating or writing anything, for tools
+    // that only read.
+    static AppPaths locate(const QStringList& arguments, const QString& executableDir);
     explicit AppPaths(const QString& home = QString());
 
     QString home() const { return home_; }

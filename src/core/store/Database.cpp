@@ -245,7 +245,7 @@ void Database::open(const QString& path, Access access)
     // Every save writes its rollback journal beside the archive: a folder that
     // cannot be written would only show at the first save.
     const QFileInfo folder(fi.absolutePath());
-    if (!readOnly && !folder.isWritable() || !(folder.permissions() & QFileDevice::WriteOwner))
+    if (!readOnly && (!folder.isWritable() || !(folder.permissions() & QFileDevice::WriteOwner)))
         refuse(QStringLiteral("la cartella \"%1\" è di sola lettura, le modifiche non potrebbero essere salvate.")
                    .arg(QDir::toNativeSeparators(fi.absolutePath())));
     if (fi.size() == 0)
@@ -275,9 +275,12 @@ void Database::open(const QString& path, Access access)
         if (e.message().startsWith(QLatin1String("Impossibile aprire")))
             throw;
         // Only a connection that may write can roll an interrupted save back.
-        if (readOnly && handle() && sqlite3_extended_errcode(handle()) == SQLITE_READONLY_ROLLBACK)
-            refuse(QStringLiteral("l'ultimo salvataggio è stato interrotto. Aprire l'archivio una volta con Contalibro, "
-                                  "che lo riporta all'ultimo salvataggio completo, e poi riprovare."));
+        if (readOnly && handle() && sqlite3_extended_errcode(handle()) == SQLITE_READONLY_ROLLBACK) {
+            close();
+            throw InterruptedSave(QStringLiteral("Impossibile aprire l'archivio \"%1\": l'ultimo salvataggio è stato "
+                                                 "interrotto. Aprire l'archivio una volta con Contalibro, che lo riporta "
+                                                 "all'ultimo salvataggio completo, e poi riprovare.").arg(name));
+        }
         refuse(QStringLiteral("l'archivio è danneggiato o non leggibile (%1).")
                    .arg(e.detail().isEmpty() ? e.message() : e.detail()));
     }

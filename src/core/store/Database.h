@@ -32,6 +32,13 @@ private:
     QString detail_;
 };
 
+// A read-only opening met an interrupted save: only a connection that may
+// write can roll it back, so the archive cannot be read as it is.
+class InterruptedSave : public DbError {
+public:
+    using DbError::DbError;
+};
+
 // The Italian sentence for an engine result code (disk full, read-only,
 // busy/locked, damaged, I/O, cannot open); empty for the others, whose engine
 // text is shown as it is.

@@ -3,6 +3,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <functional>
@@ -88,6 +89,29 @@ int leaveCrashImage(const QString& scratchDir, const QString& path, const QByteA
     db.rollback();
     writeFile(archives::attachmentsFolder(path) + QStringLiteral("/cb/1/ricevuta.pdf"), receipt);
     return committed;
+}
+
+// An archive whose index is ordered differently from its table: the engine's
+// own ASCII-only NOCASE orders it otherwise than the program's, a damage the
+// quick check cannot see.
+void makeIndexDamage(const QString& path)
+{
+    clb::store::TDM::writeTemplate(path);
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw-index"));
+        raw.setDatabaseName(path);
+        ASSERT_TRUE(raw.open());
+        QSqlQuery q(raw);
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE voci (x TEXT COLLATE NOCASE)")));
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE INDEX voci_x ON voci (x)")));
+        ASSERT_TRUE(q.exec(QStringLiteral("BEGIN")));
+        for (int i = 0; i < 40; ++i)
+            for (const char* v : {"é", "É", "à", "À", "ü", "Ü"})
+                ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO voci VALUES ('%1%2')").arg(QString::fromUtf8(v)).arg(i % 3)));
+        ASSERT_TRUE(q.exec(QStringLiteral("COMMIT")));
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("raw-index"));
 }
 
 QStringList leftovers(const QString& dir)
@@ -186,24 +210,7 @@ TEST(ArchiveFiles, OpeningChecksInFullAfterAnInterruptedSave)
 {
     TestHome home;
     const QString path = home.archiveDir() + QStringLiteral("/Casa.clb");
-    clb::store::TDM::writeTemplate(path);
-    {
-        // the engine's own ASCII-only NOCASE orders an index differently from
-        // the program's: a damage the quick check cannot see
-        QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw-index"));
-        raw.setDatabaseName(path);
-        ASSERT_TRUE(raw.open());
-        QSqlQuery q(raw);
-        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE voci (x TEXT COLLATE NOCASE)")));
-        ASSERT_TRUE(q.exec(QStringLiteral("CREATE INDEX voci_x ON voci (x)")));
-        ASSERT_TRUE(q.exec(QStringLiteral("BEGIN")));
-        for (int i = 0; i < 40; ++i)
-            for (const char* v : {"é", "É", "à", "À", "ü", "Ü"})
-                ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO voci VALUES ('%1%2')").arg(QString::fromUtf8(v)).arg(i % 3)));
-        ASSERT_TRUE(q.exec(QStringLiteral("COMMIT")));
-        raw.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("raw-index"));
+    makeIndexDamage(path);
     {
         clb::store::Database db;
         db.openRaw(path, false);
@@ -221,6 +228,83 @@ TEST(ArchiveFiles, OpeningChecksInFullAfterAnInterruptedSave)
         ADD_FAILURE() << "opened a damaged archive";
     } catch (const clb::store::DbError& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("danneggiato"))) << e.message().toStdString();
+    }
+}
+
+// Every file and folder under `dir` with its bytes, to show nothing was touched.
+QMap<QString, QByteArray> snapshot(const QString& dir)
+{
+    QMap<QString, QByteArray> out;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        out.insert(QDir(dir).relativeFilePath(f), QFileInfo(f).isDir() ? QByteArray("<dir>") : readFile(f));
+    }
+    return out;
+}
+
+// A read-only connection skips the checks that need to write, never changes
+// the archive nor makes a file beside it, and still refuses what the program
+// would refuse: a damaged archive, and one whose interrupted save must first
+// be rolled back by a connection that may write.
+TEST(ArchiveFiles, ReadOnlyOpeningWritesNothingAndRefusesWhatItCannotTrust)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString& scratch, const QString& path)> make;
+        const char* refusal;   // "" when it opens
+        bool interrupted = false;
+    };
+    const QList<Case> cases = {
+        {"clean, file and folder read-only", [](const QString&, const QString& path) {
+             makeArchive(path, 5, "ricevuta");
+             QFile::setPermissions(path, QFileDevice::ReadOwner);
+             QFile::setPermissions(QFileInfo(path).absolutePath(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+         }, ""},
+        {"save cut by a crash", [](const QString& scratch, const QString& path) {
+             leaveCrashImage(scratch, path, "ricevuta");
+         }, "l'ultimo salvataggio è stato interrotto. Aprire l'archivio una volta con Contalibro", true},
+        {"index damage, journal left beside it", [](const QString&, const QString& path) {
+             makeIndexDamage(path);
+             writeFile(archives::journalOf(path), QByteArray(1024, '\0'));
+         }, "danneggiato"},
+        {"truncated", [](const QString&, const QString& path) {
+             writeFile(path, clb::store::TDM::templateBytes().left(6000));
+         }, "danneggiato"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHome home;
+        const QString scratch = home.path() + QStringLiteral("/scratch");
+        QDir().mkpath(scratch);
+        const QString path = home.archiveDir() + QStringLiteral("/Casa.clb");
+        c.make(scratch, path);
+        QDir(scratch).removeRecursively();
+        const QMap<QString, QByteArray> before = snapshot(home.path());
+
+        clb::store::Database db;
+        QString refusal;
+        bool interrupted = false;
+        try {
+            db.open(path, clb::store::Database::Access::ReadOnly);
+            EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM contalibro")).toInt(), 5);
+            EXPECT_THROW(db.exec(QStringLiteral("DELETE FROM contalibro")), clb::store::DbError);
+        } catch (const clb::store::DbError& e) {
+            refusal = e.message();
+            interrupted = dynamic_cast<const clb::store::InterruptedSave*>(&e) != nullptr;
+        }
+        db.close();
+        EXPECT_EQ(interrupted, c.interrupted);
+        if (*c.refusal) {
+            EXPECT_TRUE(refusal.startsWith(QStringLiteral("Impossibile aprire l'archivio \"Casa.clb\": ")))
+                << refusal.toStdString();
+            EXPECT_TRUE(refusal.contains(QString::fromUtf8(c.refusal))) << refusal.toStdString();
+            EXPECT_FALSE(db.isOpen());
+        } else {
+            EXPECT_EQ(refusal.toStdString(), "");
+        }
+        QFile::setPermissions(home.archiveDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        EXPECT_TRUE(snapshot(home.path()) == before) << "files changed beside the archive";
     }
 }
 

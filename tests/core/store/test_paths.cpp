@@ -27,3 +27,26 @@ TEST(ProgramFolder, CommandLineThenEnvironmentThenExecutableFolder)
     EXPECT_EQ(p.archiveDir("Dati\\Conti"), a.path() + "/Dati/Conti");
     EXPECT_EQ(p.archiveDir("/srv/conti/"), "/srv/conti");
 }
+
+// A tool that only reads finds the same program folder and makes nothing.
+TEST(ProgramFolder, LocateChoosesAsResolveWithoutCreating)
+{
+    QTemporaryDir a, exe;
+    qunsetenv("CONTALIBRO_HOME");
+    const QString missing = a.path() + "/nuova";
+    const QList<QStringList> cases = {
+        {"contalibro"},
+        {"contalibro", "--home", a.path()},
+        {"contalibro", "--home=" + missing},
+    };
+    for (const QStringList& args : cases) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const QStringList before = QDir(a.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QStringList exeBefore = QDir(exe.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QString located = AppPaths::locate(args, exe.path()).home();
+        EXPECT_EQ(QDir(a.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+        EXPECT_EQ(QDir(exe.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), exeBefore);
+        EXPECT_EQ(located, AppPaths::resolve(args, exe.path()).home());
+    }
+    EXPECT_TRUE(QFileInfo(missing).isDir());   // made by resolve, after locate had left it alone
+}
