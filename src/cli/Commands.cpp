@@ -198,16 +198,17 @@ Output journalList(Session& s, const Args& a)
     Money in, out;
     for (const journal::JournalRow& row : r.rows) {
         // The other direction's amount stays blank, as in the list.
-        QVariantList v{row.id, row.dataOperazione, row.tipoMovimentoStr, row.conto, row.operazione, row.categoria,
-                       row.denominazione, row.riferimento, row.dataDocumento.isValid() ? QVariant(row.dataDocumento) : QVariant(),
-                       row.tipoMovimento == 0 ? money(row.entrate) : QVariant(),
-                       row.tipoMovimento == 1 ? money(row.uscite) : QVariant(), money(row.saldo)};
+        QVariantList v{row.id, row.dataOperazione, journal::tipoMovimentoText(row.tipoMovimento), r.conto(row),
+                       r.operazione(row), r.categoria(row), r.denominazione(row), r.riferimento(row),
+                       row.dataDocumento.isValid() ? QVariant(row.dataDocumento) : QVariant(),
+                       row.tipoMovimento == 0 ? money(row.entrate()) : QVariant(),
+                       row.tipoMovimento == 1 ? money(row.uscite()) : QVariant(), money(row.saldo)};
         if (competence)
             v << (row.competenzaInizio.isValid() ? QVariant(row.competenzaInizio) : QVariant())
               << (row.competenzaFine.isValid() ? QVariant(row.competenzaFine) : QVariant());
         t.rows.push_back(v);
-        in += row.entrate;
-        out += row.uscite;
+        in += row.entrate();
+        out += row.uscite();
     }
     QVariantList foot = blank();
     foot[4] = QStringLiteral("N° Movimenti: %1").arg(r.rows.size());

@@ -412,9 +412,8 @@ TEST(Cli, JournalAndBalancesEqualTheCoresOnAGeneratedArchive)
             const journal::JournalRow& k = core.rows[i];
             EXPECT_EQ(row["id"].toInteger(), k.id);
             EXPECT_EQ(row["data"].toString(), k.dataOperazione.toString(Qt::ISODate));
-            EXPECT_EQ(row["operazione"].toString(), k.operazione);
-            EXPECT_EQ(jsonAmount(row[k.tipoMovimento == 0 ? "entrate" : "uscite"]),
-                      dec(k.tipoMovimento == 0 ? k.entrate : k.uscite));
+            EXPECT_EQ(row["operazione"].toString(), core.operazione(k));
+            EXPECT_EQ(jsonAmount(row[k.tipoMovimento == 0 ? "entrate" : "uscite"]), dec(k.importo));
             EXPECT_EQ(row["saldo"].toString(), dec(k.saldo));
         }
         EXPECT_EQ(o["saldo_riportato"].toString(), dec(core.carried));
