@@ -3,6 +3,11 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <functional>
 #include <QTime>
 #include <memory>
 #include <stdexcept>
@@ -10,6 +15,8 @@
 #include "cli/Commands.h"
 #include "cli/Session.h"
 #include "cli/Table.h"
+#include "core/reports/ReportPainter.h"
+#include "core/reports/XlsxSheet.h"
 #include "core/store/Database.h"
 #include "core/store/TDM.h"
 
@@ -20,10 +27,10 @@ namespace {
 const QList<OptionSpec>& commonOptions()
 {
     static const QList<OptionSpec> o = {
-        {QStringLiteral("format"), QStringLiteral("tsv|csv|json"),
-         QStringLiteral("formato di uscita (predefinito: tsv)")},
+        {QStringLiteral("format"), QStringLiteral("tsv|csv|json|xlsx|pdf"),
+         QStringLiteral("formato di uscita (predefinito: tsv); pdf è la stampa del programma")},
         {QStringLiteral("output"), QStringLiteral("FILE"),
-         QStringLiteral("scrive nel file invece che sullo standard output")},
+         QStringLiteral("scrive nel file invece che sullo standard output (necessario per xlsx e pdf)")},
         {QStringLiteral("locale"), QStringLiteral("it"),
          QStringLiteral("tsv/csv: virgola decimale, date gg/mm/aaaa e, nel csv, ';' come separatore")},
         {QStringLiteral("today"), QStringLiteral("AAAA-MM-GG[THH:MM:SS]"),
@@ -83,7 +90,9 @@ Format parseFormat(const QString& f)
     if (v.isEmpty() || v == QLatin1String("tsv")) return Format::Tsv;
     if (v == QLatin1String("csv")) return Format::Csv;
     if (v == QLatin1String("json")) return Format::Json;
-    throw UsageError(QStringLiteral("Formato sconosciuto: %1 (tsv, csv o json).").arg(f));
+    if (v == QLatin1String("xlsx")) return Format::Xlsx;
+    if (v == QLatin1String("pdf")) return Format::Pdf;
+    throw UsageError(QStringLiteral("Formato sconosciuto: %1 (tsv, csv, json, xlsx o pdf).").arg(f));
 }
 
 store::ClockPtr clockFor(const Args& a)
@@ -113,6 +122,24 @@ void writeOutput(const Args& a, const QByteArray& bytes, const Io& io)
     QSaveFile f(target);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
         throw RunError(QStringLiteral("Impossibile scrivere il file \"%1\": %2").arg(target, f.errorString()));
+}
+
+// A file made by a writer that takes a path (worksheet, PDF): written under a
+// private name in the target's folder and renamed, so a failure never leaves
+// half a file and an existing one is replaced whole.
+void writeFileThrough(const QString& target, const std::function<bool(const QString&, QString*)>& write)
+{
+    QTemporaryFile tmp(QFileInfo(target).absolutePath() + QStringLiteral("/.contalibro-cli-XXXXXX"));
+    if (!tmp.open())
+        throw RunError(QStringLiteral("Impossibile scrivere il file \"%1\": %2").arg(target, tmp.errorString()));
+    tmp.close();
+    QString error;
+    if (!write(tmp.fileName(), &error))
+        throw RunError(error.isEmpty() ? QStringLiteral("Impossibile scrivere il file \"%1\".").arg(target) : error);
+    if (std::rename(QFile::encodeName(tmp.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
+        throw RunError(QStringLiteral("Impossibile scrivere il file \"%1\": %2")
+                           .arg(target, QString::fromLocal8Bit(std::strerror(errno))));
+    tmp.setAutoRemove(false);
 }
 
 } // namespace
@@ -151,6 +178,11 @@ int run(const QStringList& arguments, const Io& io)
             throw UsageError(args.positional().isEmpty() ? QStringLiteral("Manca l'archivio.")
                                                          : QStringLiteral("Un solo archivio per volta."));
         format = parseFormat(args.value(QStringLiteral("format")));
+        const QString target = args.value(QStringLiteral("output"));
+        if ((format == Format::Xlsx || format == Format::Pdf) && (target.isEmpty() || target == QLatin1String("-")))
+            throw UsageError(QStringLiteral("Il formato %1 vuole un file: --output FILE.").arg(args.value(QStringLiteral("format")).toLower()));
+        if (format == Format::Pdf && !cmd->printable)
+            throw UsageError(QStringLiteral("Il comando %1 non ha una stampa: usare tsv, csv, json o xlsx.").arg(cmd->name));
         if (args.has(QStringLiteral("locale")) && args.value(QStringLiteral("locale")).toLower() != QLatin1String("it"))
             throw UsageError(QStringLiteral("Impostazione locale sconosciuta: %1 (solo \"it\").").arg(args.value(QStringLiteral("locale"))));
         clock = clockFor(args);
@@ -168,13 +200,22 @@ int run(const QStringList& arguments, const Io& io)
         session.open(args.positional().first(), io.password);
         const bool italian = args.has(QStringLiteral("locale"));
         Output result = cmd->run(session, args);
-        QByteArray bytes;
+        const QString target = args.value(QStringLiteral("output"));
         switch (format) {
-        case Format::Tsv: bytes = toTsv(result.table, italian); break;
-        case Format::Csv: bytes = toCsv(result.table, italian); break;
-        case Format::Json: bytes = toJson(result.table); break;
+        case Format::Tsv: writeOutput(args, toTsv(result.table, italian), io); break;
+        case Format::Csv: writeOutput(args, toCsv(result.table, italian), io); break;
+        case Format::Json: writeOutput(args, toJson(result.table), io); break;
+        case Format::Xlsx: {
+            const reports::XlsxSheet sheet = toSheet(result.table, session.dm().currencySymbol());
+            writeFileThrough(target, [&](const QString& path, QString* error) { return reports::writeXlsx(sheet, path, error); });
+            break;
         }
-        writeOutput(args, bytes, io);
+        case Format::Pdf: {
+            const reports::Document doc = result.document();
+            writeFileThrough(target, [&](const QString& path, QString* error) { return reports::writeReportPdf(doc, path, error); });
+            break;
+        }
+        }
         for (const QString& note : result.notes)
             io.err(note);
     } catch (const UsageError& e) {

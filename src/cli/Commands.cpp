@@ -3,10 +3,16 @@
 #include <QVariant>
 #include <optional>
 #include "cli/Session.h"
+#include "core/analysis/PeriodSummary.h"
+#include "core/analysis/SummaryReport.h"
+#include "core/analysis/TextExport.h"
 #include "core/analysis/VatRegister.h"
 #include "core/duedates/DueDateQuery.h"
+#include "core/duedates/DueDateReport.h"
 #include "core/journal/AccountSummary.h"
 #include "core/journal/JournalQuery.h"
+#include "core/journal/JournalReport.h"
+#include "core/reports/Layout.h"
 #include "core/store/Periods.h"
 #include "core/store/TDM.h"
 
@@ -27,6 +33,23 @@ QDate parseDate(const QString& text, const QString& option)
 namespace {
 
 QVariant money(Money m) { return QVariant::fromValue(m); }
+
+// A built-in layout laid out over `data`, dated by the session's clock, as the
+// page's "Stampa" does it.
+reports::Document printout(Session& s, const reports::Layout& layout, const reports::ReportData& data, const QString& title)
+{
+    reports::RenderOptions options;
+    options.printDate = s.dm().clock().now();
+    options.currencySymbol = s.dm().currencySymbol();
+    reports::Document doc = reports::paginate(layout, data, options);
+    doc.title = title;
+    return doc;
+}
+
+reports::Layout builtinLayout(const QString& name)
+{
+    return reports::loadLayoutFrom(QStringLiteral(":/reports/") + name + QStringLiteral(".json"), QString());
+}
 
 // "mese corrente", "Mese-corrente", "MESE_CORRENTE" are one name.
 QString folded(const QString& s)
@@ -216,6 +239,10 @@ Output journalList(Session& s, const Args& a)
     foot[10] = money(out);
     foot[11] = money(r.closing);
     t.footer = foot;
+    o.document = [&s, r] {
+        return printout(s, builtinLayout(QStringLiteral("elenco_contalibro")), journal::journalReportData(r),
+                        QStringLiteral("Contalibro"));
+    };
     t.meta = {{QStringLiteral("dal"), r.bounds.all() ? QVariant() : QVariant(r.bounds.start)},
               {QStringLiteral("al"), r.bounds.all() ? QVariant() : QVariant(r.bounds.end)},
               {QStringLiteral("saldo_riportato"), money(r.carried)},
@@ -291,6 +318,10 @@ Output dueList(Session& s, const Args& a)
     f.dataDocumento = sf.dataDocumento;
 
     const duedates::DueResult r = duedates::CalcolaScad(s.db(), s.dm().clock(), f);
+    o.document = [&s, r] {
+        return printout(s, builtinLayout(QStringLiteral("elenco_scadenze")), duedates::dueListReportData(r),
+                        QStringLiteral("Scadenzario"));
+    };
     Table& t = o.table;
     t.title = QStringLiteral("Scadenzario");
     t.columns = {{QStringLiteral("id"), QStringLiteral("ID"), Kind::Integer},
@@ -364,6 +395,15 @@ Output vatRegister(Session& s, const Args& a)
                                                        : store::vatPeriodIndex(s.dm().clock());
     const analysis::VatTotals v = analysis::CalcolaRegistroIva(s.db(), year, period);
     Output o;
+    o.document = [&s, v, year, period] {
+        // Custom layout beside the program first, as the window does.
+        reports::Layout layout = reports::loadLayout(QStringLiteral("registro_iva"), QString(), s.dm().paths());
+        layout.setText(QStringLiteral("periodo"), QString::number(year) + QStringLiteral(" - ") + store::vatPeriodCaptions().at(period));
+        layout.setText(QStringLiteral("iva_entrate"), s.dm().currency(v.debito));
+        layout.setText(QStringLiteral("iva_uscite"), s.dm().currency(v.credito));
+        layout.setText(QStringLiteral("saldo"), s.dm().currency(v.saldo));
+        return printout(s, layout, reports::ReportData(), QStringLiteral("Registro Iva"));
+    };
     Table& t = o.table;
     t.title = QStringLiteral("Registro Iva");
     t.columns = {{QStringLiteral("voce"), QStringLiteral("Voce"), Kind::Text},
@@ -378,6 +418,191 @@ Output vatRegister(Session& s, const Args& a)
               {QStringLiteral("iva_debito"), money(v.debito)},
               {QStringLiteral("iva_credito"), money(v.credito)},
               {QStringLiteral("saldo"), money(v.saldo)}};
+    return o;
+}
+
+// ---- summary ----------------------------------------------------------------
+
+enum class SummaryTable { Accounts, Categories, Movements, Contacts, Daily };
+
+SummaryTable summaryTable(const QString& text)
+{
+    const QString t = folded(text);
+    if (t.isEmpty() || t == QLatin1String("accounts")) return SummaryTable::Accounts;
+    if (t == QLatin1String("categories")) return SummaryTable::Categories;
+    if (t == QLatin1String("movements")) return SummaryTable::Movements;
+    if (t == QLatin1String("contacts")) return SummaryTable::Contacts;
+    if (t == QLatin1String("daily")) return SummaryTable::Daily;
+    throw UsageError(QStringLiteral("Tabella sconosciuta: %1 (accounts, categories, movements, contacts o daily).").arg(text));
+}
+
+// 1..12, or the month's name as the page lists it ("marzo").
+int summaryMonth(const Args& a)
+{
+    if (!a.has(QStringLiteral("month")))
+        return 0;
+    const QString text = a.value(QStringLiteral("month"));
+    bool ok = false;
+    const int m = text.toInt(&ok);
+    if (ok && m >= 1 && m <= 12)
+        return m;
+    const QStringList captions = store::summaryPeriodCaptions();
+    for (int i = 1; i < captions.size(); ++i)
+        if (folded(captions.at(i)) == folded(text))
+            return i;
+    throw UsageError(QStringLiteral("Mese non valido: %1 (da 1 a 12 o il nome del mese).").arg(text));
+}
+
+void checkSummary(const Args& a)
+{
+    vatYear(a, 2000);
+    summaryMonth(a);
+    summaryTable(a.value(QStringLiteral("table")));
+}
+
+Output summary(Session& s, const Args& a)
+{
+    Output o;
+    analysis::SummaryInputs in;
+    in.year = vatYear(a, s.dm().clock().today().year());
+    in.period = summaryMonth(a);
+    in.amount = a.has(QStringLiteral("vat-excluded")) ? analysis::AmountBasis::IvaEsclusa : analysis::AmountBasis::IvaInclusa;
+    // As on the page: the competence choices exist only where the archive's settings turn them on.
+    in.analisiPeriodo = s.dm().analisiPeriodo();
+    in.date = a.has(QStringLiteral("competence")) && in.analisiPeriodo ? analysis::DateBasis::DataCompetenza
+                                                                       : analysis::DateBasis::DataMovimento;
+    const SummaryTable which = summaryTable(a.value(QStringLiteral("table")));
+    if (a.has(QStringLiteral("competence")) && !in.analisiPeriodo)
+        o.notes << QStringLiteral("Nota: l'analisi per competenza non è attiva in questo archivio (Impostazioni); "
+                                  "i movimenti sono collocati per data.");
+    else if (a.has(QStringLiteral("competence")) && which != SummaryTable::Categories && which != SummaryTable::Movements)
+        o.notes << QStringLiteral("Nota: --competence vale solo per le tabelle categories e movements.");
+    if (a.has(QStringLiteral("vat-excluded")) && which == SummaryTable::Accounts)
+        o.notes << QStringLiteral("Nota: il riepilogo dei conti somma sempre gli importi Iva inclusa.");
+
+    Table& t = o.table;
+    t.title = analysis::TitoloRiepilogo(in.year, in.period);
+    const auto col = [](const char* key, const char* caption, Kind kind) {
+        return Column{QLatin1String(key), QString::fromUtf8(caption), kind};
+    };
+    Money totalIn, totalOut, net;
+    const auto sums = [&](Money e, Money u, Money n) {
+        totalIn += e;
+        totalOut += u;
+        net += n;
+    };
+    qint64 count = 0;
+    analysis::Riepilogo all;   // only the chosen table is computed
+    switch (which) {
+    case SummaryTable::Accounts: {
+        t.columns = {col("id", "ID", Kind::Integer), col("conto", "Conto", Kind::Text),
+                     col("saldo_precedente", "Saldo precedente", Kind::Money), col("entrate", "Entrate", Kind::Money),
+                     col("uscite", "Uscite", Kind::Money), col("saldo", "Saldo", Kind::Money)};
+        all.VTRiepilogoConti = analysis::CalcolaConti(s.db(), in);
+        for (const analysis::RigaConto& r : all.VTRiepilogoConti) {
+            t.rows.push_back({r.ID_conto, r.nome_conto, money(r.saldo_precedente), money(r.entrate), money(r.uscite), money(r.saldo)});
+            sums(r.entrate, r.uscite, r.saldo);
+        }
+        t.footer = QVariantList{QVariant(), QStringLiteral("N° Conti: %1").arg(t.rows.size()), QVariant(),
+                                money(totalIn), money(totalOut), money(net)};
+        break;
+    }
+    case SummaryTable::Categories: {
+        t.columns = {col("id", "ID", Kind::Integer), col("categoria", "Categoria", Kind::Text),
+                     col("movimenti", "N° Movimenti", Kind::Integer), col("entrate", "Entrate", Kind::Money),
+                     col("uscite", "Uscite", Kind::Money), col("totale", "Totale", Kind::Money),
+                     col("categoria_principale", "Categoria principale", Kind::Text)};
+        all.VTRiepilogoCategorie = analysis::CalcolaCategorieSintetica(s.db(), in);
+        for (const analysis::RigaCategoria& r : all.VTRiepilogoCategorie) {
+            t.rows.push_back({r.ID_categoria, r.nome_categoria, r.numero_movimenti, money(r.entrate), money(r.uscite),
+                              money(r.saldo), r.categoria_principale});
+            sums(r.entrate, r.uscite, r.saldo);
+            count += r.numero_movimenti;
+        }
+        t.footer = QVariantList{QVariant(), QStringLiteral("N° Categorie: %1").arg(t.rows.size()), count,
+                                money(totalIn), money(totalOut), money(net), QVariant()};
+        break;
+    }
+    case SummaryTable::Movements: {
+        t.columns = {col("id", "ID", Kind::Integer), col("data", "Data", Kind::Date), col("tipo", "Tipo", Kind::Text),
+                     col("conto", "Conto", Kind::Text), col("controparte", "Controparte", Kind::Text),
+                     col("operazione", "Operazione", Kind::Text), col("riferimento", "Riferimento", Kind::Text),
+                     col("data_documento", "Data Doc.", Kind::Date)};
+        if (in.analisiPeriodo)
+            t.columns += {col("competenza_inizio", "Inizio Competenza", Kind::Date),
+                          col("competenza_fine", "Fine Competenza", Kind::Date)};
+        t.columns += {col("entrate", "Entrate", Kind::Money), col("uscite", "Uscite", Kind::Money),
+                      col("categoria", "Categoria", Kind::Text)};
+        const auto date = [](const QDate& d) { return d.isValid() ? QVariant(d) : QVariant(); };
+        all.VTMovimenti = analysis::CalcolaCategorieDettagliata(s.db(), in);
+        for (const analysis::RigaMovimento& r : all.VTMovimenti) {
+            // The other direction's amount stays blank, as in the list.
+            QVariantList v{r.ID, r.data_operazione, r.tipo_movimento_str, r.conto, r.denominazione, r.operazione,
+                           r.riferimento, date(r.data_documento)};
+            if (in.analisiPeriodo)
+                v << date(r.data_competenza_inizio) << date(r.data_competenza_fine);
+            v << (r.tipo_movimento == 0 ? money(r.entrate) : QVariant())
+              << (r.tipo_movimento == 1 ? money(r.uscite) : QVariant()) << r.categoria;
+            t.rows.push_back(v);
+            sums(r.entrate, r.uscite, Money());
+        }
+        QVariantList foot(t.columns.size());
+        foot[5] = QStringLiteral("N° Movimenti: %1").arg(t.rows.size());
+        foot[foot.size() - 3] = money(totalIn);
+        foot[foot.size() - 2] = money(totalOut);
+        t.footer = foot;
+        net = totalIn - totalOut;
+        break;
+    }
+    case SummaryTable::Contacts: {
+        t.columns = {col("id", "ID", Kind::Integer), col("anagrafica", "Anagrafica", Kind::Text),
+                     col("codice", "Codice", Kind::Text), col("denominazione", "Denominazione", Kind::Text),
+                     col("movimenti", "N° Movimenti", Kind::Integer), col("entrate", "Entrate", Kind::Money),
+                     col("uscite", "Uscite", Kind::Money), col("totale", "Totale", Kind::Money)};
+        all.VTRiepilogoAnagrafiche = analysis::CalcolaAnagrafiche(s.db(), in);
+        for (const analysis::RigaAnagrafica& r : all.VTRiepilogoAnagrafiche) {
+            t.rows.push_back({r.ID_anagrafica, r.anagrafica, r.codice, r.denominazione, r.n_movimenti,
+                              money(r.entrate), money(r.uscite), money(r.saldo)});
+            sums(r.entrate, r.uscite, r.saldo);
+        }
+        t.footer = QVariantList{QVariant(), QStringLiteral("N° Anagrafiche: %1").arg(t.rows.size()), QVariant(), QVariant(),
+                                QVariant(), money(totalIn), money(totalOut), money(net)};
+        break;
+    }
+    case SummaryTable::Daily: {
+        t.columns = {col("data", "Data", Kind::Date), col("saldo", "Saldo", Kind::Money)};
+        all.VTSaldoGiornaliero = analysis::CalcolaSaldoGiornaliero(s.db(), in);
+        for (const analysis::RigaGiorno& r : all.VTSaldoGiornaliero) {
+            t.rows.push_back({r.Data, money(r.Saldo)});
+            net += r.Saldo;
+        }
+        t.footer = QVariantList{QStringLiteral("N° Giorni: %1").arg(t.rows.size()), QVariant()};
+        break;
+    }
+    }
+    // The page's printout of the same table.
+    const analysis::StampaKind kind = which == SummaryTable::Accounts     ? analysis::StampaKind::Conti
+                                      : which == SummaryTable::Categories ? analysis::StampaKind::CategorieSintetica
+                                      : which == SummaryTable::Movements  ? analysis::StampaKind::CategorieDettagliata
+                                      : which == SummaryTable::Contacts   ? analysis::StampaKind::Anagrafiche
+                                                                          : analysis::StampaKind::SaldoGiornaliero;
+    o.document = [&s, all, kind, title = t.title] {
+        return printout(s, builtinLayout(analysis::layoutName(kind)), analysis::summaryReportData(all, title),
+                        analysis::pdfName(kind));
+    };
+    const store::PeriodBounds b = store::summaryPeriodBounds(in.year, in.period);
+    t.meta = {{QStringLiteral("anno"), in.year},
+              {QStringLiteral("mese"), in.period == 0 ? QVariant() : QVariant(in.period)},
+              {QStringLiteral("dal"), b.start},
+              {QStringLiteral("al"), b.end},
+              {QStringLiteral("importi"), in.amount == analysis::AmountBasis::IvaEsclusa ? QStringLiteral("iva_esclusa")
+                                                                                      : QStringLiteral("iva_inclusa")},
+              {QStringLiteral("data"), in.date == analysis::DateBasis::DataCompetenza ? QStringLiteral("competenza")
+                                                                                   : QStringLiteral("movimento")},
+              {QStringLiteral("numero_righe"), qint64(t.rows.size())}};
+    if (which != SummaryTable::Daily)
+        t.meta += {{QStringLiteral("totale_entrate"), money(totalIn)}, {QStringLiteral("totale_uscite"), money(totalOut)}};
+    t.meta += {{QStringLiteral("saldo"), money(net)}};
     return o;
 }
 
@@ -409,7 +634,8 @@ const QList<Command>& commands()
                         "arrotondato a due decimali prima della somma); in fondo il totale dei saldi."),
          {},
          [](const Args&) {},
-         balances},
+         balances,
+         false},
         {QStringLiteral("journal"), QStringLiteral("journal ARCHIVIO [filtri] [opzioni]"),
          QStringLiteral("elenco dei movimenti con i filtri della pagina Contalibro"),
          QStringLiteral("I movimenti del periodo in ordine di data con il saldo progressivo; la prima riga è il\n"
@@ -433,6 +659,22 @@ const QList<Command>& commands()
           opt("to", "DATA", "periodo personalizzato: al giorno (senza, oggi)")} + filterOptions(),
          checkDue,
          dueList},
+        {QStringLiteral("summary"),
+         QStringLiteral("summary ARCHIVIO [--year ANNO] [--month MESE] [--vat-excluded] [--competence] [--table TABELLA] [opzioni]"),
+         QStringLiteral("riepilogo di un anno o di un mese, come nella pagina Riepilogo"),
+         QStringLiteral("Una delle cinque tabelle della pagina Riepilogo per un anno intero o per un suo mese, con le\n"
+                        "stesse cifre (ogni importo arrotondato a due decimali prima della somma); l'ultima riga\n"
+                        "porta il numero di righe e i totali. Senza --year l'anno corrente, senza --month tutto l'anno."),
+         {opt("year", "ANNO", "anno, da 1900 a 3000 (predefinito: l'anno corrente)"),
+          opt("month", "MESE", "mese, da 1 a 12 o per nome (predefinito: tutto l'anno)"),
+          opt("table", "TABELLA", "accounts (conti, predefinita), categories (categorie, sintetica),\n"
+                                  "                                movements (categorie, dettagliata), contacts (anagrafiche),\n"
+                                  "                                daily (saldo giornaliero)"),
+          opt("vat-excluded", "", "importi Iva esclusa (non per accounts, che somma sempre Iva inclusa)"),
+          opt("competence", "", "categories e movements per data di competenza (se l'archivio ha l'analisi\n"
+                                "                                per competenza)")},
+         checkSummary,
+         summary},
         {QStringLiteral("vat"), QStringLiteral("vat ARCHIVIO [--year ANNO] [--period PERIODO] [opzioni]"),
          QStringLiteral("registro IVA: IVA a debito, a credito e saldo di un periodo"),
          QStringLiteral("L'IVA delle entrate (a debito) e delle uscite (a credito) dei movimenti datati nel periodo,\n"

@@ -7,6 +7,7 @@
 #include <functional>
 #include "cli/Args.h"
 #include "cli/Table.h"
+#include "core/reports/Pagination.h"
 
 namespace clb::cli {
 
@@ -16,6 +17,8 @@ class Session;
 struct Output {
     Table table;
     QStringList notes;
+    // The program's own printout of the same figures (--format pdf).
+    std::function<reports::Document()> document;
 };
 
 struct Command {
@@ -27,6 +30,7 @@ struct Command {
     // Checks the options that need no archive; throws UsageError.
     std::function<void(const Args&)> check;
     std::function<Output(Session&, const Args&)> run;
+    bool printable = true;   // has a printout, so --format pdf
 };
 
 const QList<Command>& commands();

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
+#include <algorithm>
 #include "core/store/Money.h"
 
 namespace clb::cli {
@@ -32,6 +33,8 @@ QString cellText(const QVariant& v, Kind kind, bool italian)
     case Kind::Money:
         return decimalText(v, italian ? QLatin1Char(',') : QLatin1Char('.'));
     case Kind::Date: {
+        if (v.typeId() == QMetaType::QString)   // a footer's caption in a date column
+            return v.toString();
         const QDate d = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
         if (!d.isValid())
             return {};
@@ -162,6 +165,54 @@ QByteArray toCsv(const Table& t, bool italian)
         out << f.join(sep);
     }
     return (out.join(QLatin1String("\r\n")) + QLatin1String("\r\n")).toUtf8();
+}
+
+reports::XlsxSheet toSheet(const Table& t, const QString& currencySymbol)
+{
+    reports::XlsxSheet s;
+    // Sheet names may not hold : / \ ? * [ ]
+    QString name = t.title;
+    for (QChar& c : name)
+        if (QStringLiteral(":/\\?*[]").contains(c))
+            c = QLatin1Char(' ');
+    s.name = name.simplified().left(31);
+    s.currencySymbol = currencySymbol;
+    const QList<QVariantList> lines = allLines(t);
+    for (int i = 0; i < t.columns.size(); ++i) {
+        const Column& c = t.columns.at(i);
+        reports::CellFormat f = reports::CellFormat::Text;
+        switch (c.kind) {
+        case Kind::Money: f = reports::CellFormat::Money; break;
+        case Kind::Date: f = reports::CellFormat::Date; break;
+        case Kind::Integer: f = reports::CellFormat::Integer; break;
+        case Kind::Boolean:
+        case Kind::Text: break;
+        }
+        // Wide enough for the caption and the longest text shown.
+        qsizetype chars = c.caption.size();
+        for (const QVariantList& r : lines)
+            chars = std::max(chars, cellText(r.value(i), c.kind, true).size() + (c.kind == Kind::Money ? 4 : 0));
+        s.columns.append({c.caption, f, double(std::clamp<qsizetype>(chars + 2, 6, 60)), QString()});
+    }
+    const auto cells = [&t](const QVariantList& r) {
+        QVariantList out;
+        for (int i = 0; i < t.columns.size(); ++i) {
+            QVariant v = r.value(i);
+            if (t.columns.at(i).kind == Kind::Boolean && !v.isNull())
+                v = v.toBool() ? QStringLiteral("Sì") : QStringLiteral("No");
+            else if (v.typeId() == QMetaType::QDateTime)
+                v = v.toDateTime().date();
+            out.append(v);
+        }
+        return out;
+    };
+    if (t.lead)
+        s.rows.append({reports::SheetRowKind::Data, cells(*t.lead)});
+    for (const QVariantList& r : t.rows)
+        s.rows.append({reports::SheetRowKind::Data, cells(r)});
+    if (t.footer)
+        s.rows.append({reports::SheetRowKind::Footer, cells(*t.footer)});
+    return s;
 }
 
 QByteArray toJson(const Table& t)

@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <optional>
 #include <vector>
+#include "core/reports/XlsxSheet.h"
 
 namespace clb::cli {
 
@@ -29,13 +30,17 @@ struct Table {
     QList<QPair<QString, QVariant>> meta;   // JSON only: named figures and bounds
 };
 
-enum class Format { Tsv, Csv, Json };
+enum class Format { Tsv, Csv, Json, Xlsx, Pdf };
 
 // Text forms. Amounts use a point as decimal separator, dates ISO text; with
 // `italian` a decimal comma, dd/mm/yyyy dates and, for CSV, ';' between fields.
 QByteArray toTsv(const Table& t, bool italian);
 QByteArray toCsv(const Table& t, bool italian);
 QByteArray toJson(const Table& t);
+
+// The worksheet form: amounts as numbers with the currency format, dates as
+// dates, yes/no as words, the footer as the bold last row.
+reports::XlsxSheet toSheet(const Table& t, const QString& currencySymbol);
 
 // An amount as an exact decimal text: "1234.50", "-0.30", four decimals only
 // when the amount has them.

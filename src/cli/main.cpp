@@ -1,4 +1,6 @@
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <memory>
 #include <QFile>
 #include <QLocale>
 #include <QTextStream>
@@ -47,11 +49,33 @@ std::optional<QString> readPassword()
     return line;
 }
 
+// "--format pdf" or "--format=pdf" anywhere on the command line.
+bool wantsPdf(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if ((a == "--format" && i + 1 < argc && QByteArray(argv[i + 1]).toLower() == "pdf") || a.toLower() == "--format=pdf")
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // Writing a PDF needs fonts, hence a GUI application, but never a screen:
+    // the tool runs from cron and over ssh, so it draws offscreen unless told
+    // otherwise.
+    std::unique_ptr<QCoreApplication> owner;
+    if (wantsPdf(argc, argv)) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        owner = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        owner = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QCoreApplication& app = *owner;
     QCoreApplication::setApplicationName(QStringLiteral("contalibro-cli"));
     QCoreApplication::setApplicationVersion(clb::store::TDM::GetVersion());
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));

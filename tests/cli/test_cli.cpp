@@ -32,6 +32,7 @@ CliRun cli(const QString& home, const QStringList& args, const QByteArray& stdin
     env.remove(QStringLiteral("CONTALIBRO_PASSWORD"));
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     env.insert(QStringLiteral("CONTALIBRO_HOME"), home);
     if (!password.isNull())
         env.insert(QStringLiteral("CONTALIBRO_PASSWORD"), password);
@@ -240,6 +241,10 @@ TEST(Cli, FailuresEndWithAnItalianMessageAndTheirExitCode)
         {{"journal", f.a.archive, "--from", "31/02/2026"}, 2, "Data non valida per --from"},
         {{"vat", f.a.archive, "--year", "1800"}, 2, "Anno non valido"},
         {{"balances", f.a.archive, "--format", "xml"}, 2, "Formato sconosciuto: xml"},
+        {{"vat", f.a.archive, "--format", "xlsx"}, 2, "Il formato xlsx vuole un file: --output FILE."},
+        {{"balances", f.a.archive, "--format", "pdf", "--output", other.path() + "/saldi.pdf"}, 2, "non ha una stampa"},
+        {{"summary", f.a.archive, "--table", "conti"}, 2, "Tabella sconosciuta: conti"},
+        {{"summary", f.a.archive, "--month", "13"}, 2, "Mese non valido: 13"},
         {{"ricalcola", f.a.archive}, 2, "Comando sconosciuto: ricalcola"},
         {{"balances", f.a.archive, "--output", other.path() + "/nessuna/cartella/x.tsv"}, 1, "Impossibile scrivere il file"},
     };
@@ -303,8 +308,17 @@ TEST(Cli, HelpNamesEveryCommand)
     test::TestHome home;
     const CliRun r = cli(home.path(), {"--help"});
     EXPECT_EQ(r.code, 0);
-    for (const char* c : {"balances", "journal", "duedates", "vat"})
+    for (const char* c : {"balances", "journal", "duedates", "summary", "vat"})
         EXPECT_TRUE(r.out.contains(QStringLiteral("  %1 ").arg(c))) << c;
+    for (const char* c : {"balances", "duedates", "summary", "vat"}) {
+        const CliRun h = cli(home.path(), {c, "--help"});
+        EXPECT_EQ(h.code, 0) << c;
+        EXPECT_TRUE(h.out.startsWith(QStringLiteral("Uso: contalibro-cli %1 ARCHIVIO").arg(c))) << h.out.toStdString();
+    }
+    const CliRun sh = cli(home.path(), {"summary", "--help"});
+    for (const char* o : {"--year", "--month", "--vat-excluded", "--competence", "--table", "accounts", "categories",
+                          "movements", "contacts", "daily", "xlsx|pdf"})
+        EXPECT_TRUE(sh.out.contains(QLatin1String(o))) << o;
     const CliRun j = cli(home.path(), {"journal", "--help"});
     EXPECT_EQ(j.code, 0);
     for (const char* o : {"--period", "--from", "--to", "--account", "--category", "--subcategories", "--contact",
@@ -419,4 +433,235 @@ TEST(Cli, JournalAndBalancesEqualTheCoresOnAGeneratedArchive)
         EXPECT_EQ(o["saldo_riportato"].toString(), dec(core.carried));
         EXPECT_EQ(o["saldo_finale"].toString(), dec(core.closing));
     }
+}
+
+#include "core/analysis/PeriodSummary.h"
+
+namespace {
+
+QJsonValue amountOrNull(bool shown, store::Money m) { return shown ? QJsonValue(dec(m)) : QJsonValue(QJsonValue::Null); }
+QJsonValue dateOrNull(const QDate& d) { return d.isValid() ? QJsonValue(d.toString(Qt::ISODate)) : QJsonValue(QJsonValue::Null); }
+
+struct CoreTable {
+    QJsonArray rows;
+    store::Money in, out;   // the footer's sums
+};
+
+// The rows the summary page would show for `in`, as the tool's JSON names them.
+CoreTable coreRows(store::Database& db, const QString& table, const analysis::SummaryInputs& in)
+{
+    CoreTable t;
+    QJsonArray& out = t.rows;
+    const auto sum = [&t](store::Money e, store::Money u) { t.in += e; t.out += u; };
+    if (table == "accounts")
+        for (const auto& r : analysis::CalcolaConti(db, in)) {
+            out.append(QJsonObject{{"id", r.ID_conto}, {"conto", r.nome_conto}, {"saldo_precedente", dec(r.saldo_precedente)},
+                                   {"entrate", dec(r.entrate)}, {"uscite", dec(r.uscite)}, {"saldo", dec(r.saldo)}});
+            sum(r.entrate, r.uscite);
+        }
+    else if (table == "categories")
+        for (const auto& r : analysis::CalcolaCategorieSintetica(db, in)) {
+            out.append(QJsonObject{{"id", r.ID_categoria}, {"categoria", r.nome_categoria}, {"movimenti", r.numero_movimenti},
+                                   {"entrate", dec(r.entrate)}, {"uscite", dec(r.uscite)}, {"totale", dec(r.saldo)},
+                                   {"categoria_principale", r.categoria_principale}});
+            sum(r.entrate, r.uscite);
+        }
+    else if (table == "movements")
+        for (const auto& r : analysis::CalcolaCategorieDettagliata(db, in)) {
+            QJsonObject o{{"id", r.ID}, {"data", dateOrNull(r.data_operazione)}, {"tipo", r.tipo_movimento_str},
+                          {"conto", r.conto}, {"controparte", r.denominazione}, {"operazione", r.operazione},
+                          {"riferimento", r.riferimento}, {"data_documento", dateOrNull(r.data_documento)},
+                          {"entrate", amountOrNull(r.tipo_movimento == 0, r.entrate)},
+                          {"uscite", amountOrNull(r.tipo_movimento == 1, r.uscite)}, {"categoria", r.categoria}};
+            if (in.analisiPeriodo) {
+                o.insert("competenza_inizio", dateOrNull(r.data_competenza_inizio));
+                o.insert("competenza_fine", dateOrNull(r.data_competenza_fine));
+            }
+            out.append(o);
+            sum(r.entrate, r.uscite);
+        }
+    else if (table == "contacts")
+        for (const auto& r : analysis::CalcolaAnagrafiche(db, in)) {
+            out.append(QJsonObject{{"id", r.ID_anagrafica}, {"anagrafica", r.anagrafica}, {"codice", r.codice},
+                                   {"denominazione", r.denominazione}, {"movimenti", r.n_movimenti},
+                                   {"entrate", dec(r.entrate)}, {"uscite", dec(r.uscite)}, {"totale", dec(r.saldo)}});
+            sum(r.entrate, r.uscite);
+        }
+    else
+        for (const auto& r : analysis::CalcolaSaldoGiornaliero(db, in))
+            out.append(QJsonObject{{"data", dateOrNull(r.Data)}, {"saldo", dec(r.Saldo)}});
+    return t;
+}
+
+} // namespace
+
+// Every table of the summary, on both amount bases and both date bases, for a
+// year and for months, equals the core's computation row for row; the totals
+// line adds them up.
+TEST(Cli, SummaryEqualsTheCoresOnAGeneratedArchive)
+{
+    test::TestHome home;
+    const QString path = home.archiveDir() + "/Generato.clb";
+    bench::GeneratorOptions g;
+    g.movements = 1500;
+    g.contacts = 40;
+    g.dueDates = 0;
+    g.firstDay = QDate(2023, 12, 1);
+    g.days = 500;
+    g.seed = 11;
+    bench::generateArchive(path, g);
+    store::TDM dm(home.paths(), std::make_shared<store::FixedClock>(QDateTime(QDate(2025, 6, 15), QTime(0, 0))));
+    dm.ConnectionDB(path);
+    dm.setAnalisiPeriodo(true);
+
+    using analysis::AmountBasis;
+    using analysis::DateBasis;
+    const struct {
+        QStringList args;
+        const char* table;
+        int year, month;
+        AmountBasis amount;
+        DateBasis date;
+    } cases[] = {
+        {{"--year", "2024"}, "accounts", 2024, 0, AmountBasis::IvaInclusa, DateBasis::DataMovimento},
+        {{"--year", "2024", "--month", "3", "--table", "categories", "--vat-excluded"}, "categories", 2024, 3,
+         AmountBasis::IvaEsclusa, DateBasis::DataMovimento},
+        {{"--year", "2024", "--table", "categories", "--competence"}, "categories", 2024, 0, AmountBasis::IvaInclusa,
+         DateBasis::DataCompetenza},
+        {{"--year", "2024", "--month", "giugno", "--table", "movements", "--competence", "--vat-excluded"}, "movements",
+         2024, 6, AmountBasis::IvaEsclusa, DateBasis::DataCompetenza},
+        {{"--year", "2025", "--month", "2", "--table", "contacts"}, "contacts", 2025, 2, AmountBasis::IvaInclusa,
+         DateBasis::DataMovimento},
+        {{"--year", "2024", "--month", "2", "--table", "daily", "--vat-excluded"}, "daily", 2024, 2, AmountBasis::IvaEsclusa,
+         DateBasis::DataMovimento},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CliRun r = cli(home.path(), QStringList{"summary", path, "--format", "json"} + c.args);
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        analysis::SummaryInputs in;
+        in.year = c.year;
+        in.period = c.month;
+        in.amount = c.amount;
+        in.date = c.date;
+        in.analisiPeriodo = true;
+        const CoreTable core = coreRows(dm.ConnessioneDB(), c.table, in);
+        const QJsonArray& expected = core.rows;
+        ASSERT_GT(expected.size(), 0);
+        if (c.amount != AmountBasis::IvaInclusa || c.date != DateBasis::DataMovimento) {
+            analysis::SummaryInputs plain = in;
+            plain.amount = AmountBasis::IvaInclusa;
+            plain.date = DateBasis::DataMovimento;
+            ASSERT_NE(coreRows(dm.ConnessioneDB(), c.table, plain).rows, expected) << "the bases give the same rows here";
+        }
+        const QJsonArray rows = o["righe"].toArray();
+        ASSERT_EQ(rows.size(), expected.size());
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            ASSERT_EQ(rows[i].toObject(), expected[i].toObject())
+                << "row " << i << ": " << QJsonDocument(rows[i].toObject()).toJson(QJsonDocument::Compact).toStdString();
+        EXPECT_EQ(o["anno"].toInt(), c.year);
+
+        // The totals line sums the rows as the page's footer does.
+        if (QLatin1String(c.table) != QLatin1String("daily")) {
+            EXPECT_EQ(o["totali"].toObject()["entrate"].toString(), dec(core.in));
+            EXPECT_EQ(o["totali"].toObject()["uscite"].toString(), dec(core.out));
+        }
+    }
+}
+
+#include "XlsxReader.h"
+
+namespace {
+
+// The text of a PDF as pdftotext lays it out.
+QString pdfText(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+double serial(const QDate& d) { return double(QDate(1899, 12, 30).daysTo(d)); }
+
+} // namespace
+
+// The worksheet keeps numbers as numbers with the currency format, dates as
+// dates and words for yes/no; the PDF is the program's printout, made with
+// no display at all.
+TEST(Cli, WorksheetAndPrintoutFiles)
+{
+    Fixture f;
+    test::TestHome out;
+    const QMap<QString, QByteArray> before = snapshot(f.a.home.path());
+
+    const QString journalXlsx = out.path() + "/contalibro.xlsx";
+    const CliRun j = f.run({"journal", "--from", "2026-04-01", "--to", "2026-04-30", "--format", "xlsx", "--output", journalXlsx});
+    ASSERT_EQ(j.code, 0) << j.err.toStdString();
+    EXPECT_TRUE(j.out.isEmpty());
+    const test::Sheet s = test::readSheet(journalXlsx);
+    const struct {
+        const char* cell;
+        const char* type;
+        QString value;
+        bool currency;
+        bool date;
+    } cells[] = {
+        {"A1", "s", "ID", false, false},
+        {"E2", "s", "Saldo al 31/03/2026", false, false},
+        {"L2", "n", "150", true, false},
+        {"A3", "n", "1", false, false},
+        {"B3", "n", QString::number(serial(QDate(2026, 4, 3))), false, true},
+        {"C3", "s", "Entrata", false, false},
+        {"F4", "s", "Acquisti -> Varie", false, false},
+        {"J3", "n", "122", true, false},
+        {"K4", "n", "36.6", true, false},
+        {"E5", "s", "N° Movimenti: 2", false, false},
+        {"L5", "n", "235.4", true, false},
+    };
+    for (const auto& c : cells) {
+        SCOPED_TRACE(c.cell);
+        const test::Sheet::Cell got = s.at(c.cell);
+        EXPECT_EQ(got.type.toStdString(), c.type);
+        EXPECT_EQ(got.value, c.value);
+        EXPECT_EQ(got.format.contains("€"), c.currency) << got.format.toStdString();
+        EXPECT_EQ(got.format == "dd/mm/yyyy", c.date) << got.format.toStdString();
+    }
+    EXPECT_EQ(s.lastRow, 5);
+    EXPECT_TRUE(s.at("K3").value.isEmpty());   // a receipt's payment cell stays empty
+
+    // Paid or not in words.
+    const QString dueXlsx = out.path() + "/scadenzario.xlsx";
+    ASSERT_EQ(f.run({"duedates", "--status", "tutti", "--format", "xlsx", "--output", dueXlsx}).code, 0);
+    const test::Sheet due = test::readSheet(dueXlsx);
+    EXPECT_EQ(due.at("K1").value, "Pagato");
+    EXPECT_EQ(due.at("K2").value, "Sì");   // Affitto, 20/05
+    EXPECT_EQ(due.at("K3").value, "No");
+
+    // Printouts, on a machine without a display.
+    const struct {
+        QStringList args;
+        QStringList texts;
+    } pdfs[] = {
+        {{"vat", "--year", "2026", "--period", "t2"}, {"2026 - 2° TRIMESTRE", "€ 22,00", "€ 6,60", "€ 15,40"}},
+        {{"journal", "--from", "2026-04-01", "--to", "2026-04-30"}, {"Fattura 12", "Cancelleria", "235,40"}},
+        {{"summary", "--year", "2026", "--table", "contacts"}, {"RIEPILOGO RELATIVO ALL'ANNO: 2026", "Rossi Mario"}},
+    };
+    for (const auto& p : pdfs) {
+        SCOPED_TRACE(p.args.join(' ').toStdString());
+        const QString pdf = out.path() + "/" + p.args.first() + ".pdf";
+        const CliRun r = f.run(p.args + QStringList{"--format", "pdf", "--output", pdf});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        QFile file(pdf);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.read(5) == "%PDF-");
+        const QString text = pdfText(pdf);
+        for (const QString& t : p.texts)
+            EXPECT_TRUE(text.contains(t)) << t.toStdString() << "\n" << text.toStdString();
+    }
+    // Nothing else is left in the output folder, nothing at all beside the archive.
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString(),
+              "contalibro.xlsx journal.pdf scadenzario.xlsx summary.pdf vat.pdf");
+    EXPECT_TRUE(snapshot(f.a.home.path()) == before);
 }
