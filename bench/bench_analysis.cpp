@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QSpinBox>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -116,23 +117,30 @@ BENCHMARK(BM_StatementPerRow)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QTemporaryDir dir;
+    // CLB_BENCH_HOME keeps the generated archive between runs; without it, a
+    // fresh one in a temporary folder.
+    QTemporaryDir tmp;
+    const QString home = qEnvironmentVariableIsEmpty("CLB_BENCH_HOME") ? tmp.path()
+                                                                        : qEnvironmentVariable("CLB_BENCH_HOME");
     bench::GeneratorOptions o;
     o.movements = 200000;
     o.accounts = 30;
     o.contacts = 2000;
     o.mainCategories = 59;        // with their four subcategories and the template's five: 300
     o.subcategoriesPerMain = 4;
-    const QString path = dir.path() + QStringLiteral("/Archivi/Bench.clb");
-    QDir().mkpath(dir.path() + QStringLiteral("/Archivi"));
-    const bench::GeneratedCounts counts = bench::generateArchive(path, o);
-    g_dm = std::make_unique<store::TDM>(store::AppPaths(dir.path()));
+    const QString path = home + QStringLiteral("/Archivi/Bench.clb");
+    QDir().mkpath(home + QStringLiteral("/Archivi"));
+    if (!QFile::exists(path))
+        bench::generateArchive(path, o);
+    g_dm = std::make_unique<store::TDM>(store::AppPaths(home));
     g_dm->ConnectionDB(path);
-    std::printf("archive: %d movements (%d transfers), %lld categories, %d contacts, %lld accounts; year %d\n",
-                counts.movements, counts.transfers,
-                g_dm->ConnessioneDB().scalar(QStringLiteral("SELECT COUNT(*) FROM tab_cat_movimenti")).toLongLong(),
-                counts.contacts, g_dm->ConnessioneDB().scalar(QStringLiteral("SELECT COUNT(*) FROM tab_conti")).toLongLong(),
-                kYear);
+    store::Database& db = g_dm->ConnessioneDB();
+    std::printf("archive: %lld movements (%lld transfer legs), %lld categories, %lld contacts, %lld accounts; year %d\n",
+                db.scalar(QStringLiteral("SELECT COUNT(*) FROM contalibro")).toLongLong(),
+                db.scalar(QStringLiteral("SELECT COUNT(*) FROM contalibro WHERE giro_conto <> 0")).toLongLong(),
+                db.scalar(QStringLiteral("SELECT COUNT(*) FROM tab_cat_movimenti")).toLongLong(),
+                db.scalar(QStringLiteral("SELECT COUNT(*) FROM anagrafiche")).toLongLong(),
+                db.scalar(QStringLiteral("SELECT COUNT(*) FROM tab_conti")).toLongLong(), kYear);
 
     benchmark::Initialize(&argc, argv);
     clb::bench::RatioReporter rec;
@@ -140,24 +148,29 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     // The worst basis of each: the smallest gain over the per-row algorithm,
-    // the largest cost over the bare scan.
-    double gain = 0, cost = 0;
-    bool first = true;
-    for (int b = 0; b <= 3; ++b) {
-        const double set = rec.real("BM_SetBased/" + std::to_string(b));
-        const double row = rec.real("BM_StatementPerRow/" + std::to_string(b));
-        const double bare = rec.real("BM_BareScan");
-        if (set <= 0 || bare <= 0)
-            continue;
-        std::printf("basis %s: statement-per-row / set-based = %.1f, set-based / bare scan = %.2f\n", basisName(b),
-                    row / set, set / bare);
-        gain = first ? row / set : std::min(gain, row / set);
-        cost = first ? set / bare : std::max(cost, set / bare);
-        first = false;
-    }
-    if (!first) {
-        std::printf("ratio: yearly summary statement-per-row / set-based = %.1f\n", gain);
-        std::printf("ratio: yearly summary set-based / bare scan = %.2f\n", cost);
+    // the largest cost over the bare scan; in real time, and in CPU time too,
+    // since other work on a shared machine inflates real time unevenly.
+    for (const bool cpu : {false, true}) {
+        auto time = [&](const std::string& name) { return cpu ? rec.cpu(name) : rec.real(name); };
+        double gain = 0, cost = 0;
+        bool first = true;
+        for (int b = 0; b <= 3; ++b) {
+            const double set = time("BM_SetBased/" + std::to_string(b));
+            const double row = time("BM_StatementPerRow/" + std::to_string(b));
+            const double bare = time("BM_BareScan");
+            if (set <= 0 || bare <= 0)
+                continue;
+            std::printf("basis %s%s: statement-per-row / set-based = %.1f, set-based / bare scan = %.2f\n",
+                        basisName(b), cpu ? " (cpu time)" : "", row / set, set / bare);
+            gain = first ? row / set : std::min(gain, row / set);
+            cost = first ? set / bare : std::max(cost, set / bare);
+            first = false;
+        }
+        if (!first) {
+            const char* suffix = cpu ? ", cpu time" : "";
+            std::printf("ratio: yearly summary statement-per-row / set-based%s = %.1f\n", suffix, gain);
+            std::printf("ratio: yearly summary set-based / bare scan%s = %.2f\n", suffix, cost);
+        }
     }
     g_dm.reset();
     return 0;

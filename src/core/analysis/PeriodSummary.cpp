@@ -131,8 +131,7 @@ QString italian(const QDate& d)
 Text textOf(const StatementReader& r, int c)
 {
     Text t;
-    if (!r.isNull(c))
-        t.p = r.utf8(c, &t.n);
+    t.p = r.utf8(c, &t.n);
     if (!t.p && !r.isNull(c))
         t.p = reinterpret_cast<const unsigned char*>("");
     return t;
@@ -161,8 +160,8 @@ std::vector<Categoria> categoryTree(store::Database& db)
         "SELECT c.ID, c.descrizione, p.ID, p.descrizione FROM tab_cat_movimenti c"
         " LEFT JOIN tab_cat_movimenti p ON p.ID = c.id_principale AND p.id_principale = 0"
         " WHERE c.id_principale = 0 OR p.ID IS NOT NULL"
-        " ORDER BY CASE WHEN p.ID IS NULL THEN c.descrizione ELSE p.descrizione END COLLATE NOCASE,"
-        " COALESCE(p.ID, c.ID), p.ID IS NOT NULL, c.descrizione COLLATE NOCASE, c.ID"));
+        " ORDER BY CASE WHEN p.ID IS NULL THEN c.descrizione ELSE p.descrizione END COLLATE ITALIAN,"
+        " COALESCE(p.ID, c.ID), p.ID IS NOT NULL, c.descrizione COLLATE ITALIAN, c.ID"));
     std::vector<Categoria> out;
     while (r.next()) {
         Categoria c;
@@ -203,7 +202,7 @@ struct Contact {
 std::vector<Contact> contactList(store::Database& db)
 {
     StatementReader r(db, QStringLiteral(
-        "SELECT ID, codice, denominazione FROM anagrafiche ORDER BY codice, denominazione, ID"));
+        "SELECT ID, codice, denominazione FROM anagrafiche ORDER BY codice, denominazione COLLATE ITALIAN, ID"));
     std::vector<Contact> out;
     while (r.next()) {
         Contact c;
@@ -286,7 +285,7 @@ Riepilogo compute(store::Database& db, const SummaryInputs& in, int want)
     std::unordered_map<qint64, int> accountIndex;
     {
         StatementReader r(db, QStringLiteral(
-            "SELECT ID, nome, round2(saldo_iniziale) FROM tab_conti ORDER BY nome, ID"));
+            "SELECT ID, nome, round2(saldo_iniziale) FROM tab_conti ORDER BY nome COLLATE ITALIAN, ID"));
         while (r.next()) {
             accountIndex.emplace(r.integer(0), int(accounts.size()));
             accounts.push_back({r.integer(0), store::cutText(r.text(1), kNomeWidth),
@@ -316,8 +315,13 @@ Riepilogo compute(store::Database& db, const SummaryInputs& in, int want)
 
     QHash<qint64, Figures> categorie, anagrafiche;
     std::vector<Money> giorni(size_t(bd.endDay - bd.startDay + 1));
-    // Partner legs of transfers: (link, type) -> the account of the first such leg.
-    std::map<std::pair<double, qint64>, std::pair<qint64, QString>> legs;
+    // Partner legs of transfers: (link, type) -> the first such leg and its account.
+    std::map<std::pair<double, qint64>, std::pair<qint64, int>> legs;
+    auto addLeg = [&](double link, qint64 tipo, qint64 id, int account) {
+        const auto [it, added] = legs.try_emplace(std::make_pair(link, tipo), id, account);
+        if (!added && id < it->second.first)
+            it->second = {id, account};
+    };
     struct Pending {
         size_t row;
         double link;
@@ -338,32 +342,50 @@ Riepilogo compute(store::Database& db, const SummaryInputs& in, int want)
         " data_competenza_inizio, data_competenza_fine, giro_conto, ID_giro_conto, operazione, riferimento, data_documento"
         " FROM contalibro NOT INDEXED"));
     while (r.next()) {
-        if (r.isNull(1))
+        // A zero read back may stand for an empty value; only then is it asked.
+        const qint64 accountId = r.integer(1);
+        if (accountId == 0 && r.isNull(1))
             continue;
-        const auto acc = accountIndex.find(r.integer(1));
+        const auto acc = accountIndex.find(accountId);
         if (acc == accountIndex.end())
             continue;   // its account is gone
-        const qint64 tipo = r.isNull(4) ? -1 : r.integer(4);
+        qint64 tipo = r.integer(4);
+        if (tipo == 0 && r.isNull(4))
+            tipo = -1;
         const bool entrataRow = tipo == 0, uscitaRow = tipo == 1;
         const Text data = textOf(r, 5);
-        const bool catNull = r.isNull(2);
-        const qint64 cat = r.integer(2);
-        const auto catIt = catNull ? categoryText.end() : categoryText.find(cat);
-        const bool catExists = catIt != categoryText.end();
 
         // Transfer legs are remembered for the transfer texts.
-        if (!r.isNull(11) && (want & WantMovimenti)) {
-            const auto key = std::make_pair(r.real(11), tipo);
-            const qint64 id = r.integer(0);
-            auto it = legs.find(key);
-            if (it == legs.end() || id < it->second.first)
-                legs[key] = {id, accounts[size_t(acc->second)].nome};
+        if (want & WantMovimenti) {
+            const double link = r.real(11);
+            if (link != 0 || !r.isNull(11))
+                addLeg(link, tipo, r.integer(0), acc->second);
         }
 
         const bool dated = !data.null();
         const bool upToEnd = dated && data.compare(bd.b) <= 0;
         const bool beforeStart = dated && data.compare(bd.p) <= 0;
         const bool inPeriod = upToEnd && data.compare(bd.a) >= 0;
+
+        // Most movements lie outside the period: they count only in their
+        // account's previous balance, and on the competence basis where their
+        // competence period may share days with the period. The rest of their
+        // columns is not read.
+        if (!inPeriod && !(competenza && !r.isNull(8))) {
+            if (beforeStart && (want & WantConti) && (entrataRow || uscitaRow)) {
+                const double importo = r.real(6);
+                if (importo != 0) {
+                    Account& a = accounts[size_t(acc->second)];
+                    (entrataRow ? a.ripEntrate : a.ripUscite) += Money::fromDoubleRounded2(importo);
+                }
+            }
+            continue;
+        }
+
+        const bool catNull = r.isNull(2);
+        const qint64 cat = r.integer(2);
+        const auto catIt = catNull ? categoryText.end() : categoryText.find(cat);
+        const bool catExists = catIt != categoryText.end();
 
         Amount gross;
         if (!r.isNull(6)) {
@@ -504,11 +526,13 @@ Riepilogo compute(store::Database& db, const SummaryInputs& in, int want)
     for (const Pending& p : pending) {
         const auto it = legs.find(std::make_pair(p.link, qint64(p.tipo == 1 ? 0 : 1)));
         if (it != legs.end())
-            rows[p.row].operazione = store::cutText((p.tipo == 1 ? deposito : prelievo) + it->second.second + QLatin1Char(']'),
+            rows[p.row].operazione = store::cutText((p.tipo == 1 ? deposito : prelievo)
+                                                        + accounts[size_t(it->second.second)].nome + QLatin1Char(']'),
                                          kOperazioneWidth);
     }
 
-    // By category text (empty first, letter case ignored), then date and ID.
+    // By category text (empty first, in Italian order: case and accents
+    // ignored), then date and ID.
     // The few distinct texts are ranked once; the rows are sorted by rank.
     QHash<QString, int> rank;
     {
@@ -519,11 +543,11 @@ Riepilogo compute(store::Database& db, const SummaryInputs& in, int want)
                 texts << m.categoria;
             }
         std::sort(texts.begin(), texts.end(), [](const QString& x, const QString& y) {
-            return QString::compare(x, y, Qt::CaseInsensitive) < 0;
+            return store::compareItalian(x, y) < 0;
         });
         int k = 0;
         for (int i = 0; i < texts.size(); ++i) {
-            if (i > 0 && QString::compare(texts[i - 1], texts[i], Qt::CaseInsensitive) != 0)
+            if (i > 0 && store::compareItalian(texts[i - 1], texts[i]) != 0)
                 ++k;
             rank[texts[i]] = k;
         }
@@ -554,9 +578,25 @@ Riepilogo compute(store::Database& db, const SummaryInputs& in, int want)
         }
         return rows[size_t(x)].ID < rows[size_t(y)].ID;
     });
-    out.VTMovimenti.reserve(rows.size());
-    for (int i : order)
-        out.VTMovimenti.push_back(std::move(rows[size_t(i)]));
+    // Put the rows in that order where they stand, cycle by cycle, instead of
+    // through a second table as large.
+    for (size_t start = 0; start < order.size(); ++start) {
+        if (order[start] < 0 || size_t(order[start]) == start)
+            continue;
+        RigaMovimento held = std::move(rows[start]);
+        size_t at = start;
+        while (true) {
+            const size_t from = size_t(order[at]);
+            order[at] = -1;
+            if (from == start) {
+                rows[at] = std::move(held);
+                break;
+            }
+            rows[at] = std::move(rows[from]);
+            at = from;
+        }
+    }
+    out.VTMovimenti = std::move(rows);
     return out;
 }
 

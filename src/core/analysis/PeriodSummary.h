@@ -27,7 +27,10 @@ struct SummaryInputs {
 // The current year and month on the clock, on the default bases.
 SummaryInputs defaultInputs(const store::Clock& clock);
 
-// The account summary, one row per account by name.
+// Names are in the program's Italian order (case and accents ignored, as
+// COLLATE ITALIAN); names that compare equal keep the order of their IDs.
+
+// The account summary, one row per account by name, then ID.
 struct RigaConto {
     qint64 ID_conto = 0;
     QString nome_conto;
@@ -39,7 +42,8 @@ struct RigaConto {
 };
 
 // The synthetic category analysis: each main category followed by its
-// subcategories; a row counts only the movements booked on exactly it.
+// subcategories, both by description then ID; a row counts only the
+// movements booked on exactly it.
 struct RigaCategoria {
     qint64 ID_categoria = 0;
     QString nome_categoria;          // "main -> sub" for a subcategory
@@ -51,7 +55,8 @@ struct RigaCategoria {
     bool operator==(const RigaCategoria&) const = default;
 };
 
-// The detailed category analysis: one row per movement, by category text.
+// The detailed category analysis: one row per movement, by category text,
+// then date and time, then ID.
 struct RigaMovimento {
     qint64 ID = 0;
     QDate data_operazione;
@@ -71,7 +76,7 @@ struct RigaMovimento {
     bool operator==(const RigaMovimento&) const = default;
 };
 
-// The contact summary, one row per contact by code and name.
+// The contact summary, one row per contact by code (as stored), name, then ID.
 struct RigaAnagrafica {
     qint64 ID_anagrafica = 0;
     QString anagrafica;              // "name (code)", a missing part as empty text

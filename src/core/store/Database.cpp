@@ -36,15 +36,10 @@ QString withoutAccents(const QString& s)
     return d;
 }
 
-int italianCompare(void*, int n1, const void* s1, int n2, const void* s2)
+int italianCollation(void*, int n1, const void* s1, int n2, const void* s2)
 {
-    thread_local const QCollator collator = [] {
-        QCollator c(QLocale(QLocale::Italian, QLocale::Italy));
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        return c;
-    }();
-    return collator.compare(withoutAccents(QString::fromUtf8(static_cast<const char*>(s1), n1)),
-                            withoutAccents(QString::fromUtf8(static_cast<const char*>(s2), n2)));
+    return compareItalian(QString::fromUtf8(static_cast<const char*>(s1), n1),
+                          QString::fromUtf8(static_cast<const char*>(s2), n2));
 }
 
 void round2Func(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -315,7 +310,7 @@ void Database::registerFunctions()
         throw DbError(QStringLiteral("Motore SQLite non disponibile."));
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     sqlite3_create_collation(s, "NOCASE", SQLITE_UTF8, nullptr, nocaseCompare);
-    sqlite3_create_collation(s, "ITALIAN", SQLITE_UTF8, nullptr, italianCompare);
+    sqlite3_create_collation(s, "ITALIAN", SQLITE_UTF8, nullptr, italianCollation);
     sqlite3_create_function(s, "round2", 1, flags, nullptr, round2Func, nullptr, nullptr);
     sqlite3_create_function(s, "cents", 1, flags, nullptr, centsFunc, nullptr, nullptr);
     sqlite3_create_function(s, "like", 2, flags, nullptr, likeFunc, nullptr, nullptr);
@@ -447,5 +442,15 @@ bool Query::boolean(const QString& name) const { return value(name).toLongLong()
 bool Query::isNull(const QString& name) const { return value(name).isNull(); }
 
 QDateTime Query::dateTime(const QString& name) const { return dates::fromDb(value(name)); }
+
+int compareItalian(const QString& a, const QString& b)
+{
+    thread_local const QCollator collator = [] {
+        QCollator c(QLocale(QLocale::Italian, QLocale::Italy));
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return collator.compare(withoutAccents(a), withoutAccents(b));
+}
 
 } // namespace clb::store

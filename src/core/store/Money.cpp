@@ -36,6 +36,18 @@ std::int64_t scaledDecimal(double d, int decimals)
         const double c = std::nearbyint(d * p);
         if (std::fabs(c) < 1e13 && c / p == d)
             return std::int64_t(c);
+        // Further from a half than the two can differ (2.3e-16 relative), the
+        // double and the text it was written as round alike; the text is only
+        // needed near a half.
+        const double x = std::fabs(d) * p;
+        if (x < 4503599627370496.0) {   // 2^52: x - floor(x) is exact below it
+            const double whole = std::floor(x);
+            const double frac = x - whole;
+            if (std::fabs(frac - 0.5) > x * 1e-15 + 1e-300) {
+                const std::int64_t k = std::int64_t(whole) + (frac > 0.5 ? 1 : 0);
+                return d < 0 ? -k : k;
+            }
+        }
     }
     char buf[64];
     const auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);

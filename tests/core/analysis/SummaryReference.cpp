@@ -99,7 +99,7 @@ std::vector<analysis::RigaConto> conti(store::Database& db, const Period& p)
 {
     std::vector<analysis::RigaConto> out;
     QSqlQuery list(db.qt());
-    list.exec(QStringLiteral("SELECT ID, nome, round2(saldo_iniziale) AS saldo_iniziale FROM tab_conti ORDER BY nome, ID"));
+    list.exec(QStringLiteral("SELECT ID, nome, round2(saldo_iniziale) AS saldo_iniziale FROM tab_conti ORDER BY nome COLLATE ITALIAN, ID"));
     Stmt ripE(db, QStringLiteral("SELECT SUM(round2(importo)) AS rip_entrate") + kFromAccounts
                       + QStringLiteral(" WHERE tipo_movimento = 0 AND data_operazione <= :P AND ID_conto = :id"));
     Stmt ripU(db, QStringLiteral("SELECT SUM(round2(importo)) AS rip_uscite") + kFromAccounts
@@ -144,7 +144,7 @@ std::vector<analysis::RigaCategoria> categorie(store::Database& db, const analys
     Stmt ent(db, figure(0));
     Stmt usc(db, figure(1));
     Stmt subs(db, QStringLiteral("SELECT ID, descrizione, id_principale FROM tab_cat_movimenti WHERE id_principale = :id"
-                                 " ORDER BY descrizione, ID"));
+                                 " ORDER BY descrizione COLLATE ITALIAN, ID"));
     std::vector<analysis::RigaCategoria> out;
     auto add = [&](qint64 id, const QString& nome, const QString& principale) {
         analysis::RigaCategoria r;
@@ -159,7 +159,7 @@ std::vector<analysis::RigaCategoria> categorie(store::Database& db, const analys
     };
     QSqlQuery mains(db.qt());
     mains.exec(QStringLiteral("SELECT ID, descrizione, id_principale FROM tab_cat_movimenti WHERE id_principale = 0"
-                              " ORDER BY descrizione, ID"));
+                              " ORDER BY descrizione COLLATE ITALIAN, ID"));
     while (mains.next()) {
         const qint64 id = mains.value(0).toLongLong();
         const QString m = mains.value(1).toString();
@@ -195,7 +195,7 @@ std::vector<analysis::RigaMovimento> movimenti(store::TDM& dm, const analysis::S
             " WHERE tipo_movimento = %1").arg(tipo) + condition;
     };
     Stmt q(dm.ConnessioneDB(), half(0) + QStringLiteral(" UNION ALL ") + half(1)
-                                   + QStringLiteral(" ORDER BY cat_movimento COLLATE NOCASE, data_operazione, ID"));
+                                   + QStringLiteral(" ORDER BY cat_movimento COLLATE ITALIAN, data_operazione, ID"));
     QSqlQuery& r = q.set(":A", p.a).set(":B", p.b).run();
     std::vector<analysis::RigaMovimento> out;
     while (r.next()) {
@@ -242,7 +242,7 @@ std::vector<analysis::RigaAnagrafica> anagrafiche(store::Database& db, const ana
     const QString amount = in.amount == AmountBasis::IvaInclusa ? QStringLiteral("importo") : QStringLiteral("importo-iva");
     QSqlQuery list(db.qt());
     list.exec(QStringLiteral("SELECT ID, COALESCE(denominazione, '') || ' (' || COALESCE(codice, '') || ')' AS den_cod,"
-                             " codice, denominazione FROM anagrafiche ORDER BY codice, denominazione, ID"));
+                             " codice, denominazione FROM anagrafiche ORDER BY codice, denominazione COLLATE ITALIAN, ID"));
     Stmt count(db, QStringLiteral("SELECT COUNT(contalibro.ID) AS n_movimenti") + kFromCategories
                        + QStringLiteral(" WHERE data_operazione BETWEEN :A AND :B AND ID_controparte = :id"));
     Stmt ent(db, QStringLiteral("SELECT SUM(round2(") + amount + QStringLiteral(")) AS entrate") + kFromCategories

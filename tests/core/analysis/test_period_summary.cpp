@@ -98,6 +98,21 @@ Archive* variedArchive()
             m.conto = gone;
             w.movement(m);
         }
+        // Names that only the Italian order puts among the others, and two
+        // that it holds equal (their IDs decide).
+        const qint64 emile = w.category(QStringLiteral("Émile"));
+        const qint64 emileSub = w.category(QStringLiteral("ábaco"), main);
+        w.account(QStringLiteral("Émile"));
+        w.account(QStringLiteral("émile"));
+        const qint64 accented[] = {w.contact(QStringLiteral("Élite"), QVariant()), w.contact(QStringLiteral("elite"), QVariant())};
+        for (const qint64 c : {emile, emileSub, sub}) {
+            SummaryWriter::Mov m;
+            m.data = at(2024, 4, 4);
+            m.importo = 3.0;
+            m.categoria = c;
+            m.controparte = accented[c % 2];
+            w.movement(m);
+        }
         w.transfer(1, 2, at(2024, 2, 29, 0, 0, 0), 100.0, QVariant());
         w.transfer(2, gone, at(2024, 5, 31, 23, 59, 59), 12.5, QStringLiteral("Giro con descrizione"));
         w.transfer(gone, 1, at(2024, 6, 1, 0, 0, 0), 7.25, QVariant());
@@ -347,6 +362,41 @@ TEST(PeriodSummary, NamesSubcategoriesAndEmptyValues)
     ASSERT_NE(c, r.VTRiepilogoAnagrafiche.end());
     EXPECT_EQ(c->anagrafica, "Rossi ()");
     EXPECT_EQ(c->n_movimenti, 1);
+}
+
+// Names sort the Italian way, as in every other list of the program: case and
+// accents ignored, so "Émile" comes between "alfa" and "Zeta".
+TEST(PeriodSummary, NamesInItalianOrder)
+{
+    Small s;
+    test::SummaryWriter w = s.w();
+    s.db().exec("DELETE FROM tab_cat_movimenti");
+    s.db().exec("DELETE FROM anagrafiche");
+    for (const char* name : {"Zeta", "Émile", "alfa"}) {
+        const QString n = QString::fromUtf8(name);
+        w.account(n);
+        w.contact(n, QVariant());
+        SummaryWriter::Mov m;
+        m.data = at(2025, 5, 5);
+        m.importo = 1.0;
+        m.categoria = w.category(n);
+        w.movement(m);
+    }
+    const Riepilogo r = Calcola(s.db(), s.inputs(2025, 5));
+    QStringList conti, categorie, movimenti, anagrafiche;
+    for (const RigaConto& c : r.VTRiepilogoConti)
+        conti << c.nome_conto;
+    for (const RigaCategoria& c : r.VTRiepilogoCategorie)
+        categorie << c.nome_categoria;
+    for (const RigaMovimento& m : r.VTMovimenti)
+        movimenti << m.categoria;
+    for (const RigaAnagrafica& a : r.VTRiepilogoAnagrafiche)
+        anagrafiche << a.denominazione;
+    const QStringList italian = {"alfa", QString::fromUtf8("Émile"), "Zeta"};
+    EXPECT_EQ(conti, QStringList({"alfa", "Banca", "Cassa", QString::fromUtf8("Émile"), "Zeta"}));
+    EXPECT_EQ(categorie, italian);
+    EXPECT_EQ(movimenti, italian);
+    EXPECT_EQ(anagrafiche, italian);
 }
 
 TEST(PeriodSummary, AnArchiveWithoutMasterDataStillHasItsDays)
