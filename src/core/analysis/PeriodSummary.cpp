@@ -367,11 +367,32 @@ Riepilogo compute(store::Database& db, const SummaryInputs& in, int want)
         const bool beforeStart = dated && data.compare(bd.p) <= 0;
         const bool inPeriod = upToEnd && data.compare(bd.a) >= 0;
 
-        // Most movements lie outside the period: they count only in their
-        // account's previous balance, and on the competence basis where their
-        // competence period may share days with the period. The rest of their
-        // columns is not read.
-        if (!inPeriod && !(competenza && !r.isNull(8))) {
+        // On the competence basis: the days its competence period shares with
+        // the period, worked out from the two stored texts alone.
+        bool selected = inPeriod;
+        qint64 shared = 0;
+        Text ci, cf;
+        if (competenza) {
+            ci = textOf(r, 8);
+            qint64 from = 0, to = 0;
+            bool ok = !ci.null();
+            if (ok)
+                ok = ci.compare(bd.a) < 0 ? (from = bd.startDay, true) : ci.day(&from);
+            if (ok) {
+                cf = textOf(r, 9);
+                if (!cf.null() && cf.compare(bd.b) < 0)
+                    ok = cf.day(&to);
+                else
+                    to = bd.endDay;   // a missing end counts as the period end
+            }
+            shared = ok ? to + 1 - from : 0;
+            selected = ok && shared > 0;
+        }
+
+        // Most movements lie outside the period and, on the competence basis,
+        // share no day with it: they count only in their account's previous
+        // balance, and the rest of their columns is not read.
+        if (!inPeriod && !selected) {
             if (beforeStart && (want & WantConti) && (entrataRow || uscitaRow)) {
                 const double importo = r.real(6);
                 if (importo != 0) {
@@ -422,23 +443,8 @@ Riepilogo compute(store::Database& db, const SummaryInputs& in, int want)
 
         // The category analyses: by movement date, or by the share of the
         // competence period that falls in the summary period.
-        bool selected = inPeriod;
         Amount share;
         if (competenza) {
-            selected = false;
-            const Text ci = textOf(r, 8), cf = textOf(r, 9);
-            qint64 from = 0, to = 0;
-            bool ok = !ci.null();
-            if (ok)
-                ok = ci.compare(bd.a) < 0 ? (from = bd.startDay, true) : ci.day(&from);
-            if (ok) {
-                if (!cf.null() && cf.compare(bd.b) < 0)
-                    ok = cf.day(&to);
-                else
-                    to = bd.endDay;   // a missing end counts as the period end
-            }
-            const qint64 shared = ok ? to + 1 - from : 0;
-            selected = ok && shared > 0;
             qint64 ciDay = 0, cfDay = 0;
             if (selected && !amount.null && !cf.null() && ci.day(&ciDay) && cf.day(&cfDay)) {
                 const double days = double(cfDay - ciDay + 1);
