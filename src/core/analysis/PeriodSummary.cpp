@@ -6,6 +6,7 @@
 #include <map>
 #include <numeric>
 #include "core/store/Clock.h"
+#include "core/store/Collation.h"
 #include "core/store/Database.h"
 #include "core/store/Dates.h"
 #include "core/store/Periods.h"

@@ -1,4 +1,5 @@
 #include "core/store/Database.h"
+#include "core/store/Collation.h"
 #include <QCollator>
 #include <QDir>
 #include <QFile>

@@ -44,10 +44,6 @@ public:
 // text is shown as it is.
 QString engineErrorSentence(int resultCode);
 
-// The order of COLLATE ITALIAN, for names sorted in memory: case and accents
-// ignored. Negative, zero or positive as a sorts before, with or after b.
-int compareItalian(const QString& a, const QString& b);
-
 // One connection to one archive file. Text comparisons with '=' on columns
 // declared NOCASE and every LIKE ignore letter case for all of Unicode;
 // round2(x) rounds to two decimals, halves away from zero.
