@@ -1,9 +1,7 @@
 #include "core/journal/JournalQuery.h"
 #include <QHash>
-#include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <algorithm>
 #include <numeric>
 #include <QVariantList>
@@ -72,13 +70,14 @@ store::Money sumCents(const QVariant& v)
 }
 
 // The result's texts, each held once: rows refer to them by number. Texts
-// are found by their stored bytes, so a repeated description costs a lookup,
-// not a string.
+// are found by their stored bytes in a flat table, so a repeated description
+// costs a lookup, not a string.
 class TextTable {
 public:
     explicit TextTable(std::vector<QString>& texts) : texts_(texts)
     {
         texts_.assign(1, QString());
+        slots_.resize(4096);
     }
 
     // The stored bytes, cut to width once they are a text.
@@ -86,20 +85,48 @@ public:
     {
         if (bytes.empty())
             return 0;
-        if (const auto it = index_.find(bytes); it != index_.end())
-            return it->second;
-        keys_.emplace_back(bytes);
-        texts_.push_back(store::cutText(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())), width));
-        const qint32 n = qint32(texts_.size() - 1);
-        index_.emplace(keys_.back(), n);
-        return n;
+        const size_t h = std::hash<std::string_view>{}(bytes);
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
+            Slot& s = slots_[i];
+            if (s.text == 0) {
+                s = {h, arena_.size(), bytes.size(), qint32(texts_.size())};
+                arena_.append(bytes);
+                texts_.push_back(store::cutText(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())), width));
+                if (2 * texts_.size() > slots_.size())
+                    grow();
+                return qint32(texts_.size() - 1);
+            }
+            if (s.hash == h && std::string_view(arena_).substr(s.offset, s.length) == bytes)
+                return s.text;
+        }
     }
     qint32 add(const QString& text, int width) { return add(text.toUtf8().toStdString(), width); }
 
 private:
+    struct Slot {
+        size_t hash = 0;
+        size_t offset = 0;
+        size_t length = 0;
+        qint32 text = 0;      // 0: free
+    };
+    void grow()
+    {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        const size_t mask = slots_.size() - 1;
+        for (const Slot& s : old) {
+            if (s.text == 0)
+                continue;
+            size_t i = s.hash & mask;
+            while (slots_[i].text != 0)
+                i = (i + 1) & mask;
+            slots_[i] = s;
+        }
+    }
     std::vector<QString>& texts_;
-    std::deque<std::string> keys_;     // stable: the index's keys point into them
-    std::unordered_map<std::string_view, qint32> index_;
+    std::vector<Slot> slots_;
+    std::string arena_;       // every text's bytes, one after the other
 };
 
 // Names by key, as numbers into the text table.
@@ -110,8 +137,7 @@ QHash<qint64, qint32> nameMap(store::Database& db, TextTable& texts, const QStri
     q.exec();
     while (q.next()) {
         const QVariant v = q.value(1);
-        if (!v.isNull())
-            out.insert(q.value(0).toLongLong(), texts.add(v.toString(), width));
+        out.insert(q.value(0).toLongLong(), v.isNull() ? 0 : texts.add(v.toString(), width));
     }
     return out;
 }
@@ -206,8 +232,7 @@ ReadRows readRows(store::Database& db, TextTable& texts, const Clause& f, const 
         "  (SELECT COALESCE(k.nome, '') FROM contalibro g INNER JOIN tab_conti k ON k.ID = g.ID_conto"
         "   WHERE g.ID_giro_conto = contalibro.ID_giro_conto AND g.tipo_movimento = 1 - contalibro.tipo_movimento"
         "   ORDER BY g.ID LIMIT 1) END"
-        " FROM contalibro INNER JOIN tab_conti ON tab_conti.ID = contalibro.ID_conto"
-        " WHERE contalibro.tipo_movimento IN (0, 1)");
+        " FROM contalibro WHERE contalibro.tipo_movimento IN (0, 1)");
     sql += f.sql;
     if (!bounds.all())
         sql += QStringLiteral(" AND contalibro.data_operazione BETWEEN ? AND ?");
@@ -232,6 +257,11 @@ ReadRows readRows(store::Database& db, TextTable& texts, const Clause& f, const 
     out.rows.reserve(size_t(std::clamp<qint64>(maxId, 0, 2000000)));
     std::string caption;
     while (q.next()) {
+        // Movements whose account is gone are left out (a lookup here costs
+        // less than the engine's join).
+        const auto account = conti.constFind(q.integer(3));
+        if (q.isNull(3) || account == conti.constEnd())
+            continue;
         JournalRow row;
         row.id = q.integer(0);
         row.tipoMovimento = qint8(q.integer(1));
@@ -242,7 +272,7 @@ ReadRows readRows(store::Database& db, TextTable& texts, const Clause& f, const 
             out.oddKeys.emplace_back(out.rows.size(), q.text(2));
         out.numericKeys.emplace_back(k, row.id);
         row.dataOperazione = q.date(2);
-        row.conto = conti.value(q.integer(3));
+        row.conto = *account;
         row.categoria = categorie.value(q.integer(4));
         row.denominazione = anagrafiche.value(q.integer(5));
         row.giroConto = q.integer(8) != 0;
@@ -275,9 +305,20 @@ std::vector<JournalRow> orderRows(ReadRows read)
     std::vector<int> order(rows.size());
     std::iota(order.begin(), order.end(), 0);
     if (read.oddKeys.empty()) {
-        auto before = [&](int a, int b) { return read.numericKeys[size_t(a)] < read.numericKeys[size_t(b)]; };
-        if (!std::is_sorted(order.begin(), order.end(), before))
-            std::sort(order.begin(), order.end(), before);
+        if (!std::is_sorted(read.numericKeys.begin(), read.numericKeys.end())) {
+            // Keys and positions side by side: the sort walks one array.
+            struct Key {
+                std::pair<qint64, qint64> when;
+                int at;
+            };
+            std::vector<Key> keys(rows.size());
+            for (size_t i = 0; i < keys.size(); ++i)
+                keys[i] = {read.numericKeys[i], int(i)};
+            std::vector<std::pair<qint64, qint64>>().swap(read.numericKeys);
+            std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.when < b.when; });
+            for (size_t i = 0; i < keys.size(); ++i)
+                order[i] = keys[i].at;
+        }
     } else {
         // Some date is stored in another shape: compare every one as text.
         std::vector<QString> keys(rows.size());

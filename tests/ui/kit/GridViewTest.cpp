@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "ui/kit/GridView.h"
+#include "ui/kit/XlsxWriter.h"
 
 using namespace clb;
 using namespace clb::ui;
@@ -529,6 +530,13 @@ TEST(GridRowSource, SameGridAsTheRowsItGives)
             g->sortBy(c.sort, c.order);
         }
         EXPECT_EQ(shownGrid(*kept.model()), shownGrid(*copied.model())) << c.what;
+        // The worksheet is written from the same values.
+        const clb::reports::XlsxSheet a = clb::ui::kit::XlsxWriter::sheetOf(kept), b = clb::ui::kit::XlsxWriter::sheetOf(copied);
+        ASSERT_EQ(a.rows.size(), b.rows.size()) << c.what;
+        for (int r = 0; r < a.rows.size(); ++r) {
+            EXPECT_EQ(int(a.rows[r].kind), int(b.rows[r].kind)) << c.what << " row " << r;
+            EXPECT_EQ(a.rows[r].cells, b.rows[r].cells) << c.what << " row " << r;
+        }
     }
     EXPECT_EQ(kept.rowCount(), 5);
     EXPECT_EQ(kept.footerText("entrate"), QString::fromUtf8("€ 13,63"));
