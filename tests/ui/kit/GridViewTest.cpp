@@ -9,6 +9,8 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
+#include <QHelpEvent>
 
 #include "ui/kit/GridView.h"
 #include "ui/kit/XlsxWriter.h"
@@ -98,6 +100,80 @@ TEST(GridFooter, SumColourFollowsTheFigure)
     EXPECT_EQ(g.footerColor("entrate"), QColor(Qt::darkGreen));  // exactly 0 is green
     g.setRows({mov(0, "", "", "", -0.01, 0)});
     EXPECT_EQ(g.footerColor("entrate"), QColor(Qt::red));
+}
+
+// A cell rounds to cents once, from the value as stored: 1.00499 is 1,00, not
+// 1,0050 rounded again to 1,01.
+TEST(GridCells, MoneyIsRoundedOnceFromTheStoredValue)
+{
+    using clb::store::Money;
+    clb::ui::kit::GridView g;
+    auto cols = journalColumns();
+    cols[4] = clb::ui::kit::GridColumn::make("riferimento", "Numero", clb::ui::kit::ColumnKind::Number, 40);
+    g.setColumns(cols);
+    struct Case { QVariant in; const char* money; const char* number; };
+    const Case cases[] = {
+        {1.00499, "€ 1,00", "1,00"},
+        {1.005, "€ 1,01", "1,01"},
+        {-2.675, "-€ 2,68", "-2,68"},
+        {QVariant::fromValue(Money::fromUnits(10049)), "€ 1,00", nullptr},
+        {QVariant::fromValue(Money::fromUnits(10050)), "€ 1,01", nullptr},
+        {QStringLiteral("1,00499"), "€ 1,00", nullptr},
+        {qlonglong(2), "€ 2,00", "2,00"},
+        {1e300, "###", "###"},                                   // past what Money holds
+        {qlonglong(INT64_MAX / 1000), "###", nullptr},            // whole units that would wrap at ×10000
+    };
+    for (const Case& c : cases) {
+        g.setRows({{0, "", "", "", c.in, QVariant(), c.in, 0.0}});
+        const clb::ui::kit::GridModel* m = g.model();
+        EXPECT_EQ(m->displayText(0, g.columnIndex("entrate")), QString::fromUtf8(c.money)) << c.in.toString().toStdString();
+        if (c.number)
+            EXPECT_EQ(m->displayText(0, g.columnIndex("riferimento")), QString::fromUtf8(c.number)) << c.in.toString().toStdString();
+    }
+    EXPECT_THROW(clb::ui::kit::GridModel::toMoney(qlonglong(INT64_MAX / 1000)), clb::store::AmountTooLarge);
+}
+
+// A sum past what Money holds shows a marker with its reason as tooltip, the
+// same on every repaint, instead of raising the error each time.
+TEST(GridFooter, ASumTooLargeShowsAMarker)
+{
+    using clb::store::Money;
+    clb::ui::kit::GridView g;
+    auto cols = journalColumns();
+    cols[6].footer.colorFor = [](Money m) { return m < Money() ? QColor(Qt::red) : QColor(Qt::darkGreen); };
+    g.setColumns(cols);
+    const QVariant huge = QVariant::fromValue(Money::fromUnits(INT64_MAX - 5));
+    g.setRows({{0, "", "Cassa", "a", QVariant(), QVariant(), huge, 1.0},
+               {0, "", "Cassa", "b", QVariant(), QVariant(), huge, 2.0}});
+    g.resize(600, 300);
+    g.show();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(g.footerText("entrate"), "###");
+        EXPECT_TRUE(g.model()->footerTooLarge(g.columnIndex("entrate")));
+        EXPECT_EQ(g.footerText("uscite"), QString::fromUtf8("€ 3,00"));   // the other sums stand
+        EXPECT_FALSE(g.model()->footerTooLarge(g.columnIndex("uscite")));
+        EXPECT_EQ(g.footerColor("entrate"), QColor());
+    }
+    EXPECT_THROW(g.footerSum("entrate"), clb::store::AmountTooLarge);
+    auto* footer = g.findChild<QWidget*>(QStringLiteral("GridFooter"));
+    ASSERT_NE(footer, nullptr);
+    EXPECT_NO_THROW(footer->grab());
+    // The tooltip over the marker gives the reason.
+    auto* table = g.findChild<QTableView*>();
+    ASSERT_NE(table, nullptr);
+    const int col = g.columnIndex("entrate");
+    const int x = table->viewport()->mapTo(footer, QPoint(table->horizontalHeader()->sectionViewportPosition(col) + 5, 0)).x();
+    QHelpEvent help(QEvent::ToolTip, QPoint(x, 5), footer->mapToGlobal(QPoint(x, 5)));
+    QApplication::sendEvent(footer, &help);
+    EXPECT_EQ(QToolTip::text(), "Importo troppo grande");
+    QToolTip::hideText();
+    // Grouped, the group footer shows the marker too.
+    g.setGroupBy({"conto"});
+    EXPECT_EQ(g.model()->groupFooterText(3, col), "###");
+    // Smaller rows bring the figure back.
+    g.setRows({mov(0, "", "Cassa", "a", 1.5, 0)});
+    EXPECT_EQ(g.footerText("entrate"), QString::fromUtf8("€ 1,50"));
+    EXPECT_FALSE(g.model()->footerTooLarge(col));
 }
 
 TEST(GridGrouping, GroupRowsAndGroupFootersFollowTheGroups)

@@ -1,8 +1,10 @@
 #include "ui/kit/grid/GridFooter.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QTableView>
+#include <QToolTip>
 #include <algorithm>
 
 #include "ui/kit/grid/GridModel.h"
@@ -55,6 +57,20 @@ void GridFooter::paintEvent(QPaintEvent*)
             p.drawText(r, flags, QFontMetrics(f).elidedText(text, Qt::ElideRight, r.width()));
         }
     }
+}
+
+bool GridFooter::event(QEvent* e)
+{
+    if (e->type() != QEvent::ToolTip) return QWidget::event(e);
+    auto* help = static_cast<QHelpEvent*>(e);
+    QHeaderView* h = table_->horizontalHeader();
+    const int offset = table_->viewport()->mapTo(grid_, QPoint(0, 0)).x() - mapTo(grid_, QPoint(0, 0)).x();
+    const int c = h->logicalIndexAt(help->pos().x() - offset);
+    if (c >= 0 && model_->footerTooLarge(c))
+        QToolTip::showText(help->globalPos(), QString::fromLatin1(GridModel::kTooLargeTip), this);
+    else
+        QToolTip::hideText();
+    return true;
 }
 
 } // namespace clb::ui::kit

@@ -19,6 +19,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    bool event(QEvent* e) override;   // the tooltip of a sum too large to show
 
 private:
     GridView* grid_;

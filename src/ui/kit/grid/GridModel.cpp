@@ -162,14 +162,37 @@ store::Money GridModel::toMoney(const QVariant& v)
     case QMetaType::LongLong:
     case QMetaType::UInt:
     case QMetaType::ULongLong:
-    case QMetaType::Bool:
-        return store::Money::fromUnits(v.toLongLong() * 10000);
+    case QMetaType::Bool: {
+        std::int64_t units = 0;
+        if (__builtin_mul_overflow(std::int64_t(v.toLongLong()), std::int64_t(10000), &units))
+            store::Money::tooLarge();
+        return store::Money::fromUnits(units);
+    }
     case QMetaType::QString: {
         if (auto m = store::Money::parse(v.toString())) return *m;
         return store::Money::fromDouble(v.toDouble());
     }
     default:
         return store::Money::fromDouble(v.toDouble());
+    }
+}
+
+store::Money GridModel::toShownMoney(const QVariant& v)
+{
+    if (v.isNull()) return {};
+    if (v.metaType() == QMetaType::fromType<store::Money>()) return v.value<store::Money>().rounded2();
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+        return toMoney(v);
+    case QMetaType::QString:
+        if (auto m = store::Money::parse(v.toString(), 2)) return *m;
+        return store::Money::fromDoubleRounded2(v.toDouble());
+    default:
+        return store::Money::fromDoubleRounded2(v.toDouble());
     }
 }
 
@@ -201,13 +224,18 @@ QString GridModel::formatValue(const GridColumn& col, const QVariant& v) const
         const qlonglong n = v.toLongLong();
         return (n == 0 && col.blankWhenZero) ? QString() : QString::number(n);
     }
-    case ColumnKind::Number: {
-        const store::Money m = store::Money::fromDouble(v.toDouble());
-        return (m.isZero() && col.blankWhenZero) ? QString() : m.toPlain(2);
-    }
+    case ColumnKind::Number:
     case ColumnKind::Money: {
-        const store::Money m = toMoney(v);
-        return (m.rounded2().isZero() && col.blankWhenZero) ? QString() : m.toCurrency(currencySymbol());
+        // Painting asks again and again: a value past what Money holds shows a
+        // marker instead of raising on every repaint.
+        store::Money m;
+        try {
+            m = col.kind == ColumnKind::Number ? store::Money::fromDoubleRounded2(v.toDouble()) : toShownMoney(v);
+        } catch (const store::AmountTooLarge&) {
+            return QString::fromLatin1(kTooLarge);
+        }
+        if (m.isZero() && col.blankWhenZero) return {};
+        return col.kind == ColumnKind::Number ? m.toPlain(2) : m.toCurrency(currencySymbol());
     }
     case ColumnKind::Date: {
         const QDateTime dt = toDateTime(v);

@@ -84,7 +84,12 @@ public:
     void setNewRowDefaults(const GridRow& defaults) { newRowDefaults_ = defaults; }
 
     // Footer figures, computed over all rows (not only expanded ones).
+    // A sum past what Money holds shows kTooLarge, with kTooLargeTip as its
+    // tooltip; footerSum() then throws AmountTooLarge.
+    static constexpr const char* kTooLarge = "###";
+    static constexpr const char* kTooLargeTip = "Importo troppo grande";
     QString footerText(int column) const;
+    bool footerTooLarge(int column) const;
     clb::store::Money footerSum(int column) const;
     QColor footerColor(int column) const;
     void setFooterText(int column, const QString& text, const QColor& color = QColor());
@@ -99,6 +104,8 @@ public:
     QString displayText(int sourceRow, int column) const;
     QString formatValue(const GridColumn& col, const QVariant& v) const;
     static clb::store::Money toMoney(const QVariant& v);
+    // The value as a cell shows it: rounded to cents once, from what is stored.
+    static clb::store::Money toShownMoney(const QVariant& v);
     static QDateTime toDateTime(const QVariant& v);
     void setCurrencySymbol(const QString& s) { currency_ = s; }
     QString currencySymbol() const;
@@ -173,6 +180,7 @@ private:
     std::function<bool(GridRow&)> newRowHandler_;
     std::function<QString(const GridColumn&, const QString&, int)> groupCaption_;
     mutable QVector<clb::store::Money> sums_;
+    mutable QVector<bool> sumsTooLarge_;
     mutable bool sumsStale_ = true;
     quint64 generation_ = 0;      // bumped whenever the rows are replaced
     QHash<int, QPair<QString, QColor>> footerTexts_;

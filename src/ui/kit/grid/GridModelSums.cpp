@@ -12,10 +12,16 @@ void GridModel::ensureSums() const
 {
     if (!sumsStale_) return;
     sums_.fill(store::Money(), columns_.size());
+    sumsTooLarge_.fill(false, columns_.size());
     for (int c = 0; c < columns_.size(); ++c) {
         if (columns_[c].footer.kind != FooterKind::Sum) continue;
         store::Money s;
-        for (int r = 0, n = sourceRowCount(); r < n; ++r) s += toMoney(cell(r, c));
+        try {
+            for (int r = 0, n = sourceRowCount(); r < n; ++r) s += toMoney(cell(r, c));
+        } catch (const store::AmountTooLarge&) {
+            sumsTooLarge_[c] = true;   // remembered: the footer shows a marker, not an error per repaint
+            s = store::Money();
+        }
         sums_[c] = s;
     }
     sumsStale_ = false;
@@ -42,7 +48,15 @@ QString GridModel::footerText(int column) const
     const FooterCell& f = columns_[column].footer;
     if (f.kind == FooterKind::Text && footerTexts_.contains(column)) return footerTexts_[column].first;
     ensureSums();
+    if (f.kind == FooterKind::Sum && sumsTooLarge_.value(column)) return f.caption + QString::fromLatin1(kTooLarge);
     return footerFigure(f, column, sums_.value(column), sourceRowCount());
+}
+
+bool GridModel::footerTooLarge(int column) const
+{
+    if (column < 0 || column >= columns_.size() || columns_[column].footer.kind != FooterKind::Sum) return false;
+    ensureSums();
+    return sumsTooLarge_.value(column);
 }
 
 store::Money GridModel::footerSum(int column) const
@@ -50,6 +64,7 @@ store::Money GridModel::footerSum(int column) const
     if (column < 0 || column >= columns_.size()) return {};
     if (columns_[column].footer.kind == FooterKind::Sum) {
         ensureSums();
+        if (sumsTooLarge_.value(column)) store::Money::tooLarge();
         return sums_.value(column);
     }
     store::Money s;
@@ -65,7 +80,7 @@ QColor GridModel::footerColor(int column) const
         return footerTexts_[column].second;
     if (f.colorFor && f.kind == FooterKind::Sum) {
         ensureSums();
-        return f.colorFor(sums_.value(column));
+        if (!sumsTooLarge_.value(column)) return f.colorFor(sums_.value(column));
     }
     return f.color;
 }
@@ -122,8 +137,12 @@ QString GridModel::groupFooterFigure(const Group& g, int column) const
     const FooterCell& f = columns_[column].groupFooter;
     if (f.kind == FooterKind::None) return {};
     store::Money s;
-    if (f.kind == FooterKind::Sum)
-        for (int k = g.first; k < g.first + g.count; ++k) s += toMoney(cell(order_[k], column));
+    try {
+        if (f.kind == FooterKind::Sum)
+            for (int k = g.first; k < g.first + g.count; ++k) s += toMoney(cell(order_[k], column));
+    } catch (const store::AmountTooLarge&) {
+        return f.caption + QString::fromLatin1(kTooLarge);
+    }
     return footerFigure(f, column, s, g.count);
 }
 
