@@ -162,7 +162,9 @@ TEST(GridFooter, ASumTooLargeShowsAMarker)
     auto* table = g.findChild<QTableView*>();
     ASSERT_NE(table, nullptr);
     const int col = g.columnIndex("entrate");
-    const int x = table->viewport()->mapTo(footer, QPoint(table->horizontalHeader()->sectionViewportPosition(col) + 5, 0)).x();
+    const int x = footer->mapFromGlobal(table->viewport()->mapToGlobal(
+                                            QPoint(table->horizontalHeader()->sectionViewportPosition(col) + 5, 0)))
+                      .x();
     QHelpEvent help(QEvent::ToolTip, QPoint(x, 5), footer->mapToGlobal(QPoint(x, 5)));
     QApplication::sendEvent(footer, &help);
     EXPECT_EQ(QToolTip::text(), "Importo troppo grande");
