@@ -1,4 +1,6 @@
 #include "core/store/Dates.h"
+#include <QRegularExpression>
+#include <QStringList>
 
 namespace clb::store::dates {
 
@@ -74,6 +76,28 @@ QDate parseItalian(const QString& text)
             return d;
     }
     return {};
+}
+
+QDate parseTyped(const QString& text)
+{
+    const QString t = text.trimmed();
+    QStringList parts;
+    static const QRegularExpression digitsOnly(QStringLiteral("^\\d{6}$|^\\d{8}$"));
+    if (digitsOnly.match(t).hasMatch())
+        parts = {t.left(2), t.mid(2, 2), t.mid(4)};
+    else
+        parts = t.split(QRegularExpression(QStringLiteral("[/.-]")));
+    if (parts.size() != 3)
+        return {};
+    static const QRegularExpression dayOrMonth(QStringLiteral("^\\d{1,2}$"));
+    static const QRegularExpression year(QStringLiteral("^\\d{2}$|^\\d{4}$"));
+    if (!dayOrMonth.match(parts[0]).hasMatch() || !dayOrMonth.match(parts[1]).hasMatch()
+        || !year.match(parts[2]).hasMatch())
+        return {};
+    int y = parts[2].toInt();
+    if (parts[2].size() == 2)
+        y += y < 70 ? 2000 : 1900;
+    return QDate(y, parts[1].toInt(), parts[0].toInt());
 }
 
 QDateTime startOfMonth(const QDate& today, int n)

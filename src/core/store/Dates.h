@@ -18,6 +18,10 @@ QString endOfDay(const QDate& d);           // "YYYY-MM-DD 23:59:59"
 QString toItalian(const QDate& d);          // dd/MM/yyyy
 QString toItalian(const QDateTime& dt, bool withTime = false);
 QDate parseItalian(const QString& text);    // dd/MM/yyyy or d/M/yyyy; invalid on failure
+// What a user types into a date field: day, month and year split by "/", "-" or
+// ".", or run together as ddmmyy / ddmmyyyy. A two-digit year is 2000-2069 up to
+// 69 and 1970-1999 from 70. Invalid on failure.
+QDate parseTyped(const QString& text);
 
 // Month bounds n months from the given day (n may be negative).
 QDateTime startOfMonth(const QDate& today, int n);   // 00:00:00.000 of the 1st

@@ -5,7 +5,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -23,6 +22,7 @@
 #include "core/store/TDM.h"
 #include "ui/duedates/TFScadenza.h"
 #include "ui/journal/TFContalibro.h"
+#include "ui/kit/EditorFields.h"
 #include "ui/kit/FilterFields.h"
 #include "ui/kit/ErrorHandler.h"
 #include "ui/kit/GridView.h"
@@ -43,7 +43,6 @@ const QColor kRed(192, 0, 0);
 
 using kit::chosen;
 using kit::dateOf;
-using kit::kNoDate;
 using kit::makeDateEdit;
 using kit::makeLookup;
 
@@ -178,8 +177,7 @@ QWidget* TFElencoScadenze::buildFilters()
     auto* dates = new QGridLayout;
     dateStart_ = makeDateEdit(QStringLiteral("cxDateStart"), gp);
     dateEnd_ = makeDateEdit(QStringLiteral("cxDateEnd"), gp);
-    for (QDateEdit* d : {dateStart_, dateEnd_}) {
-        d->installEventFilter(clearer);
+    for (kit::DateField* d : {dateStart_, dateEnd_}) {
         d->setEnabled(false);
     }
     dates->addWidget(new QLabel(QStringLiteral("Dal"), gp), 0, 0);
@@ -228,7 +226,6 @@ QWidget* TFElencoScadenze::buildFilters()
     rl->addWidget(riferimento_);
     rl->addWidget(new QLabel(QStringLiteral("Data documento"), gr));
     dataDocumento_ = makeDateEdit(QStringLiteral("cxDateDocumento"), gr);
-    dataDocumento_->installEventFilter(clearer);
     rl->addWidget(dataDocumento_);
     v->addWidget(gr);
     v->addStretch(1);
@@ -238,15 +235,15 @@ QWidget* TFElencoScadenze::buildFilters()
     connect(stato_, &QButtonGroup::idToggled, this, onToggle);
     connect(tipo_, &QButtonGroup::idToggled, this, onToggle);
     connect(period_, &QButtonGroup::idToggled, this, [this](int, bool on) { if (on) periodChanged(); });
-    connect(dateStart_, &QDateEdit::dateChanged, this, [this] { filterChanged(); });
-    connect(dateEnd_, &QDateEdit::dateChanged, this, [this] { filterChanged(); });
+    connect(dateStart_, &kit::DateField::valueChanged, this, [this] { filterChanged(); });
+    connect(dateEnd_, &kit::DateField::valueChanged, this, [this] { filterChanged(); });
     connect(operazione_, &QLineEdit::textChanged, this, [this] { filterChanged(); });
     connect(controparte_, &QComboBox::currentIndexChanged, this, [this] { filterChanged(); });
     connect(categoria_, &QComboBox::currentIndexChanged, this, [this] { categoryChanged(); });
     connect(sottoCategorie_, &QCheckBox::toggled, this, [this] { filterChanged(); });
     connect(conto_, &QComboBox::currentIndexChanged, this, [this] { filterChanged(); });
     connect(riferimento_, &QLineEdit::textChanged, this, [this] { filterChanged(); });
-    connect(dataDocumento_, &QDateEdit::dateChanged, this, [this] { filterChanged(); });
+    connect(dataDocumento_, &kit::DateField::valueChanged, this, [this] { filterChanged(); });
     return panel;
 }
 
@@ -345,9 +342,9 @@ void TFElencoScadenze::periodChanged()
         if (custom) {
             // An empty custom bound starts from today.
             const QDate today = ctx_.dm->clock().today();
-            if (dateStart_->date() == kNoDate)
+            if (dateStart_->isEmpty())
                 dateStart_->setDate(today);
-            if (dateEnd_->date() == kNoDate)
+            if (dateEnd_->isEmpty())
                 dateEnd_->setDate(today);
         }
         dateStart_->setEnabled(custom);

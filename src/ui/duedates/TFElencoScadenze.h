@@ -8,11 +8,11 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 
 namespace clb::ui::kit {
+class DateField;
 class GridView;
 }
 namespace clb::ui::duedates {
@@ -76,15 +76,15 @@ private:
     QButtonGroup* stato_ = nullptr;
     QButtonGroup* tipo_ = nullptr;
     QButtonGroup* period_ = nullptr;
-    QDateEdit* dateStart_ = nullptr;
-    QDateEdit* dateEnd_ = nullptr;
+    kit::DateField* dateStart_ = nullptr;
+    kit::DateField* dateEnd_ = nullptr;
     QLineEdit* operazione_ = nullptr;
     QComboBox* controparte_ = nullptr;
     QComboBox* categoria_ = nullptr;
     QCheckBox* sottoCategorie_ = nullptr;
     QComboBox* conto_ = nullptr;
     QLineEdit* riferimento_ = nullptr;
-    QDateEdit* dataDocumento_ = nullptr;
+    kit::DateField* dataDocumento_ = nullptr;
     kit::GridView* grid_ = nullptr;
 };
 

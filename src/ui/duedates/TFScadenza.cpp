@@ -102,7 +102,6 @@ void TFScadenza::buildUi()
 
     cxDBDateEdit1 = new DateField(this);
     cxDBDateEdit1->setObjectName(QStringLiteral("cxDBDateEdit1"));
-    cxDBDateEdit1->setNowButton(true);
     cxDBDateEdit1->setClock(&ctx_.dm->clock());
     cxDBDateEdit1->setGeometry(282, 224, 124, 24);
     kit::fieldLabel(this, QStringLiteral("Data documento"), cxDBDateEdit1->lineEdit(), 282, 209, 220);

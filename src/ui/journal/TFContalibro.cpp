@@ -134,13 +134,13 @@ void TFContalibro::buildUi()
     cxDBDatePeriodoCInizio = new DateField(this);
     cxDBDatePeriodoCInizio->setObjectName(QStringLiteral("cxDBDatePeriodoCInizio"));
     cxDBDatePeriodoCInizio->setClock(&ctx_.dm->clock());
-    cxDBDatePeriodoCInizio->setGeometry(310, 246, 104, 24);
-    QLabel* lDal = fieldLabel(this, QStringLiteral("Dal:"), cxDBDatePeriodoCInizio->lineEdit(), 282, 250, 28);
+    cxDBDatePeriodoCInizio->setGeometry(306, 246, 108, 24);
+    QLabel* lDal = fieldLabel(this, QStringLiteral("Dal:"), cxDBDatePeriodoCInizio->lineEdit(), 282, 250, 24);
     cxDBDatePeriodoCFine = new DateField(this);
     cxDBDatePeriodoCFine->setObjectName(QStringLiteral("cxDBDatePeriodoCFine"));
     cxDBDatePeriodoCFine->setClock(&ctx_.dm->clock());
-    cxDBDatePeriodoCFine->setGeometry(R - 104, 246, 104, 24);
-    QLabel* lAl = fieldLabel(this, QStringLiteral("Al:"), cxDBDatePeriodoCFine->lineEdit(), R - 104 - 22, 250, 20);
+    cxDBDatePeriodoCFine->setGeometry(R - 108, 246, 108, 24);
+    QLabel* lAl = fieldLabel(this, QStringLiteral("Al:"), cxDBDatePeriodoCFine->lineEdit(), R - 108 - 20, 250, 18);
     // Too narrow for the hint text.
     cxDBDatePeriodoCInizio->lineEdit()->setPlaceholderText(QString());
     cxDBDatePeriodoCFine->lineEdit()->setPlaceholderText(QString());

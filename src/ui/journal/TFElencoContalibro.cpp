@@ -5,7 +5,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -21,6 +20,7 @@
 #include <QVBoxLayout>
 #include "ui/journal/JournalGridRows.h"
 #include "core/journal/JournalReport.h"
+#include "ui/kit/EditorFields.h"
 #include "ui/kit/FilterFields.h"
 #include "ui/kit/ErrorHandler.h"
 #include "ui/kit/GridView.h"
@@ -69,7 +69,6 @@ QIcon typeIcon(int tipo)
 
 using kit::chosen;
 using kit::dateOf;
-using kit::kNoDate;
 using kit::makeDateEdit;
 using kit::makeLookup;
 
@@ -171,8 +170,6 @@ QWidget* TFElencoContalibro::buildFilters()
     period_->button(int(store::JournalPeriod::MeseCorrente))->setChecked(true);
     dateStart_ = makeDateEdit(QStringLiteral("cxDateStart"), gp);
     dateEnd_ = makeDateEdit(QStringLiteral("cxDateEnd"), gp);
-    dateStart_->installEventFilter(clearer);
-    dateEnd_->installEventFilter(clearer);
     dateStart_->setEnabled(false);
     dateEnd_->setEnabled(false);
     pl->addWidget(new QLabel(QStringLiteral("Dal"), gp), store::kJournalPeriodCount, 0);
@@ -240,15 +237,14 @@ QWidget* TFElencoContalibro::buildFilters()
     rl->addWidget(riferimento_);
     rl->addWidget(new QLabel(QStringLiteral("Data documento"), gr));
     dataDocumento_ = makeDateEdit(QStringLiteral("cxDateDocumento"), gr);
-    dataDocumento_->installEventFilter(clearer);
     rl->addWidget(dataDocumento_);
     v->addWidget(gr);
     v->addStretch(1);
 
     // Every change recomputes at once.
     connect(period_, &QButtonGroup::idToggled, this, [this](int, bool on) { if (on) periodChanged(); });
-    connect(dateStart_, &QDateEdit::dateChanged, this, [this] { filterChanged(); });
-    connect(dateEnd_, &QDateEdit::dateChanged, this, [this] { filterChanged(); });
+    connect(dateStart_, &kit::DateField::valueChanged, this, [this] { filterChanged(); });
+    connect(dateEnd_, &kit::DateField::valueChanged, this, [this] { filterChanged(); });
     connect(operazione_, &QLineEdit::textChanged, this, [this] { filterChanged(); });
     connect(controparte_, &QComboBox::currentIndexChanged, this, [this] { filterChanged(); });
     connect(categoria_, &QComboBox::currentIndexChanged, this, [this] { categoryChanged(); });
@@ -256,7 +252,7 @@ QWidget* TFElencoContalibro::buildFilters()
     connect(conto_, &QComboBox::currentIndexChanged, this, [this] { filterChanged(); });
     connect(tipo_, &QButtonGroup::idToggled, this, [this](int, bool on) { if (on) filterChanged(); });
     connect(riferimento_, &QLineEdit::textChanged, this, [this] { filterChanged(); });
-    connect(dataDocumento_, &QDateEdit::dateChanged, this, [this] { filterChanged(); });
+    connect(dataDocumento_, &kit::DateField::valueChanged, this, [this] { filterChanged(); });
     return panel;
 }
 
@@ -368,9 +364,9 @@ void TFElencoContalibro::periodChanged()
         if (custom) {
             // An empty custom bound starts from today.
             const QDate today = ctx_.dm->clock().today();
-            if (dateStart_->date() == kNoDate)
+            if (dateStart_->isEmpty())
                 dateStart_->setDate(today);
-            if (dateEnd_->date() == kNoDate)
+            if (dateEnd_->isEmpty())
                 dateEnd_->setDate(today);
         }
         dateStart_->setEnabled(custom);
@@ -448,9 +444,9 @@ void TFElencoContalibro::CalcolaMov()
     if (custom) {
         QSignalBlocker b1(dateStart_), b2(dateEnd_);
         const QDate today = ctx_.dm->clock().today();
-        if (dateStart_->date() == kNoDate)
+        if (dateStart_->isEmpty())
             dateStart_->setDate(today);
-        if (dateEnd_->date() == kNoDate)
+        if (dateEnd_->isEmpty())
             dateEnd_->setDate(today);
     }
     dateStart_->setEnabled(custom);

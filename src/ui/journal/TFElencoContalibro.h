@@ -9,13 +9,13 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QScrollArea;
 
 namespace clb::ui::kit {
+class DateField;
 class GridView;
 }
 namespace clb::ui {
@@ -77,8 +77,8 @@ private:
     QLabel* lPeriodo_ = nullptr;
     QLabel* lSaldo_ = nullptr;
     QButtonGroup* period_ = nullptr;
-    QDateEdit* dateStart_ = nullptr;
-    QDateEdit* dateEnd_ = nullptr;
+    kit::DateField* dateStart_ = nullptr;
+    kit::DateField* dateEnd_ = nullptr;
     QLineEdit* operazione_ = nullptr;
     QComboBox* controparte_ = nullptr;
     QComboBox* categoria_ = nullptr;
@@ -86,7 +86,7 @@ private:
     QComboBox* conto_ = nullptr;
     QButtonGroup* tipo_ = nullptr;
     QLineEdit* riferimento_ = nullptr;
-    QDateEdit* dataDocumento_ = nullptr;
+    kit::DateField* dataDocumento_ = nullptr;
     kit::GridView* grid_ = nullptr;
 };
 

@@ -49,7 +49,6 @@ void TFGiroConto::buildUi()
 
     DBDatePrelievo = new DateField(this);
     DBDatePrelievo->setObjectName(QStringLiteral("DBDatePrelievo"));
-    DBDatePrelievo->setNowButton(true);
     DBDatePrelievo->setClock(&ctx_.dm->clock());
     DBDatePrelievo->setGeometry(L, 23, 124, 24);
     fieldLabel(this, QStringLiteral("Data prelievo"), DBDatePrelievo->lineEdit(), L, 6);

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include "core/store/Dates.h"
@@ -24,12 +25,26 @@ DateField::DateField(QWidget* parent) : QWidget(parent)
     button_->setArrowType(Qt::DownArrow);
     button_->setFocusPolicy(Qt::NoFocus);
     button_->setToolTip(QStringLiteral("Calendario"));
+    button_->setFixedWidth(20);
     lay->addWidget(edit_, 1);
     lay->addWidget(button_);
     setFocusProxy(edit_);
     setFocusPolicy(Qt::StrongFocus);
     connect(edit_, &QLineEdit::editingFinished, this, &DateField::commitText);
     connect(button_, &QToolButton::clicked, this, &DateField::showCalendar);
+}
+
+DateField::~DateField()
+{
+    // The text box losing focus on its way out must not reach a half-destroyed field.
+    disconnect(edit_, nullptr, this, nullptr);
+}
+
+QSize DateField::minimumSizeHint() const
+{
+    // text margins and frame of the box, as the style draws them
+    const int text = edit_->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) + 12;
+    return {text + button_->width(), QWidget::minimumSizeHint().height()};
 }
 
 void DateField::setValue(const QDateTime& v)
@@ -54,7 +69,7 @@ void DateField::commitText()
         setValue({});
         return;
     }
-    const QDate d = store::dates::parseItalian(t);
+    const QDate d = store::dates::parseTyped(t);
     if (!d.isValid()) {
         show_();   // unreadable text: the previous date stays
         return;
@@ -106,6 +121,13 @@ void DateField::showCalendar()
     connect(cal, &QCalendarWidget::activated, popup, [this, popup](QDate d) { pick(d); popup->close(); });
     connect(today, &QPushButton::clicked, popup, [this, popup] { pick(now().date()); popup->close(); });
     connect(clearB, &QPushButton::clicked, popup, [this, popup] { setValue({}); popup->close(); });
+    // The calendar's own size hint leaves too little for the day rows under the
+    // style sheet and cuts the last week: ask for seven full text rows.
+    popup->ensurePolished();
+    if (auto* days = cal->findChild<QTableView*>()) {
+        const int row = days->fontMetrics().height() + 6;
+        days->setMinimumHeight(7 * row + 2 * days->frameWidth());
+    }
     popup->adjustSize();
     popup->move(mapToGlobal(QPoint(0, height())));
     popup->show();

@@ -22,6 +22,7 @@ class DateField : public QWidget {
     Q_OBJECT
 public:
     explicit DateField(QWidget* parent = nullptr);
+    ~DateField() override;
 
     QDateTime value() const { return value_; }
     QDate date() const { return value_.date(); }
@@ -35,6 +36,8 @@ public:
     void setNowButton(bool on) { nowButton_ = on; }
     void setClock(const store::Clock* clock) { clock_ = clock; }
     QLineEdit* lineEdit() const { return edit_; }
+    // Wide enough for a whole date beside the calendar button.
+    QSize minimumSizeHint() const override;
 
 signals:
     void valueChanged();

@@ -1,6 +1,6 @@
 #include "ui/kit/FilterFields.h"
+#include "ui/kit/EditorFields.h"
 #include <QComboBox>
-#include <QDateEdit>
 #include <QKeyEvent>
 
 namespace clb::ui::kit {
@@ -17,10 +17,6 @@ public:
                 c->setCurrentIndex(-1);
                 return true;
             }
-            if (auto* d = qobject_cast<QDateEdit*>(o)) {
-                d->setDate(kNoDate);
-                return true;
-            }
         }
         return QObject::eventFilter(o, e);
     }
@@ -28,21 +24,16 @@ public:
 
 } // namespace
 
-QDateEdit* makeDateEdit(const QString& name, QWidget* parent)
+DateField* makeDateEdit(const QString& name, QWidget* parent)
 {
-    auto* e = new QDateEdit(parent);
+    auto* e = new DateField(parent);
     e->setObjectName(name);
-    e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    e->setCalendarPopup(true);
-    e->setMinimumDate(kNoDate);
-    e->setSpecialValueText(QStringLiteral(" "));
-    e->setDate(kNoDate);
     return e;
 }
 
-QDate dateOf(const QDateEdit* e)
+QDate dateOf(const DateField* e)
 {
-    return e->date() == kNoDate ? QDate() : e->date();
+    return e->date();
 }
 
 QObject* newClearOnDelete(QObject* parent)

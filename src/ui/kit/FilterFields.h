@@ -4,22 +4,21 @@
 #include <optional>
 
 class QComboBox;
-class QDateEdit;
 class QObject;
 class QWidget;
 
 // The fields of the list pages' filter panels (journal, due dates): date fields
-// that may be empty, drop-downs that may have no choice, and Delete to empty both.
+// that may be empty, drop-downs that may have no choice, and Delete to empty them.
 namespace clb::ui::kit {
 
-inline const QDate kNoDate(1900, 1, 1);   // the empty value of the date fields
+class DateField;
 
-// A date field whose lowest date shows nothing.
-QDateEdit* makeDateEdit(const QString& name, QWidget* parent);
+// The program's date field, empty at first.
+DateField* makeDateEdit(const QString& name, QWidget* parent);
 // The field's date; invalid when it is empty.
-QDate dateOf(const QDateEdit* e);
+QDate dateOf(const DateField* e);
 
-// Installed on drop-downs and date fields: Delete empties them.
+// Installed on drop-downs: Delete empties them.
 QObject* newClearOnDelete(QObject* parent);
 
 QComboBox* makeLookup(const QString& name, QWidget* parent, QObject* clearer);

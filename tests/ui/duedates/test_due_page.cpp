@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +15,7 @@
 #include "ui/duedates/TFScadenzeRicorrenti.h"
 #include "core/reports/ReportPainter.h"
 #include "ui/journal/TFContalibro.h"
+#include "ui/kit/EditorFields.h"
 #include "ui/kit/GridView.h"
 
 using namespace clb;
@@ -84,7 +84,7 @@ TEST(DueDatePage, DefaultsColumnsAndFooters)
     EXPECT_TRUE(child<QRadioButton>(p.get(), "cxRBTipoTutti")->isChecked());
     EXPECT_TRUE(child<QRadioButton>(p.get(), "cxRBTutto")->isChecked());
     EXPECT_FALSE(child<QCheckBox>(p.get(), "cxCBSottoCategorie")->isEnabled());
-    EXPECT_FALSE(child<QDateEdit>(p.get(), "cxDateStart")->isEnabled());
+    EXPECT_FALSE(child<ui::kit::DateField>(p.get(), "cxDateStart")->isEnabled());
     EXPECT_TRUE(child<QLabel>(p.get(), "LPeriodo")->text().contains("Periodo selezionato: Tutto"));
 
     EXPECT_EQ(ops(*p), (QStringList{"Fattura 12", "Bolletta luce", "Saldo luglio"}));
@@ -112,9 +112,9 @@ TEST(DueDatePage, DefaultsColumnsAndFooters)
     EXPECT_EQ(ops(*p), (QStringList{"Fattura 12", "Bolletta luce"}));
     EXPECT_TRUE(child<QLabel>(p.get(), "LPeriodo")->text().contains("Periodo selezionato: 01/05/2026 al 31/05/2026"));
     child<QRadioButton>(p.get(), "cxRBPeriodo")->click();
-    EXPECT_TRUE(child<QDateEdit>(p.get(), "cxDateStart")->isEnabled());
-    child<QDateEdit>(p.get(), "cxDateStart")->setDate(QDate(2026, 7, 1));
-    child<QDateEdit>(p.get(), "cxDateEnd")->setDate(QDate(2026, 5, 1));
+    EXPECT_TRUE(child<ui::kit::DateField>(p.get(), "cxDateStart")->isEnabled());
+    child<ui::kit::DateField>(p.get(), "cxDateStart")->setDate(QDate(2026, 7, 1));
+    child<ui::kit::DateField>(p.get(), "cxDateEnd")->setDate(QDate(2026, 5, 1));
     EXPECT_TRUE(ops(*p).isEmpty());   // start after end
     child<QRadioButton>(p.get(), "cxRBTutto")->click();
     QTest::keyClicks(child<QLineEdit>(p.get(), "cxOperazione"), "LUCE");

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QTableView>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +11,7 @@
 #include "JournalFixture.h"
 #include "ScriptedPrompt.h"
 #include "ui/journal/TFElencoContalibro.h"
+#include "ui/kit/EditorFields.h"
 #include "ui/kit/GridView.h"
 
 using namespace clb;
@@ -149,11 +149,15 @@ TEST(JournalPage, FilterControlsRecomputeAtOnce)
 
     // The custom period starts from today and enables its dates.
     p->findChild<QRadioButton*>("RBPeriodo9")->click();
-    auto* dal = p->findChild<QDateEdit*>("cxDateStart");
+    auto* dal = p->findChild<ui::kit::DateField*>("cxDateStart");
     EXPECT_TRUE(dal->isEnabled());
     EXPECT_EQ(dal->date(), QDate(2026, 5, 15));
     EXPECT_EQ(p->grid()->rowCount(), 0);
-    dal->setDate(QDate(2026, 5, 10));
+    // A typed date over the whole selected text, as a user corrects it.
+    QTest::keyClick(dal->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(dal->lineEdit(), "10/05/2026");
+    QTest::keyClick(dal->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(dal->date(), QDate(2026, 5, 10));
     EXPECT_EQ(p->grid()->rowCount(), 4);
     p->findChild<QRadioButton*>("RBPeriodo8")->click();   // Tutto
     EXPECT_FALSE(dal->isEnabled());

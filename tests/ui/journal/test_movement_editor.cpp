@@ -146,6 +146,8 @@ TEST(MovementEditor, ValidationOrderMessagesAndFocus)
         show(&f);
         EXPECT_EQ(child<QWidget>(&f, "cxDBDatePeriodoCInizio")->isVisible(), analisi);
         EXPECT_EQ(child<QWidget>(&f, "cxDBDatePeriodoCFine")->isVisible(), analisi);
+        for (DateField* d : f.findChildren<DateField*>())   // no date clipped
+            EXPECT_GE(d->width(), d->minimumSizeHint().width()) << d->objectName().toStdString();
 
         auto expectRefused = [&](const QString& message, const char* focus) {
             fx.prompt.asked.clear();
