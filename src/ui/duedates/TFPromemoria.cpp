@@ -123,7 +123,10 @@ TFPromemoria::TFPromemoria(kit::AppContext& ctx, QWidget* parent)
     main->addLayout(form);
     main->addLayout(buttons);
 
-    setTabOrder(date_, descr_);
+    setTabOrder(date_, clearBtn);
+    setTabOrder(clearBtn, nowBtn);
+    setTabOrder(nowBtn, todayBtn);
+    setTabOrder(todayBtn, descr_);
     setTabOrder(descr_, done_);
     setTabOrder(done_, ok);
     setTabOrder(ok, cancel);

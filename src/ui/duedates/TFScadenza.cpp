@@ -124,8 +124,8 @@ void TFScadenza::buildUi()
     BAnnulla->setGeometry(R - 100, 268, 100, 30);
 
     const QList<QWidget*> order = {DBDataScadenza->lineEdit(), CBControparte, BControparte, CBConto, BConto,
-                                   CBCategoria, BCategoria, MDescrizione, EImporto, ERiferimento,
-                                   cxDBDateEdit1->lineEdit(), CBCompletato, BRicorrente, BConferma, BAnnulla, BStampa};
+                                   CBCategoria, BCategoria, MDescrizione, EImporto, CBCompletato, ERiferimento,
+                                   cxDBDateEdit1->lineEdit(), BRicorrente, BStampa, BConferma, BAnnulla};
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order.at(i - 1), order.at(i));
 

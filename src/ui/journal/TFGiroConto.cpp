@@ -96,8 +96,8 @@ void TFGiroConto::buildUi()
     BAnnulla = formButton(this, QStringLiteral("BAnnulla"), QStringLiteral("Annulla"));
     BAnnulla->setGeometry(R - 100, 220, 100, 30);
 
-    const QList<QWidget*> order = {DBDatePrelievo->lineEdit(), CBContoPrelievo, BConto, CBContoDeposito, BConto1,
-                                   MDescrizione, EImporto, BConferma, BAnnulla, DBDateDeposito->lineEdit(), BStampa};
+    const QList<QWidget*> order = {DBDatePrelievo->lineEdit(), CBContoPrelievo, BConto, DBDateDeposito->lineEdit(),
+                                   CBContoDeposito, BConto1, MDescrizione, EImporto, BStampa, BConferma, BAnnulla};
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order.at(i - 1), order.at(i));
 

@@ -28,8 +28,9 @@ DateField::DateField(QWidget* parent) : QWidget(parent)
     button_->setFixedWidth(20);
     lay->addWidget(edit_, 1);
     lay->addWidget(button_);
-    setFocusProxy(edit_);
-    setFocusPolicy(Qt::StrongFocus);
+    // Not a focus proxy: a proxied field would be a second stop in the Tab
+    // chain where it was created. Focus given to the field goes to the text.
+    setFocusPolicy(Qt::ClickFocus);
     connect(edit_, &QLineEdit::editingFinished, this, &DateField::commitText);
     connect(button_, &QToolButton::clicked, this, &DateField::showCalendar);
 }
@@ -38,6 +39,12 @@ DateField::~DateField()
 {
     // The text box losing focus on its way out must not reach a half-destroyed field.
     disconnect(edit_, nullptr, this, nullptr);
+}
+
+void DateField::focusInEvent(QFocusEvent* e)
+{
+    QWidget::focusInEvent(e);
+    edit_->setFocus(e->reason());
 }
 
 QSize DateField::minimumSizeHint() const

@@ -36,11 +36,17 @@ public:
     void setNowButton(bool on) { nowButton_ = on; }
     void setClock(const store::Clock* clock) { clock_ = clock; }
     QLineEdit* lineEdit() const { return edit_; }
+    // Focus goes to the text box (the field is no focus proxy, see the constructor).
+    void setFocus() { edit_->setFocus(); }
+    void setFocus(Qt::FocusReason reason) { edit_->setFocus(reason); }
     // Wide enough for a whole date beside the calendar button.
     QSize minimumSizeHint() const override;
 
 signals:
     void valueChanged();
+
+protected:
+    void focusInEvent(QFocusEvent* e) override;
 
 private:
     void commitText();

@@ -36,6 +36,7 @@ EditGrid* listGrid(QWidget* parent, QAbstractItemModel* model, const QString& na
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->setEditTriggers(edit);
+    g->setTabKeyNavigation(false);   // Tab leaves the list; the arrows move in it
     g->verticalHeader()->hide();
     g->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     return g;

@@ -56,6 +56,7 @@ TFGestioneConti::TFGestioneConti(kit::AppContext& ctx, QWidget* parent)
     importo_->setAlignment(Qt::AlignRight);
     note_ = new QPlainTextEdit(this);
     note_->setObjectName(QStringLiteral("MDescrizione"));
+    note_->setTabChangesFocus(true);
     QPushButton* conferma = kit::formButton(this, QStringLiteral("cxButton2"), QStringLiteral("Conferma"));
     QPushButton* annulla = kit::formButton(this, QStringLiteral("cxButton3"), QStringLiteral("Annulla"));
 

@@ -103,6 +103,10 @@ TFDatiAzienda::TFDatiAzienda(kit::AppContext& ctx, QWidget* parent)
     connect(kit::addConfirmCancelRow(this, v), &QPushButton::clicked, this, &TFDatiAzienda::BConfermaClick);
     connect(nations, &QToolButton::clicked, this, &TFDatiAzienda::BNazioniClick);
     setMinimumWidth(520);
+    // created apart from its row: the keyboard goes the way the eye reads
+    setTabOrder(provincia_, nazione_);
+    setTabOrder(nazione_, nations);
+    setTabOrder(nations, telefono_);
 }
 
 void TFDatiAzienda::Enter()

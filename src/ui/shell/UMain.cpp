@@ -8,6 +8,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
 #include <QMenu>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -18,6 +20,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include "ui/kit/ErrorHandler.h"
+#include "ui/kit/GridView.h"
 #include "ui/kit/Page.h"
 #include "ui/kit/PromptService.h"
 #include "ui/kit/Ribbon.h"
@@ -87,6 +90,7 @@ TFMain::TFMain(kit::AppContext& ctx, QWidget* parent) : QMainWindow(parent), ctx
     central_->setCurrentWidget(mainView_);
 
     buildRibbon();
+    buildKeys();
     buildStatusBar();
     connect(ribbon_, &kit::Ribbon::currentChanged, this, &TFMain::onTabChanged);
     connect(ribbon_, &kit::Ribbon::fileClicked, this, &TFMain::showBackstage);
@@ -445,6 +449,7 @@ kit::Page* TFMain::ShowOnce(int tab)
             if (p) {
                 pages_[tab] = p;
                 pmain_->addWidget(p);
+                wireLists(tab, p);
             }
         }
     }
@@ -518,6 +523,159 @@ void TFMain::runPageCommand(const CommandBinding& c)
     if (!p || !p->handles(c.command.id))
         return;
     kit::guarded(ctx_.prompt, this, [&] { p->run(c.command); });
+}
+
+namespace {
+
+// The keys of the page commands; a key serves the first command of its row
+// that the current page handles.
+struct CommandKey {
+    QKeySequence key;
+    std::vector<kit::PageCommand> commands;
+};
+using PC = kit::PageCommand;
+const CommandKey kCommandKeys[] = {
+    {QKeySequence(Qt::CTRL | Qt::Key_N), {PC::NewReceipt, PC::New, PC::NewReminder}},
+    {QKeySequence(Qt::CTRL | Qt::Key_U), {PC::NewPayment}},
+    {QKeySequence(Qt::CTRL | Qt::Key_G), {PC::NewTransfer}},
+    {QKeySequence(Qt::CTRL | Qt::Key_P), {PC::Print}},
+    {QKeySequence(Qt::CTRL | Qt::Key_E), {PC::Export}},
+};
+const QKeySequence kDeleteKey(Qt::Key_Delete);
+
+QKeySequence keyOf(PC c)
+{
+    if (c == PC::Delete || c == PC::DeleteReminder)
+        return kDeleteKey;
+    for (const CommandKey& k : kCommandKeys)
+        for (PC x : k.commands)
+            if (x == c)
+                return k.key;
+    return {};
+}
+
+QString controlText(QObject* control)
+{
+    if (auto* b = qobject_cast<QToolButton*>(control))
+        return b->text();
+    if (auto* a = qobject_cast<QAction*>(control))
+        return a->text();
+    return {};
+}
+
+} // namespace
+
+void TFMain::buildKeys()
+{
+    for (const CommandKey& k : kCommandKeys) {
+        // on the ribbon's view, so the backstage and the dialogs leave them alone
+        auto* sc = new QShortcut(k.key, mainView_);
+        const auto commands = k.commands;
+        connect(sc, &QShortcut::activated, this, [this, commands] { runKey(commands); });
+    }
+    auto* recompute = new QShortcut(QKeySequence(Qt::Key_F5), mainView_);
+    connect(recompute, &QShortcut::activated, this, [this] {
+        if (auto* p = qobject_cast<kit::Page*>(pmain_->currentWidget()))
+            kit::guarded(ctx_.prompt, this, [&] { p->pageShown(); });
+    });
+    auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), mainView_);
+    connect(find, &QShortcut::activated, this, [this] {
+        if (auto* text = pmain_->currentWidget()->findChild<QLineEdit*>(QStringLiteral("cxOperazione"))) {
+            text->setFocus(Qt::ShortcutFocusReason);
+            text->selectAll();
+        }
+    });
+    auto* file = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F), this);
+    connect(file, &QShortcut::activated, this, &TFMain::showBackstage);
+    ribbon_->fileButton()->setToolTip(QStringLiteral("File (%1)").arg(file->key().toString(QKeySequence::NativeText)));
+
+    // the keys shown where the commands are
+    for (const CommandBinding& c : commands_) {
+        const QKeySequence key = keyOf(c.command.id);
+        if (key.isEmpty())
+            continue;
+        const QString hint = QStringLiteral("%1 (%2)").arg(controlText(c.control), key.toString(QKeySequence::NativeText));
+        if (auto* b = qobject_cast<QToolButton*>(c.control))
+            b->setToolTip(hint);
+        if (auto* a = qobject_cast<QAction*>(c.control)) {
+            // shown beside the entry; only live while its menu is open
+            a->setShortcut(key);
+            a->setShortcutContext(Qt::WidgetShortcut);
+        }
+    }
+}
+
+void TFMain::runKey(const std::vector<kit::PageCommand>& commands)
+{
+    const int tab = ribbon_->currentIndex();
+    for (kit::PageCommand id : commands)
+        for (const CommandBinding& c : commands_)
+            if (c.tab == tab && c.command.id == id) {
+                kit::Page* p = page(tab);
+                if (p && pmain_->currentWidget() == p && p->handles(id))
+                    runPageCommand(c);
+                return;
+            }
+}
+
+QMenu* TFMain::listMenu(int tab, QWidget* parent)
+{
+    static const PC rowCommands[] = {PC::NewReceipt, PC::NewPayment, PC::NewTransfer, PC::New, PC::NewReminder,
+                                     PC::Edit, PC::EditReminder, PC::Delete, PC::DeleteReminder, PC::Print, PC::Export};
+    kit::Page* p = page(tab);
+    if (!p)
+        return nullptr;
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("MRiga"));
+    for (const CommandBinding& c : commands_) {
+        if (c.tab != tab || std::find(std::begin(rowCommands), std::end(rowCommands), c.command.id) == std::end(rowCommands))
+            continue;
+        // the entries of the "Nuova" drop-down say what they make
+        QString text = controlText(c.control);
+        if (c.command.id == PC::NewReceipt)
+            text = QStringLiteral("Nuova entrata");
+        else if (c.command.id == PC::NewPayment)
+            text = QStringLiteral("Nuova uscita");
+        else if (c.command.id == PC::NewTransfer)
+            text = QStringLiteral("Nuovo giro conto");
+        QAction* a = menu->addAction(text);
+        if (auto* ic = qobject_cast<QAction*>(c.control))
+            a->setIcon(ic->icon());
+        else if (auto* b = qobject_cast<QToolButton*>(c.control))
+            a->setIcon(b->icon());
+        a->setShortcut(keyOf(c.command.id));
+        a->setShortcutContext(Qt::WidgetShortcut);
+        a->setEnabled(ctx_.dm->isOpen() && p->handles(c.command.id));
+        connect(a, &QAction::triggered, this, [this, c] { runPageCommand(c); });
+    }
+    if (menu->isEmpty()) {
+        delete menu;
+        return nullptr;
+    }
+    return menu;
+}
+
+void TFMain::wireLists(int tab, kit::Page* p)
+{
+    QList<kit::GridView*> grids = p->findChildren<kit::GridView*>();
+    if (tab == TabHome)   // the balances beside the reminders are figures, not rows to act on
+        grids.removeIf([](kit::GridView* g) { return g->objectName() != QStringLiteral("DBGPromemoria"); });
+    for (kit::GridView* g : grids) {
+        QTableView* table = g->tableView();
+        table->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(table, &QWidget::customContextMenuRequested, this, [this, tab, table](const QPoint& pos) {
+            const QModelIndex at = table->indexAt(pos);
+            if (at.isValid())
+                table->setCurrentIndex(at);
+            if (QMenu* m = listMenu(tab, table)) {
+                m->setAttribute(Qt::WA_DeleteOnClose);
+                m->popup(table->viewport()->mapToGlobal(pos));
+            }
+        });
+        // Delete acts on the list only: in the filters it empties a field
+        auto* del = new QShortcut(kDeleteKey, table, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+        connect(del, &QShortcut::activated, this, [this] { runKey({PC::Delete, PC::DeleteReminder}); });
+    }
 }
 
 void TFMain::runDialog(const QString& dialog)

@@ -58,6 +58,10 @@ public:
 
     QString titleText() const;
 
+    // The right-click menu of a page's list: the ribbon's commands of that tab
+    // for the selected row, enabled as the ribbon's are (null when the tab has none).
+    QMenu* listMenu(int tab, QWidget* parent);
+
 public slots:
     void FormActivate();      // the first activation: archive manager, home page, update check
     void GestioneArchivi();   // "File" > "Gestione Archivi"
@@ -89,6 +93,10 @@ private:
     void bind(QAction* a, int tab, kit::Command command);
     void dialogCommand(QObject* control, const QString& dialog, bool needsArchive = true);
     void runPageCommand(const CommandBinding& c);
+    // A key: the first of these commands that the current tab's page handles.
+    void runKey(const std::vector<kit::PageCommand>& commands);
+    void buildKeys();
+    void wireLists(int tab, kit::Page* p);
     void runDialog(const QString& dialog);
     void runManager();
     void afterArchiveChosen();

@@ -8,6 +8,10 @@
 #include "WindowFixture.h"
 #include "UpdateServer.h"
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTableView>
+#include <QVBoxLayout>
+#include "ui/kit/GridView.h"
 #include "ui/kit/Ribbon.h"
 #include "ui/shell/UGestioneArchivi.h"
 #include "ui/shell/UMain.h"
@@ -375,4 +379,110 @@ TEST(MainWindow, UpdateCheckRunsAfterTheFirstOpeningWithoutHoldingTheWindow)
     EXPECT_TRUE(waitFor([&offered] { return offered; }));
     EXPECT_FALSE(f.ended);   // "Dopo": the program goes on
     EXPECT_EQ(server.requests.size(), 2);
+}
+
+// The keys a desktop user expects reach the current tab's page, as the ribbon
+// button with the same command would, and the buttons say their key.
+TEST(MainWindow, KeysSendTheCurrentTabsCommands)
+{
+    using C = ui::kit::PageCommand;
+    const std::vector<C> all = {C::NewReceipt, C::NewPayment, C::NewTransfer, C::New, C::Edit, C::Delete,
+                                C::Print, C::Export, C::NewReminder, C::EditReminder, C::DeleteReminder,
+                                C::PrintSummary, C::ExportSummary, C::ExportSummaryText};
+    MainFixture f;
+    PageLog logs[5];
+    for (int tab = 0; tab < 5; ++tab)
+        f.main.setPageFactory(tab, [&logs, tab, all](ui::kit::AppContext& c, QWidget* p) {
+            auto* page = new RecordingPage(c, p, &logs[tab], all);
+            (new QLineEdit(page))->setObjectName("cxOperazione");
+            return page;
+        });
+    f.home.newArchive(QStringLiteral("Casa"));
+    f.start();
+    show(&f.main);
+    const struct { int tab; QKeyCombination key; std::vector<C> sent; } table[] = {
+        {ui::shell::TabContalibro, Qt::CTRL | Qt::Key_N, {C::NewReceipt}},
+        {ui::shell::TabContalibro, Qt::CTRL | Qt::Key_U, {C::NewPayment}},
+        {ui::shell::TabContalibro, Qt::CTRL | Qt::Key_G, {C::NewTransfer}},
+        {ui::shell::TabContalibro, Qt::CTRL | Qt::Key_P, {C::Print}},
+        {ui::shell::TabContalibro, Qt::CTRL | Qt::Key_E, {C::Export}},
+        {ui::shell::TabScadenzario, Qt::CTRL | Qt::Key_U, {C::NewPayment}},
+        {ui::shell::TabScadenzario, Qt::CTRL | Qt::Key_G, {}},   // due dates have no transfers
+        {ui::shell::TabAnagrafiche, Qt::CTRL | Qt::Key_N, {C::New}},
+        {ui::shell::TabHome, Qt::CTRL | Qt::Key_N, {C::NewReminder}},
+        {ui::shell::TabReportistica, Qt::CTRL | Qt::Key_P, {}},   // the summary's printouts are a menu
+    };
+    for (const auto& row : table) {
+        f.main.ribbon()->setCurrentIndex(row.tab);
+        for (PageLog& l : logs)
+            l.commands.clear();
+        QTest::keyClick(&f.main, row.key.key(), row.key.keyboardModifiers());
+        for (int tab = 0; tab < 5; ++tab) {
+            std::vector<ui::kit::Command> expected;
+            if (tab == row.tab)
+                expected.assign(row.sent.begin(), row.sent.end());
+            EXPECT_EQ(logs[tab].commands, expected) << "tab " << row.tab << " key " << QKeySequence(row.key).toString().toStdString();
+        }
+    }
+    EXPECT_EQ(f.main.findChild<QToolButton*>("BMovStampa")->toolTip(), "Stampa (Ctrl+P)");
+    EXPECT_EQ(f.main.findChild<QToolButton*>("BScadEsporta")->toolTip(), "Esporta (Ctrl+E)");
+    EXPECT_EQ(f.main.findChild<QAction*>("AMovGiroConto")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
+
+    // Ctrl+F goes to the text filter; Alt+F opens the backstage, Esc closes it.
+    f.main.ribbon()->setCurrentIndex(ui::shell::TabContalibro);
+    QTest::keyClick(&f.main, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "cxOperazione");
+    auto* central = f.main.findChild<QStackedWidget*>("Central");
+    QTest::keyClick(&f.main, Qt::Key_F, Qt::AltModifier);
+    EXPECT_EQ(central->currentWidget()->objectName(), "Backstage");
+    QTest::keyClick(central->currentWidget(), Qt::Key_Escape);
+    EXPECT_NE(central->currentWidget()->objectName(), "Backstage");
+}
+
+// A page's list offers the ribbon's commands of its tab on a right click, and
+// Delete there deletes the selected row (in a filter field it does not).
+TEST(MainWindow, ListsHaveTheRibbonsCommandsOnTheirMenuAndDelete)
+{
+    using C = ui::kit::PageCommand;
+    MainFixture f;
+    PageLog log;
+    f.main.setPageFactory(ui::shell::TabContalibro, [&log](ui::kit::AppContext& c, QWidget* p) {
+        auto* page = new RecordingPage(c, p, &log, {C::NewReceipt, C::NewPayment, C::Edit, C::Delete, C::Print});
+        auto* lay = new QVBoxLayout(page);
+        auto* grid = new ui::kit::GridView(page);
+        grid->setObjectName("DBGMovimenti");
+        lay->addWidget(grid);
+        auto* filter = new QLineEdit(page);
+        filter->setObjectName("cxOperazione");
+        lay->addWidget(filter);
+        return page;
+    });
+    f.home.newArchive(QStringLiteral("Casa"));
+    f.start();
+    show(&f.main);
+    f.main.ribbon()->setCurrentIndex(ui::shell::TabContalibro);
+
+    std::unique_ptr<QMenu> menu(f.main.listMenu(ui::shell::TabContalibro, nullptr));
+    ASSERT_NE(menu, nullptr);
+    QStringList entries;
+    for (QAction* a : menu->actions())
+        entries << a->text() + (a->isEnabled() ? "" : " (spento)");
+    EXPECT_EQ(entries, (QStringList{"Nuova entrata", "Nuova uscita", "Nuovo giro conto (spento)", "Modifica", "Elimina",
+                                    "Stampa", "Esporta (spento)"}));
+    EXPECT_EQ(menu->actions().at(4)->shortcut(), QKeySequence(Qt::Key_Delete));
+    menu->actions().at(3)->trigger();
+    EXPECT_EQ(log.commands, std::vector<ui::kit::Command>{C::Edit});
+
+    auto* table = f.main.findChild<ui::kit::GridView*>("DBGMovimenti")->tableView();
+    EXPECT_EQ(table->contextMenuPolicy(), Qt::CustomContextMenu);
+    log.commands.clear();
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Delete);
+    EXPECT_EQ(log.commands, std::vector<ui::kit::Command>{C::Delete});
+    log.commands.clear();
+    auto* filter = f.main.findChild<QLineEdit*>("cxOperazione");
+    filter->setFocus();
+    QTest::keyClick(filter, Qt::Key_Delete);
+    EXPECT_TRUE(log.commands.empty());
+    EXPECT_EQ(f.main.listMenu(ui::shell::TabReportistica, nullptr), nullptr);
 }
