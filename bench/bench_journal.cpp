@@ -47,7 +47,7 @@ void recompute(const QString& description)
     journal::JournalFilter f;
     f.period = store::JournalPeriod::Tutto;
     f.operazione = description;
-    auto r = std::make_shared<journal::JournalResult>(journal::CalcolaMov(*g_dm, f));
+    auto r = std::make_shared<journal::JournalResult>(journal::CalcolaMov(g_dm->ConnessioneDB(), g_dm->clock(), f));
     static ui::kit::GridModel* model = [] {
         auto* m = new ui::kit::GridModel;
         QVector<ui::kit::GridColumn> cols;

@@ -1,7 +1,6 @@
 #include "core/duedates/DueDate.h"
 #include "core/store/Database.h"
 #include "core/store/Dates.h"
-#include "core/store/TDM.h"
 
 namespace clb::duedates {
 

@@ -7,7 +7,8 @@
 #include <QVariantList>
 #include "core/store/Database.h"
 #include "core/store/Dates.h"
-#include "core/store/TDM.h"
+#include "core/store/Clock.h"
+#include "core/store/Impostazioni.h"
 #include "core/store/SqlFilter.h"
 #include "core/store/StatementReader.h"
 
@@ -372,17 +373,17 @@ store::Money runningBalance(std::vector<JournalRow>& rows, store::Money carried)
 
 } // namespace
 
-JournalResult CalcolaMov(store::TDM& dm, const JournalFilter& filter)
+JournalResult CalcolaMov(store::Database& db, const store::Clock& clock, const JournalFilter& filter,
+                         const JournalOptions& options)
 {
-    store::Database& db = dm.ConnessioneDB();
     JournalResult r;
-    r.analisiPeriodo = dm.analisiPeriodo();
-    r.bounds = store::periodBounds(filter.period, dm.clock(), filter.dal, filter.al);
+    r.analisiPeriodo = store::Impostazioni(db).analisiPeriodo();
+    r.bounds = store::periodBounds(filter.period, clock, filter.dal, filter.al);
     const Clause f = filterClause(filter);
 
     r.opening = openingBalances(db, filter);
     r.carried = r.opening + carriedForward(db, r.bounds, f);
-    labels(r, dm.currency(r.carried));
+    labels(r, r.carried.toCurrency(options.currencySymbol));
     TextTable texts(r.texts);
     r.rows = orderRows(readRows(db, texts, f, r.bounds, r.analisiPeriodo));
     r.closing = runningBalance(r.rows, r.carried);

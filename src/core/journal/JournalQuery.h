@@ -8,8 +8,8 @@
 #include "core/store/Periods.h"
 
 namespace clb::store {
+class Clock;
 class Database;
-class TDM;
 }
 namespace clb::journal {
 
@@ -80,7 +80,13 @@ struct JournalResult {
 // carried-forward balance (the filter applies to it too, the period does not),
 // the labels and the closing balance. A fixed number of statements whatever
 // the number of rows.
-JournalResult CalcolaMov(store::TDM& dm, const JournalFilter& filter);
+// Whether the rows carry their competence dates comes from the archive's own
+// settings row.
+struct JournalOptions {
+    QString currencySymbol = store::defaultCurrencySymbol();   // of the balance label
+};
+JournalResult CalcolaMov(store::Database& db, const store::Clock& clock, const JournalFilter& filter,
+                         const JournalOptions& options = {});
 
 // The category filter list: main categories alphabetically, each followed by
 // its subcategories as "main -> sub".

@@ -1,7 +1,6 @@
 #include "core/journal/Transfer.h"
 #include <algorithm>
 #include "core/store/Dates.h"
-#include "core/store/TDM.h"
 
 namespace clb::journal {
 

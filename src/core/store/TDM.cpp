@@ -1,6 +1,6 @@
 #include "core/store/TDM.h"
 #include "core/store/Archives.h"
-#include "core/store/Cipher.h"
+#include "core/store/Impostazioni.h"
 #include "core/store/PrivateFiles.h"
 #include "core/store/Dates.h"
 #include "core/store/Upgrade.h"
@@ -49,7 +49,7 @@ TDM::ArchiveCheck TDM::connect(const QString& path)
     // the password column comes with version 1.0.6
     const bool hasColumn = db_.scalar(QStringLiteral(
         "SELECT count(*) FROM pragma_table_info('impostazioni') WHERE name = 'password'")).toLongLong() > 0;
-    check.protectedArchive = hasColumn && hasPassword();
+    check.protectedArchive = hasColumn && Impostazioni(db_).hasPassword();
     return check;
 }
 
@@ -137,36 +137,6 @@ bool TDM::CopiaFile(const QString& source, const QString& destination)
 }
 
 QString TDM::GetVersion() { return QStringLiteral(CONTALIBRO_VERSION); }
-
-bool TDM::analisiPeriodo()
-{
-    return db_.scalar(QStringLiteral("SELECT analisi_periodo FROM impostazioni WHERE ID = 1")).toLongLong() != 0;
-}
-
-void TDM::setAnalisiPeriodo(bool on)
-{
-    if (db_.exec(QStringLiteral("UPDATE impostazioni SET analisi_periodo = ? WHERE ID = 1"), {on ? 1 : 0}) == 0)
-        db_.exec(QStringLiteral("INSERT INTO impostazioni (ID, analisi_periodo) VALUES (1, ?)"), {on ? 1 : 0});
-}
-
-QString TDM::storedPassword()
-{
-    return db_.scalar(QStringLiteral("SELECT \"password\" FROM impostazioni WHERE ID = 1")).toString();
-}
-
-bool TDM::hasPassword() { return !storedPassword().trimmed().isEmpty(); }
-
-bool TDM::checkPassword(const QString& typed)
-{
-    return cipher::verifyPassword(typed, storedPassword(), settings_.cipherKey);
-}
-
-void TDM::setPassword(const QString& plain)
-{
-    const QVariant v = plain.isEmpty() ? QVariant(QString::fromLatin1("")) : QVariant(cipher::hashPassword(plain));
-    if (db_.exec(QStringLiteral("UPDATE impostazioni SET \"password\" = ? WHERE ID = 1"), {v}) == 0)
-        db_.exec(QStringLiteral("INSERT INTO impostazioni (ID, analisi_periodo, \"password\") VALUES (1, 0, ?)"), {v});
-}
 
 QString TDM::currency(Money m) const { return m.toCurrency(currencySymbol()); }
 

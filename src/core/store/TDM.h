@@ -12,9 +12,10 @@
 
 namespace clb::store {
 
-// The data services: the one archive connection, the program-wide settings,
-// the shared lookups and the small services every window uses. main() owns
-// the single instance and hands it down.
+// The data services: the one archive connection, the program-wide settings
+// (read-only), the program paths and the clock. main() owns the single
+// instance and hands it down; each table's rows are read and written by its
+// subsystem's repository on ConnessioneDB().
 class TDM {
 public:
     // DataModuleCreate: reads settings.ini from the program folder.
@@ -65,15 +66,6 @@ public:
     static int CountFiles(const QString& folder);
     static bool CopiaFile(const QString& source, const QString& destination);
     static QString GetVersion();
-
-    // The archive's settings row (impostazioni ID 1).
-    bool analisiPeriodo();
-    void setAnalisiPeriodo(bool on);
-    QString storedPassword();
-    bool hasPassword();
-    bool checkPassword(const QString& typed);
-    // Stores the salted hash of a new password; an empty text removes it.
-    void setPassword(const QString& plain);
 
     // The currency symbol of the settings ("€" without a settings file): the
     // one every amount on screen, in print and in sheets is shown with.

@@ -1,4 +1,5 @@
 #include "ui/analysis/TFRiepilogo.h"
+#include "core/store/Impostazioni.h"
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -311,7 +312,7 @@ void TFRiepilogo::LoadForm()
 {
     loading_ = true;
     dataMovimento_->setChecked(true);
-    const bool on = ctx_.dm && ctx_.dm->isOpen() && ctx_.dm->analisiPeriodo();
+    const bool on = ctx_.dm && ctx_.dm->isOpen() && clb::store::Impostazioni(ctx_.dm->ConnessioneDB()).analisiPeriodo();
     analizzaPer_->setVisible(on);
     loading_ = false;
 }

@@ -1,4 +1,5 @@
 #include "ui/journal/TFContalibro.h"
+#include "core/store/Impostazioni.h"
 #include "core/masterdata/Contacts.h"
 #include "core/masterdata/Accounts.h"
 #include "core/masterdata/Company.h"
@@ -228,7 +229,7 @@ bool TFContalibro::load(qint64 id_m, int tipo_m, qint64 id_scad)
 void TFContalibro::applySettings()
 {
     gestIva_ = ctx_.dm->GestioneIva;
-    analisi_ = ctx_.dm->analisiPeriodo();
+    analisi_ = clb::store::Impostazioni(ctx_.dm->ConnessioneDB()).analisiPeriodo();
     for (QWidget* w : vatControls_)
         w->setVisible(gestIva_);
     for (QWidget* w : competenceControls_)

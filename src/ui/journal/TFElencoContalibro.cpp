@@ -1,4 +1,5 @@
 #include "ui/journal/TFElencoContalibro.h"
+#include "core/store/Impostazioni.h"
 #include "core/masterdata/Contacts.h"
 #include "core/masterdata/Accounts.h"
 #include <QApplication>
@@ -387,7 +388,7 @@ void TFElencoContalibro::categoryChanged()
 void TFElencoContalibro::pageShown()
 {
     // The stored layout is applied under the competence rule of this archive.
-    analisi_ = ctx_.dm->analisiPeriodo();
+    analisi_ = clb::store::Impostazioni(ctx_.dm->ConnessioneDB()).analisiPeriodo();
     grid_->restoreLayout(ctx_.dm->paths().gridLayoutFile(), kLayoutKey);
     LoadForm();
     CalcolaMov();
@@ -401,7 +402,7 @@ void TFElencoContalibro::storeLayout()
 void TFElencoContalibro::LoadForm()
 {
     // Competence columns only while the analysis is on, whatever the stored layout says.
-    analisi_ = ctx_.dm->analisiPeriodo();
+    analisi_ = clb::store::Impostazioni(ctx_.dm->ConnessioneDB()).analisiPeriodo();
     grid_->applyColumnRules();
 
     const bool was = loading_;
@@ -456,7 +457,8 @@ void TFElencoContalibro::CalcolaMov()
     // rows at once would double the memory the page needs.
     grid_->setRows({});
     result_ = std::make_shared<clb::journal::JournalResult>();
-    result_ = std::make_shared<clb::journal::JournalResult>(clb::journal::CalcolaMov(*ctx_.dm, filter()));
+    result_ = std::make_shared<clb::journal::JournalResult>(
+        clb::journal::CalcolaMov(ctx_.dm->ConnessioneDB(), ctx_.dm->clock(), filter(), {ctx_.dm->currencySymbol()}));
     grid_->setCurrencySymbol(ctx_.dm->currencySymbol());
     grid_->setRowSource(std::make_shared<JournalRowSource>(result_));
     if (analisi_ != result_->analisiPeriodo) {

@@ -1,4 +1,5 @@
 #include "ui/shell/UMain.h"
+#include "core/store/Impostazioni.h"
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -352,7 +353,7 @@ void TFMain::buildBackstage(QWidget* host)
     pv->addStretch(1);
     // written to the archive at once
     connect(analisi_, &QCheckBox::toggled, this, [this](bool on) {
-        kit::guarded(ctx_.prompt, this, [&] { ctx_.dm->setAnalisiPeriodo(on); });
+        kit::guarded(ctx_.prompt, this, [&] { clb::store::Impostazioni(ctx_.dm->ConnessioneDB()).setAnalisiPeriodo(on); });
     });
     h->addWidget(pageArea, 1);
 
@@ -365,7 +366,7 @@ void TFMain::showBackstage()
     if (ctx_.dm->isOpen()) {
         const QSignalBlocker block(analisi_);
         bool on = false;
-        kit::guarded(ctx_.prompt, this, [&] { on = ctx_.dm->analisiPeriodo(); });
+        kit::guarded(ctx_.prompt, this, [&] { on = clb::store::Impostazioni(ctx_.dm->ConnessioneDB()).analisiPeriodo(); });
         analisi_->setChecked(on);
     }
     updateCommands();

@@ -1,4 +1,5 @@
 #include "ui/shell/UPassword.h"
+#include "core/store/Impostazioni.h"
 #include "ui/kit/DialogButtons.h"
 #include <QHBoxLayout>
 #include <QLabel>
@@ -59,8 +60,9 @@ void TFPassword::BConfermaClick()
 {
     bool has = false, right = false;
     if (!kit::guarded(ctx_.prompt, this, [&] {
-            has = ctx_.dm->hasPassword();
-            right = has && ctx_.dm->checkPassword(password_->text());
+            store::Impostazioni row(ctx_.dm->ConnessioneDB());
+            has = row.hasPassword();
+            right = has && row.checkPassword(password_->text(), ctx_.dm->settings().cipherKey);
         }))
         return;
     if (!has)

@@ -1,4 +1,5 @@
 #include "ui/shell/USetPassword.h"
+#include "core/store/Impostazioni.h"
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,8 +61,9 @@ void TFSetPassword::BConfermaClick()
 {
     kit::guarded(ctx_.prompt, this, [&] {
         store::TDM& dm = *ctx_.dm;
-        const bool had = dm.hasPassword();
-        if (had && !dm.checkPassword(old_->text())) {
+        store::Impostazioni row(dm.ConnessioneDB());
+        const bool had = row.hasPassword();
+        if (had && !row.checkPassword(old_->text(), dm.settings().cipherKey)) {
             ctx_.prompt->ask(this, QStringLiteral("Attenzione!"), QStringLiteral("La vecchia password non corrisponde. Ricontrollare!"),
                              kit::PromptIcon::Warning, kit::PromptButtons::Ok);
             return;
@@ -80,9 +82,9 @@ void TFSetPassword::BConfermaClick()
                                  QStringLiteral("Nessuna nuova password inserita, si desidera rimuovere la password dell'archivio?"),
                                  kit::PromptIcon::Question, kit::PromptButtons::YesNo) != kit::PromptAnswer::Yes)
                 return;
-            dm.setPassword(QString());
+            row.setPassword(QString());
         } else {
-            dm.setPassword(confirm_->text());
+            row.setPassword(confirm_->text());
         }
         ctx_.prompt->info(this, QStringLiteral("La nuova password è stata impostata correttamente!"));
         accept();

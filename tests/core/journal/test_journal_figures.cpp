@@ -23,7 +23,7 @@ TEST(JournalFigures, StoredAmountsRoundOnceToCents)
     j.movement({1, 1, at(2026, 5, 4), 2.675});
     JournalFilter f;
     f.conto = 1;
-    const JournalResult r = CalcolaMov(*j.dm, f);
+    const JournalResult r = CalcolaMov(j.dm->ConnessioneDB(), j.dm->clock(), f);
     EXPECT_EQ(r.opening, Money());
     EXPECT_EQ(r.carried, Money::fromCents(368));
     ASSERT_EQ(r.rows.size(), 3u);
@@ -44,7 +44,7 @@ TEST(JournalFigures, BalancePastTheRangeIsAnError)
         JournalFilter f;
         f.period = p;
         try {
-            const JournalResult r = CalcolaMov(*j.dm, f);
+            const JournalResult r = CalcolaMov(j.dm->ConnessioneDB(), j.dm->clock(), f);
             ADD_FAILURE() << "closing balance " << r.closing.toPlain().toStdString();
         } catch (const store::AmountTooLarge& e) {
             EXPECT_STREQ(e.what(), "Importo troppo grande");
@@ -55,6 +55,6 @@ TEST(JournalFigures, BalancePastTheRangeIsAnError)
     JournalFilter f;
     f.period = JournalPeriod::Tutto;
     f.conto = 1;
-    const JournalResult r = CalcolaMov(*j.dm, f);
+    const JournalResult r = CalcolaMov(j.dm->ConnessioneDB(), j.dm->clock(), f);
     EXPECT_EQ(r.closing - r.opening, Money::fromCents(23 * 4000000000000000LL));
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <QStringList>
 #include "JournalFixture.h"
+#include "core/store/Impostazioni.h"
 #include "core/journal/JournalQuery.h"
 
 using namespace clb;
@@ -102,7 +103,7 @@ TEST(JournalQuery, CarriedForwardRunningAndClosingBalance)
     for (const Case& c : cases) {
         JournalFilter f;
         c.set(f);
-        const JournalResult r = CalcolaMov(*j.dm, f);
+        const JournalResult r = CalcolaMov(j.dm->ConnessioneDB(), j.dm->clock(), f);
         EXPECT_EQ(r.carried.toDouble(), c.carried) << c.name;
         EXPECT_EQ(saldi(r), c.saldi) << c.name;
         const double closing = c.saldi.empty() ? c.carried : c.saldi.back();
@@ -116,7 +117,7 @@ TEST(JournalQuery, RowFieldsAndTransferCaptions)
 {
     Journal j;
     JournalFilter f;
-    JournalResult r = CalcolaMov(*j.dm, f);
+    JournalResult r = CalcolaMov(j.dm->ConnessioneDB(), j.dm->clock(), f);
     ASSERT_EQ(r.rows.size(), 5u);
     EXPECT_EQ(r.periodLabel, "Periodo selezionato: 01/05/2026 al 31/05/2026");
     EXPECT_EQ(r.balanceHead, "Saldo al 30/04/2026");
@@ -146,7 +147,7 @@ TEST(JournalQuery, RowFieldsAndTransferCaptions)
 
     // With a description both legs show it.
     f.period = JournalPeriod::MeseScorso;
-    r = CalcolaMov(*j.dm, f);
+    r = CalcolaMov(j.dm->ConnessioneDB(), j.dm->clock(), f);
     QStringList texts;
     for (const JournalRow& row : r.rows)
         if (row.giroConto)
@@ -156,9 +157,9 @@ TEST(JournalQuery, RowFieldsAndTransferCaptions)
     // Competence dates only while the analysis is on.
     j.db().exec("UPDATE contalibro SET data_competenza_inizio = '2026-01-01 00:00:00' WHERE ID = ?", {j.idE});
     f.period = JournalPeriod::MeseCorrente;
-    EXPECT_FALSE(CalcolaMov(*j.dm, f).rows[0].competenzaInizio.isValid());
-    j.dm->setAnalisiPeriodo(true);
-    EXPECT_EQ(CalcolaMov(*j.dm, f).rows[0].competenzaInizio, QDate(2026, 1, 1));
+    EXPECT_FALSE(CalcolaMov(j.dm->ConnessioneDB(), j.dm->clock(), f).rows[0].competenzaInizio.isValid());
+    clb::store::Impostazioni(j.dm->ConnessioneDB()).setAnalisiPeriodo(true);
+    EXPECT_EQ(CalcolaMov(j.dm->ConnessioneDB(), j.dm->clock(), f).rows[0].competenzaInizio, QDate(2026, 1, 1));
 }
 
 TEST(JournalQuery, TextFiltersAreValuesWithWildcards)
@@ -181,7 +182,7 @@ TEST(JournalQuery, TextFiltersAreValuesWithWildcards)
         JournalFilter f;
         f.period = JournalPeriod::Tutto;
         f.operazione = c.typed;
-        const JournalResult r = CalcolaMov(*j.dm, f);
+        const JournalResult r = CalcolaMov(j.dm->ConnessioneDB(), j.dm->clock(), f);
         QList<qint64> ids;
         for (const JournalRow& row : r.rows)
             ids << row.id;

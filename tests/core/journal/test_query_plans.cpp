@@ -65,17 +65,17 @@ TEST(QueryPlans, FewRowsAndBalancesNeverWalkTheMovementsTable)
 
     struct Case { const char* what; std::function<void()> run; };
     const Case cases[] = {
-        {"journal, current month", [&] { journal::CalcolaMov(*a.dm, journal::JournalFilter{}); }},
+        {"journal, current month", [&] { journal::CalcolaMov(a.db(), a.dm->clock(), journal::JournalFilter{}); }},
         {"journal, current month, one account", [&] {
              journal::JournalFilter f;
              f.conto = 1;
-             journal::CalcolaMov(*a.dm, f);
+             journal::CalcolaMov(a.db(), a.dm->clock(), f);
          }},
         {"journal, last month, receipts", [&] {
              journal::JournalFilter f;
              f.period = store::JournalPeriod::MeseScorso;
              f.tipo = journal::TipoFiltro::Entrate;
-             journal::CalcolaMov(*a.dm, f);
+             journal::CalcolaMov(a.db(), a.dm->clock(), f);
          }},
         {"home balances", [&] { journal::RiepilogoConti(db); }},
     };

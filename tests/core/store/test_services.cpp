@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "core/masterdata/Categories.h"
+#include "core/store/Impostazioni.h"
 #include "core/masterdata/Contacts.h"
 #include "core/masterdata/Accounts.h"
 #include <QDir>
@@ -109,14 +110,15 @@ TEST(Cipher, HashVerifiesAndOlderFormIsAccepted)
 TEST(ArchivePassword, SetCheckAndRemove)
 {
     OpenArchive a;
-    EXPECT_FALSE(a.dm->hasPassword());
-    a.dm->setPassword("pippo");
-    EXPECT_TRUE(a.dm->hasPassword());
-    EXPECT_FALSE(a.dm->storedPassword().contains("pippo"));
-    EXPECT_TRUE(a.dm->checkPassword("pippo"));
-    EXPECT_FALSE(a.dm->checkPassword("Pippo"));
-    a.dm->setPassword("");
-    EXPECT_FALSE(a.dm->hasPassword());
+    clb::store::Impostazioni row(a.db());
+    EXPECT_FALSE(row.hasPassword());
+    row.setPassword("pippo");
+    EXPECT_TRUE(row.hasPassword());
+    EXPECT_FALSE(row.storedPassword().contains("pippo"));
+    EXPECT_TRUE(row.checkPassword("pippo", a.dm->settings().cipherKey));
+    EXPECT_FALSE(row.checkPassword("Pippo", a.dm->settings().cipherKey));
+    row.setPassword("");
+    EXPECT_FALSE(row.hasPassword());
 }
 
 TEST(Files, ExtractFileNameEX)
@@ -201,8 +203,9 @@ TEST(Services, LookupsAndSettingsRow)
     ASSERT_EQ(conti.size(), 2);
     EXPECT_EQ(conti[0].text, "Banca");
     EXPECT_EQ(clb::masterdata::Categories(a.db()).QCatMovimenti().first().text, "Acquisti");
-    a.dm->setAnalisiPeriodo(true);
-    EXPECT_TRUE(a.dm->analisiPeriodo());
+    clb::store::Impostazioni row(a.db());
+    row.setAnalisiPeriodo(true);
+    EXPECT_TRUE(row.analisiPeriodo());
 }
 
 TEST(Engine, RoundingCaseAndLike)

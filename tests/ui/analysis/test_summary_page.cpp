@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include "ScriptedPrompt.h"
+#include "core/store/Impostazioni.h"
 #include "TestHome.h"
 #include "core/store/Dates.h"
 #include "core/store/TDM.h"
@@ -230,7 +231,7 @@ TEST(SummaryPage, CompetenceChoiceOnlyWithTheSetting)
 {
     for (bool on : {false, true}) {
         PageFixture f;
-        f.a.dm->setAnalisiPeriodo(on);
+        clb::store::Impostazioni(f.a.dm->ConnessioneDB()).setAnalisiPeriodo(on);
         f.page->pageShown();
         EXPECT_EQ(!f.find<QGroupBox>("GBAnalizzaPer")->isHidden(), on);
         EXPECT_TRUE(f.find<QRadioButton>("RBDataMovimento")->isChecked());
@@ -388,7 +389,7 @@ TEST(Screens, SummaryPageAsTheUserSeesIt)
         other = std::make_unique<store::TDM>(f.a.home.paths(), f.a.clock);
         other->ConnectionDB(archive);
         other->GestioneIva = true;
-        other->setAnalisiPeriodo(true);
+        clb::store::Impostazioni(other->ConnessioneDB()).setAnalisiPeriodo(true);
         f.ctx.dm = other.get();
         f.page = std::make_unique<TFRiepilogo>(f.ctx);
     }

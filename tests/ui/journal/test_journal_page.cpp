@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QXmlStreamReader>
 #include "JournalFixture.h"
+#include "core/store/Impostazioni.h"
 #include "ScriptedPrompt.h"
 #include "ui/journal/TFElencoContalibro.h"
 #include "ui/kit/EditorFields.h"
@@ -168,7 +169,7 @@ TEST(JournalPage, FilterControlsRecomputeAtOnce)
 TEST(JournalPage, CompetenceColumnsOnlyWhileTheAnalysisIsOn)
 {
     PageFixture f;
-    f.a.dm->setAnalisiPeriodo(true);
+    clb::store::Impostazioni(f.a.dm->ConnessioneDB()).setAnalisiPeriodo(true);
     {
         auto p = f.page();
         EXPECT_TRUE(p->grid()->chooserFields().contains("data_competenza_inizio"));
@@ -179,7 +180,7 @@ TEST(JournalPage, CompetenceColumnsOnlyWhileTheAnalysisIsOn)
         auto p = f.page();
         EXPECT_TRUE(p->grid()->isColumnShown("data_competenza_inizio"));
     }
-    f.a.dm->setAnalisiPeriodo(false);
+    clb::store::Impostazioni(f.a.dm->ConnessioneDB()).setAnalisiPeriodo(false);
     auto p = f.page();
     EXPECT_FALSE(p->grid()->isColumnShown("data_competenza_inizio"));
     EXPECT_FALSE(p->grid()->chooserFields().contains("data_competenza_inizio"));

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include "EditorFixture.h"
+#include "core/store/Impostazioni.h"
 #include "ui/journal/TFContalibro.h"
 #include "ui/kit/PromptService.h"
 
@@ -140,7 +141,7 @@ TEST(MovementEditor, ValidationOrderMessagesAndFocus)
     const QString inizio = "Se selezionata la data di fine periodo è necessario inserire anche la da di inizio periodo!";
     for (bool analisi : {false, true}) {
         EditorFixture fx;
-        fx.a.dm->setAnalisiPeriodo(analisi);
+        clb::store::Impostazioni(fx.a.dm->ConnessioneDB()).setAnalisiPeriodo(analisi);
         TFContalibro f(fx.ctx);
         ASSERT_TRUE(f.load(0, 1));
         show(&f);

@@ -5,6 +5,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include "FakePages.h"
+#include "core/store/Impostazioni.h"
 #include "WindowFixture.h"
 #include "UpdateServer.h"
 #include <QElapsedTimer>
@@ -354,9 +355,9 @@ TEST(MainWindow, CompetenceCheckBoxIsWrittenAtOnce)
     ASSERT_NE(box, nullptr);
     EXPECT_FALSE(box->isChecked());
     box->click();
-    EXPECT_TRUE(f.dm->analisiPeriodo());
+    EXPECT_TRUE(clb::store::Impostazioni(f.dm->ConnessioneDB()).analisiPeriodo());
     box->click();
-    EXPECT_FALSE(f.dm->analisiPeriodo());
+    EXPECT_FALSE(clb::store::Impostazioni(f.dm->ConnessioneDB()).analisiPeriodo());
     // backstage buttons whose dialog is missing are disabled; present ones enabled
     f.main.setDialogRunner(QStringLiteral("TFGestioneConti"), [](ui::kit::AppContext&, QWidget*) {});
     EXPECT_TRUE(f.main.findChild<QToolButton*>(QStringLiteral("cxButton4"))->isEnabled());

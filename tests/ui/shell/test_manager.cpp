@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include "WindowFixture.h"
+#include "core/store/Impostazioni.h"
 #include "ui/shell/UGestioneArchivi.h"
 #include "ui/shell/UMain.h"
 #include "core/store/Cipher.h"
@@ -35,7 +36,7 @@ struct ManagerFixture : ShellFixture {
     void protect(const QString& name, const QString& password)
     {
         dm->ConnectionDB(archive(name));
-        dm->setPassword(password);
+        clb::store::Impostazioni(dm->ConnessioneDB()).setPassword(password);
         dm->closeArchive();
     }
     ui::shell::ShellState state;

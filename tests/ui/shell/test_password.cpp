@@ -1,4 +1,5 @@
 #include "WindowFixture.h"
+#include "core/store/Impostazioni.h"
 #include "ui/shell/USetPassword.h"
 #include "core/store/Cipher.h"
 
@@ -40,8 +41,9 @@ TEST(SetPassword, SetChangeRemoveAndRefuse)
         SCOPED_TRACE(c.what);
         ShellFixture f;
         f.dm->ConnectionDB(f.home.newArchive(QStringLiteral("Casa")));
+        clb::store::Impostazioni row(f.dm->ConnessioneDB());
         if (!c.before.isEmpty())
-            f.dm->setPassword(c.before);
+            row.setPassword(c.before);
         f.prompt.answers = c.answers;
         ui::shell::TFSetPassword dlg(f.ctx);
         EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Password archivio"));
@@ -52,10 +54,10 @@ TEST(SetPassword, SetChangeRemoveAndRefuse)
         click(&dlg, "BConferma");
         EXPECT_EQ(f.prompt.lastText(), c.message);
         EXPECT_EQ(!dlg.isVisible(), c.closed);
-        EXPECT_EQ(f.dm->hasPassword(), !c.after.isEmpty());
+        EXPECT_EQ(row.hasPassword(), !c.after.isEmpty());
         if (!c.after.isEmpty()) {
-            EXPECT_TRUE(f.dm->checkPassword(c.after));
-            EXPECT_TRUE(clb::store::cipher::isHash(f.dm->storedPassword()));
+            EXPECT_TRUE(row.checkPassword(c.after, f.dm->settings().cipherKey));
+            EXPECT_TRUE(clb::store::cipher::isHash(row.storedPassword()));
         }
     }
 }
@@ -64,6 +66,7 @@ TEST(SetPassword, OlderFormIsReplacedByTheHash)
 {
     ShellFixture f;
     f.dm->ConnectionDB(f.home.newArchive(QStringLiteral("Casa")));
+    clb::store::Impostazioni row(f.dm->ConnessioneDB());
     f.dm->ConnessioneDB().exec(QStringLiteral("UPDATE impostazioni SET \"password\" = ? WHERE ID = 1"),
                                {clb::store::cipher::encryptStr(QStringLiteral("vecchia"), f.dm->settings().cipherKey)});
     ui::shell::TFSetPassword dlg(f.ctx);
@@ -72,9 +75,9 @@ TEST(SetPassword, OlderFormIsReplacedByTheHash)
     type(&dlg, "ENuovaPassword", QStringLiteral("nuova"));
     type(&dlg, "EConfermaNuova", QStringLiteral("nuova"));
     click(&dlg, "BConferma");
-    const QString stored = f.dm->storedPassword();
+    const QString stored = row.storedPassword();
     EXPECT_TRUE(stored.startsWith(QStringLiteral("pbkdf2-sha256$"))) << stored.toStdString();
     EXPECT_FALSE(stored.contains(QStringLiteral("nuova")));
-    EXPECT_TRUE(f.dm->checkPassword(QStringLiteral("nuova")));
-    EXPECT_FALSE(f.dm->checkPassword(QStringLiteral("vecchia")));
+    EXPECT_TRUE(row.checkPassword(QStringLiteral("nuova"), f.dm->settings().cipherKey));
+    EXPECT_FALSE(row.checkPassword(QStringLiteral("vecchia"), f.dm->settings().cipherKey));
 }
