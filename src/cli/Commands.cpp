@@ -14,6 +14,7 @@
 #include "core/journal/JournalReport.h"
 #include "core/reports/Layout.h"
 #include "core/store/Periods.h"
+#include "core/store/Impostazioni.h"
 #include "core/store/TDM.h"
 
 namespace clb::cli {
@@ -187,7 +188,7 @@ Output journalList(Session& s, const Args& a)
     f.riferimento = sf.riferimento;
     f.dataDocumento = sf.dataDocumento;
 
-    const journal::JournalResult r = journal::CalcolaMov(s.dm(), f);
+    const journal::JournalResult r = journal::CalcolaMov(s.dm().ConnessioneDB(), s.dm().clock(), f, {s.dm().currencySymbol()});
     const bool competence = a.has(QStringLiteral("competence")) || r.analisiPeriodo;
     if (a.has(QStringLiteral("competence")) && !r.analisiPeriodo)
         o.notes << QStringLiteral("Nota: l'analisi per competenza non è attiva in questo archivio (Impostazioni); "
@@ -468,7 +469,7 @@ Output summary(Session& s, const Args& a)
     in.period = summaryMonth(a);
     in.amount = a.has(QStringLiteral("vat-excluded")) ? analysis::AmountBasis::IvaEsclusa : analysis::AmountBasis::IvaInclusa;
     // As on the page: the competence choices exist only where the archive's settings turn them on.
-    in.analisiPeriodo = s.dm().analisiPeriodo();
+    in.analisiPeriodo = store::Impostazioni(s.dm().ConnessioneDB()).analisiPeriodo();
     in.date = a.has(QStringLiteral("competence")) && in.analisiPeriodo ? analysis::DateBasis::DataCompetenza
                                                                        : analysis::DateBasis::DataMovimento;
     const SummaryTable which = summaryTable(a.value(QStringLiteral("table")));

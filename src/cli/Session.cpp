@@ -6,6 +6,7 @@
 #include "core/masterdata/Accounts.h"
 #include "core/masterdata/Contacts.h"
 #include "core/store/AppPaths.h"
+#include "core/store/Impostazioni.h"
 #include "core/store/Upgrade.h"
 
 namespace clb::cli {
@@ -43,12 +44,13 @@ void Session::open(const QString& archive, const std::function<std::optional<QSt
         // No version table: some other SQLite database.
         throw RunError(QStringLiteral("Impossibile aprire l'archivio \"%1\": il file non è un archivio di Contalibro.").arg(name));
     }
-    if (dm_->hasPassword()) {
+    store::Impostazioni row(dm_->ConnessioneDB());
+    if (row.hasPassword()) {
         const std::optional<QString> typed = password();
         if (!typed || typed->isEmpty())
             throw RunError(QStringLiteral("L'archivio \"%1\" è protetto da password: indicarla nella variabile "
                                           "CONTALIBRO_PASSWORD o sullo standard input.").arg(name));
-        if (!dm_->checkPassword(*typed))
+        if (!row.checkPassword(*typed, dm_->settings().cipherKey))
             throw RunError(QStringLiteral("Password errata per l'archivio \"%1\".").arg(name));
     }
 }

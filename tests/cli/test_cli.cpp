@@ -10,6 +10,7 @@
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
 #include "TestHome.h"
+#include "core/store/Impostazioni.h"
 #include "core/store/TDM.h"
 
 using namespace clb;
@@ -279,7 +280,7 @@ TEST(Cli, ProtectedArchiveWantsItsPasswordFromTheEnvironmentOrStandardInput)
 {
     Fixture f;
     f.a.dm->ConnectionDB(f.a.archive);
-    f.a.dm->setPassword(QStringLiteral("Segreta è"));
+    store::Impostazioni(f.a.dm->ConnessioneDB()).setPassword(QStringLiteral("Segreta è"));
     f.a.dm->closeArchive();
     const QStringList args{"balances"};
     const struct {
@@ -417,7 +418,7 @@ TEST(Cli, JournalAndBalancesEqualTheCoresOnAGeneratedArchive)
         const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
         journal::JournalFilter f;
         c.filter(f);
-        const journal::JournalResult core = journal::CalcolaMov(dm, f);
+        const journal::JournalResult core = journal::CalcolaMov(dm.ConnessioneDB(), dm.clock(), f, {dm.currencySymbol()});
         ASSERT_GT(core.rows.size(), 0u);
         const QJsonArray rows = o["righe"].toArray();
         ASSERT_EQ(rows.size(), qsizetype(core.rows.size()));
@@ -512,7 +513,7 @@ TEST(Cli, SummaryEqualsTheCoresOnAGeneratedArchive)
     bench::generateArchive(path, g);
     store::TDM dm(home.paths(), std::make_shared<store::FixedClock>(QDateTime(QDate(2025, 6, 15), QTime(0, 0))));
     dm.ConnectionDB(path);
-    dm.setAnalisiPeriodo(true);
+    store::Impostazioni(dm.ConnessioneDB()).setAnalisiPeriodo(true);
 
     using analysis::AmountBasis;
     using analysis::DateBasis;
