@@ -10,6 +10,7 @@
 #include "core/store/Database.h"
 #include "core/store/Dates.h"
 #include "core/store/Periods.h"
+#include "core/store/Reorder.h"
 #include "core/store/SqlFilter.h"
 #include "core/store/StatementReader.h"
 
@@ -70,25 +71,7 @@ struct Text {
     }
     // "YYYY-MM-DD HH:MM:SS" as the number YYYYMMDDhhmmss, which orders as the
     // text does; false for another shape.
-    bool number(qint64* out) const
-    {
-        static constexpr char shape[] = "0000-00-00 00:00:00";
-        if (!p || n != 19)
-            return false;
-        qint64 k = 0;
-        for (int i = 0; i < 19; ++i) {
-            const unsigned char c = p[i];
-            if (shape[i] == '0') {
-                if (c < '0' || c > '9')
-                    return false;
-                k = k * 10 + (c - '0');
-            } else if (c != static_cast<unsigned char>(shape[i])) {
-                return false;
-            }
-        }
-        *out = k;
-        return true;
-    }
+    bool number(qint64* out) const { return store::numericDateKey(p, n, out); }
     // The calendar day of "YYYY-MM-DD..." as a day number; false for another shape.
     bool day(qint64* out) const
     {
@@ -585,24 +568,7 @@ Riepilogo compute(store::Database& db, const SummaryInputs& in, int want)
         }
         return rows[size_t(x)].ID < rows[size_t(y)].ID;
     });
-    // Put the rows in that order where they stand, cycle by cycle, instead of
-    // through a second table as large.
-    for (size_t start = 0; start < order.size(); ++start) {
-        if (order[start] < 0 || size_t(order[start]) == start)
-            continue;
-        RigaMovimento held = std::move(rows[start]);
-        size_t at = start;
-        while (true) {
-            const size_t from = size_t(order[at]);
-            order[at] = -1;
-            if (from == start) {
-                rows[at] = std::move(held);
-                break;
-            }
-            rows[at] = std::move(rows[from]);
-            at = from;
-        }
-    }
+    store::applyOrder(rows, order);
     out.VTMovimenti = std::move(rows);
     return out;
 }

@@ -9,6 +9,7 @@
 #include "core/store/Dates.h"
 #include "core/store/Clock.h"
 #include "core/store/Impostazioni.h"
+#include "core/store/Reorder.h"
 #include "core/store/SqlFilter.h"
 #include "core/store/StatementReader.h"
 
@@ -336,23 +337,7 @@ std::vector<JournalRow> orderRows(ReadRows read)
         };
         std::sort(order.begin(), order.end(), before);
     }
-    // Put the rows in that order where they stand, cycle by cycle.
-    for (size_t start = 0; start < order.size(); ++start) {
-        if (order[start] < 0 || size_t(order[start]) == start)
-            continue;
-        JournalRow held = std::move(rows[start]);
-        size_t at = start;
-        while (true) {
-            const size_t from = size_t(order[at]);
-            order[at] = -1;
-            if (from == start) {
-                rows[at] = std::move(held);
-                break;
-            }
-            rows[at] = std::move(rows[from]);
-            at = from;
-        }
-    }
+    store::applyOrder(rows, order);
     return std::move(rows);
 }
 
