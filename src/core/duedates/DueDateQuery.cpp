@@ -47,21 +47,6 @@ Clause filterClause(const DueFilter& f, const PeriodBounds& b)
 }
 
 
-// dd/mm/yyyy without the general formatter: it runs once per row.
-QString italianDate(const QDate& d)
-{
-    int y = 0, m = 0, day = 0;
-    d.getDate(&y, &m, &day);
-    if (y < 1000 || y > 9999)
-        return store::dates::toItalian(d);
-    QString t(10, Qt::Uninitialized);
-    QChar* c = t.data();
-    c[0] = QChar(u'0' + day / 10); c[1] = QChar(u'0' + day % 10); c[2] = QChar(u'/');
-    c[3] = QChar(u'0' + m / 10); c[4] = QChar(u'0' + m % 10); c[5] = QChar(u'/');
-    c[6] = QChar(u'0' + y / 1000); c[7] = QChar(u'0' + y / 100 % 10);
-    c[8] = QChar(u'0' + y / 10 % 10); c[9] = QChar(u'0' + y % 10);
-    return t;
-}
 
 } // namespace
 
@@ -75,7 +60,7 @@ QString DueRow::clcRiferimento() const
     const QString ref = riferimento.trimmed();
     if (!dataDocumento.isValid())
         return store::cutText(ref, kClcRiferimentoWidth);
-    QString d = QStringLiteral("Data Doc.: ") + italianDate(dataDocumento);
+    QString d = QStringLiteral("Data Doc.: ") + store::dates::toItalian(dataDocumento);
     if (oraDocumento.isValid() && oraDocumento != QTime(0, 0))
         d += QLatin1Char(' ') + oraDocumento.toString(QStringLiteral("HH:mm:ss"));
     return store::cutText(ref.isEmpty() ? d : ref + QChar(13) + d, kClcRiferimentoWidth);

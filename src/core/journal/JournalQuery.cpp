@@ -50,21 +50,6 @@ Clause filterClause(const JournalFilter& f)
 }
 
 
-// dd/mm/yyyy without the general formatter: it runs once per row.
-QString italianDate(const QDate& d)
-{
-    int y = 0, m = 0, day = 0;
-    d.getDate(&y, &m, &day);
-    if (y < 1000 || y > 9999)
-        return store::dates::toItalian(d);
-    QString t(10, Qt::Uninitialized);
-    QChar* p = t.data();
-    p[0] = QChar(u'0' + day / 10); p[1] = QChar(u'0' + day % 10); p[2] = QChar(u'/');
-    p[3] = QChar(u'0' + m / 10); p[4] = QChar(u'0' + m % 10); p[5] = QChar(u'/');
-    p[6] = QChar(u'0' + y / 1000); p[7] = QChar(u'0' + y / 100 % 10);
-    p[8] = QChar(u'0' + y / 10 % 10); p[9] = QChar(u'0' + y % 10);
-    return t;
-}
 
 store::Money sumCents(const QVariant& v)
 {
@@ -380,7 +365,7 @@ QString JournalResult::riferimentoDataDoc(const JournalRow& r) const
     const QString& ref = riferimento(r);
     if (!r.dataDocumento.isValid())
         return ref;
-    const QString t = QStringLiteral("Data Doc.: ") + italianDate(r.dataDocumento);
+    const QString t = QStringLiteral("Data Doc.: ") + store::dates::toItalian(r.dataDocumento);
     return store::cutText(ref.isEmpty() ? t : ref + QChar(13) + t, kRiferimentoDataDocWidth);
 }
 

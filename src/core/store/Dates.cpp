@@ -57,7 +57,20 @@ QString endOfDay(const QDate& d)
 
 QString toItalian(const QDate& d)
 {
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    if (!d.isValid())
+        return {};
+    int y = 0, m = 0, day = 0;
+    d.getDate(&y, &m, &day);
+    if (y < 1000 || y > 9999)
+        return d.toString(QStringLiteral("dd/MM/yyyy"));
+    // Written digit by digit: lists call this once per row.
+    QString t(10, Qt::Uninitialized);
+    QChar* c = t.data();
+    c[0] = QChar(u'0' + day / 10); c[1] = QChar(u'0' + day % 10); c[2] = QChar(u'/');
+    c[3] = QChar(u'0' + m / 10); c[4] = QChar(u'0' + m % 10); c[5] = QChar(u'/');
+    c[6] = QChar(u'0' + y / 1000); c[7] = QChar(u'0' + y / 100 % 10);
+    c[8] = QChar(u'0' + y / 10 % 10); c[9] = QChar(u'0' + y % 10);
+    return t;
 }
 
 QString toItalian(const QDateTime& dt, bool withTime)

@@ -1,14 +1,13 @@
 #include "ui/duedates/TFScadenzeRicorrenti.h"
 #include <QComboBox>
-#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
 #include <QVBoxLayout>
+#include "ui/kit/FilterFields.h"
 #include "ui/kit/GridView.h"
 #include "ui/kit/PromptService.h"
 #include "core/store/TDM.h"
@@ -20,22 +19,6 @@ using namespace clb::duedates;
 namespace {
 
 enum Column { ColData, ColDescrizione, ColImporto };
-
-// Delete empties the frequency list.
-class ClearOnDelete : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Delete) {
-            if (auto* c = qobject_cast<QComboBox*>(o)) {
-                c->setCurrentIndex(-1);
-                return true;
-            }
-        }
-        return QObject::eventFilter(o, e);
-    }
-};
 
 } // namespace
 
@@ -65,7 +48,7 @@ void TFScadenzeRicorrenti::buildUi()
     CBFrequenza->setMaxVisibleItems(12);
     for (const Frequenza& f : frequenze())
         CBFrequenza->addItem(QString::fromUtf8(f.descrizione), f.id);
-    CBFrequenza->installEventFilter(new ClearOnDelete(this));
+    CBFrequenza->installEventFilter(kit::newClearOnDelete(this));
     auto* lFreq = new QLabel(QStringLiteral("Frequenza"), this);
     lFreq->setBuddy(CBFrequenza);
     top->addWidget(lNum, 0, 0);
