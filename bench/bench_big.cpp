@@ -55,7 +55,7 @@ void showJournal(store::TDM& dm, store::JournalPeriod period)
     f.period = period;
     journalModel()->setRows({});   // the page lets the old rows go first
     auto r = std::make_shared<journal::JournalResult>(journal::CalcolaMov(dm.ConnessioneDB(), dm.clock(), f, {dm.currencySymbol()}));
-    journalModel()->setRowSource(std::make_shared<ui::JournalRowSource>(r));
+    journalModel()->setRowSource(std::make_shared<ui::journal::JournalRowSource>(r));
     // The footers under the list: receipts and payments added up.
     const int entrate = int(ui::journalGridFields().indexOf(QStringLiteral("entrate")));
     benchmark::DoNotOptimize(journalModel()->footerSum(entrate));

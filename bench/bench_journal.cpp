@@ -56,7 +56,7 @@ void recompute(const QString& description)
         m->setColumns(cols);
         return m;
     }();
-    model->setRowSource(std::make_shared<ui::JournalRowSource>(r));
+    model->setRowSource(std::make_shared<ui::journal::JournalRowSource>(r));
     benchmark::DoNotOptimize(model->rowCount());
 }
 

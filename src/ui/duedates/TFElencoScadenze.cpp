@@ -88,7 +88,7 @@ TFElencoScadenze::TFElencoScadenze(kit::AppContext& ctx, QWidget* parent) : kit:
 {
     setObjectName(QStringLiteral("FElencoScadenze"));
     dueDateEditor = [this](qint64 id, int tipo) { TFScadenza::Enter(ctx_, this, id, tipo); };
-    movementEditor = [this](qint64 idScadenza, int tipo) { TFContalibro::Enter(ctx_, this, 0, tipo, idScadenza); };
+    movementEditor = [this](qint64 idScadenza, int tipo) { journal::TFContalibro::Enter(ctx_, this, 0, tipo, idScadenza); };
     previewer = [this](const reports::Document& doc) {
         kit::showReportPreview(doc, ctx_.prompt, QStringLiteral("Scadenza"), this);
     };

@@ -1,6 +1,6 @@
 #include "ui/journal/JournalGridRows.h"
 
-namespace clb::ui {
+namespace clb::ui::journal {
 
 const QStringList& journalGridFields()
 {
@@ -37,4 +37,4 @@ QVariant JournalRowSource::value(int row, int column) const
     }
 }
 
-} // namespace clb::ui
+} // namespace clb::ui::journal

@@ -5,7 +5,7 @@
 #include "core/journal/JournalQuery.h"
 #include "ui/kit/grid/GridColumn.h"
 
-namespace clb::ui {
+namespace clb::ui::journal {
 
 // The journal grid's fields, in column order.
 const QStringList& journalGridFields();
@@ -24,4 +24,4 @@ private:
     std::shared_ptr<const clb::journal::JournalResult> result_;
 };
 
-} // namespace clb::ui
+} // namespace clb::ui::journal

@@ -8,7 +8,7 @@
 #include <QUrl>
 #include "ui/kit/PromptService.h"
 
-namespace clb::ui {
+namespace clb::ui::journal {
 
 TFAllegati::TFAllegati(kit::AppContext& ctx, const QString& folder, QWidget* parent)
     : QDialog(parent), ctx_(ctx), att_(folder)
@@ -120,4 +120,4 @@ void TFAllegati::openItem(QListWidgetItem* item)
     QDesktopServices::openUrl(QUrl::fromLocalFile(att_.pathOf(item->text())));
 }
 
-} // namespace clb::ui
+} // namespace clb::ui::journal

@@ -8,7 +8,7 @@ class QListWidgetItem;
 class QPushButton;
 class QFileSystemWatcher;
 
-namespace clb::ui {
+namespace clb::ui::journal {
 
 // The attachments of one movement ("FAllegati"): the files of its folder,
 // added with "Importa", removed with "Elimina", opened with a double click.
@@ -34,4 +34,4 @@ private:
     QFileSystemWatcher* watcher_;
 };
 
-} // namespace clb::ui
+} // namespace clb::ui::journal

@@ -23,7 +23,7 @@
 #include "core/store/TDM.h"
 
 
-namespace clb::ui {
+namespace clb::ui::journal {
 
 using namespace clb::journal;
 using kit::DateField;
@@ -379,7 +379,7 @@ void TFContalibro::BStampaClick()
     if (onPrint)
         onPrint(sheet);
     else
-        journal::showSheetPreview(ctx_, this, sheet, QStringLiteral("Movimento"));
+        showSheetPreview(ctx_, this, sheet, QStringLiteral("Movimento"));
 }
 
 QString TFContalibro::attachmentsFolder() const
@@ -441,4 +441,4 @@ void TFContalibro::openContacts()
         CBControparte->setKey(*chosen);
 }
 
-} // namespace clb::ui
+} // namespace clb::ui::journal

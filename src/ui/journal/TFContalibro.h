@@ -19,7 +19,7 @@ class MoneyField;
 class LookupCombo;
 }
 
-namespace clb::ui {
+namespace clb::ui::journal {
 
 // The movement editor ("FContalibro"): one receipt or payment, new or stored.
 class TFContalibro : public QDialog {
@@ -104,4 +104,4 @@ private:
     QList<QWidget*> competenceControls_;
 };
 
-} // namespace clb::ui
+} // namespace clb::ui::journal

@@ -33,7 +33,7 @@
 #include "ui/journal/TFContalibro.h"
 #include "ui/journal/TFGiroConto.h"
 
-namespace clb::ui {
+namespace clb::ui::journal {
 
 namespace {
 
@@ -580,4 +580,4 @@ void TFElencoContalibro::ExportXls()
     kit::exportGridToXlsx(this, *ctx_.prompt, *grid_, QStringLiteral("contalibro"));
 }
 
-} // namespace clb::ui
+} // namespace clb::ui::journal

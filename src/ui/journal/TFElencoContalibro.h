@@ -18,7 +18,7 @@ namespace clb::ui::kit {
 class DateField;
 class GridView;
 }
-namespace clb::ui {
+namespace clb::ui::journal {
 
 
 // The journal page "FElencoContalibro" of the ribbon tab "Contalibro": the
@@ -90,4 +90,4 @@ private:
     kit::GridView* grid_ = nullptr;
 };
 
-} // namespace clb::ui
+} // namespace clb::ui::journal

@@ -13,7 +13,7 @@
 #include "core/store/TDM.h"
 
 
-namespace clb::ui {
+namespace clb::ui::journal {
 
 using namespace clb::journal;
 using kit::DateField;
@@ -221,7 +221,7 @@ void TFGiroConto::BStampaClick()
     if (onPrint)
         onPrint(sheet);
     else
-        journal::showSheetPreview(ctx_, this, sheet, QStringLiteral("GiroConto"));
+        showSheetPreview(ctx_, this, sheet, QStringLiteral("GiroConto"));
 }
 
 void TFGiroConto::openAccounts()
@@ -233,4 +233,4 @@ void TFGiroConto::openAccounts()
     CBContoDeposito->setLookup(conti_);
 }
 
-} // namespace clb::ui
+} // namespace clb::ui::journal

@@ -15,7 +15,7 @@ class MoneyField;
 class LookupCombo;
 }
 
-namespace clb::ui {
+namespace clb::ui::journal {
 
 // The transfer editor ("FGiroConto"): a withdrawal from one account and a
 // deposit on another, stored as a linked pair of movements.
@@ -68,4 +68,4 @@ private:
     QPushButton* BStampa;
 };
 
-} // namespace clb::ui
+} // namespace clb::ui::journal

@@ -16,9 +16,6 @@ class QWidget;
 namespace clb::ui::kit {
 class GridView;
 }
-namespace clb::ui {
-}
-
 namespace clb::ui::masterdata {
 
 // The contacts page "FAnagrafiche" of the "Anagrafiche" tab: search, list and

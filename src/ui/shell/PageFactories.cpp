@@ -38,7 +38,7 @@ const std::map<int, PageFactory>& pages()
     static const std::map<int, PageFactory> table = {
         {TabHome, makePage<TFHome>},
         {TabAnagrafiche, makePage<masterdata::TFAnagrafiche>},
-        {TabContalibro, makePage<TFElencoContalibro>},
+        {TabContalibro, makePage<journal::TFElencoContalibro>},
         {TabScadenzario, makePage<duedates::TFElencoScadenze>},
         {TabReportistica, makePage<analysis::TFRiepilogo>},
     };

@@ -139,7 +139,7 @@ TEST(DueDatePage, SettlementPaths)
         PageFixture f;
         auto p = f.page();
         p->movementEditor = [&](qint64 idScad, int tipo) {
-            ui::TFContalibro m(f.ctx, p.get());
+            ui::journal::TFContalibro m(f.ctx, p.get());
             ASSERT_TRUE(m.load(0, tipo, idScad));
             child<QPushButton>(&m, "BConferma")->click();
         };

@@ -11,7 +11,7 @@
 
 using namespace clb;
 using namespace clb::test;
-using clb::ui::TFAllegati;
+using clb::ui::journal::TFAllegati;
 
 namespace {
 // Catches what the desktop would be asked to open.

@@ -42,7 +42,7 @@ QStringList items(QComboBox* c)
 TEST(EditorMasterData, ButtonsOpenTheWindowsAndTheListsFollow)
 {
     EditorFixture fx;
-    ui::TFContalibro f(fx.ctx);
+    ui::journal::TFContalibro f(fx.ctx);
     ASSERT_TRUE(f.load(0, 1));
     show(&f);
     auto* conto = child<QComboBox>(&f, "CBConto");
@@ -74,7 +74,7 @@ TEST(EditorMasterData, ButtonsOpenTheWindowsAndTheListsFollow)
     EXPECT_EQ(controparte->currentText(), "Rossi Mario (C01)");
 
     // The transfer editor's two accounts buttons.
-    ui::TFGiroConto g(fx.ctx);
+    ui::journal::TFGiroConto g(fx.ctx);
     ASSERT_TRUE(g.load(0));
     show(&g);
     whileOpen(child<QToolButton>(&g, "BConto1"), "FGestioneConti", [&](QWidget*) {

@@ -22,7 +22,7 @@ using clb::test::ScriptedPrompt;
 using clb::ui::kit::GridModel;
 using clb::ui::kit::PromptAnswer;
 using clb::ui::kit::PromptIcon;
-using clb::ui::TFElencoContalibro;
+using clb::ui::journal::TFElencoContalibro;
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 using namespace clb;
 using namespace clb::test;
-using clb::ui::TFContalibro;
+using clb::ui::journal::TFContalibro;
 using clb::ui::kit::DateField;
 using clb::ui::kit::LookupCombo;
 using clb::ui::kit::MoneyField;

@@ -7,7 +7,7 @@
 
 using namespace clb;
 using namespace clb::test;
-using clb::ui::TFGiroConto;
+using clb::ui::journal::TFGiroConto;
 using clb::ui::kit::DateField;
 using clb::ui::kit::MoneyField;
 

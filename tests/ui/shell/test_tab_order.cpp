@@ -98,12 +98,12 @@ TEST(Keyboard, TabFollowsWhatTheEyeReadsInEveryDialog)
     clb::store::Impostazioni(f.a.db()).setAnalisiPeriodo(true);
     const std::function<std::unique_ptr<QWidget>()> windows[] = {
         [&] {
-            auto w = std::make_unique<ui::TFContalibro>(f.ctx);
+            auto w = std::make_unique<ui::journal::TFContalibro>(f.ctx);
             EXPECT_TRUE(w->load(0, 0));
             return std::unique_ptr<QWidget>(std::move(w));
         },
         [&] {
-            auto w = std::make_unique<ui::TFGiroConto>(f.ctx);
+            auto w = std::make_unique<ui::journal::TFGiroConto>(f.ctx);
             EXPECT_TRUE(w->load(0));
             return std::unique_ptr<QWidget>(std::move(w));
         },
