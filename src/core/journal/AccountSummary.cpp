@@ -1,5 +1,6 @@
 #include "core/journal/AccountSummary.h"
 #include "core/store/Database.h"
+#include "core/store/Upgrade.h"
 
 namespace clb::journal {
 
@@ -8,15 +9,21 @@ QList<AccountBalance> RiepilogoConti(store::Database& db)
     // Amounts are summed as whole cents after the two-decimal rounding, so the
     // totals stay exact however many movements an account has. The inner join
     // keeps only movements whose account exists, as the per-account figures do.
+    // The running totals hold the same sums by month: a few rows per account.
+    const QString movements = store::hasRunningTotals(db)
+        ? QStringLiteral("SELECT ID_conto, "
+                         "SUM(CASE WHEN tipo_movimento = 0 THEN centesimi END) AS entrate, "
+                         "SUM(CASE WHEN tipo_movimento = 1 THEN centesimi END) AS uscite "
+                         "FROM %1 AS totali GROUP BY ID_conto").arg(QLatin1String(store::kRunningTotalsTable))
+        : QStringLiteral("SELECT ID_conto, "
+                         "SUM(CASE WHEN tipo_movimento = 0 THEN cents(importo) END) AS entrate, "
+                         "SUM(CASE WHEN tipo_movimento = 1 THEN cents(importo) END) AS uscite "
+                         "FROM contalibro GROUP BY ID_conto");
     store::Query q(db, QStringLiteral(
         "SELECT c.ID, c.nome, round2(c.saldo_iniziale) AS saldo_iniziale, "
         "       COALESCE(m.entrate, 0) AS entrate, COALESCE(m.uscite, 0) AS uscite "
-        "FROM tab_conti c "
-        "LEFT JOIN (SELECT ID_conto, "
-        "             SUM(CASE WHEN tipo_movimento = 0 THEN cents(importo) END) AS entrate, "
-        "             SUM(CASE WHEN tipo_movimento = 1 THEN cents(importo) END) AS uscite "
-        "           FROM contalibro GROUP BY ID_conto) m ON m.ID_conto = c.ID "
-        "ORDER BY c.nome COLLATE ITALIAN, c.ID"));
+        "FROM tab_conti c LEFT JOIN (%1) m ON m.ID_conto = c.ID "
+        "ORDER BY c.nome COLLATE ITALIAN, c.ID").arg(movements));
     q.exec();
     QList<AccountBalance> out;
     while (q.next()) {

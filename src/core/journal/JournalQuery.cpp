@@ -12,6 +12,7 @@
 #include "core/store/Reorder.h"
 #include "core/store/SqlFilter.h"
 #include "core/store/StatementReader.h"
+#include "core/store/Upgrade.h"
 
 namespace clb::journal {
 
@@ -29,15 +30,23 @@ constexpr int kRiferimentoDataDocWidth = 300;
 // carried-forward sums alike. Only fixed fragments become SQL text.
 using Clause = store::SqlFilter;
 
-Clause filterClause(const JournalFilter& f)
+// The part of the filter the running totals can answer too; they have the
+// same column names.
+Clause typeAndAccount(const JournalFilter& f, const QString& table = QStringLiteral("contalibro"))
 {
     Clause c;
     if (f.tipo == TipoFiltro::Entrate)
-        c.add(QStringLiteral("contalibro.tipo_movimento = 0"));
+        c.add(table + QStringLiteral(".tipo_movimento = 0"));
     else if (f.tipo == TipoFiltro::Uscite)
-        c.add(QStringLiteral("contalibro.tipo_movimento = 1"));
+        c.add(table + QStringLiteral(".tipo_movimento = 1"));
     if (f.conto)
-        c.equals(QStringLiteral("contalibro.ID_conto"), *f.conto);
+        c.equals(table + QStringLiteral(".ID_conto"), *f.conto);
+    return c;
+}
+
+Clause filterClause(const JournalFilter& f)
+{
+    Clause c = typeAndAccount(f);
     if (f.categoria)
         c.category(QStringLiteral("contalibro.ID_categoria"), *f.categoria, f.includiSottocategorie);
     if (f.controparte)
@@ -151,23 +160,67 @@ store::Money openingBalances(store::Database& db, const JournalFilter& filter)
         "SELECT SUM(CAST(round(round2(saldo_iniziale) * 100) AS INTEGER)) FROM tab_conti")));
 }
 
-// Receipts minus payments up to the end of the day before the period, through
-// the same filter; nothing for "Tutto". Sums are made in whole cents so they
-// are exact.
-store::Money carriedForward(store::Database& db, const store::PeriodBounds& bounds, const Clause& f)
+// Receipts minus payments of the movements that pass the filter, with a
+// condition on the date.
+store::Money sumMovements(store::Database& db, const Clause& f, const QString& dates, const QVariantList& bounds)
 {
-    if (bounds.all())
-        return {};
     store::Query q(db, QStringLiteral(
         "SELECT SUM(CASE WHEN contalibro.tipo_movimento = 0 THEN cents(contalibro.importo) END),"
         " SUM(CASE WHEN contalibro.tipo_movimento = 1 THEN cents(contalibro.importo) END)"
         " FROM contalibro INNER JOIN tab_conti ON tab_conti.ID = contalibro.ID_conto"
-        " WHERE contalibro.tipo_movimento IN (0, 1) AND contalibro.data_operazione <= ?") + f.sql);
-    q.bind(bounds.dbBeforeStart());
+        " WHERE contalibro.tipo_movimento IN (0, 1) AND ") + dates + f.sql);
+    for (const QVariant& v : bounds)
+        q.bind(v);
     for (const QVariant& v : f.params)
         q.bind(v);
     q.exec();
     return q.next() ? sumCents(q.value(0)) - sumCents(q.value(1)) : store::Money();
+}
+
+// The same through the running totals, for the whole months before `month`
+// (with it when `withMonth`); the filter names only the type and the account.
+store::Money sumTotals(store::Database& db, const JournalFilter& filter, const QString& month, bool withMonth)
+{
+    const Clause f = typeAndAccount(filter, QStringLiteral("totali"));
+    store::Query q(db, QStringLiteral(
+        "SELECT SUM(CASE WHEN totali.tipo_movimento = 0 THEN totali.centesimi END),"
+        " SUM(CASE WHEN totali.tipo_movimento = 1 THEN totali.centesimi END)"
+        " FROM %1 AS totali INNER JOIN tab_conti ON tab_conti.ID = totali.ID_conto"
+        " WHERE totali.mese %2 ?").arg(QLatin1String(store::kRunningTotalsTable),
+                                      withMonth ? QStringLiteral("<=") : QStringLiteral("<")) + f.sql);
+    q.bind(month);
+    for (const QVariant& v : f.params)
+        q.bind(v);
+    q.exec();
+    return q.next() ? sumCents(q.value(0)) - sumCents(q.value(1)) : store::Money();
+}
+
+// Receipts minus payments up to the end of the day before the period, through
+// the same filter; nothing for "Tutto". Sums are made in whole cents so they
+// are exact. When the filter is at most the type and the account, the whole
+// months come from the running totals and only part of one month is read:
+// from its first day up to the bound, or, late in the month, what lies after
+// the bound is taken off the whole month.
+store::Money carriedForward(store::Database& db, const store::PeriodBounds& bounds, const JournalFilter& filter,
+                            const Clause& f)
+{
+    if (bounds.all())
+        return {};
+    const QString before = bounds.dbBeforeStart();
+    if (typeAndAccount(filter).sql != f.sql || before.size() < 10 || !store::hasRunningTotals(db))
+        return sumMovements(db, f, QStringLiteral("contalibro.data_operazione <= ?"), {before});
+    // Every text starting with the month sorts before the month's text with
+    // its last character raised by one.
+    const QString month = before.left(7);
+    QString nextMonth = month;
+    nextMonth[6] = QChar(nextMonth.at(6).unicode() + 1);
+    if (before.mid(8, 2) < QLatin1String("16"))
+        return sumTotals(db, filter, month, false)
+            + sumMovements(db, f, QStringLiteral("contalibro.data_operazione >= ? AND contalibro.data_operazione <= ?"),
+                           {month, before});
+    return sumTotals(db, filter, month, true)
+        - sumMovements(db, f, QStringLiteral("contalibro.data_operazione > ? AND contalibro.data_operazione < ?"),
+                       {before, nextMonth});
 }
 
 // The texts above the list (the page sets them in its own markup).
@@ -352,7 +405,7 @@ JournalResult CalcolaMov(store::Database& db, const store::Clock& clock, const J
     const Clause f = filterClause(filter);
 
     r.opening = openingBalances(db, filter);
-    r.carried = r.opening + carriedForward(db, r.bounds, f);
+    r.carried = r.opening + carriedForward(db, r.bounds, filter, f);
     labels(r, r.carried.toCurrency(options.currencySymbol));
     TextTable texts(r.texts);
     r.rows = orderRows(readRows(db, texts, f, r.bounds, r.analisiPeriodo));

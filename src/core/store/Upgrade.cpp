@@ -93,7 +93,109 @@ void ensureIndexes(Database& db)
     tx.commit();
 }
 
+// Running totals of the movements: whole cents by account, month and type,
+// kept by triggers in the same transaction as every write, so the home
+// balances and the carried-forward sums add up a few rows per account
+// instead of every movement. The month is the first seven characters of a
+// text date; a number (less than any text date) counts as '' and a missing
+// date or a blob (never before a text date) as '~', so "date <= bound" and
+// "month < bound's month" agree whatever was stored.
+const char* const kMonthOf = "CASE typeof(%1) WHEN 'text' THEN substr(%1, 1, 7)"
+                             " WHEN 'integer' THEN '' WHEN 'real' THEN '' ELSE '~' END";
+
+QString monthOf(const char* column)
+{
+    return QString::fromLatin1(kMonthOf).arg(QLatin1String(column));
+}
+
+// Only what the sums can count: receipts and payments with an account.
+QString addTo(const char* row, int sign)
+{
+    const QString r = QLatin1String(row);
+    return QStringLiteral(
+        "INSERT INTO %1 (ID_conto, mese, tipo_movimento, centesimi)"
+        " SELECT %2.ID_conto, %3, %2.tipo_movimento, %4 COALESCE(cents(%2.importo), 0)"
+        " WHERE %2.ID_conto IS NOT NULL AND %2.tipo_movimento IN (0, 1)"
+        " ON CONFLICT (ID_conto, mese, tipo_movimento) DO UPDATE SET centesimi = centesimi + excluded.centesimi;")
+        .arg(QLatin1String(kRunningTotalsTable), r, monthOf((r + QStringLiteral(".data_operazione")).toLatin1().constData()),
+             sign < 0 ? QStringLiteral("-") : QString());
+}
+
+struct Trigger {
+    const char* name;
+    QString sql;
+};
+std::vector<Trigger> totalsTriggers()
+{
+    return {
+        {"contalibro_totali_ins", QStringLiteral("CREATE TRIGGER contalibro_totali_ins AFTER INSERT ON contalibro BEGIN ")
+             + addTo("NEW", 1) + QStringLiteral(" END")},
+        {"contalibro_totali_del", QStringLiteral("CREATE TRIGGER contalibro_totali_del AFTER DELETE ON contalibro BEGIN ")
+             + addTo("OLD", -1) + QStringLiteral(" END")},
+        {"contalibro_totali_upd", QStringLiteral("CREATE TRIGGER contalibro_totali_upd"
+             " AFTER UPDATE OF ID_conto, data_operazione, tipo_movimento, importo ON contalibro BEGIN ")
+             + addTo("OLD", -1) + addTo("NEW", 1) + QStringLiteral(" END")},
+    };
+}
+
+bool hasObject(Database& db, const char* type, const char* name)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = ? AND name = ?"),
+                     {QString::fromLatin1(type), QString::fromLatin1(name)}).toLongLong() > 0;
+}
+
+// Builds the totals once when the table or one of its triggers is missing
+// (an archive written before they existed, or one whose triggers were
+// dropped): from scratch, so they match the movements again. If the sums do
+// not fit (amounts past 64-bit cents), nothing is kept and the figures are
+// added up from the movements as before.
+void ensureRunningTotals(Database& db)
+{
+    const std::vector<Trigger> triggers = totalsTriggers();
+    bool complete = hasObject(db, "table", kRunningTotalsTable);
+    for (const Trigger& t : triggers)
+        complete = complete && hasObject(db, "trigger", t.name);
+    if (complete)
+        return;
+    {
+        Transaction tx(db);
+        for (const Trigger& t : triggers)
+            db.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(QLatin1String(t.name)));
+        db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(kRunningTotalsTable)));
+        tx.commit();
+    }
+    Transaction tx(db);
+    db.exec(QStringLiteral("CREATE TABLE %1 (ID_conto INTEGER NOT NULL, mese TEXT NOT NULL,"
+                           " tipo_movimento INTEGER NOT NULL, centesimi INTEGER NOT NULL,"
+                           " PRIMARY KEY (ID_conto, mese, tipo_movimento)) WITHOUT ROWID")
+                .arg(QLatin1String(kRunningTotalsTable)));
+    try {
+        db.exec(QStringLiteral("INSERT INTO %1 (ID_conto, mese, tipo_movimento, centesimi)"
+                               " SELECT ID_conto, %2, tipo_movimento, SUM(COALESCE(cents(importo), 0))"
+                               " FROM contalibro WHERE ID_conto IS NOT NULL AND tipo_movimento IN (0, 1)"
+                               " GROUP BY 1, 2, 3")
+                    .arg(QLatin1String(kRunningTotalsTable), monthOf("data_operazione")));
+    } catch (const DbError&) {
+        return;   // rolled back: no totals at all
+    }
+    for (const Trigger& t : triggers)
+        db.exec(t.sql);
+    tx.commit();
+}
+
 } // namespace
+
+bool hasRunningTotals(Database& db)
+{
+    if (!hasObject(db, "table", kRunningTotalsTable))
+        return false;
+    for (const Trigger& t : totalsTriggers())
+        if (!hasObject(db, "trigger", t.name))
+            return false;
+    // A total past 64 bits turns into a floating value: exactness is gone.
+    return db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE typeof(centesimi) <> 'integer')")
+                         .arg(QLatin1String(kRunningTotalsTable))).toLongLong() == 0;
+}
 
 bool versionNumber(const QString& version, long long* out)
 {
@@ -169,8 +271,10 @@ void upgradeArchive(Database& db, const QString& archiveName)
         dotless = QString::fromLatin1(step.end).remove(QLatin1Char('.'));
     }
     // An unmatched version is left alone, here as in the steps.
-    if (dotless == QString::fromLatin1(kLastDbVersion).remove(QLatin1Char('.')))
+    if (dotless == QString::fromLatin1(kLastDbVersion).remove(QLatin1Char('.'))) {
         ensureIndexes(db);
+        ensureRunningTotals(db);
+    }
 }
 
 } // namespace clb::store

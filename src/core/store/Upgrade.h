@@ -7,6 +7,14 @@ class Database;
 // The schema version this program writes and expects.
 inline constexpr const char* kLastDbVersion = "1.0.7";
 
+// Whole cents of the movements by account, month and type, kept by triggers;
+// an archive opened without writing may not have it.
+inline constexpr const char* kRunningTotalsTable = "contalibro_totali";
+
+// True when the open archive has the running totals with all their triggers
+// and every total is still exact; otherwise sums are made from the movements.
+bool hasRunningTotals(Database& db);
+
 // Dots removed, read as a whole number ("1.0.7" gives 107); false when it is not one.
 bool versionNumber(const QString& version, long long* out);
 
@@ -15,7 +23,7 @@ bool versionNumber(const QString& version, long long* out);
 bool needsUpgrade(Database& db, const QString& archiveName);
 
 // Brings the open archive up to kLastDbVersion, one transaction per step, and
-// adds the indexes such an archive has when some are missing.
+// adds the indexes and running totals such an archive has when some are missing.
 // A version row that is missing or not a number throws DbError naming the archive.
 void upgradeArchive(Database& db, const QString& archiveName);
 

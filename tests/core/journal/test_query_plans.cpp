@@ -48,7 +48,8 @@ QStringList plan(store::Database& db, const QString& sql)
 // Pages that show few rows must not pay for all rows: on an archive with
 // enough movements for the planner to care, no statement behind the journal's
 // current month (with and without an account) or the home balances walks the
-// movements table; a sum walks an index holding every column it reads.
+// movements table; a sum walks an index holding every column it reads, or
+// the running totals.
 TEST(QueryPlans, FewRowsAndBalancesNeverWalkTheMovementsTable)
 {
     OpenArchive a;
@@ -89,6 +90,11 @@ TEST(QueryPlans, FewRowsAndBalancesNeverWalkTheMovementsTable)
                 continue;
             const QStringList steps = plan(db, sql);
             for (const QString& step : steps) {
+                // The running totals: a few rows per account and month.
+                if (step.contains("totali")) {
+                    summed = summed || sql.contains("SUM(");
+                    continue;
+                }
                 if (!step.contains("contalibro"))
                     continue;
                 EXPECT_TRUE(step.startsWith("SEARCH") || step.contains("COVERING INDEX"))
