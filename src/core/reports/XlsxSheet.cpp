@@ -108,6 +108,24 @@ Formats makeFormats(lxw_workbook* wb, const QByteArray& cf)
     return f;
 }
 
+// How many characters a cell shows, for the column widths.
+int shownLength(const SheetColumn& col, const QVariant& v, const QString& symbol)
+{
+    if (!v.isValid() || v.isNull())
+        return 0;
+    if (v.typeId() == QMetaType::QString && !((col.format == CellFormat::Date || col.format == CellFormat::DateTime)
+                                              && asDateTime(v).isValid()))
+        return int(v.toString().size());
+    if (const auto m = asMoney(v); m && (col.format == CellFormat::Money || v.metaType() == QMetaType::fromType<store::Money>()))
+        return int(m->rounded2().toCurrency(symbol.isEmpty() ? store::defaultCurrencySymbol() : symbol).size());
+    switch (col.format) {
+    case CellFormat::Date: return 10;
+    case CellFormat::DateTime: return 16;
+    case CellFormat::Boolean: return 5;
+    default: return int(v.toString().size());
+    }
+}
+
 } // namespace
 
 XlsxSheet sheetFromDataSet(const DataSet& data, const QVector<SheetColumn>& columns)
@@ -145,9 +163,24 @@ bool writeXlsx(const XlsxSheet& sheet, const QString& path, QString* error)
     };
 
     for (int i = 0; i < sheet.columns.size(); ++i) {
-        writeText(0, lxw_col_t(i), sheet.columns[i].caption, f.head);
-        worksheet_set_column(ws, lxw_col_t(i), lxw_col_t(i), sheet.columns[i].width, nullptr);
+        const SheetColumn& col = sheet.columns[i];
+        double width = col.width;
+        if (sheet.widthsFromContent) {
+            int longest = int(col.caption.size());
+            for (const SheetRow& row : sheet.rows)
+                if (row.kind != SheetRowKind::Group && i < row.cells.size())
+                    longest = std::max(longest, shownLength(col, row.cells[i], sheet.currencySymbol));
+            width = std::min(60, longest + 2);   // a little air; a long note wraps off the page otherwise
+        }
+        writeText(0, lxw_col_t(i), col.caption, f.head);
+        worksheet_set_column(ws, lxw_col_t(i), lxw_col_t(i), width, nullptr);
     }
+    if (sheet.landscape)
+        worksheet_set_landscape(ws);
+    if (sheet.onePageWide)
+        worksheet_fit_to_pages(ws, 1, 0);
+    if (sheet.repeatCaptions)
+        worksheet_repeat_rows(ws, 0, 0);
 
     // A cell of a data row, by its column's format.
     auto writeData = [&](lxw_row_t r, lxw_col_t x, const SheetColumn& col, const QVariant& v) {

@@ -46,6 +46,14 @@ struct XlsxSheet {
     QString currencySymbol;                       // empty: the default symbol
     QVector<SheetColumn> columns;
     QVector<SheetRow> rows;
+    // How it prints: landscape, one page wide (as many high as it takes),
+    // the caption row on top of every page.
+    bool landscape = false;
+    bool onePageWide = false;
+    bool repeatCaptions = false;
+    // Column widths from the longest text shown in each (caption included)
+    // instead of the columns' own widths.
+    bool widthsFromContent = false;
 };
 
 // The rows of a data set as data rows, the columns picked by their `field`.

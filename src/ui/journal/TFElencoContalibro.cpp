@@ -266,6 +266,7 @@ void TFElencoContalibro::setupGrid()
 
     kit::GridColumn tipo = named(kit::GridColumn::icon(QStringLiteral("tipo_movimento"), QStringLiteral("Tipo"), 20).fixed());
     tipo.icons = {{0, typeIcon(0)}, {1, typeIcon(1)}};
+    tipo.iconTexts = {{0, QStringLiteral("Entrata")}, {1, QStringLiteral("Uscita")}};
     cols << tipo;
     cols << named(kit::GridColumn::date(QStringLiteral("data_operazione"), QStringLiteral("Data"), 41).fixed());
     cols << named(kit::GridColumn::text(QStringLiteral("conto"), QStringLiteral("Conto"), 38));
@@ -475,8 +476,9 @@ void TFElencoContalibro::CalcolaMov()
 
 void TFElencoContalibro::showFooterBalance()
 {
-    grid_->setFooterText(QStringLiteral("saldo"), ctx_.dm->currency(result_->closing),
-                         result_->closing < store::Money() ? kRed : kGreen);
+    // an amount, so the worksheet gets a figure and not its text
+    grid_->model()->setFooterAmount(grid_->columnIndex(QStringLiteral("saldo")), result_->closing,
+                                    result_->closing < store::Money() ? kRed : kGreen);
 }
 
 bool TFElencoContalibro::handles(kit::PageCommand c) const
@@ -575,9 +577,32 @@ void TFElencoContalibro::Stampa()
     showFooterBalance();
 }
 
+reports::XlsxSheet TFElencoContalibro::worksheet() const
+{
+    reports::XlsxSheet sheet = kit::XlsxWriter::sheetOf(*grid_, QStringLiteral("Movimenti"));
+    // The carried-forward line of the printout, as the first row.
+    reports::SheetRow carried;
+    for (const reports::SheetColumn& c : sheet.columns) {
+        if (c.field == QLatin1String("data_operazione") && result_->bounds.start.isValid())
+            carried.cells.append(result_->bounds.start.addDays(-1));
+        else if (c.field == QLatin1String("operazione"))
+            carried.cells.append(result_->balanceHead.trimmed());
+        else if (c.field == QLatin1String("saldo"))
+            carried.cells.append(QVariant::fromValue(result_->carried));
+        else
+            carried.cells.append(QVariant());
+    }
+    sheet.rows.prepend(carried);
+    sheet.landscape = true;
+    sheet.onePageWide = true;
+    sheet.repeatCaptions = true;
+    sheet.widthsFromContent = true;
+    return sheet;
+}
+
 void TFElencoContalibro::ExportXls()
 {
-    kit::exportGridToXlsx(this, *ctx_.prompt, *grid_, QStringLiteral("contalibro"));
+    kit::exportSheetToXlsx(this, *ctx_.prompt, worksheet(), QStringLiteral("contalibro"));
 }
 
 } // namespace clb::ui::journal

@@ -5,6 +5,7 @@
 #include "core/journal/JournalQuery.h"
 #include "ui/kit/Page.h"
 #include "core/reports/Pagination.h"
+#include "core/reports/XlsxSheet.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -60,6 +61,9 @@ private:
     void DeleteMov();
     void Stampa();
     void ExportXls();
+    // The list as a worksheet: the carried-forward line first, printed
+    // landscape one page wide.
+    reports::XlsxSheet worksheet() const;
     void buildUi();
     QWidget* buildFilters();
     void setupGrid();

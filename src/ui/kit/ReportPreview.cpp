@@ -1,4 +1,5 @@
 #include "ui/kit/ReportPreview.h"
+#include "ui/kit/Files.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -126,17 +127,19 @@ void ReportPreview::updatePageLabel()
 
 bool ReportPreview::exportPdf()
 {
-    const QString dir = exportDir_.isEmpty() ? QDir::homePath() : exportDir_;
-    QString path = prompt_->saveFileName(this, QStringLiteral("Esporta PDF"),
-                                         QDir(dir).filePath(defaultName_ + QStringLiteral(".pdf")),
+    const QString name = defaultName_ + QStringLiteral(".pdf");
+    const QString proposed = exportDir_.isEmpty() ? proposedPath(QStringLiteral("pdf"), name) : QDir(exportDir_).filePath(name);
+    QString path = prompt_->saveFileName(this, QStringLiteral("Esporta PDF"), proposed,
                                          QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf"));
     if (path.isEmpty()) return false;
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
+    rememberFolder(QStringLiteral("pdf"), path);
     QString error;
     if (!reports::writeReportPdf(doc_, path, &error)) {
         prompt_->error(this, error);
         return false;
     }
+    offerToOpen(this, *prompt_, path);
     return true;
 }
 

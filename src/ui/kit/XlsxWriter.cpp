@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "ui/kit/Files.h"
 #include "ui/kit/GridView.h"
 #include "ui/kit/PromptService.h"
 
@@ -134,21 +135,29 @@ bool XlsxWriter::writeGrid(const GridView& grid, const QString& path, const QStr
     return reports::writeXlsx(sheetOf(grid, sheetName), path, error);
 }
 
-QString exportGridToXlsx(QWidget* parent, PromptService& prompt, const GridView& grid, const QString& stem, const QString& dir)
+QString exportSheetToXlsx(QWidget* parent, PromptService& prompt, const reports::XlsxSheet& sheet,
+                          const QString& stem, const QString& dir)
 {
     QString name = stem;
     if (!name.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) name += QStringLiteral(".xlsx");
-    const QString proposed = dir.isEmpty() ? name : QDir(dir).filePath(name);
+    const QString proposed = dir.isEmpty() ? proposedPath(QStringLiteral("xlsx"), name) : QDir(dir).filePath(name);
     QString path = prompt.saveFileName(parent, QStringLiteral("Esporta"), proposed, QStringLiteral("Excel (*.xlsx)"),
                                        QStringLiteral("xlsx"));
     if (path.isEmpty()) return {};
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xlsx");
+    rememberFolder(QStringLiteral("xlsx"), path);
     QString error;
-    if (!XlsxWriter::writeGrid(grid, path, QStringLiteral("Foglio1"), &error)) {
+    if (!reports::writeXlsx(sheet, path, &error)) {
         prompt.error(parent, error);
         return {};
     }
+    offerToOpen(parent, prompt, path);
     return path;
+}
+
+QString exportGridToXlsx(QWidget* parent, PromptService& prompt, const GridView& grid, const QString& stem, const QString& dir)
+{
+    return exportSheetToXlsx(parent, prompt, XlsxWriter::sheetOf(grid), stem, dir);
 }
 
 } // namespace clb::ui::kit

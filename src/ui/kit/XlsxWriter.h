@@ -24,10 +24,14 @@ public:
 };
 
 // The export flow of the pages: the save dialog (filter "Excel (*.xlsx)",
-// suffix "xlsx", proposing <stem>.xlsx in dir), then the worksheet. Returns
-// the path written, or an empty string when the user cancelled. A failure to
-// write is told in the "Contalibro" error box and also gives an empty string.
+// suffix "xlsx", proposing <stem>.xlsx in dir, or where worksheets were saved
+// last), then the worksheet, then where it went with the offer to open it.
+// Returns the path written, or an empty string when the user cancelled. A
+// failure to write is told in the "Contalibro" error box and also gives an
+// empty string.
 QString exportGridToXlsx(QWidget* parent, PromptService& prompt, const GridView& grid,
                          const QString& stem, const QString& dir = QString());
+QString exportSheetToXlsx(QWidget* parent, PromptService& prompt, const reports::XlsxSheet& sheet,
+                          const QString& stem, const QString& dir = QString());
 
 } // namespace clb::ui::kit

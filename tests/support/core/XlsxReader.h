@@ -23,6 +23,13 @@ struct Sheet {
     int lastRow = 0;
 
     Cell at(const QString& ref) const { return cells.value(ref); }
+    // The first sheet's name, how it prints and its column widths (1-based).
+    QString name;
+    QString orientation;    // "landscape", "portrait" or "" (the default)
+    bool fitToPage = false;
+    int fitToWidth = -1, fitToHeight = -1;
+    QString printTitles;    // the repeated rows, e.g. "Movimenti!$1:$1"
+    QMap<int, double> widths;
 };
 
 inline QByteArray unzipEntry(const QString& file, const QString& entry)
@@ -54,12 +61,31 @@ inline Sheet readSheet(const QString& file)
         if (st.isEndElement() && st.name() == u"cellXfs") inXfs = false;
         if (inXfs && st.isStartElement() && st.name() == u"xf") xfFormats << st.attributes().value("numFmtId").toInt();
     }
+    QXmlStreamReader wb(unzipEntry(file, "xl/workbook.xml"));
+    while (!wb.atEnd()) {
+        wb.readNext();
+        if (wb.isStartElement() && wb.name() == u"sheet" && sheet.name.isEmpty())
+            sheet.name = wb.attributes().value("name").toString();
+        if (wb.isStartElement() && wb.name() == u"definedName"
+            && wb.attributes().value("name") == u"_xlnm.Print_Titles")
+            sheet.printTitles = wb.readElementText();
+    }
     QXmlStreamReader x(unzipEntry(file, "xl/worksheets/sheet1.xml"));
     QString ref, type;
     int style = 0;
     while (!x.atEnd()) {
         x.readNext();
-        if (x.isStartElement() && x.name() == u"c") {
+        const auto a = x.attributes();
+        if (x.isStartElement() && x.name() == u"pageSetup") {
+            sheet.orientation = a.value("orientation").toString();
+            sheet.fitToWidth = a.hasAttribute("fitToWidth") ? a.value("fitToWidth").toInt() : 1;
+            sheet.fitToHeight = a.hasAttribute("fitToHeight") ? a.value("fitToHeight").toInt() : 1;
+        } else if (x.isStartElement() && x.name() == u"pageSetUpPr") {
+            sheet.fitToPage = a.value("fitToPage") == u"1";
+        } else if (x.isStartElement() && x.name() == u"col") {
+            for (int c = a.value("min").toInt(); c <= a.value("max").toInt(); ++c)
+                sheet.widths[c] = a.value("width").toDouble();
+        } else if (x.isStartElement() && x.name() == u"c") {
             ref = x.attributes().value("r").toString();
             type = x.attributes().hasAttribute("t") ? x.attributes().value("t").toString() : QStringLiteral("n");
             style = x.attributes().value("s").toInt();

@@ -13,6 +13,10 @@
 #include "ScriptedPrompt.h"
 #include "ui/journal/TFElencoContalibro.h"
 #include "ui/kit/EditorFields.h"
+#include "ui/kit/Files.h"
+#include "XlsxReader.h"
+#include <QRegularExpression>
+#include <QUrl>
 #include "ui/kit/GridView.h"
 
 using namespace clb;
@@ -291,35 +295,67 @@ TEST(JournalPage, PrintoutTitleAndCarriedForwardLine)
 
 TEST(JournalPage, ExportWritesTheShownColumnsAndFooter)
 {
+    ASSERT_TRUE(test::haveUnzip());
     PageFixture f;
     auto p = f.page();
     const QString path = f.a.home.path() + "/uscita.xlsx";
     f.prompt.files = {path};
+    f.prompt.answers = {PromptAnswer::Yes};   // open it
+    QList<QUrl> opened;
+    const auto keepOpener = ui::kit::fileOpener();
+    ui::kit::fileOpener() = [&](const QUrl& u) { opened << u; };
     p->run(ui::kit::PageCommand::Export);
+    ui::kit::fileOpener() = keepOpener;
     ASSERT_EQ(f.prompt.filesAsked.size(), 1);
-    EXPECT_TRUE(f.prompt.filesAsked[0].proposed.endsWith("contalibro.xlsx"));
+    EXPECT_TRUE(f.prompt.filesAsked[0].proposed.endsWith("/contalibro.xlsx"));
     EXPECT_EQ(f.prompt.filesAsked[0].filter, "Excel (*.xlsx)");
+    ASSERT_EQ(f.prompt.asked.size(), 1);
+    EXPECT_TRUE(f.prompt.asked[0].text.contains(path)) << f.prompt.asked[0].text.toStdString();
+    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(path)});
 
-    auto unzip = [&](const QString& entry) {
-        QProcess z;
-        z.start("unzip", {"-p", path, entry});
-        z.waitForFinished();
-        return z.readAllStandardOutput();
+    // Read back: named after the window, landscape, one page wide, captions on
+    // every page; the carried-forward line first; words for the kind; every
+    // amount a figure in the currency format, the closing balance included.
+    const test::Sheet s = test::readSheet(path);
+    EXPECT_EQ(s.name, "Movimenti");
+    EXPECT_EQ(s.orientation, "landscape");
+    EXPECT_TRUE(s.fitToPage);
+    EXPECT_EQ(s.fitToWidth, 1);
+    EXPECT_EQ(s.fitToHeight, 0);
+    EXPECT_EQ(s.printTitles, "Movimenti!$1:$1");
+    const struct { const char* ref; const char* type; const char* value; } cells[] = {
+        {"A1", "s", "Tipo"}, {"F1", "s", "Operazione"}, {"I1", "s", "Saldo"},
+        {"F2", "s", "Saldo al 30/04/2026"}, {"I2", "n", "1130"},
+        {"F8", "s", "N° Movimenti: 5"}, {"I8", "n", "1295"},
     };
-    QStringList shared;
-    QXmlStreamReader ss(unzip("xl/sharedStrings.xml"));
-    while (!ss.atEnd())
-        if (ss.readNext() == QXmlStreamReader::StartElement && ss.name() == QLatin1String("t"))
-            shared << ss.readElementText();
-    EXPECT_TRUE(shared.contains("Operazione"));
-    EXPECT_TRUE(shared.contains("Saldo"));
-    EXPECT_FALSE(shared.contains("Riferimento"));   // hidden column
-    EXPECT_TRUE(shared.contains("Lavori"));
-    EXPECT_TRUE(shared.contains("[Prelievo dal conto: Banca]"));
-    EXPECT_TRUE(shared.contains(QString::fromUtf8("N° Movimenti: 5")));
+    for (const auto& c : cells) {
+        EXPECT_EQ(s.at(c.ref).type, c.type) << c.ref;
+        EXPECT_EQ(s.at(c.ref).value, QString::fromUtf8(c.value)) << c.ref;
+    }
+    EXPECT_EQ(s.lastRow, 8);
+    EXPECT_TRUE(s.at("B2").format.contains("dd/mm/yyyy"));   // the day before the period
+    EXPECT_EQ(s.at("B2").type, "n");
+    for (const char* amount : {"I2", "I8", "G8", "H8"}) {
+        EXPECT_EQ(s.at(amount).type, "n") << amount;
+        EXPECT_TRUE(s.at(amount).format.contains("#,##0.00")) << amount;
+    }
+    QStringList kinds;
+    for (int r = 3; r <= 7; ++r)
+        kinds << s.at(QString("A%1").arg(r)).value;
+    EXPECT_TRUE(kinds.contains("Uscita")) << kinds.join(",").toStdString();
+    EXPECT_EQ(kinds.filter(QRegularExpression("^(Entrata|Uscita)$")).size(), 5);
+    // widths fit what the columns show
+    EXPECT_GE(s.widths.value(2), 10);   // dd/mm/yyyy
+    EXPECT_GE(s.widths.value(9), QString::fromUtf8("€ 1.295,00").size());
+    EXPECT_GE(s.widths.value(6), QString::fromUtf8("[Prelievo dal conto: Banca]").size());
 
+    // The next export starts in the folder chosen last.
+    f.prompt.clear();
     // Cancelling writes nothing.
     QFile::remove(path);
     p->run(ui::kit::PageCommand::Export);
     EXPECT_FALSE(QFile::exists(path));
+    ASSERT_EQ(f.prompt.filesAsked.size(), 1);
+    EXPECT_EQ(f.prompt.filesAsked[0].proposed, f.a.home.path() + "/contalibro.xlsx");
+    EXPECT_TRUE(f.prompt.asked.isEmpty());
 }
