@@ -9,12 +9,14 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QUrl>
 
 #include "ReportFixtures.h"
 #include "SampleList.h"
 #include "ScriptedPrompt.h"
 #include "TestHome.h"
 #include "core/reports/ReportPainter.h"
+#include "ui/kit/Files.h"
 #include "ui/kit/ReportPreview.h"
 
 using namespace clb;
@@ -122,10 +124,17 @@ TEST(ReportPreview, ExportsThePdfUnderTheProposedName)
     EXPECT_EQ(prompt.filesAsked[0].filter, QStringLiteral("PDF (*.pdf)"));
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 
+    // Written, then where it went and the offer to open it (declined here).
     prompt.files << dir.filePath(QStringLiteral("scelto"));
+    QList<QUrl> opened;
+    const auto keepOpener = ui::kit::fileOpener();
+    ui::kit::fileOpener() = [&](const QUrl& u) { opened << u; };
     EXPECT_TRUE(preview.exportPdf());
+    ui::kit::fileOpener() = keepOpener;
     EXPECT_GT(QFileInfo(dir.filePath(QStringLiteral("scelto.pdf"))).size(), 1000);
-    EXPECT_TRUE(prompt.asked.isEmpty());
+    ASSERT_EQ(prompt.asked.size(), 1);
+    EXPECT_TRUE(prompt.asked[0].text.contains(QDir::toNativeSeparators(dir.filePath(QStringLiteral("scelto.pdf")))));
+    EXPECT_TRUE(opened.isEmpty());
 }
 
 // The sample list with real fonts: long texts wrap and their rows grow, the

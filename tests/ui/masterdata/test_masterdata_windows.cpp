@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <iostream>
 #include <QRegularExpression>
 #include <QProcess>
@@ -431,14 +434,25 @@ TEST(Anagrafiche, ExportWritesTheShownColumnsAndTheFooter)
 
     page.run(ui::kit::PageCommand::Export);   // cancelled: no file
     ASSERT_EQ(f.prompt.filesAsked.size(), 1);
-    EXPECT_EQ(f.prompt.filesAsked[0].proposed, "anagrafiche.xlsx");
+    // The first time in the documents folder; each test runs in its own process.
+    const QFileInfo first(f.prompt.filesAsked[0].proposed);
+    EXPECT_EQ(first.fileName(), "anagrafiche.xlsx");
+    EXPECT_EQ(first.absolutePath(),
+              QFileInfo(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).absoluteFilePath());
     EXPECT_EQ(f.prompt.filesAsked[0].filter, "Excel (*.xlsx)");
     EXPECT_FALSE(QFile::exists(path));
 
     type(&page, "ECerca", "roma");
     f.prompt.files = {path};
+    f.prompt.answers = {PromptAnswer::No};   // do not open it
     page.run(ui::kit::PageCommand::Export);
     ASSERT_TRUE(QFile::exists(path));
+    ASSERT_EQ(f.prompt.asked.size(), 1);
+    EXPECT_TRUE(f.prompt.asked[0].text.contains(QDir::toNativeSeparators(path)));
+    // The next worksheet is proposed where this one went.
+    page.run(ui::kit::PageCommand::Export);
+    ASSERT_EQ(f.prompt.filesAsked.size(), 3);
+    EXPECT_EQ(f.prompt.filesAsked[2].proposed, dir.filePath("anagrafiche.xlsx"));
     const QString strings = unzipped(path, "xl/sharedStrings.xml");
     const QString sheet = unzipped(path, "xl/worksheets/sheet1.xml");
     if (strings.isEmpty())
