@@ -36,7 +36,8 @@ QList<Reminder> Reminders::list(bool hideCompleted)
 {
     store::Query q(db_, QStringLiteral(
         "SELECT ID, data, descrizione, completato FROM promemoria "
-        "WHERE (? = 0 OR completato = 0) ORDER BY ID"));
+        "WHERE (? = 0 OR completato = 0) "
+        "ORDER BY data IS NULL OR data = '', data, ID"));   // by date, undated last
     q.bind(hideCompleted ? 1 : 0).exec();
     QList<Reminder> out;
     while (q.next())

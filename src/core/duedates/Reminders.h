@@ -25,7 +25,7 @@ public:
 
     explicit Reminders(store::Database& db) : db_(db) {}
 
-    // In table order; with hideCompleted only the open ones.
+    // By date, those without one last; with hideCompleted only the open ones.
     QList<Reminder> list(bool hideCompleted);
     std::optional<Reminder> get(qint64 id);
     int count();

@@ -29,6 +29,7 @@
 #include "ui/kit/PromptService.h"
 #include "ui/kit/ReportPreview.h"
 #include "ui/kit/XlsxWriter.h"
+#include "ui/kit/ListFocus.h"
 
 namespace clb::ui::duedates {
 
@@ -483,10 +484,12 @@ void TFElencoScadenze::DeleteScad()
     const DueRow& due = result_.rows[size_t(row)];
     const QString question = QStringLiteral("Eliminare la scadenza ") + due.operazione + QStringLiteral(" del ")
         + store::dates::toItalian(due.dataScadenza) + QStringLiteral(" ?");
-    if (!ctx_.prompt->confirm(this, question))
+    if (!ctx_.prompt->confirmDelete(this, question))
         return;
+    const int shown = kit::shownRow(grid_);
     DueDates(ctx_.dm->ConnessioneDB()).remove(due.id);
     CalcolaScad();
+    kit::focusNeighbour(grid_, shown);
 }
 
 void TFElencoScadenze::Settle(int row)

@@ -8,7 +8,8 @@ class QObject;
 class QWidget;
 
 // The fields of the list pages' filter panels (journal, due dates): date fields
-// that may be empty, drop-downs that may have no choice, and Delete to empty them.
+// that may be empty, drop-downs that may have no choice, emptied by Delete or
+// by the clear button they show while something is chosen.
 namespace clb::ui::kit {
 
 class DateField;
@@ -21,6 +22,8 @@ QDate dateOf(const DateField* e);
 // Installed on drop-downs: Delete empties them.
 QObject* newClearOnDelete(QObject* parent);
 
+// A filter drop-down: "(tutti)" while nothing is chosen, a clear button inside
+// it (named "<name>Clear", no Tab stop) while something is.
 QComboBox* makeLookup(const QString& name, QWidget* parent, QObject* clearer);
 // The chosen drop-down's value; none when nothing is chosen.
 std::optional<qint64> chosen(const QComboBox* c);

@@ -15,6 +15,11 @@ bool PromptService::confirm(QWidget* parent, const QString& text, const QString&
     return ask(parent, caption, text, PromptIcon::Warning, PromptButtons::YesNo) == PromptAnswer::Yes;
 }
 
+bool PromptService::confirmDelete(QWidget* parent, const QString& text, const QString& caption)
+{
+    return ask(parent, caption, text, PromptIcon::Warning, PromptButtons::YesNoDefaultNo) == PromptAnswer::Yes;
+}
+
 bool PromptService::question(QWidget* parent, const QString& text, const QString& caption)
 {
     return ask(parent, caption, text, PromptIcon::Question, PromptButtons::YesNo) == PromptAnswer::Yes;

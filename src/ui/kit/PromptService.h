@@ -32,6 +32,9 @@ public:
     void info(QWidget* parent, const QString& text, const QString& caption = QStringLiteral("Attenzione!"));
     // "Attenzione!" with the warning icon, Yes and No; true for Yes.
     bool confirm(QWidget* parent, const QString& text, const QString& caption = QStringLiteral("Attenzione!"));
+    // For what cannot be undone: the warning icon, Yes and No with No as the
+    // default, so a careless Enter keeps the data. True for Yes.
+    bool confirmDelete(QWidget* parent, const QString& text, const QString& caption = QStringLiteral("Attenzione!"));
     // The question icon, Yes and No; true for Yes.
     bool question(QWidget* parent, const QString& text, const QString& caption = QStringLiteral("Attenzione!"));
     // "Contalibro" with the critical icon: the general error handler's box.

@@ -546,7 +546,7 @@ void TFAnagrafiche::DeleteAnag()
     if (!c)
         return;
     const Contact victim = *c;
-    if (!ctx_.prompt->confirm(this, QStringLiteral("Eliminare %1 (%2) ?").arg(victim.denominazione, victim.codice)))
+    if (!ctx_.prompt->confirmDelete(this, QStringLiteral("Eliminare %1 (%2) ?").arg(victim.denominazione, victim.codice)))
         return;
     contacts_.remove(victim.id);
     const int row = grid_->currentRow();
@@ -557,6 +557,7 @@ void TFAnagrafiche::DeleteAnag()
         selectContact(rows_[qMin(row, int(rows_.size()) - 1)].id);
     else
         showContact(Contact{});
+    grid_->tableView()->setFocus(Qt::OtherFocusReason);
 }
 
 void TFAnagrafiche::Stampa()

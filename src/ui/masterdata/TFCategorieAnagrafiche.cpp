@@ -7,6 +7,7 @@
 #include "ui/masterdata/EditGrid.h"
 #include "ui/masterdata/RowsModel.h"
 #include "core/store/TDM.h"
+#include "ui/kit/ListFocus.h"
 
 namespace clb::ui::masterdata {
 
@@ -103,10 +104,11 @@ void TFCategorieAnagrafiche::cxButton1Click()
         return;
     }
     const QString name = model_->rows()[row].cells.value(0);
-    if (ctx_.prompt->confirm(this, QStringLiteral("Eliminare la categoria ") + name + QLatin1Char('?'))) {
+    if (ctx_.prompt->confirmDelete(this, QStringLiteral("Eliminare la categoria ") + name + QLatin1Char('?'))) {
         contacts_.removeCategory(id);
         model_->removeRowAt(row);
         updateFooter();
+        kit::focusNeighbour(grid_, row);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "ui/masterdata/RowsModel.h"
 #include "ui/masterdata/TFCategoria.h"
 #include "core/store/TDM.h"
+#include "ui/kit/ListFocus.h"
 
 namespace clb::ui::masterdata {
 
@@ -190,17 +191,22 @@ void TFGestioneCategorie::remove(qint64 id, bool main)
         const auto c = categories_.get(id);
         const QString text = (main ? QStringLiteral("Eliminare la categoria ") : QStringLiteral("Eliminare la sottocategoria "))
             + (c ? c->descrizione : QString()) + QLatin1Char('?');
-        if (ctx_.prompt->confirm(this, text)) {
+        if (ctx_.prompt->confirmDelete(this, text)) {
+            const int mainRow = mainGrid_->currentIndex().row();
+            const int subRow = subGrid_->currentIndex().row();
             categories_.remove(id);
             if (main) {
-                const int row = mainGrid_->currentIndex().row();
                 reload();
-                selectRow(mainGrid_, qMin(row, mains_->rowCount() - 1));
+                selectRow(mainGrid_, qMin(mainRow, mains_->rowCount() - 1));
             }
             reloadSubs();
+            if (!main) {
+                kit::focusNeighbour(subGrid_, subRow);
+                return;
+            }
         }
     }
-    mainGrid_->setFocus();
+    (main ? mainGrid_ : subGrid_)->setFocus();
 }
 
 void TFGestioneCategorie::BEliminaCategoriaClick()

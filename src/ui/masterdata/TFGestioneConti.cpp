@@ -261,7 +261,7 @@ void TFGestioneConti::cxButton1Click()
     const QString why = accounts_.deleteRefusal(id);
     if (!why.isEmpty()) {
         ctx_.prompt->info(this, why, QStringLiteral("Contalibro"));
-    } else if (ctx_.prompt->confirm(this, QStringLiteral("Eliminare il conto?"))) {
+    } else if (ctx_.prompt->confirmDelete(this, QStringLiteral("Eliminare il conto?"))) {
         accounts_.remove(id);
         dirty_ = false;
         current_ = Accounts::blank();

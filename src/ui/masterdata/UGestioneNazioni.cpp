@@ -11,6 +11,7 @@
 #include "ui/masterdata/EditGrid.h"
 #include "core/masterdata/Nations.h"
 #include "core/store/TDM.h"
+#include "ui/kit/ListFocus.h"
 
 namespace clb::ui::masterdata {
 
@@ -131,13 +132,15 @@ void TFGestioneNazioni::cxButton1Click()
     if (!idx.isValid())
         return;
     QStandardItem* item = model_->itemFromIndex(idx.siblingAtColumn(0));
-    if (!ctx_.prompt->confirm(this, QStringLiteral("Eliminare la nazione %1?").arg(item->text())))
+    if (!ctx_.prompt->confirmDelete(this, QStringLiteral("Eliminare la nazione %1?").arg(item->text())))
         return;
     const qint64 id = item->data(kIdRole).toLongLong();
     if (id != 0 && !kit::guarded(ctx_.prompt, this, [&] { ::clb::masterdata::Nations(ctx_.dm->ConnessioneDB()).remove(id); }))
         return;
-    model_->removeRow(item->row());
+    const int row = item->row();
+    model_->removeRow(row);
     updateFooter();
+    kit::focusNeighbour(view_, row);
 }
 
 void TFGestioneNazioni::done(int r)

@@ -24,6 +24,7 @@
 #include "ui/kit/GridView.h"
 #include "ui/kit/PromptService.h"
 #include "core/store/TDM.h"
+#include "ui/kit/ListFocus.h"
 
 namespace clb::ui::shell {
 
@@ -363,12 +364,14 @@ void TFHome::EliminaPromemoria()
     if (id == 0)
         return;
     const QString descr = reminders_->value(reminders_->currentRow(), QStringLiteral("descrizione")).toString();
-    if (!ctx_.prompt->confirm(this, QStringLiteral("Eliminare il promemoria ") + descr + QStringLiteral(" ?")))
+    if (!ctx_.prompt->confirmDelete(this, QStringLiteral("Eliminare il promemoria ") + descr + QStringLiteral(" ?")))
         return;
+    const int shown = kit::shownRow(reminders_);
     guardedAction(ctx_, this, [&] {
         clb::duedates::Reminders(ctx_.dm->ConnessioneDB()).remove(id);
         applyReminderFilter();
     });
+    kit::focusNeighbour(reminders_, shown);
 }
 
 // The balances table as tall as its rows (up to ten, then it scrolls), so the

@@ -19,6 +19,7 @@
 #include "core/store/Archives.h"
 #include "core/store/PrivateFiles.h"
 #include "core/store/TDM.h"
+#include "ui/kit/ListFocus.h"
 
 namespace clb::ui::shell {
 
@@ -171,11 +172,13 @@ void TFGestioneArchivi::BEliminaClick()
     QString question = QStringLiteral("Sicuro di eliminare definitivamente l'archivio: %1?").arg(file);
     if (store::archives::hasAttachments(path))
         question += QStringLiteral("\nSaranno eliminati anche i suoi allegati.");
-    if (!ctx_.prompt->confirm(this, question))
+    if (!ctx_.prompt->confirmDelete(this, question))
         return;
+    const int row = list_->currentRow();
     if (store::archives::remove(path)) {
         ctx_.prompt->info(this, QStringLiteral("Archivio eliminato."));
         Listing();
+        kit::focusNeighbour(list_, row);
     } else {
         ctx_.prompt->info(this, QStringLiteral("Non è stato possibile eliminare l'archivio selezionato."));
     }

@@ -243,10 +243,14 @@ TEST(DueDatePage, DeleteAsksAndEditKeepsThePosition)
     EXPECT_EQ(f.prompt.lastText(), "Eliminare la scadenza Bolletta luce del 20/05/2026 ?");
     EXPECT_EQ(f.prompt.asked.last().icon, PromptIcon::Warning);
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM scadenzario"), 4);
+    EXPECT_EQ(f.prompt.asked.last().buttons, ui::kit::PromptButtons::YesNoDefaultNo);
     f.prompt.answers = {PromptAnswer::Yes};
     p->run(ui::kit::PageCommand::Delete);
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM scadenzario WHERE ID = ?", {f.d2}), 0);
     EXPECT_EQ(ops(*p), (QStringList{"Fattura 12", "Saldo luglio"}));
+    // the list keeps the focus, on the row that moved up
+    EXPECT_EQ(p->focusWidget(), p->grid()->tableView());
+    EXPECT_EQ(p->grid()->currentRow(), 1);
 
     QList<QPair<qint64, int>> opened;
     p->dueDateEditor = [&](qint64 id, int tipo) { opened << qMakePair(id, tipo); };

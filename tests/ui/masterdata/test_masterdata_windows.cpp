@@ -117,6 +117,7 @@ TEST(GestioneConti, EmptyNameRefusedAndDeleteGuard)
     f.prompt.answers = {clb::ui::kit::PromptAnswer::No};
     click(&w, "cxButton1");
     EXPECT_EQ(f.prompt.lastText(), "Eliminare il conto?");
+    EXPECT_EQ(f.prompt.asked.last().buttons, clb::ui::kit::PromptButtons::YesNoDefaultNo);
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM tab_conti"), 2);
     f.prompt.answers = {clb::ui::kit::PromptAnswer::Yes};
     click(&w, "cxButton1");
@@ -207,6 +208,8 @@ TEST(GestioneCategorie, SubcategoriesAndDeleteGuards)
     f.prompt.answers = {clb::ui::kit::PromptAnswer::Yes};
     click(&w, "BEliminaSottoCategoria");
     EXPECT_EQ(f.prompt.asked.last().text, "Eliminare la sottocategoria Ristorante?");
+    EXPECT_EQ(f.prompt.asked.last().buttons, clb::ui::kit::PromptButtons::YesNoDefaultNo);
+    EXPECT_EQ(w.focusWidget(), child<QTableView>(&w, "DBGSottoCategorie"));   // not the main list
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM tab_cat_movimenti WHERE ID = 6"), 0);
     f.prompt.answers = {clb::ui::kit::PromptAnswer::Yes};
     click(&w, "BEliminaCategoria");
@@ -254,6 +257,9 @@ TEST(CategorieAnagrafiche, NameTypedInPlaceIsKeptOnClosing)
     f.prompt.answers = {clb::ui::kit::PromptAnswer::Yes};
     click(&again, "cxButton1");
     EXPECT_EQ(f.prompt.lastText(), "Eliminare la categoria Banche?");
+    EXPECT_EQ(f.prompt.asked.last().buttons, clb::ui::kit::PromptButtons::YesNoDefaultNo);
+    EXPECT_EQ(again.focusWidget(), grid);
+    EXPECT_EQ(grid->currentIndex().row(), 3);
     EXPECT_EQ(footer(&again), "N° Categorie: 4");
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM tab_cat_anagrafiche"), 4);
 }
@@ -327,6 +333,7 @@ TEST(Anagrafiche, SearchAndDelete)
     f.prompt.answers = {clb::ui::kit::PromptAnswer::Yes};
     page.run(ui::kit::PageCommand::Delete);
     EXPECT_EQ(f.prompt.lastText(), "Eliminare Beta (0002) ?");
+    EXPECT_EQ(f.prompt.asked.last().buttons, clb::ui::kit::PromptButtons::YesNoDefaultNo);
     EXPECT_EQ(contactsFooter(page), "N° Anagrafiche: 0");
     page.run(ui::kit::PageCommand::Delete);   // empty list: nothing asked
     EXPECT_EQ(f.prompt.asked.size(), 1);

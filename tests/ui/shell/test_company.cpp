@@ -109,6 +109,7 @@ TEST(Nations, AddRenameDeleteAndPendingRowOnClose)
         f.prompt.answers = {ui::kit::PromptAnswer::No};
         click(&dlg, "cxButton1");
         EXPECT_EQ(f.prompt.lastText(), QStringLiteral("Eliminare la nazione Germania?"));
+        EXPECT_EQ(f.prompt.asked.last().buttons, ui::kit::PromptButtons::YesNoDefaultNo);
         EXPECT_TRUE(clb::masterdata::Nations(f.dm->ConnessioneDB()).ListaNazioni().contains(QStringLiteral("Germania")));
         f.prompt.answers = {ui::kit::PromptAnswer::Yes};
         click(&dlg, "cxButton1");

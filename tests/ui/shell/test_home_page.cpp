@@ -30,10 +30,11 @@ using clb::ui::shell::TFHome;
 namespace {
 
 struct Home : clb::test::WindowFixture {
-    qint64 reminder(const QString& descr, bool done = false)
+    qint64 reminder(const QString& descr, bool done = false,
+                    const QDateTime& when = QDateTime(QDate(2026, 5, 20), QTime(9, 0)))
     {
         clb::duedates::Reminder r;
-        r.data = QDateTime(QDate(2026, 5, 20), QTime(9, 0));
+        r.data = when;
         r.descrizione = descr;
         r.completato = done;
         return clb::duedates::Reminders(db()).add(r);
@@ -217,11 +218,50 @@ TEST(TFHome, EliminaAsksAndDeletesNothingOnEmptyList)
     EXPECT_TRUE(listed(page).isEmpty());
 }
 
+// The list reads by date whatever order the reminders were written in, those
+// without a date last; a delete asks with No as the default and leaves the
+// list focused on the reminder that took the deleted one's place.
+TEST(TFHome, RemindersByDateAndDeleteKeepsTheListFocused)
+{
+    Home h;
+    h.reminder("Giugno", false, QDateTime(QDate(2026, 6, 1), QTime(8, 0)));
+    h.reminder("Maggio alle nove", false, QDateTime(QDate(2026, 5, 20), QTime(9, 0)));
+    h.reminder("Senza data", false, QDateTime());
+    h.reminder("Maggio alle otto", false, QDateTime(QDate(2026, 5, 20), QTime(8, 0)));
+    h.reminder("Aprile", false, QDateTime(QDate(2025, 4, 30), QTime(23, 59)));
+    clb::ui::shell::TFHome page(h.ctx);
+    page.show();
+    page.pageShown();
+    EXPECT_EQ(listed(page), QStringList({"Aprile", "Maggio alle otto", "Maggio alle nove", "Giugno", "Senza data"}));
+
+    struct Case {
+        int row;
+        const char* left;   // current after the delete
+    };
+    // in the middle the next one moves up; at the end the new last one
+    for (const Case c : {Case{1, "Maggio alle nove"}, Case{3, "Giugno"}}) {
+        const QString victim = listed(page).at(c.row);
+        SCOPED_TRACE(victim.toStdString());
+        page.remindersGrid()->setCurrentRow(c.row);
+        page.setFocus();
+        h.prompt.clear();
+        h.prompt.answers = {clb::ui::kit::PromptAnswer::Yes};
+        page.run(ui::kit::PageCommand::DeleteReminder);
+        ASSERT_EQ(h.prompt.asked.size(), 1);
+        EXPECT_EQ(h.prompt.asked[0].buttons, clb::ui::kit::PromptButtons::YesNoDefaultNo);
+        EXPECT_FALSE(listed(page).contains(victim));
+        const clb::ui::kit::GridView* g = page.remindersGrid();
+        ASSERT_GE(g->currentRow(), 0);
+        EXPECT_EQ(g->value(g->currentRow(), "descrizione").toString(), c.left);
+        EXPECT_EQ(page.focusWidget(), g->tableView());
+    }
+}
+
 TEST(TFHome, NuovoAndModificaRunTheEditor)
 {
     Home h;
     h.a.clock->set(QDateTime(QDate(2026, 5, 15), QTime(23, 30)));
-    h.reminder("Primo");
+    h.reminder("Primo", false, QDateTime(QDate(2026, 5, 1), QTime(9, 0)));   // before the new one
     clb::ui::shell::TFHome page(h.ctx);
 
     const QString opened = withModal([&] { page.run(ui::kit::PageCommand::NewReminder); }, [](QWidget* w) {

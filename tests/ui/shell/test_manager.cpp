@@ -193,6 +193,7 @@ TEST(ArchiveManager, BackupRestoreAndDelete)
     click(&m, "BElimina");
     EXPECT_EQ(f.prompt.asked.first().text, QStringLiteral("Sicuro di eliminare definitivamente l'archivio: Casa.clb?"));
     EXPECT_EQ(f.prompt.asked.first().icon, ui::kit::PromptIcon::Warning);
+    EXPECT_EQ(f.prompt.asked.first().buttons, ui::kit::PromptButtons::YesNoDefaultNo);
     EXPECT_EQ(f.prompt.lastText(), QStringLiteral("Archivio eliminato."));
     EXPECT_FALSE(QFile::exists(f.archive(QStringLiteral("Casa"))));
 }
