@@ -1,10 +1,10 @@
 #include "core/analysis/PeriodSummary.h"
 #include <QHash>
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 #include <algorithm>
 #include <map>
-#include <numeric>
 #include "core/store/Clock.h"
 #include "core/store/Collation.h"
 #include "core/store/Database.h"
@@ -242,21 +242,88 @@ QHash<qint64, QString> accountNames(store::Database& db)
     return out;
 }
 
+// The IDs of a small table (accounts, categories, contacts) mapped to their
+// place in a list. IDs are usually dense from 1, so they index a plain array;
+// a table with scattered IDs keeps a hash instead.
+class IdIndex {
+public:
+    // False when the ID is already there.
+    bool add(qint64 id, int place)
+    {
+        if (!hash_.emplace(id, place).second)
+            return false;
+        dense_.clear();
+        return true;
+    }
+    // Called once all IDs are in.
+    void freeze()
+    {
+        qint64 top = 0;
+        for (const auto& [id, place] : hash_) {
+            if (id < 0)
+                return;
+            top = std::max(top, id);
+        }
+        if (top > 4 * qint64(hash_.size()) + 4096)
+            return;
+        dense_.assign(size_t(top) + 1, -1);
+        for (const auto& [id, place] : hash_)
+            dense_[size_t(id)] = place;
+    }
+    // The place of an ID, or -1.
+    int find(qint64 id) const
+    {
+        if (!dense_.empty())
+            return id >= 0 && id < qint64(dense_.size()) ? dense_[size_t(id)] : -1;
+        const auto it = hash_.find(id);
+        return it == hash_.end() ? -1 : it->second;
+    }
+    const std::unordered_map<qint64, int>& all() const { return hash_; }
+
+private:
+    std::unordered_map<qint64, int> hash_;
+    std::vector<int> dense_;
+};
+
 enum Want { WantConti = 1, WantCategorie = 2, WantMovimenti = 4, WantAnagrafiche = 8, WantGiorni = 16, WantAll = 31 };
 
-// Every table from one reading of the movements: the figures of all
-// accounts, categories, contacts and days are gathered in a single pass, so
-// the work does not grow with their number. The rules are those of the plain
-// statements: a movement whose account is gone counts nowhere; the category
-// figures and the contact summary count only movements whose category
-// exists (the contact summary always by movement date); a sum skips an amount
-// without value while its count still takes the movement; each amount is
-// rounded to two decimals before it is added.
+// A column's text as UTF-8 straight into a QString (one copy instead of the
+// engine's UTF-16 conversion and a second copy); NULL gives a null QString.
+QString textAt(const StatementReader& r, int c)
+{
+    int n = 0;
+    const unsigned char* p = r.utf8(c, &n);
+    return p ? QString::fromUtf8(reinterpret_cast<const char*>(p), n) : QString();
+}
+
+// The columns a computation reads, numbered in the order they are asked for.
+struct Columns {
+    QStringList names;
+    int add(const char* name)
+    {
+        names << QLatin1String(name);
+        return int(names.size()) - 1;
+    }
+    int addIf(bool wanted, const char* name) { return wanted ? add(name) : -1; }
+};
+
+// Every table from a few grouped readings: the balances before the period are
+// summed per account by the engine on the covering index of account, date,
+// type and amount; then only the period's movements (and, on the competence
+// basis, those whose competence period may reach into it) are read, once, and
+// the figures of all accounts, categories, contacts and days are gathered in
+// that single pass, so the work does not grow with their number. The rules
+// are those of the plain statements: a movement whose account is gone counts
+// nowhere; the category figures and the contact summary count only movements
+// whose category exists (the contact summary always by movement date); a sum
+// skips an amount without value while its count still takes the movement;
+// each amount is rounded to two decimals before it is added.
 Riepilogo compute(store::Database& db, const SummaryInputs& in, int want)
 {
     const Bounds bd = boundsOf(in);
-    const bool competenza = in.date == DateBasis::DataCompetenza;
     const bool esclusa = in.amount == AmountBasis::IvaEsclusa;
+    // The competence basis changes only what the two category analyses select.
+    const bool competenza = in.date == DateBasis::DataCompetenza && (want & (WantCategorie | WantMovimenti));
     Riepilogo out;
 
     // Accounts by name, with their opening balances.
@@ -266,54 +333,81 @@ Riepilogo compute(store::Database& db, const SummaryInputs& in, int want)
         Money opening, ripEntrate, ripUscite, entrate, uscite;
     };
     std::vector<Account> accounts;
-    std::unordered_map<qint64, int> accountIndex;
+    IdIndex accountIndex;
     {
         StatementReader r(db, QStringLiteral(
             "SELECT ID, nome, round2(saldo_iniziale) FROM tab_conti ORDER BY nome COLLATE ITALIAN, ID"));
         while (r.next()) {
-            accountIndex.emplace(r.integer(0), int(accounts.size()));
-            accounts.push_back({r.integer(0), store::cutText(r.text(1), kNomeWidth),
+            accountIndex.add(r.integer(0), int(accounts.size()));
+            accounts.push_back({r.integer(0), store::cutText(textAt(r, 1), kNomeWidth),
                                 r.isNull(2) ? Money() : Money::fromDouble(r.real(2)), {}, {}, {}, {}});
         }
+        accountIndex.freeze();
     }
-    // Every category, with its text for the detailed analysis: a main
+
+    // The balances before the period, summed per account by the engine on the
+    // covering index of account, date, type and amount, each amount rounded to
+    // two decimals and added exactly.
+    if (want & WantConti) {
+        StatementReader r(db, QStringLiteral(
+            "SELECT c.ID, cents_sum(m.importo) FILTER (WHERE m.tipo_movimento = 0),"
+            " cents_sum(m.importo) FILTER (WHERE m.tipo_movimento = 1)"
+            " FROM tab_conti c JOIN contalibro m ON m.ID_conto = c.ID"
+            " WHERE m.data_operazione <= ? GROUP BY c.ID"), {QString::fromUtf8(bd.p)});
+        while (r.next()) {
+            const int acc = accountIndex.find(r.integer(0));
+            if (acc < 0)
+                continue;
+            Account& a = accounts[size_t(acc)];
+            a.ripEntrate = Money::fromCents(r.integer(1));
+            a.ripUscite = Money::fromCents(r.integer(2));
+        }
+    }
+
+    // Every category, with its text for the detailed analysis (a main
     // category's description, or main and sub joined by " -> ", empty as soon
-    // as a part is missing.
-    std::unordered_map<qint64, QString> categoryText;
+    // as a part is missing) and its figures.
+    struct CategoryFigures {
+        QString text;
+        Figures f;
+    };
+    std::vector<CategoryFigures> cats;
+    IdIndex catIndex;
     {
         StatementReader r(db, QStringLiteral(
             "SELECT c.ID, CASE WHEN c.id_principale = 0 THEN c.descrizione ELSE"
             " (SELECT p.descrizione FROM tab_cat_movimenti p WHERE p.ID = c.id_principale) || ' -> ' || c.descrizione END"
             " FROM tab_cat_movimenti c"));
         while (r.next())
-            categoryText.emplace(r.integer(0), r.isNull(1) ? QString() : store::cutText(r.text(1), kNomeWidth));
+            if (catIndex.add(r.integer(0), int(cats.size())))
+                cats.push_back({r.isNull(1) ? QString() : store::cutText(textAt(r, 1), kNomeWidth), {}});
+        catIndex.freeze();
     }
-    // Counterparty texts: name and code, empty as soon as one is missing.
-    QHash<qint64, QString> controparti;
-    if (want & WantMovimenti) {
+    // Contacts with their counterparty texts (name and code, empty as soon as
+    // one is missing) and figures.
+    struct ContactFigures {
+        QString text;
+        Figures f;
+    };
+    std::vector<ContactFigures> contacts;
+    IdIndex contactIndex;
+    if (want & (WantMovimenti | WantAnagrafiche)) {
         StatementReader r(db, QStringLiteral("SELECT ID, denominazione || ' (' || codice || ')' FROM anagrafiche"));
         while (r.next())
-            if (!r.isNull(1))
-                controparti.insert(r.integer(0), store::cutText(r.text(1), kDenominazioneWidth));
+            if (contactIndex.add(r.integer(0), int(contacts.size())))
+                contacts.push_back({r.isNull(1) ? QString() : store::cutText(textAt(r, 1), kDenominazioneWidth), {}});
+        contactIndex.freeze();
     }
 
-    QHash<qint64, Figures> categorie, anagrafiche;
     std::vector<Money> giorni(size_t(bd.endDay - bd.startDay + 1));
-    // Partner legs of transfers: (link, type) -> the first such leg and its account.
-    std::map<std::pair<double, qint64>, std::pair<qint64, int>> legs;
-    auto addLeg = [&](double link, qint64 tipo, qint64 id, int account) {
-        const auto [it, added] = legs.try_emplace(std::make_pair(link, tipo), id, account);
-        if (!added && id < it->second.first)
-            it->second = {id, account};
-    };
     struct Pending {
         size_t row;
         double link;
         int tipo;
-        QString descrizione;
     };
     std::vector<Pending> pending;
     std::vector<RigaMovimento> rows;
+    std::vector<int> rowCategory;    // the place of each row's category, -1 for none
     std::vector<qint64> when;        // date and time as YYYYMMDDhhmmss, for the order inside a category
     std::vector<QByteArray> oddWhen; // the same as stored, when some date has another shape
     bool odd = false;
@@ -321,35 +415,63 @@ Riepilogo compute(store::Database& db, const SummaryInputs& in, int want)
     static const QString entrata = tipoMovimentoStr(0), uscita = tipoMovimentoStr(1);
     static const QString dataDoc = QStringLiteral("Data Doc.: ");
 
-    StatementReader r(db, QStringLiteral(
-        "SELECT ID, ID_conto, ID_categoria, ID_controparte, tipo_movimento, data_operazione, importo, iva,"
-        " data_competenza_inizio, data_competenza_fine, giro_conto, ID_giro_conto, operazione, riferimento, data_documento"
-        " FROM contalibro NOT INDEXED"));
+    // Only the columns this computation uses are read.
+    const bool detailed = want & WantMovimenti;
+    const bool byCategory = want & (WantCategorie | WantAnagrafiche | WantMovimenti);
+    Columns cols;
+    const int cConto = cols.add("ID_conto");
+    const int cTipo = cols.add("tipo_movimento");
+    const int cData = cols.add("data_operazione");
+    const int cImporto = cols.add("importo");
+    const int cIva = cols.addIf(esclusa, "iva");
+    const int cCategoria = cols.addIf(byCategory, "ID_categoria");
+    const int cControparte = cols.addIf(want & (WantAnagrafiche | WantMovimenti), "ID_controparte");
+    const int cInizio = cols.addIf(competenza || (detailed && in.analisiPeriodo), "data_competenza_inizio");
+    const int cFine = cols.addIf(competenza || (detailed && in.analisiPeriodo), "data_competenza_fine");
+    const int cId = cols.addIf(detailed, "ID");
+    const int cGiro = cols.addIf(detailed, "giro_conto");
+    const int cLink = cols.addIf(detailed, "ID_giro_conto");
+    const int cOperazione = cols.addIf(detailed, "operazione");
+    const int cRiferimento = cols.addIf(detailed, "riferimento");
+    const int cDocumento = cols.addIf(detailed, "data_documento");
+
+    // The period's movements by date; on the competence basis also those whose
+    // competence period may share a day with it, a wider choice than the
+    // exact rule below (a competence date stored as a number or as bytes is
+    // always taken to the exact rule). A year is a large part of the table:
+    // reading it straight through beats visiting the date index row by row.
+    // There the columns are compared without their numeric affinity ("+"),
+    // which gives the same answers for these bounds (text that is no number)
+    // without the engine trying each bound as a number on every row.
+    const bool scan = competenza || in.period == 0;
+    const QString plus = scan ? QStringLiteral("+") : QString();
+    QString sql = QStringLiteral("SELECT ") + cols.names.join(QStringLiteral(", ")) + QStringLiteral(" FROM contalibro");
+    QVariantList params{QString::fromUtf8(bd.a), QString::fromUtf8(bd.b)};
+    if (scan)
+        sql += QStringLiteral(" NOT INDEXED");
+    sql += QStringLiteral(" WHERE ") + plus + QStringLiteral("data_operazione BETWEEN ? AND ?");
+    if (competenza) {
+        sql += QStringLiteral(
+            " OR ((+data_competenza_inizio < ? OR +data_competenza_inizio >= X'')"
+            " AND (data_competenza_fine IS NULL OR +data_competenza_fine >= ? OR +data_competenza_fine < ''))");
+        params << bd.end.addDays(1).toString(Qt::ISODate) << bd.start.toString(Qt::ISODate);
+    }
+
+    StatementReader r(db, sql, params);
     while (r.next()) {
         // A zero read back may stand for an empty value; only then is it asked.
-        const qint64 accountId = r.integer(1);
-        if (accountId == 0 && r.isNull(1))
+        const qint64 accountId = r.integer(cConto);
+        if (accountId == 0 && r.isNull(cConto))
             continue;
-        const auto acc = accountIndex.find(accountId);
-        if (acc == accountIndex.end())
+        const int acc = accountIndex.find(accountId);
+        if (acc < 0)
             continue;   // its account is gone
-        qint64 tipo = r.integer(4);
-        if (tipo == 0 && r.isNull(4))
+        qint64 tipo = r.integer(cTipo);
+        if (tipo == 0 && r.isNull(cTipo))
             tipo = -1;
         const bool entrataRow = tipo == 0, uscitaRow = tipo == 1;
-        const Text data = textOf(r, 5);
-
-        // Transfer legs are remembered for the transfer texts.
-        if (want & WantMovimenti) {
-            const double link = r.real(11);
-            if (link != 0 || !r.isNull(11))
-                addLeg(link, tipo, r.integer(0), acc->second);
-        }
-
-        const bool dated = !data.null();
-        const bool upToEnd = dated && data.compare(bd.b) <= 0;
-        const bool beforeStart = dated && data.compare(bd.p) <= 0;
-        const bool inPeriod = upToEnd && data.compare(bd.a) >= 0;
+        const Text data = textOf(r, cData);
+        const bool inPeriod = !data.null() && data.compare(bd.b) <= 0 && data.compare(bd.a) >= 0;
 
         // On the competence basis: the days its competence period shares with
         // the period, worked out from the two stored texts alone.
@@ -357,13 +479,13 @@ Riepilogo compute(store::Database& db, const SummaryInputs& in, int want)
         qint64 shared = 0;
         Text ci, cf;
         if (competenza) {
-            ci = textOf(r, 8);
+            ci = textOf(r, cInizio);
             qint64 from = 0, to = 0;
             bool ok = !ci.null();
             if (ok)
                 ok = ci.compare(bd.a) < 0 ? (from = bd.startDay, true) : ci.day(&from);
             if (ok) {
-                cf = textOf(r, 9);
+                cf = textOf(r, cFine);
                 if (!cf.null() && cf.compare(bd.b) < 0)
                     ok = cf.day(&to);
                 else
@@ -372,100 +494,102 @@ Riepilogo compute(store::Database& db, const SummaryInputs& in, int want)
             shared = ok ? to + 1 - from : 0;
             selected = ok && shared > 0;
         }
-
-        // Most movements lie outside the period and, on the competence basis,
-        // share no day with it: they count only in their account's previous
-        // balance, and the rest of their columns is not read.
-        if (!inPeriod && !selected) {
-            if (beforeStart && (want & WantConti) && (entrataRow || uscitaRow)) {
-                const double importo = r.real(6);
-                if (importo != 0) {
-                    Account& a = accounts[size_t(acc->second)];
-                    (entrataRow ? a.ripEntrate : a.ripUscite) += Money::fromDoubleRounded2(importo);
-                }
-            }
+        if (!inPeriod && !selected)
             continue;
-        }
 
-        const bool catNull = r.isNull(2);
-        const qint64 cat = r.integer(2);
-        const auto catIt = catNull ? categoryText.end() : categoryText.find(cat);
-        const bool catExists = catIt != categoryText.end();
+        const qint64 cat = byCategory ? r.integer(cCategoria) : 0;
+        const bool catNull = byCategory && cat == 0 && r.isNull(cCategoria);
+        const int catAt = byCategory && !catNull ? catIndex.find(cat) : -1;
+        CategoryFigures* category = catAt >= 0 ? &cats[size_t(catAt)] : nullptr;
 
         Amount gross;
-        if (!r.isNull(6)) {
-            gross.null = false;
-            gross.value = r.real(6);
-        }
+        gross.value = r.real(cImporto);
+        gross.null = gross.value == 0 && r.isNull(cImporto);
         Amount amount = gross;
         if (esclusa) {
-            amount.null = gross.null || r.isNull(7);
-            amount.value = amount.null ? 0 : gross.value - r.real(7);
+            const double iva = r.real(cIva);
+            amount.null = gross.null || (iva == 0 && r.isNull(cIva));
+            amount.value = amount.null ? 0 : gross.value - iva;
         }
+        const bool counted = entrataRow || uscitaRow;
 
-        if ((want & WantConti) && (entrataRow || uscitaRow) && !gross.null) {
-            Account& a = accounts[size_t(acc->second)];
-            if (beforeStart)
-                (entrataRow ? a.ripEntrate : a.ripUscite) += gross.rounded();
-            else if (inPeriod)
-                (entrataRow ? a.entrate : a.uscite) += gross.rounded();
-        }
         Money rounded;
-        if (inPeriod && !amount.null && (entrataRow || uscitaRow))
-            rounded = amount.rounded();
-        if (inPeriod && (want & WantGiorni) && (entrataRow || uscitaRow) && !amount.null) {
-            qint64 day = 0;
-            if (data.day(&day) && day >= bd.startDay && day <= bd.endDay)
-                giorni[size_t(day - bd.startDay)] += entrataRow ? rounded : -rounded;
+        if (inPeriod && counted) {
+            const Money grossRounded = gross.null ? Money() : gross.rounded();
+            if (!amount.null)
+                rounded = esclusa ? amount.rounded() : grossRounded;
+            if ((want & WantConti) && !gross.null) {
+                Account& a = accounts[size_t(acc)];
+                (entrataRow ? a.entrate : a.uscite) += grossRounded;
+            }
+            if ((want & WantGiorni) && !amount.null) {
+                qint64 day = 0;
+                if (data.day(&day) && day >= bd.startDay && day <= bd.endDay)
+                    giorni[size_t(day - bd.startDay)] += entrataRow ? rounded : -rounded;
+            }
         }
-        if (inPeriod && (want & WantAnagrafiche) && catExists && !r.isNull(3)) {
-            Figures& f = anagrafiche[r.integer(3)];
-            ++f.n;
-            if (!amount.null && entrataRow) f.entrate += rounded;
-            if (!amount.null && uscitaRow) f.uscite += rounded;
+        qint64 contact = 0;
+        bool contactNull = true;
+        if (cControparte >= 0) {
+            contact = r.integer(cControparte);
+            contactNull = contact == 0 && r.isNull(cControparte);
+        }
+        if (inPeriod && (want & WantAnagrafiche) && category && !contactNull) {
+            if (const int at = contactIndex.find(contact); at >= 0) {
+                Figures& f = contacts[size_t(at)].f;
+                ++f.n;
+                if (!amount.null && entrataRow) f.entrate += rounded;
+                if (!amount.null && uscitaRow) f.uscite += rounded;
+            }
         }
 
         // The category analyses: by movement date, or by the share of the
         // competence period that falls in the summary period.
-        Amount share;
-        if (competenza) {
-            qint64 ciDay = 0, cfDay = 0;
-            if (selected && !amount.null && !cf.null() && ci.day(&ciDay) && cf.day(&cfDay)) {
-                const double days = double(cfDay - ciDay + 1);
-                share.null = false;
-                share.value = amount.value / days * double(shared);
-            }
-        } else {
-            share = amount;
-        }
-        if (selected && catExists && (want & WantCategorie)) {
-            Figures& f = categorie[cat];
+        if (selected && category && (want & WantCategorie)) {
+            Figures& f = category->f;
             ++f.n;
-            if (!share.null && entrataRow) f.entrate += share.rounded();
-            if (!share.null && uscitaRow) f.uscite += share.rounded();
+            if (counted) {
+                Money share;
+                bool shareNull = true;
+                if (competenza) {
+                    qint64 ciDay = 0, cfDay = 0;
+                    if (!amount.null && !cf.null() && ci.day(&ciDay) && cf.day(&cfDay)) {
+                        const double days = double(cfDay - ciDay + 1);
+                        share = Money::fromDoubleRounded2(amount.value / days * double(shared));
+                        shareNull = false;
+                    }
+                } else if (!amount.null) {
+                    share = rounded;
+                    shareNull = false;
+                }
+                if (!shareNull)
+                    (entrataRow ? f.entrate : f.uscite) += share;
+            }
         }
 
         // The detailed analysis lists the whole amount of every selected receipt and payment.
-        if (selected && (want & WantMovimenti) && (entrataRow || uscitaRow)) {
+        if (selected && detailed && counted) {
             RigaMovimento m;
-            m.ID = r.integer(0);
+            m.ID = r.integer(cId);
             m.tipo_movimento = int(tipo);
             m.tipo_movimento_str = entrataRow ? entrata : uscita;
-            m.data_operazione = r.date(5);
-            m.conto = accounts[size_t(acc->second)].nome;
-            if (catExists)
-                m.categoria = catIt->second;
-            if (!r.isNull(3))
-                m.denominazione = controparti.value(r.integer(3));
-            const Money whole = amount.null ? Money() : amount.rounded();
+            m.data_operazione = r.date(cData);
+            m.conto = accounts[size_t(acc)].nome;
+            if (category)
+                m.categoria = category->text;
+            if (!contactNull) {
+                if (const int at = contactIndex.find(contact); at >= 0)
+                    m.denominazione = contacts[size_t(at)].text;
+            }
+            const Money whole = amount.null ? Money() : inPeriod ? rounded : amount.rounded();
             (entrataRow ? m.entrate : m.uscite) = whole;
-            const QString descrizione = r.text(12);
-            if (r.integer(10) != 0 && descrizione.isEmpty() && !r.isNull(11))
-                pending.push_back({rows.size(), r.real(11), int(tipo), descrizione});
+            const QString descrizione = textAt(r, cOperazione);
+            if (r.integer(cGiro) != 0 && descrizione.isEmpty() && !r.isNull(cLink))
+                pending.push_back({rows.size(), r.real(cLink), int(tipo)});
             m.operazione = store::cutText(descrizione, kOperazioneWidth);
-            const QString rif = r.text(13);
+            const QString rif = textAt(r, cRiferimento);
             m.riferimento = store::cutText(rif, kRiferimentoWidth);
-            m.data_documento = r.date(14);
+            m.data_documento = r.date(cDocumento);
             if (m.data_documento.isValid()) {
                 const QString t = dataDoc + italian(m.data_documento);
                 m.riferimento_data_doc = store::cutText(rif.isEmpty() ? t : rif + QChar(13) + t, kRiferimentoDataDocWidth);
@@ -473,8 +597,8 @@ Riepilogo compute(store::Database& db, const SummaryInputs& in, int want)
                 m.riferimento_data_doc = store::cutText(rif, kRiferimentoDataDocWidth);
             }
             if (in.analisiPeriodo) {
-                m.data_competenza_inizio = r.date(8);
-                m.data_competenza_fine = r.date(9);
+                m.data_competenza_inizio = r.date(cInizio);
+                m.data_competenza_fine = r.date(cFine);
             }
             qint64 key = 0;
             if (data.number(&key)) {
@@ -484,6 +608,7 @@ Riepilogo compute(store::Database& db, const SummaryInputs& in, int want)
                 oddWhen.emplace_back(reinterpret_cast<const char*>(data.p), data.null() ? 0 : data.n);
             }
             when.push_back(key);
+            rowCategory.push_back(catAt);
             rows.push_back(std::move(m));
         }
     }
@@ -501,51 +626,104 @@ Riepilogo compute(store::Database& db, const SummaryInputs& in, int want)
             out.VTRiepilogoConti.push_back(std::move(c));
         }
     }
-    if (want & WantCategorie)
-        out.VTRiepilogoCategorie = categoryRows(categoryTree(db), categorie);
-    if (want & WantAnagrafiche)
-        out.VTRiepilogoAnagrafiche = contactRows(contactList(db), anagrafiche);
+    if (want & WantCategorie) {
+        QHash<qint64, Figures> figures;
+        for (const auto& [id, k] : catIndex.all())
+            figures.insert(id, cats[size_t(k)].f);
+        out.VTRiepilogoCategorie = categoryRows(categoryTree(db), figures);
+    }
+    if (want & WantAnagrafiche) {
+        QHash<qint64, Figures> figures;
+        for (const auto& [id, k] : contactIndex.all())
+            figures.insert(id, contacts[size_t(k)].f);
+        out.VTRiepilogoAnagrafiche = contactRows(contactList(db), figures);
+    }
     if (want & WantGiorni)
         out.VTSaldoGiornaliero = dayRows(bd, giorni);
     if (!(want & WantMovimenti))
         return out;
 
-    // A transfer without description is described by the other leg's account.
-    static const QString deposito = QStringLiteral("[Deposito sul conto: ");
-    static const QString prelievo = QStringLiteral("[Prelievo dal conto: ");
-    for (const Pending& p : pending) {
-        const auto it = legs.find(std::make_pair(p.link, qint64(p.tipo == 1 ? 0 : 1)));
-        if (it != legs.end())
-            rows[p.row].operazione = store::cutText((p.tipo == 1 ? deposito : prelievo)
-                                                        + accounts[size_t(it->second.second)].nome + QLatin1Char(']'),
-                                         kOperazioneWidth);
+    // A transfer without description is described by the other leg's account:
+    // the first leg (by ID, on an existing account) with the same link and the
+    // other type, wherever its date. The legs of all such transfers are read
+    // in one statement.
+    if (!pending.empty()) {
+        std::map<std::pair<double, qint64>, std::pair<qint64, int>> legs;
+        QByteArray links = "[";
+        for (const Pending& p : pending) {
+            if (!std::isfinite(p.link))
+                continue;
+            if (links.size() > 1)
+                links += ',';
+            links += QByteArray::number(p.link, 'g', 17);
+        }
+        links += ']';
+        StatementReader l(db, QStringLiteral(
+            "SELECT ID, ID_conto, tipo_movimento, ID_giro_conto FROM contalibro"
+            " WHERE ID_giro_conto IN (SELECT value FROM json_each(?))"), {QString::fromLatin1(links)});
+        while (l.next()) {
+            if (l.isNull(1))
+                continue;
+            const int acc = accountIndex.find(l.integer(1));
+            if (acc < 0)
+                continue;
+            const qint64 tipo = l.isNull(2) ? -1 : l.integer(2);
+            const qint64 id = l.integer(0);
+            const auto [it, added] = legs.try_emplace(std::make_pair(l.real(3), tipo), id, acc);
+            if (!added && id < it->second.first)
+                it->second = {id, acc};
+        }
+        static const QString deposito = QStringLiteral("[Deposito sul conto: ");
+        static const QString prelievo = QStringLiteral("[Prelievo dal conto: ");
+        for (const Pending& p : pending) {
+            const auto it = legs.find(std::make_pair(p.link, qint64(p.tipo == 1 ? 0 : 1)));
+            if (it != legs.end())
+                rows[p.row].operazione = store::cutText((p.tipo == 1 ? deposito : prelievo)
+                                                            + accounts[size_t(it->second.second)].nome + QLatin1Char(']'),
+                                                        kOperazioneWidth);
+        }
     }
 
     // By category text (empty first, in Italian order: case and accents
-    // ignored), then date and ID.
-    // The few distinct texts are ranked once; the rows are sorted by rank.
-    QHash<QString, int> rank;
+    // ignored), then date and ID. The few categories in use are ranked once by
+    // their texts (equal texts share a rank); the rows are sorted on compact
+    // keys and then moved into place.
+    std::vector<int> rankOf(cats.size() + 1, -1);   // by category place + 1; 0 for none
     {
-        QStringList texts;
-        for (const RigaMovimento& m : rows)
-            if (!rank.contains(m.categoria)) {
-                rank.insert(m.categoria, 0);
-                texts << m.categoria;
+        std::vector<int> used;
+        for (const int c : rowCategory)
+            if (rankOf[size_t(c + 1)] < 0) {
+                rankOf[size_t(c + 1)] = 0;
+                used.push_back(c);
             }
-        std::sort(texts.begin(), texts.end(), [](const QString& x, const QString& y) {
-            return store::compareItalian(x, y) < 0;
-        });
+        static const QString none;
+        auto text = [&](int c) -> const QString& { return c < 0 ? none : cats[size_t(c)].text; };
+        std::sort(used.begin(), used.end(), [&](int x, int y) { return store::compareItalian(text(x), text(y)) < 0; });
         int k = 0;
-        for (int i = 0; i < texts.size(); ++i) {
-            if (i > 0 && store::compareItalian(texts[i - 1], texts[i]) != 0)
+        for (size_t i = 0; i < used.size(); ++i) {
+            if (i > 0 && store::compareItalian(text(used[i - 1]), text(used[i])) != 0)
                 ++k;
-            rank[texts[i]] = k;
+            rankOf[size_t(used[i] + 1)] = k;
         }
     }
-    std::vector<int> keys(rows.size());
+    struct Key {
+        int rank;
+        int row;
+        qint64 when;
+        qint64 id;
+    };
+    std::vector<Key> keys(rows.size());
     for (size_t i = 0; i < rows.size(); ++i)
-        keys[i] = rank.value(rows[i].categoria);
-    if (odd) {
+        keys[i] = {rankOf[size_t(rowCategory[i] + 1)], int(i), when[i], rows[i].ID};
+    if (!odd) {
+        std::sort(keys.begin(), keys.end(), [](const Key& x, const Key& y) {
+            if (x.rank != y.rank)
+                return x.rank < y.rank;
+            if (x.when != y.when)
+                return x.when < y.when;
+            return x.id < y.id;
+        });
+    } else {
         // Some date is stored in another shape: compare every one as stored text.
         for (size_t i = 0; i < rows.size(); ++i)
             if (oddWhen[i].isNull()) {
@@ -554,20 +732,17 @@ Riepilogo compute(store::Database& db, const SummaryInputs& in, int want)
                                                   k / 100000000 % 100, k / 1000000 % 100, k / 10000 % 100,
                                                   k / 100 % 100, k % 100).toLatin1();
             }
+        std::sort(keys.begin(), keys.end(), [&](const Key& x, const Key& y) {
+            if (x.rank != y.rank)
+                return x.rank < y.rank;
+            if (const int c = oddWhen[size_t(x.row)].compare(oddWhen[size_t(y.row)]); c != 0)
+                return c < 0;
+            return x.id < y.id;
+        });
     }
     std::vector<int> order(rows.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int x, int y) {
-        if (keys[size_t(x)] != keys[size_t(y)])
-            return keys[size_t(x)] < keys[size_t(y)];
-        if (!odd) {
-            if (when[size_t(x)] != when[size_t(y)])
-                return when[size_t(x)] < when[size_t(y)];
-        } else if (const int c = oddWhen[size_t(x)].compare(oddWhen[size_t(y)]); c != 0) {
-            return c < 0;
-        }
-        return rows[size_t(x)].ID < rows[size_t(y)].ID;
-    });
+    for (size_t i = 0; i < keys.size(); ++i)
+        order[i] = keys[i].row;
     store::applyOrder(rows, order);
     out.VTMovimenti = std::move(rows);
     return out;

@@ -143,6 +143,45 @@ void likeFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 }
 
 // Jet's IsNumeric for the few statements that test a text for a number.
+// cents_sum(x): the amounts each rounded to two decimals and added as Money
+// adds them, in whole cents; NULL when no amount has a value. Unlike
+// SUM(cents(x)) it is exact for every amount Money can hold, and a total
+// beyond Money's range is the same "Importo troppo grande" error.
+struct CentsSum {   // the engine hands it over zeroed
+    std::int64_t units;
+    int any;
+    int failed;
+};
+
+void centsSumStep(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    auto* s = static_cast<CentsSum*>(sqlite3_aggregate_context(ctx, sizeof(CentsSum)));
+    if (!s) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    if (s->failed || sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return;
+    try {
+        s->units = (Money::fromUnits(s->units) + Money::fromDoubleRounded2(sqlite3_value_double(argv[0]))).units();
+        s->any = 1;
+    } catch (const AmountTooLarge& e) {
+        s->failed = 1;
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+void centsSumFinal(sqlite3_context* ctx)
+{
+    auto* s = static_cast<CentsSum*>(sqlite3_aggregate_context(ctx, 0));
+    if (s && s->failed)
+        sqlite3_result_error(ctx, AmountTooLarge().what(), -1);
+    else if (!s || !s->any)
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_int64(ctx, s->units / 100);
+}
+
 void isNumericFunc(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     const int t = sqlite3_value_type(argv[0]);
@@ -314,6 +353,7 @@ void Database::registerFunctions()
     sqlite3_create_collation(s, "ITALIAN", SQLITE_UTF8, nullptr, italianCollation);
     sqlite3_create_function(s, "round2", 1, flags, nullptr, round2Func, nullptr, nullptr);
     sqlite3_create_function(s, "cents", 1, flags, nullptr, centsFunc, nullptr, nullptr);
+    sqlite3_create_function(s, "cents_sum", 1, flags, nullptr, nullptr, centsSumStep, centsSumFinal);
     sqlite3_create_function(s, "like", 2, flags, nullptr, likeFunc, nullptr, nullptr);
     sqlite3_create_function(s, "like", 3, flags, nullptr, likeFunc, nullptr, nullptr);
     sqlite3_create_function(s, "isnumeric", 1, flags, nullptr, isNumericFunc, nullptr, nullptr);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 #include "core/store/Database.h"
 #include "core/store/Money.h"
 
@@ -95,6 +96,40 @@ TEST(MoneyRounding, WrittenAmountsAgainstTheirDigits)
     for (const double d : {1e11 + 0.125, -3.5e12, 4e16, 9.3e16, -1e300}) {
         const auto [single, threeSteps] = engine(d);
         EXPECT_EQ(single, threeSteps) << d;
+    }
+}
+
+// cents_sum() adds as Money adds: each amount rounded to two decimals, exact
+// wherever Money reaches (40246462723768.27 is one cent off through cents()),
+// NULL without any amount, and a total out of range is the out-of-range error.
+TEST(MoneyRounding, CentsSumAddsAsMoneyDoes)
+{
+    clb::store::Database db;
+    db.openRaw(QStringLiteral(":memory:"), true);
+    db.exec(QStringLiteral("CREATE TABLE t (g INTEGER, x DOUBLE)"));
+    struct Case { int group; std::vector<QVariant> amounts; QVariant cents; };
+    const Case cases[] = {
+        {1, {1.005, 2.675, 0.333}, qint64(101 + 268 + 33)},
+        {2, {40246462723768.27}, qint64(4024646272376827)},
+        {3, {-2.675, 2.675, 1e-9, QVariant()}, qint64(0)},
+        {4, {QVariant(), QVariant()}, QVariant()},
+    };
+    for (const Case& c : cases)
+        for (const QVariant& x : c.amounts)
+            db.exec(QStringLiteral("INSERT INTO t VALUES (?, ?)"), {c.group, x.isNull() ? QVariant(QMetaType(QMetaType::Double)) : x});
+    for (const Case& c : cases) {
+        const QVariant got = db.scalar(QStringLiteral("SELECT cents_sum(x) FROM t WHERE g = ?"), {c.group});
+        EXPECT_EQ(got.isNull(), c.cents.isNull()) << c.group;
+        if (!c.cents.isNull())
+            EXPECT_EQ(got.toLongLong(), c.cents.toLongLong()) << c.group;
+    }
+    EXPECT_TRUE(db.scalar(QStringLiteral("SELECT cents_sum(x) FROM t WHERE g = 99")).isNull());
+    db.exec(QStringLiteral("INSERT INTO t VALUES (5, 9e14), (5, 9e14)"));
+    try {
+        db.scalar(QStringLiteral("SELECT cents_sum(x) FROM t WHERE g = 5"));
+        ADD_FAILURE() << "a total beyond Money's range was returned";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromUtf8(AmountTooLarge().what()))) << e.what();
     }
 }
 
