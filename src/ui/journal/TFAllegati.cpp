@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QUrl>
 #include "ui/kit/PromptService.h"
+#include "ui/kit/ListFocus.h"
 
 namespace clb::ui::journal {
 
@@ -103,14 +104,16 @@ void TFAllegati::cxButton2Click()
     if (cxShellListView1->count() == 0 || !item || !item->isSelected())
         return;
     const QString name = item->text();
-    if (!ctx_.prompt->confirm(this, QStringLiteral("Sicuro di eliminare definitivamente il file: ") + name + QStringLiteral("?")))
+    if (!ctx_.prompt->confirmDelete(this, QStringLiteral("Sicuro di eliminare definitivamente il file: ") + name + QStringLiteral("?")))
         return;
+    const int row = cxShellListView1->row(item);
     // The message names what was removed: a file, not an archive.
     if (att_.remove(name))
         ctx_.prompt->info(this, QStringLiteral("File eliminato."));
     else
         ctx_.prompt->info(this, QStringLiteral("Non è stato possibile eliminare il file selezionato."));
     refresh();
+    kit::focusNeighbour(cxShellListView1, row);
 }
 
 void TFAllegati::openItem(QListWidgetItem* item)

@@ -32,6 +32,7 @@
 #include "core/store/TDM.h"
 #include "ui/journal/TFContalibro.h"
 #include "ui/journal/TFGiroConto.h"
+#include "ui/kit/ListFocus.h"
 
 namespace clb::ui::journal {
 
@@ -289,7 +290,6 @@ void TFElencoContalibro::setupGrid()
     kit::GridColumn uscite = named(kit::GridColumn::money(QStringLiteral("uscite"), QStringLiteral("Uscite"), 45).fixed().sumFooter(false));
     uscite.headerAlign = right;
     uscite.color = kRed;
-    uscite.pointSize = 8;
     uscite.footer.bold = true;
     uscite.footer.pointSize = 8;
     kit::GridColumn saldo = named(kit::GridColumn::money(QStringLiteral("saldo"), QStringLiteral("Saldo"), 58).fixed());
@@ -545,10 +545,12 @@ void TFElencoContalibro::DeleteMov()
         ? QStringLiteral("Eliminare il movimento ") + o + QStringLiteral(" del ") + t
               + QStringLiteral(" e il movimento collegato di giro conto?")
         : QStringLiteral("Eliminare il movimento ") + o + QStringLiteral(" del ") + t + QStringLiteral(" ?");
-    if (!ctx_.prompt->confirm(this, question))
+    if (!ctx_.prompt->confirmDelete(this, question))
         return;
+    const int shown = kit::shownRow(grid_);
     clb::journal::deleteMovement(ctx_.dm->ConnessioneDB(), mov.id, mov.giroConto);
     CalcolaMov();
+    kit::focusNeighbour(grid_, shown);
 }
 
 reports::Document TFElencoContalibro::printDocument() const

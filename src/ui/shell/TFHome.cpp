@@ -1,3 +1,4 @@
+#include "core/analysis/ValueScale.h"
 #include "ui/shell/TFHome.h"
 #include "core/masterdata/Company.h"
 #include <QBarCategoryAxis>
@@ -452,10 +453,9 @@ void TFHome::RiepilogoConti()
     chart_->addAxis(axisX, Qt::AlignBottom);
     series->attachAxis(axisX);
     auto* axisY = new QValueAxis;
-    if (hi == lo)
-        hi = lo + 1;
-    axisY->setRange(lo, hi);
-    axisY->applyNiceNumbers();
+    const clb::analysis::ValueScale scale = clb::analysis::valueScale(lo, hi);
+    axisY->setRange(scale.min, scale.max);
+    axisY->setTickCount(scale.ticks);
     axisY->setLabelFormat(QStringLiteral("%.0f"));
     chart_->addAxis(axisY, Qt::AlignLeft);
     series->attachAxis(axisY);

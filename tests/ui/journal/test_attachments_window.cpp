@@ -93,6 +93,7 @@ TEST(AttachmentsWindow, ImportOverwriteQuestionAndDelete)
     fx.prompt.answers = {ui::kit::PromptAnswer::No};
     click(&w, "cxButton2");
     EXPECT_EQ(fx.prompt.lastText(), "Sicuro di eliminare definitivamente il file: nota.txt?");
+    EXPECT_EQ(fx.prompt.asked.last().buttons, ui::kit::PromptButtons::YesNoDefaultNo);
     EXPECT_TRUE(QFile::exists(folder + "/nota.txt"));
     fx.prompt.answers = {ui::kit::PromptAnswer::Yes};
     click(&w, "cxButton2");
@@ -100,6 +101,8 @@ TEST(AttachmentsWindow, ImportOverwriteQuestionAndDelete)
     EXPECT_EQ(fx.prompt.lastText(), "File eliminato.");
     EXPECT_EQ(fx.prompt.asked.last().icon, ui::kit::PromptIcon::Information);
     EXPECT_EQ(w.shownFiles(), QStringList{"fattura.pdf"});
+    EXPECT_EQ(w.focusWidget(), list);   // on the file that is left
+    EXPECT_EQ(list->currentRow(), 0);
 
     // A file removed behind the window's back: the deletion reports the failure.
     list->setCurrentRow(0);

@@ -218,7 +218,11 @@ TEST(JournalPage, DeleteAskesAndRemovesATransferPairFromEitherRow)
     f.prompt.answers = {clb::ui::kit::PromptAnswer::Yes};
     p->run(ui::kit::PageCommand::Delete);
     EXPECT_EQ(f.prompt.lastText(), "Eliminare il movimento Lavori del 02/05/2026 ?");
+    EXPECT_EQ(f.prompt.asked.last().buttons, clb::ui::kit::PromptButtons::YesNoDefaultNo);
     EXPECT_EQ(p->grid()->rowCount(), 4);
+    // the list keeps the focus, on the row now first
+    EXPECT_EQ(p->focusWidget(), p->grid()->tableView());
+    EXPECT_EQ(p->grid()->currentRow(), 0);
 }
 
 TEST(JournalPage, EditOpensTheRightEditorAndRestoresThePosition)

@@ -625,3 +625,51 @@ TEST(GridRowSource, SameGridAsTheRowsItGives)
     EXPECT_EQ(kept.value(1, "operazione").toString(), "bb");
     EXPECT_EQ(shownGrid(*kept.model()), shownGrid(*copied.model()));
 }
+
+// Fitted to a narrow width, dates and amounts keep their whole text, cells and
+// footer sums alike, and the grid scrolls sideways; given room, the columns
+// fill the width exactly as before.
+TEST(GridColumns, DatesAndAmountsNeverNarrowerThanTheirText)
+{
+    struct Case {
+        int width;
+        bool scrolls;
+    };
+    for (const Case c : {Case{300, true}, Case{1400, false}}) {
+        SCOPED_TRACE(c.width);
+        QWidget host;
+        auto* g = new clb::ui::kit::GridView(&host);
+        g->setColumns(journalColumns());
+        g->setFitColumnsToWidth(true);
+        g->setRows({mov(0, "2026-01-01", "Cassa", "Incasso", 1512345.67, 0),
+                    mov(1, "2026-12-31", "Banca", "Pagamento", 0, -98765.43),
+                    mov(0, "2026-06-15", "Cassa", "Piccolo", 0.5, 0)});
+        g->setGeometry(0, 0, c.width, 300);
+        host.resize(c.width, 300);
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        QApplication::processEvents();
+
+        QTableView* t = g->tableView();
+        for (const char* field : {"data_operazione", "entrate", "uscite"}) {
+            SCOPED_TRACE(field);
+            const int col = g->columnIndex(field);
+            const QFontMetrics fm(t->font());
+            int widest = 0;
+            for (int r = 0; r < g->rowCount(); ++r)
+                widest = std::max(widest, fm.horizontalAdvance(g->model()->displayText(r, col)));
+            QFont ff = t->font();
+            ff.setBold(g->model()->column(col).footer.bold);
+            widest = std::max(widest, QFontMetrics(ff).horizontalAdvance(g->footerText(field)));
+            EXPECT_GT(widest, 0);
+            EXPECT_GE(g->columnWidth(field), widest + 8);   // the cell's margins left and right
+            EXPECT_LE(g->contentWidth(field), g->columnWidth(field));
+        }
+        EXPECT_EQ(t->horizontalScrollBar()->maximum() > 0, c.scrolls);
+        if (!c.scrolls) {
+            int sum = 0;
+            for (const QString& f : g->shownFields()) sum += g->columnWidth(f);
+            EXPECT_EQ(sum, t->viewport()->width());
+        }
+    }
+}

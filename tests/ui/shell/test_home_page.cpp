@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QValueAxis>
+#include <cmath>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -81,6 +83,14 @@ TEST(TFHome, FreshArchiveBalancesTableAndChart)
     EXPECT_EQ(g->value(1, "nome_conto").toString(), "Cassa");
     EXPECT_EQ(g->model()->displayText(0, g->columnIndex("saldo")), "€ 0,00");
     EXPECT_EQ(g->footerText("saldo"), "€ 0,00");
+    // every balance zero: the value axis still reads as distinct whole figures
+    auto* y = qobject_cast<QValueAxis*>(page.chart()->axes(Qt::Vertical).value(0));
+    ASSERT_TRUE(y);
+    EXPECT_EQ(y->min(), 0);
+    EXPECT_GT(y->max(), 0);
+    const double step = (y->max() - y->min()) / (y->tickCount() - 1);
+    EXPECT_GE(step, 1.0);
+    EXPECT_EQ(step, std::round(step));
 
     // The firm's name after the tab is shown; balances recomputed.
     h.db().exec("UPDATE azienda SET denominazione = 'Ferramenta Rossi S.r.l.'");

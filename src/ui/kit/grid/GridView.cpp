@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QDateTime>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
@@ -73,7 +74,23 @@ GridView::GridView(QWidget* parent) : QWidget(parent)
     connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& cur) { emit currentRowChanged(model_->sourceRowOf(cur.row())); });
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { emit selectionChanged(); });
-    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+    // New figures may be wider than the old ones.
+    const auto remeasure = [this] {
+        const QVector<int> before = contentWidths_;
+        contentWidths_.clear();
+        if (!fit_) return;
+        // Refitted only when a width changes: sorting or the same figures
+        // again leave the columns where the user sees them.
+        bool changed = before.size() != model_->columnCount();
+        for (int c = 0; c < model_->columnCount() && !changed; ++c)
+            changed = !table_->horizontalHeader()->isSectionHidden(c) && before[c] != contentWidthOf(c);
+        if (changed) fitColumns();
+    };
+    connect(model_, &QAbstractItemModel::dataChanged, this, remeasure);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, remeasure);
+    connect(model_, &GridModel::footersChanged, this, remeasure);
+    connect(model_, &QAbstractItemModel::modelReset, this, [this, remeasure] {
+        remeasure();
         measured_.clear();
         followBottom_ = false;
         if (rowsFit_) scheduleRowFit();
@@ -222,6 +239,8 @@ void GridView::setGridFont(const QFont& f)
     table_->verticalHeader()->setDefaultSectionSize(QFontMetrics(f).height() + 8);
     footer_->setFont(f);
     footer_->updateGeometry();
+    contentWidths_.clear();
+    if (fit_) fitColumns();
 }
 
 void GridView::sortBy(const QString& field, Qt::SortOrder order)
@@ -413,24 +432,110 @@ void GridView::fitColumns()
         return;
     }
     const int avail = table_->viewport()->width();
-    double total = 0;
     QVector<int> shown;
     for (int v = 0; v < h->count(); ++v) {
         const int l = h->logicalIndex(v);
-        if (!h->isSectionHidden(l)) { shown.append(l); total += weights_[l]; }
+        if (!h->isSectionHidden(l)) shown.append(l);
     }
-    if (avail > 0 && total > 0) {
+    if (avail > 0 && !shown.isEmpty()) {
+        // Widths by weight; a column whose share is below what its content
+        // needs keeps that and leaves the rest to the others. When even the
+        // least widths do not fit, the grid scrolls sideways.
+        QVector<int> least(shown.size());
+        for (int i = 0; i < shown.size(); ++i)
+            least[i] = std::max(h->minimumSectionSize(), contentWidthOf(shown[i]));
+        QVector<bool> pinned(shown.size(), false);
+        int pool = avail;
+        double poolWeight = 0;
+        for (int l : shown) poolWeight += weights_[l];
+        for (bool again = true; again;) {
+            again = false;
+            for (int i = 0; i < shown.size(); ++i) {
+                if (pinned[i]) continue;
+                const double share = poolWeight > 0 ? weights_[shown[i]] / poolWeight * pool : 0;
+                if (share < least[i]) {
+                    pinned[i] = true;
+                    pool -= least[i];
+                    poolWeight -= weights_[shown[i]];
+                    again = true;
+                }
+            }
+        }
+        int lastFree = -1;
+        for (int i = 0; i < shown.size(); ++i)
+            if (!pinned[i]) lastFree = i;
         int used = 0;
         for (int i = 0; i < shown.size(); ++i) {
-            const int l = shown[i];
-            int w = (i == shown.size() - 1) ? avail - used : int(weights_[l] / total * avail);
-            w = std::max(w, h->minimumSectionSize());
-            h->resizeSection(l, w);
-            used += w;
+            int w = least[i];
+            if (!pinned[i])
+                w = i == lastFree ? std::max(least[i], pool - used) : int(weights_[shown[i]] / poolWeight * pool);
+            if (!pinned[i]) used += w;
+            h->resizeSection(shown[i], w);
         }
     }
     fitting_ = false;
     footer_->update();
+}
+
+int GridView::contentWidth(const QString& field) const
+{
+    const int c = columnIndex(field);
+    return c < 0 ? 0 : std::max(table_->horizontalHeader()->minimumSectionSize(), contentWidthOf(c));
+}
+
+int GridView::contentWidthOf(int c) const
+{
+    if (contentWidths_.size() != model_->columnCount())
+        contentWidths_ = QVector<int>(model_->columnCount(), -1);
+    if (contentWidths_[c] >= 0)
+        return contentWidths_[c];
+    const GridColumn& col = model_->column(c);
+    int need = 0;
+    const bool figure = col.kind == ColumnKind::Money || col.kind == ColumnKind::Integer || col.kind == ColumnKind::Number;
+    const bool date = col.kind == ColumnKind::Date || col.kind == ColumnKind::DateTime;
+    if (figure || date) {
+        // the cell text, the margins the delegate keeps and a little air
+        constexpr int pad = 14;
+        QFont cf = table_->font();
+        if (col.pointSize > 0) cf.setPointSize(col.pointSize);
+        cf.setBold(col.bold);
+        const QFontMetrics cm(cf);
+        QStringList texts;
+        if (date) {
+            // every digit as wide as any other: one date stands for all
+            texts << model_->formatValue(col, QDateTime(QDate(2000, 12, 28), QTime(20, 58, 58)));
+        } else {
+            // the widest figure is the largest one or the most negative one
+            const int rows = model_->sourceRowCount();
+            QVariant lo, hi;
+            store::Money loM, hiM;
+            for (int r = 0; r < rows; ++r) {
+                const QVariant v = model_->value(r, c);
+                if (!v.isValid() || v.isNull()) continue;
+                store::Money m;
+                try {
+                    m = GridModel::toMoney(v);
+                } catch (const store::AmountTooLarge&) {
+                    continue;   // shown as the too-large marker, narrower than any figure
+                }
+                if (!lo.isValid() || m < loM) { lo = v; loM = m; }
+                if (!hi.isValid() || hiM < m) { hi = v; hiM = m; }
+            }
+            if (lo.isValid()) texts << model_->formatValue(col, lo) << model_->formatValue(col, hi);
+        }
+        for (const QString& t : texts)
+            need = std::max(need, cm.horizontalAdvance(t) + pad);
+        QFont ff = table_->font();
+        ff.setBold(col.footer.bold);
+        if (col.footer.pointSize > 0) ff.setPointSize(col.footer.pointSize);
+        const QString foot = model_->footerText(c);
+        if (!foot.isEmpty() && col.footer.kind != FooterKind::Count)
+            need = std::max(need, QFontMetrics(ff).horizontalAdvance(foot) + pad);
+        QHeaderView* h = table_->horizontalHeader();
+        need = std::max(need, h->fontMetrics().horizontalAdvance(col.caption) + pad + 6);
+    }
+    contentWidths_[c] = need;
+    return need;
 }
 
 void GridView::sectionResizedByUser(int logical, int, int newSize)

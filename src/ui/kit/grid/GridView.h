@@ -86,6 +86,9 @@ public:
     // Shown fields in their shown order (what export and print use).
     QStringList shownFields() const;
     int columnWidth(const QString& field) const;
+    // The narrowest a column may be made by fitting: dates and figures show
+    // whole (cells, caption and footer); other columns only the style's least.
+    int contentWidth(const QString& field) const;
     void setColumnWidth(const QString& field, int width);
 
     // -- footer
@@ -122,6 +125,7 @@ protected:
 
 private:
     void fitColumns();
+    int contentWidthOf(int column) const;
     void refitRows();
     void scheduleRowFit();
     void headerMenuRequested(const QPoint& pos);
@@ -141,6 +145,7 @@ private:
     bool userGrouping_ = false;
     bool chooser_ = true;
     QVector<double> weights_;
+    mutable QVector<int> contentWidths_;   // per column, -1 until measured; cleared with the rows
 };
 
 } // namespace clb::ui::kit
