@@ -94,14 +94,14 @@ void BM_StatementPerRow(benchmark::State& state)
 }
 
 // What the user waits for on the page: all five tables computed and put
-// into the four tabs' grids.
+// into the four tabs' grids, for the whole year (0) or one month.
 void BM_PageRecompute(benchmark::State& state)
 {
     ui::kit::AppContext ctx;
     ctx.dm = g_dm.get();
     ui::analysis::TFRiepilogo page(ctx);
     page.findChild<QSpinBox*>(QStringLiteral("EAnno"))->setValue(kYear);
-    page.findChild<QComboBox*>(QStringLiteral("CBPeriodo"))->setCurrentIndex(0);
+    page.findChild<QComboBox*>(QStringLiteral("CBPeriodo"))->setCurrentIndex(int(state.range(0)));
     for (auto _ : state)
         page.Calcola();
     benchmark::DoNotOptimize(page.tables().VTMovimenti.size());
@@ -109,7 +109,7 @@ void BM_PageRecompute(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_PageRecompute)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PageRecompute)->Arg(0)->Arg(6)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_BareScan)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_SetBased)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_StatementPerRow)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(1);

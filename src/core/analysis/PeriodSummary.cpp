@@ -406,6 +406,7 @@ Riepilogo compute(store::Database& db, const SummaryInputs& in, int want)
         int tipo;
     };
     std::vector<Pending> pending;
+    std::unordered_map<qint64, std::pair<int, qint64>> seenLegs;   // transfer legs read: ID -> account place, type
     std::vector<RigaMovimento> rows;
     std::vector<int> rowCategory;    // the place of each row's category, -1 for none
     std::vector<qint64> when;        // date and time as YYYYMMDDhhmmss, for the order inside a category
@@ -470,6 +471,11 @@ Riepilogo compute(store::Database& db, const SummaryInputs& in, int want)
         if (tipo == 0 && r.isNull(cTipo))
             tipo = -1;
         const bool entrataRow = tipo == 0, uscitaRow = tipo == 1;
+        if (detailed) {
+            const double link = r.real(cLink);
+            if (link != 0 || !r.isNull(cLink))
+                seenLegs.emplace(r.integer(cId), std::make_pair(acc, tipo));
+        }
         const Text data = textOf(r, cData);
         const bool inPeriod = !data.null() && data.compare(bd.b) <= 0 && data.compare(bd.a) >= 0;
 
@@ -573,7 +579,13 @@ Riepilogo compute(store::Database& db, const SummaryInputs& in, int want)
             m.ID = r.integer(cId);
             m.tipo_movimento = int(tipo);
             m.tipo_movimento_str = entrataRow ? entrata : uscita;
-            m.data_operazione = r.date(cData);
+            // The date and time as a number serves the order and the date.
+            qint64 key = 0;
+            const bool numeric = data.number(&key);
+            if (numeric)
+                m.data_operazione = QDate(int(key / 10000000000LL), int(key / 100000000 % 100), int(key / 1000000 % 100));
+            if (!m.data_operazione.isValid())
+                m.data_operazione = r.date(cData);
             m.conto = accounts[size_t(acc)].nome;
             if (category)
                 m.categoria = category->text;
@@ -600,8 +612,7 @@ Riepilogo compute(store::Database& db, const SummaryInputs& in, int want)
                 m.data_competenza_inizio = r.date(cInizio);
                 m.data_competenza_fine = r.date(cFine);
             }
-            qint64 key = 0;
-            if (data.number(&key)) {
+            if (numeric) {
                 oddWhen.emplace_back();
             } else {
                 odd = true;
@@ -645,33 +656,54 @@ Riepilogo compute(store::Database& db, const SummaryInputs& in, int want)
 
     // A transfer without description is described by the other leg's account:
     // the first leg (by ID, on an existing account) with the same link and the
-    // other type, wherever its date. The legs of all such transfers are read
-    // in one statement.
+    // other type, wherever its date. The IDs of all legs of such transfers come
+    // from the link's index alone; the legs already read above are known, the
+    // few others (outside the period, or on a gone account) are read by ID.
     if (!pending.empty()) {
         std::map<std::pair<double, qint64>, std::pair<qint64, int>> legs;
-        QByteArray links = "[";
-        for (const Pending& p : pending) {
-            if (!std::isfinite(p.link))
-                continue;
-            if (links.size() > 1)
-                links += ',';
-            links += QByteArray::number(p.link, 'g', 17);
-        }
-        links += ']';
-        StatementReader l(db, QStringLiteral(
-            "SELECT ID, ID_conto, tipo_movimento, ID_giro_conto FROM contalibro"
-            " WHERE ID_giro_conto IN (SELECT value FROM json_each(?))"), {QString::fromLatin1(links)});
-        while (l.next()) {
-            if (l.isNull(1))
-                continue;
-            const int acc = accountIndex.find(l.integer(1));
-            if (acc < 0)
-                continue;
-            const qint64 tipo = l.isNull(2) ? -1 : l.integer(2);
-            const qint64 id = l.integer(0);
-            const auto [it, added] = legs.try_emplace(std::make_pair(l.real(3), tipo), id, acc);
+        auto addLeg = [&](double link, qint64 tipo, qint64 id, int acc) {
+            const auto [it, added] = legs.try_emplace(std::make_pair(link, tipo), id, acc);
             if (!added && id < it->second.first)
                 it->second = {id, acc};
+        };
+        auto jsonList = [](const auto& values) {
+            QByteArray list = "[";
+            for (const double v : values) {
+                if (!std::isfinite(v))
+                    continue;
+                if (list.size() > 1)
+                    list += ',';
+                list += QByteArray::number(v, 'g', 17);
+            }
+            return QString::fromLatin1(list + ']');
+        };
+        std::vector<double> links, others;
+        for (const Pending& p : pending)
+            links.push_back(p.link);
+        {
+            StatementReader l(db, QStringLiteral(
+                "SELECT ID_giro_conto, ID FROM contalibro WHERE ID_giro_conto IN (SELECT value FROM json_each(?))"),
+                {jsonList(links)});
+            while (l.next()) {
+                const qint64 id = l.integer(1);
+                const auto seen = seenLegs.find(id);
+                if (seen != seenLegs.end())
+                    addLeg(l.real(0), seen->second.second, id, seen->second.first);
+                else
+                    others.push_back(double(id));
+            }
+        }
+        if (!others.empty()) {
+            StatementReader l(db, QStringLiteral(
+                "SELECT ID, ID_conto, tipo_movimento, ID_giro_conto FROM contalibro"
+                " WHERE ID IN (SELECT value FROM json_each(?))"), {jsonList(others)});
+            while (l.next()) {
+                if (l.isNull(1))
+                    continue;
+                const int acc = accountIndex.find(l.integer(1));
+                if (acc >= 0)
+                    addLeg(l.real(3), l.isNull(2) ? -1 : l.integer(2), l.integer(0), acc);
+            }
         }
         static const QString deposito = QStringLiteral("[Deposito sul conto: ");
         static const QString prelievo = QStringLiteral("[Prelievo dal conto: ");

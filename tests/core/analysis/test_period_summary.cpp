@@ -289,6 +289,27 @@ TEST(PeriodSummary, ATransferCountsOnItsAccountsAndNetsToZero)
         EXPECT_EQ(d.Saldo, Money()) << d.Data.toString(Qt::ISODate).toStdString();
 }
 
+// The legs of a transfer may fall on different days: a leg without
+// description still names the other leg's account when that leg lies outside
+// the period.
+TEST(PeriodSummary, ATransferLegNamesTheOtherLegOutsideThePeriod)
+{
+    Small s;
+    const auto [out, in] = s.w().transfer(s.x, s.y, at(2025, 1, 31, 0, 0, 0), 40.0, QVariant());
+    s.db().exec("UPDATE contalibro SET data_operazione = ? WHERE ID = ?", {store::dates::toDb(at(2025, 2, 1, 0, 0, 0)), in});
+    const struct { int period; qint64 id; const char* text; } cases[] = {
+        {1, out, "[Deposito sul conto: Banca]"},
+        {2, in, "[Prelievo dal conto: Cassa]"},
+    };
+    for (const auto& c : cases) {
+        const Riepilogo r = Calcola(s.db(), s.inputs(2025, c.period));
+        ASSERT_EQ(r.VTMovimenti.size(), 1u) << c.period;
+        EXPECT_EQ(r.VTMovimenti[0].ID, c.id) << c.period;
+        EXPECT_EQ(r.VTMovimenti[0].operazione, c.text) << c.period;
+        expectSameSummary(*s.dm, s.inputs(2025, c.period));
+    }
+}
+
 TEST(PeriodSummary, PeriodEdgesAndTimesOfDay)
 {
     Small s;
