@@ -50,11 +50,22 @@ public:
     {
     }
 
+    struct Stopped {};
+
     Document run()
     {
         doc_.title = layout_.title;
         for (const ReportPage& rp : layout_.pages)
-            runPage(rp);
+            for (const Section& s : rp.sections)
+                if (const DataSet* ds = dataSetFor(s)) totalRows_ += ds->rowCount();
+        try {
+            for (const ReportPage& rp : layout_.pages)
+                runPage(rp);
+        } catch (const Stopped&) {
+            doc_.pages.clear();
+            return std::move(doc_);
+        }
+        goOn(opt_.progress, totalRows_, totalRows_);
         const QString total = QString::number(doc_.pageCount());
         for (int p = 0; p < doc_.pageCount(); ++p) {
             const QString num = QString::number(p + 1);
@@ -74,6 +85,8 @@ private:
     RenderOptions opt_;
     const TextMeasurer& m_;
     Document doc_;
+    qint64 totalRows_ = 0;
+    qint64 rowsDone_ = 0;
     mutable std::unordered_map<const Element*, std::vector<Segment>> parsed_;
 
     const ReportPage* rp_ = nullptr;
@@ -473,6 +486,8 @@ private:
                 }
             }
             place(s.data, Context{ds, r, all});
+            if ((++rowsDone_ & 0x7F) == 0 && !goOn(opt_.progress, rowsDone_, totalRows_))
+                throw Stopped{};
         }
         if (rows > 0)
             for (size_t g = levels; g-- > 0;)

@@ -8,6 +8,7 @@
 
 #include "core/reports/DataSet.h"
 #include "core/reports/Layout.h"
+#include "core/reports/Progress.h"
 
 namespace clb::reports {
 
@@ -57,13 +58,15 @@ struct RenderOptions {
     QDateTime printDate = QDateTime::currentDateTime();   // [Date] and [Time]
     QString currencySymbol;                              // "%2.2m"; empty: "€"
     const TextMeasurer* measurer = nullptr;              // null: defaultMeasurer()
+    Progress progress;                                   // counts the data rows
 };
 
 // Lays the layout's bands over pages: report title and page header at the top,
 // page footer at the bottom of every page, column header, group headers on a
 // field change, one data band per row (growing with its wrapped texts), group
 // footers, section footer, summary; a band that does not fit goes to the next
-// page, a header never stays alone at the bottom of a page.
+// page, a header never stays alone at the bottom of a page. When the options'
+// progress says stop, the document comes back without pages.
 Document paginate(const Layout& layout, const ReportData& data, const RenderOptions& options = {});
 
 } // namespace clb::reports

@@ -1,5 +1,6 @@
 #include "core/reports/ReportPainter.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
@@ -125,12 +126,14 @@ void paintReportPage(QPainter& p, const RenderedPage& page, QPointF origin)
     p.restore();
 }
 
-bool writeReportPdf(const Document& doc, const QString& path, QString* error)
+bool writeReportPdf(const Document& doc, const QString& path, QString* error, const Progress& progress)
 {
+    if (error) error->clear();
     if (doc.pages.empty()) {
         if (error) *error = QStringLiteral("Il documento non ha pagine.");
         return false;
     }
+    bool stopped = false;
     {
         QPdfWriter w(path);
         w.setCreator(QStringLiteral("Contalibro"));
@@ -144,7 +147,12 @@ bool writeReportPdf(const Document& doc, const QString& path, QString* error)
             if (error) *error = QStringLiteral("Impossibile scrivere il file %1.").arg(path);
             return false;
         }
+        const qint64 total = qint64(doc.pages.size());
         for (size_t i = 0; i < doc.pages.size(); ++i) {
+            if (!goOn(progress, qint64(i), total)) {
+                stopped = true;
+                break;
+            }
             if (i > 0) {
                 w.setPageLayout(pageLayoutFor(doc.pages[i]));
                 w.newPage();
@@ -153,11 +161,16 @@ bool writeReportPdf(const Document& doc, const QString& path, QString* error)
         }
         p.end();
     }
+    if (stopped) {
+        QFile::remove(path);
+        return false;
+    }
     const QFileInfo fi(path);
     if (!fi.exists() || fi.size() == 0) {
         if (error) *error = QStringLiteral("Impossibile scrivere il file %1.").arg(path);
         return false;
     }
+    goOn(progress, qint64(doc.pages.size()), qint64(doc.pages.size()));
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include <QImage>
 #include <QString>
 #include "core/reports/Pagination.h"
+#include "core/reports/Progress.h"
 
 class QPageLayout;
 class QPainter;
@@ -22,7 +23,10 @@ QPageLayout pageLayoutFor(const reports::RenderedPage& page);
 // Writes the document as a PDF file (creator and author "Contalibro", subject
 // "Contalibro PDF export", the document's title)
 // without showing anything. False with *error set when the file cannot be written.
-bool writeReportPdf(const reports::Document& doc, const QString& path, QString* error = nullptr);
+// `progress` counts the pages; when it says stop, the partial file is removed and
+// the result is false with *error empty.
+bool writeReportPdf(const reports::Document& doc, const QString& path, QString* error = nullptr,
+                    const Progress& progress = {});
 
 // One page as an image at `dpi`, white background (previews, tests).
 QImage renderReportPage(const reports::RenderedPage& page, double dpi = 96);

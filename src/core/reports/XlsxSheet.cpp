@@ -141,8 +141,9 @@ XlsxSheet sheetFromDataSet(const DataSet& data, const QVector<SheetColumn>& colu
     return s;
 }
 
-bool writeXlsx(const XlsxSheet& sheet, const QString& path, QString* error)
+bool writeXlsx(const XlsxSheet& sheet, const QString& path, QString* error, const Progress& progress)
 {
+    if (error) error->clear();
     const QByteArray file = QFile::encodeName(path);
     lxw_workbook* wb = workbook_new(file.constData());
     if (!wb) {
@@ -229,8 +230,15 @@ bool writeXlsx(const XlsxSheet& sheet, const QString& path, QString* error)
             writeText(r, x, v.toString(), textFmt);
     };
 
+    // Packing the file at the end costs about a third of writing the rows.
+    const qint64 rowCount = sheet.rows.size();
+    const qint64 total = rowCount + rowCount / 3 + 1;
     lxw_row_t r = 1;
     for (const SheetRow& row : sheet.rows) {
+        if ((r & 0xFF) == 0 && !goOn(progress, r, total)) {
+            lxw_workbook_free(wb);   // nothing has been written to `path` yet
+            return false;
+        }
         const int n = std::min(int(row.cells.size()), int(sheet.columns.size()));
         switch (row.kind) {
         case SheetRowKind::Group:
@@ -255,6 +263,10 @@ bool writeXlsx(const XlsxSheet& sheet, const QString& path, QString* error)
         ++r;
     }
 
+    if (!goOn(progress, rowCount, total)) {
+        lxw_workbook_free(wb);
+        return false;
+    }
     const lxw_error rc = workbook_close(wb);
     if (rc != LXW_NO_ERROR) {
         if (error)
@@ -262,6 +274,7 @@ bool writeXlsx(const XlsxSheet& sheet, const QString& path, QString* error)
                          .arg(QDir::toNativeSeparators(path), QString::fromUtf8(lxw_strerror(rc)));
         return false;
     }
+    goOn(progress, total, total);
     return true;
 }
 

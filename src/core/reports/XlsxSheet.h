@@ -3,6 +3,7 @@
 #include <QVariant>
 #include <QVector>
 #include "core/reports/DataSet.h"
+#include "core/reports/Progress.h"
 
 // A worksheet as a plain table, written as .xlsx without any window: the
 // captions as the first row, then the rows in order, each cell by its
@@ -60,7 +61,9 @@ struct XlsxSheet {
 XlsxSheet sheetFromDataSet(const DataSet& data, const QVector<SheetColumn>& columns);
 
 // Writes the sheet; false with *error (an Italian message) when the file
-// cannot be written.
-bool writeXlsx(const XlsxSheet& sheet, const QString& path, QString* error = nullptr);
+// cannot be written. `progress` counts the rows; when it says stop, nothing is
+// written and the result is false with *error empty.
+bool writeXlsx(const XlsxSheet& sheet, const QString& path, QString* error = nullptr,
+               const Progress& progress = {});
 
 } // namespace clb::reports

@@ -21,6 +21,7 @@
 #include "ui/analysis/DocumentSheet.h"
 #include "ui/kit/ErrorHandler.h"
 #include "ui/kit/GridView.h"
+#include "ui/kit/LongWork.h"
 #include "ui/kit/PromptService.h"
 #include "ui/kit/ReportPreview.h"
 #include "ui/kit/XlsxWriter.h"
@@ -483,7 +484,7 @@ void TFRiepilogo::run(const kit::Command& c)
     }
 }
 
-reports::Document TFRiepilogo::printDocument(StampaKind kind) const
+reports::Document TFRiepilogo::printDocument(StampaKind kind, const reports::Progress& progress) const
 {
     const reports::Layout layout = reports::loadLayoutFrom(
         QStringLiteral(":/reports/") + layoutName(kind) + QStringLiteral(".json"), QString());
@@ -492,6 +493,7 @@ reports::Document TFRiepilogo::printDocument(StampaKind kind) const
         options.printDate = ctx_.dm->clock().now();
         options.currencySymbol = ctx_.dm->currencySymbol();
     }
+    options.progress = progress;
     reports::Document doc = reports::paginate(layout, summaryReportData(tables_, TitoloRiepilogo()), options);
     doc.title = pdfName(kind);
     return doc;
@@ -503,8 +505,10 @@ void TFRiepilogo::StampaRiepilogo(int kind)
         return;
     reports::Document doc;
     {
-        BusyCursor busy;
-        doc = printDocument(StampaKind(kind));
+        kit::LongWork work(this, QStringLiteral("Preparazione della stampa…"));
+        doc = printDocument(StampaKind(kind), work.progress());
+        if (work.cancelled())
+            return;
     }
     kit::showReportPreview(doc, ctx_.prompt, pdfName(StampaKind(kind)), this);
 }
@@ -533,21 +537,22 @@ void TFRiepilogo::ExportRiepilogo(int kind)
         exportCompleto();
         return;
     }
+    // Each sheet is named after its tab (and the category analysis it shows).
+    static const char* sheets[] = {"Conti", "Categorie sintetica", "Anagrafiche", "Saldo Giornaliero", "Riepilogo",
+                                   "Categorie dettagliata"};
     if (kit::GridView* g = gridOf(kind))
-        kit::exportGridToXlsx(this, *ctx_.prompt, *g, QLatin1String(stems[kind]));
+        kit::exportGridToXlsx(this, *ctx_.prompt, *g, QLatin1String(stems[kind]), QString::fromUtf8(sheets[kind]));
 }
 
 void TFRiepilogo::exportCompleto()
 {
-    const QString path = ctx_.prompt->saveFileName(this, QStringLiteral("Esporta"),
-                                                   QDir::home().filePath(QStringLiteral("riepilogo.xlsx")),
-                                                   QStringLiteral("Excel (*.xlsx)"), QStringLiteral("xlsx"));
-    if (path.isEmpty())
-        return;
-    BusyCursor busy;
-    QString error;
-    if (!writeDocumentSheet(printDocument(StampaKind::Completo), path, ctx_.dm ? ctx_.dm->currencySymbol() : QString(), &error))
-        throw std::runtime_error(error.toStdString());
+    const QString symbol = ctx_.dm ? ctx_.dm->currencySymbol() : QString();
+    kit::exportFile(this, *ctx_.prompt, QStringLiteral("Esporta"), QStringLiteral("riepilogo.xlsx"),
+                    QStringLiteral("Excel (*.xlsx)"), QStringLiteral("Esportazione in corso…"),
+                    [&](const QString& to, QString* why, const reports::Progress& progress) {
+                        const reports::Document doc = printDocument(StampaKind::Completo, progress);
+                        return !doc.pages.empty() && writeDocumentSheet(doc, to, symbol, why);
+                    });
 }
 
 void TFRiepilogo::EsportaTesto()
@@ -555,14 +560,11 @@ void TFRiepilogo::EsportaTesto()
     const int layout = ctx_.dm ? ctx_.dm->ExportPer : 0;
     const QStringList lines = righeEsportaTesto(tables_, layout);
     if (layout == 0) {
-        const QString path = ctx_.prompt->saveFileName(this, QStringLiteral("Esporta"),
-                                                       QDir::home().filePath(QStringLiteral("conti.txt")),
-                                                       QStringLiteral("Testo (*.txt)"), QStringLiteral("txt"));
-        if (path.isEmpty())
-            return;
-        QString error;
-        if (!scriviTesto(path, testoFile(lines), &error))
-            throw std::runtime_error(error.toStdString());
+        kit::exportFile(this, *ctx_.prompt, QStringLiteral("Esporta"), QStringLiteral("conti.txt"),
+                        QStringLiteral("Testo (*.txt)"), QStringLiteral("Esportazione in corso…"),
+                        [&](const QString& to, QString* why, const reports::Progress&) {
+                            return scriviTesto(to, testoFile(lines), why);
+                        });
     } else if (layout == 1) {
         QString error;
         if (!scriviTesto(fileDatiBilancio(ctx_.dm->paths()), testoFile(lines), &error))

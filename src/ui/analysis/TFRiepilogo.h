@@ -44,7 +44,8 @@ public:
     void ExportRiepilogo(int kind);
 
     // The printout of a kind as it would be previewed now.
-    reports::Document printDocument(clb::analysis::StampaKind kind) const;
+    // Without pages when `progress` stopped it.
+    reports::Document printDocument(clb::analysis::StampaKind kind, const reports::Progress& progress = {}) const;
     const clb::analysis::Riepilogo& tables() const { return tables_; }
     clb::analysis::SummaryInputs inputs() const;
     QString TitoloRiepilogo() const;

@@ -27,6 +27,7 @@
 #include "ui/kit/ErrorHandler.h"
 #include "ui/kit/GridView.h"
 #include "ui/kit/PromptService.h"
+#include "ui/kit/LongWork.h"
 #include "ui/kit/ReportPreview.h"
 #include "ui/kit/XlsxWriter.h"
 #include "ui/kit/ListFocus.h"
@@ -521,12 +522,13 @@ void TFElencoScadenze::Settle(int row)
     });
 }
 
-reports::Document TFElencoScadenze::printDocument() const
+reports::Document TFElencoScadenze::printDocument(const reports::Progress& progress) const
 {
     const reports::Layout layout = reports::loadLayoutFrom(QStringLiteral(":/reports/elenco_scadenze.json"), QString());
     reports::RenderOptions options;
     options.printDate = ctx_.dm->clock().now();
     options.currencySymbol = ctx_.dm->currencySymbol();
+    options.progress = progress;
     reports::Document doc = reports::paginate(layout, dueListReportData(result_), options);
     doc.title = QStringLiteral("Scadenza");
     return doc;
@@ -534,21 +536,19 @@ reports::Document TFElencoScadenze::printDocument() const
 
 void TFElencoScadenze::Stampa()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     reports::Document doc;
-    try {
-        doc = printDocument();
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
+    {
+        kit::LongWork work(this, QStringLiteral("Preparazione della stampa…"));
+        doc = printDocument(work.progress());
+        if (work.cancelled())
+            return;
     }
-    QApplication::restoreOverrideCursor();
     previewer(doc);
 }
 
 void TFElencoScadenze::ExportXls()
 {
-    kit::exportGridToXlsx(this, *ctx_.prompt, *grid_, QStringLiteral("scadenzario"));
+    kit::exportGridToXlsx(this, *ctx_.prompt, *grid_, QStringLiteral("scadenzario"), QStringLiteral("Scadenze"));
 }
 
 } // namespace clb::ui::duedates

@@ -43,7 +43,8 @@ public:
     std::function<void(const reports::Document&)> previewer;
 
     // The printout laid out from the last computation.
-    reports::Document printDocument() const;
+    // Without pages when `progress` stopped it.
+    reports::Document printDocument(const reports::Progress& progress = {}) const;
 
     // A click in the "Pagato" cell of a row: the settlement questions.
     void Settle(int row);

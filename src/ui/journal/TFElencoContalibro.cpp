@@ -26,6 +26,7 @@
 #include "ui/kit/ErrorHandler.h"
 #include "ui/kit/GridView.h"
 #include "ui/kit/PromptService.h"
+#include "ui/kit/LongWork.h"
 #include "ui/kit/ReportPreview.h"
 #include "ui/kit/XlsxWriter.h"
 #include "core/store/Dates.h"
@@ -553,12 +554,13 @@ void TFElencoContalibro::DeleteMov()
     kit::focusNeighbour(grid_, shown);
 }
 
-reports::Document TFElencoContalibro::printDocument() const
+reports::Document TFElencoContalibro::printDocument(const reports::Progress& progress) const
 {
     const reports::Layout layout = reports::loadLayoutFrom(QStringLiteral(":/reports/elenco_contalibro.json"), QString());
     reports::RenderOptions options;
     options.printDate = ctx_.dm->clock().now();
     options.currencySymbol = ctx_.dm->currencySymbol();
+    options.progress = progress;
     reports::Document doc = reports::paginate(layout, clb::journal::journalReportData(*result_), options);
     doc.title = QStringLiteral("Contalibro");
     return doc;
@@ -566,16 +568,15 @@ reports::Document TFElencoContalibro::printDocument() const
 
 void TFElencoContalibro::Stampa()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     reports::Document doc;
-    try {
-        doc = printDocument();
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
+    bool cancelled = false;
+    {
+        kit::LongWork work(this, QStringLiteral("Preparazione della stampa…"));
+        doc = printDocument(work.progress());
+        cancelled = work.cancelled();
     }
-    QApplication::restoreOverrideCursor();
-    previewer(doc);
+    if (!cancelled)
+        previewer(doc);
     showFooterBalance();
 }
 
@@ -604,7 +605,7 @@ reports::XlsxSheet TFElencoContalibro::worksheet() const
 
 void TFElencoContalibro::ExportXls()
 {
-    kit::exportSheetToXlsx(this, *ctx_.prompt, worksheet(), QStringLiteral("contalibro"));
+    kit::exportSheetToXlsx(this, *ctx_.prompt, [this] { return worksheet(); }, QStringLiteral("contalibro"));
 }
 
 } // namespace clb::ui::journal

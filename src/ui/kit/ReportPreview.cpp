@@ -1,5 +1,6 @@
 #include "ui/kit/ReportPreview.h"
 #include "ui/kit/Files.h"
+#include "ui/kit/LongWork.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -37,7 +38,13 @@ ReportPreview::ReportPreview(reports::Document doc, PromptService* prompt, QWidg
     view_ = new QPrintPreviewWidget(printer_.get(), this);
     view_->setObjectName(QStringLiteral("Anteprima"));
     root->addWidget(view_, 1);
-    connect(view_, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* p) { printReport(doc_, *p); });
+    connect(view_, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* p) {
+        // A few thousand pages take a while; cancelling closes the preview.
+        LongWork work(this, QStringLiteral("Preparazione dell'anteprima…"));
+        printReport(doc_, *p, work.progress());
+        if (work.cancelled())
+            QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+    });
     connect(view_, &QPrintPreviewWidget::previewChanged, this, [this] { updatePageLabel(); });
 
     auto* printButton = addButton(QStringLiteral("BStampa"), QStringLiteral("Stampa"), QStringLiteral("Stampa il documento"));
@@ -127,20 +134,14 @@ void ReportPreview::updatePageLabel()
 
 bool ReportPreview::exportPdf()
 {
-    const QString name = defaultName_ + QStringLiteral(".pdf");
-    const QString proposed = exportDir_.isEmpty() ? proposedPath(QStringLiteral("pdf"), name) : QDir(exportDir_).filePath(name);
-    QString path = prompt_->saveFileName(this, QStringLiteral("Esporta PDF"), proposed,
-                                         QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf"));
-    if (path.isEmpty()) return false;
-    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
-    rememberFolder(QStringLiteral("pdf"), path);
-    QString error;
-    if (!reports::writeReportPdf(doc_, path, &error)) {
-        prompt_->error(this, error);
-        return false;
-    }
-    offerToOpen(this, *prompt_, path);
-    return true;
+    return !exportFile(
+                this, *prompt_, QStringLiteral("Esporta PDF"), defaultName_ + QStringLiteral(".pdf"),
+                QStringLiteral("PDF (*.pdf)"), QStringLiteral("Esportazione PDF in corso…"),
+                [this](const QString& to, QString* why, const reports::Progress& progress) {
+                    return reports::writeReportPdf(doc_, to, why, progress);
+                },
+                exportDir_)
+                .isEmpty();
 }
 
 void ReportPreview::print()
@@ -157,7 +158,8 @@ void ReportPreview::print()
         for (int p = from; p <= to && p <= pageCount(); ++p)
             toPrint.pages.push_back(doc_.pages[size_t(p - 1)]);
     }
-    if (!printReport(toPrint, printer))
+    LongWork work(this, QStringLiteral("Stampa in corso…"));
+    if (!printReport(toPrint, printer, work.progress()) && !work.cancelled())
         prompt_->error(this, QStringLiteral("Impossibile stampare il documento."));
 }
 

@@ -8,7 +8,7 @@ namespace clb::ui::kit {
 
 using namespace clb::reports;
 
-bool printReport(const Document& doc, QPrinter& printer)
+bool printReport(const Document& doc, QPrinter& printer, const Progress& progress)
 {
     if (doc.pages.empty()) return false;
     printer.setFullPage(true);
@@ -19,7 +19,13 @@ bool printReport(const Document& doc, QPrinter& printer)
     QPainter p;
     if (!p.begin(&printer)) return false;
     const bool canTurn = printer.outputFormat() == QPrinter::PdfFormat;
+    const qint64 total = qint64(doc.pages.size());
     for (size_t i = 0; i < doc.pages.size(); ++i) {
+        if (!goOn(progress, qint64(i), total)) {
+            printer.abort();
+            p.end();
+            return false;
+        }
         const QPageLayout wanted = pageLayoutFor(doc.pages[i]);
         bool rotate = false;
         if (i > 0) {
@@ -46,6 +52,7 @@ bool printReport(const Document& doc, QPrinter& printer)
         }
     }
     p.end();
+    goOn(progress, total, total);
     return true;
 }
 

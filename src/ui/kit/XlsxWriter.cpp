@@ -6,6 +6,7 @@
 
 #include "ui/kit/Files.h"
 #include "ui/kit/GridView.h"
+#include "ui/kit/LongWork.h"
 #include "ui/kit/PromptService.h"
 
 namespace clb::ui::kit {
@@ -135,29 +136,24 @@ bool XlsxWriter::writeGrid(const GridView& grid, const QString& path, const QStr
     return reports::writeXlsx(sheetOf(grid, sheetName), path, error);
 }
 
-QString exportSheetToXlsx(QWidget* parent, PromptService& prompt, const reports::XlsxSheet& sheet,
+QString exportSheetToXlsx(QWidget* parent, PromptService& prompt, const std::function<reports::XlsxSheet()>& makeSheet,
                           const QString& stem, const QString& dir)
 {
     QString name = stem;
     if (!name.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) name += QStringLiteral(".xlsx");
-    const QString proposed = dir.isEmpty() ? proposedPath(QStringLiteral("xlsx"), name) : QDir(dir).filePath(name);
-    QString path = prompt.saveFileName(parent, QStringLiteral("Esporta"), proposed, QStringLiteral("Excel (*.xlsx)"),
-                                       QStringLiteral("xlsx"));
-    if (path.isEmpty()) return {};
-    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xlsx");
-    rememberFolder(QStringLiteral("xlsx"), path);
-    QString error;
-    if (!reports::writeXlsx(sheet, path, &error)) {
-        prompt.error(parent, error);
-        return {};
-    }
-    offerToOpen(parent, prompt, path);
-    return path;
+    return exportFile(
+        parent, prompt, QStringLiteral("Esporta"), name, QStringLiteral("Excel (*.xlsx)"),
+        QStringLiteral("Esportazione in corso…"),
+        [&makeSheet](const QString& to, QString* why, const reports::Progress& progress) {
+            return reports::writeXlsx(makeSheet(), to, why, progress);
+        },
+        dir);
 }
 
-QString exportGridToXlsx(QWidget* parent, PromptService& prompt, const GridView& grid, const QString& stem, const QString& dir)
+QString exportGridToXlsx(QWidget* parent, PromptService& prompt, const GridView& grid, const QString& stem,
+                         const QString& sheetName, const QString& dir)
 {
-    return exportSheetToXlsx(parent, prompt, XlsxWriter::sheetOf(grid), stem, dir);
+    return exportSheetToXlsx(parent, prompt, [&] { return XlsxWriter::sheetOf(grid, sheetName); }, stem, dir);
 }
 
 } // namespace clb::ui::kit

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <functional>
 #include "core/reports/XlsxSheet.h"
 
 class QWidget;
@@ -25,13 +26,15 @@ public:
 
 // The export flow of the pages: the save dialog (filter "Excel (*.xlsx)",
 // suffix "xlsx", proposing <stem>.xlsx in dir, or where worksheets were saved
-// last), then the worksheet, then where it went with the offer to open it.
-// Returns the path written, or an empty string when the user cancelled. A
-// failure to write is told in the "Contalibro" error box and also gives an
-// empty string.
-QString exportGridToXlsx(QWidget* parent, PromptService& prompt, const GridView& grid,
-                         const QString& stem, const QString& dir = QString());
-QString exportSheetToXlsx(QWidget* parent, PromptService& prompt, const reports::XlsxSheet& sheet,
+// last), then the worksheet under a progress dialog with "Annulla", then where
+// it went with the offer to open it. Returns the path written, or an empty
+// string when the user cancelled (no file is left). A failure to write is told
+// in the "Contalibro" error box and also gives an empty string. The sheet is
+// named after the window or list it comes from.
+QString exportGridToXlsx(QWidget* parent, PromptService& prompt, const GridView& grid, const QString& stem,
+                         const QString& sheetName, const QString& dir = QString());
+// The same with a sheet of the caller's making, made once the file is chosen.
+QString exportSheetToXlsx(QWidget* parent, PromptService& prompt, const std::function<reports::XlsxSheet()>& makeSheet,
                           const QString& stem, const QString& dir = QString());
 
 } // namespace clb::ui::kit

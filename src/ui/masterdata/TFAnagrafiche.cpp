@@ -578,7 +578,7 @@ void TFAnagrafiche::Stampa()
 
 void TFAnagrafiche::ExportXls()
 {
-    kit::exportGridToXlsx(this, *ctx_.prompt, *grid_, QStringLiteral("anagrafiche"));
+    kit::exportGridToXlsx(this, *ctx_.prompt, *grid_, QStringLiteral("anagrafiche"), QStringLiteral("Anagrafiche"));
 }
 
 void TFAnagrafiche::BConfermaClick()

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QHeaderView>
 #include <QMap>
 #include <QProcess>
@@ -13,6 +16,7 @@
 #include "ScriptedPrompt.h"
 #include "XlsxReader.h"
 #include "ui/kit/GridView.h"
+#include "ui/kit/LongWork.h"
 #include "ui/kit/XlsxWriter.h"
 
 using namespace clb;
@@ -136,21 +140,80 @@ TEST(XlsxWriter, ExportFlowProposesTheStemAndHonoursCancel)
     test::ScriptedPrompt prompt;
 
     // Cancelled: nothing written.
-    EXPECT_TRUE(clb::ui::kit::exportGridToXlsx(nullptr, prompt, g, "contalibro", dir.path()).isEmpty());
+    EXPECT_TRUE(clb::ui::kit::exportGridToXlsx(nullptr, prompt, g, "contalibro", "Movimenti", dir.path()).isEmpty());
     ASSERT_EQ(prompt.filesAsked.size(), 1);
     EXPECT_EQ(prompt.filesAsked[0].proposed, dir.filePath("contalibro.xlsx"));
     EXPECT_EQ(prompt.filesAsked[0].filter, "Excel (*.xlsx)");
 
     // A name without suffix gets it.
     prompt.files << dir.filePath("uscita");
-    const QString written = clb::ui::kit::exportGridToXlsx(nullptr, prompt, g, "contalibro", dir.path());
+    const QString written = clb::ui::kit::exportGridToXlsx(nullptr, prompt, g, "contalibro", "Movimenti", dir.path());
     EXPECT_EQ(written, dir.filePath("uscita.xlsx"));
     EXPECT_TRUE(QFile::exists(written));
 
     // A folder that does not exist: the error box, no file.
     prompt.files << dir.filePath("manca/x.xlsx");
-    EXPECT_TRUE(clb::ui::kit::exportGridToXlsx(nullptr, prompt, g, "contalibro", dir.path()).isEmpty());
+    EXPECT_TRUE(clb::ui::kit::exportGridToXlsx(nullptr, prompt, g, "contalibro", "Movimenti", dir.path()).isEmpty());
     ASSERT_FALSE(prompt.asked.isEmpty());
     EXPECT_EQ(prompt.asked.last().caption, "Contalibro");
     EXPECT_TRUE(prompt.lastText().contains("x.xlsx"));
+}
+
+// "Annulla" in the progress dialog half-way through a big export: no file, no
+// temporary left, an existing file of that name untouched; without it the
+// progress reaches the end and the file is there.
+TEST(XlsxWriter, ExportCanBeCancelledHalfWay)
+{
+    QTemporaryDir dir;
+    clb::ui::kit::GridView g;
+    g.setColumns(columns());
+    QVector<clb::ui::kit::GridRow> rows;
+    for (int i = 0; i < 5000; ++i)
+        rows.append({"2024-05-01 00:00:00", i % 2, "Cassa", QStringLiteral("op %1").arg(i), QVariant(), 1.0 + i, 0.0, false});
+    g.setRows(rows);
+    test::ScriptedPrompt prompt;
+    const QString target = dir.filePath("grande.xlsx");
+    {
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("di prima");
+    }
+
+    using clb::ui::kit::LongWork;
+    qint64 lastDone = -1, lastTotal = 0;
+    bool clicked = false;
+    LongWork::watcher() = [&](LongWork& work, qint64 done, qint64 total) {
+        lastDone = done;
+        lastTotal = total;
+        if (!clicked && done * 2 >= total) {
+            clicked = true;
+            auto* cancel = work.dialog()->findChild<QPushButton*>();
+            ASSERT_NE(cancel, nullptr);
+            EXPECT_EQ(cancel->text(), "Annulla");
+            cancel->click();
+        }
+    };
+    prompt.files << target;
+    EXPECT_TRUE(clb::ui::kit::exportGridToXlsx(nullptr, prompt, g, "grande", "Movimenti", dir.path()).isEmpty());
+    EXPECT_TRUE(clicked);
+    EXPECT_LT(lastDone, lastTotal);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"grande.xlsx"});
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "di prima");
+    old.close();
+    EXPECT_TRUE(prompt.asked.isEmpty()) << "a cancel is neither an error nor a file to open";
+
+    clicked = true;   // this time let it run
+    lastDone = -1;
+    prompt.files << target;
+    EXPECT_EQ(clb::ui::kit::exportGridToXlsx(nullptr, prompt, g, "grande", "Movimenti", dir.path()), target);
+    LongWork::watcher() = {};
+    EXPECT_GT(lastTotal, 0);
+    EXPECT_EQ(lastDone, lastTotal);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"grande.xlsx"});
+    if (!haveUnzip()) GTEST_SKIP() << "unzip not installed";
+    const Sheet s = readSheet(target);
+    EXPECT_EQ(s.name, "Movimenti");
+    EXPECT_EQ(s.lastRow, 5002) << "captions, 5000 rows and the footer";
 }

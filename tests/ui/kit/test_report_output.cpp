@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPrintPreviewWidget>
+#include <QProgressDialog>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -17,6 +18,7 @@
 #include "TestHome.h"
 #include "core/reports/ReportPainter.h"
 #include "ui/kit/Files.h"
+#include "ui/kit/LongWork.h"
 #include "ui/kit/ReportPreview.h"
 
 using namespace clb;
@@ -135,6 +137,18 @@ TEST(ReportPreview, ExportsThePdfUnderTheProposedName)
     ASSERT_EQ(prompt.asked.size(), 1);
     EXPECT_TRUE(prompt.asked[0].text.contains(QDir::toNativeSeparators(dir.filePath(QStringLiteral("scelto.pdf")))));
     EXPECT_TRUE(opened.isEmpty());
+
+    // "Annulla" half-way: no PDF, no temporary file, no question.
+    using clb::ui::kit::LongWork;
+    LongWork::watcher() = [](LongWork& work, qint64 done, qint64 total) {
+        if (done * 2 >= total && done < total) work.dialog()->cancel();
+    };
+    prompt.files << dir.filePath(QStringLiteral("annullato.pdf"));
+    prompt.asked.clear();
+    EXPECT_FALSE(preview.exportPdf());
+    LongWork::watcher() = {};
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("scelto.pdf")});
+    EXPECT_TRUE(prompt.asked.isEmpty());
 }
 
 // The sample list with real fonts: long texts wrap and their rows grow, the
