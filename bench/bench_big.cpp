@@ -40,7 +40,7 @@ ui::kit::GridModel* journalModel()
     static ui::kit::GridModel* model = [] {
         auto* m = new ui::kit::GridModel;
         QVector<ui::kit::GridColumn> cols;
-        for (const QString& field : ui::journalGridFields())
+        for (const QString& field : ui::journal::journalGridFields())
             cols << ui::kit::GridColumn::text(field, field);
         m->setColumns(cols);
         return m;
@@ -57,7 +57,7 @@ void showJournal(store::TDM& dm, store::JournalPeriod period)
     auto r = std::make_shared<journal::JournalResult>(journal::CalcolaMov(dm.ConnessioneDB(), dm.clock(), f, {dm.currencySymbol()}));
     journalModel()->setRowSource(std::make_shared<ui::journal::JournalRowSource>(r));
     // The footers under the list: receipts and payments added up.
-    const int entrate = int(ui::journalGridFields().indexOf(QStringLiteral("entrate")));
+    const int entrate = int(ui::journal::journalGridFields().indexOf(QStringLiteral("entrate")));
     benchmark::DoNotOptimize(journalModel()->footerSum(entrate));
     benchmark::DoNotOptimize(journalModel()->footerSum(entrate + 1));
     benchmark::DoNotOptimize(journalModel()->rowCount());

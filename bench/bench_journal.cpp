@@ -51,7 +51,7 @@ void recompute(const QString& description)
     static ui::kit::GridModel* model = [] {
         auto* m = new ui::kit::GridModel;
         QVector<ui::kit::GridColumn> cols;
-        for (const QString& field : ui::journalGridFields())
+        for (const QString& field : ui::journal::journalGridFields())
             cols << ui::kit::GridColumn::text(field, field);
         m->setColumns(cols);
         return m;
