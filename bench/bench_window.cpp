@@ -5,6 +5,7 @@
 // it changed; the window is polled, as a user watches it. Run it on a display
 // (xvfb-run -a) with CLB_BENCH_1M naming an archive made by clb_generate
 // (otherwise one of 1,000,000 movements is generated first, which takes a while).
+// CLB_BENCH_REOPEN=1 times the opening of an archive the program closed cleanly.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -147,6 +148,12 @@ int main(int argc, char** argv)
         QFile ini(home.path() + QStringLiteral("/settings.ini"));
         ini.open(QIODevice::WriteOnly);
         ini.write("[Database]\nPath=" + QFileInfo(archive).absolutePath().toUtf8() + "\n");
+    }
+    // With CLB_BENCH_REOPEN=1 the archive was opened and closed by the
+    // program before, as by a user coming back to it the next day.
+    if (qEnvironmentVariableIntValue("CLB_BENCH_REOPEN")) {
+        clb::store::TDM before{clb::store::AppPaths(home.path())};
+        before.ConnectionDB(archive);
     }
     clb::store::TDM dm{clb::store::AppPaths(home.path())};
     clb::ui::kit::DialogPromptService prompt;

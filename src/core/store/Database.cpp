@@ -262,8 +262,9 @@ void Database::connect(const QString& path, bool create, bool readOnly)
     exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
 }
 
-void Database::open(const QString& path, Access access)
+void Database::open(const QString& path, Access access, bool knownClean)
 {
+    lastCheck_ = Check::None;
     const bool readOnly = access == Access::ReadOnly;
     const QFileInfo fi(path);
     const QString name = fi.fileName();
@@ -300,10 +301,13 @@ void Database::open(const QString& path, Access access)
     const bool interrupted = journal.exists() && journal.size() > 0;
     try {
         connect(path, false, readOnly);
-        const QVariant ok = scalar(interrupted ? QStringLiteral("PRAGMA integrity_check")
-                                               : QStringLiteral("PRAGMA quick_check"));
-        if (ok.toString() != QLatin1String("ok"))
-            refuse(QStringLiteral("l'archivio è danneggiato."));
+        if (interrupted || !knownClean) {
+            lastCheck_ = interrupted ? Check::Full : Check::Quick;
+            const QVariant ok = scalar(interrupted ? QStringLiteral("PRAGMA integrity_check")
+                                                   : QStringLiteral("PRAGMA quick_check"));
+            if (ok.toString() != QLatin1String("ok"))
+                refuse(QStringLiteral("l'archivio è danneggiato."));
+        }
         // Reading the schema makes a truncated file fail here, not later.
         scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     } catch (const DbError& e) {

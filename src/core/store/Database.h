@@ -63,7 +63,14 @@ public:
     // ReadOnly never changes the file nor creates one beside it: it skips the
     // write checks, still refuses a damaged archive, and refuses one whose
     // interrupted save would have to be rolled back first.
-    void open(const QString& path, Access access = Access::ReadWrite);
+    // `knownClean`: the caller knows the file is byte for byte as this
+    // program left it at a clean close (see FileStamp), so the quick check,
+    // which reads every page, is skipped; the full check after an interrupted
+    // save is never skipped.
+    void open(const QString& path, Access access = Access::ReadWrite, bool knownClean = false);
+    // The check the last open() made.
+    enum class Check { None, Quick, Full };
+    Check lastCheck() const { return lastCheck_; }
     // Creates or opens a file without the archive checks (template tool, tests).
     void openRaw(const QString& path, bool create);
     void close();
@@ -92,6 +99,7 @@ private:
     QSqlDatabase db_;
     QString connName_;
     QString path_;
+    Check lastCheck_ = Check::None;
     int txDepth_ = 0;
 };
 

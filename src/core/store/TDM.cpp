@@ -3,6 +3,7 @@
 #include "core/store/Impostazioni.h"
 #include "core/store/PrivateFiles.h"
 #include "core/store/Dates.h"
+#include "core/store/FileStamp.h"
 #include "core/store/Upgrade.h"
 #include <QDir>
 #include <QFile>
@@ -20,7 +21,25 @@ TDM::TDM(const AppPaths& paths, ClockPtr clock)
     CurString = settings_.currencyString;
 }
 
-TDM::~TDM() = default;
+TDM::~TDM()
+{
+    closeCleanly();
+}
+
+// The archives closed cleanly are trusted unread on their next opening.
+CleanArchives TDM::cleanArchives() const
+{
+    return CleanArchives(paths_.file(QStringLiteral("archivi_chiusi")));
+}
+
+void TDM::closeCleanly()
+{
+    const QString path = db_.isOpen() && trusted_ ? db_.path() : QString();
+    db_.close();
+    trusted_ = false;
+    if (!path.isEmpty())
+        cleanArchives().remember(path);
+}
 
 QString TDM::archiveDir() const { return paths_.archiveDir(settings_.archivePath); }
 
@@ -33,9 +52,10 @@ void TDM::ConnectionDB(const QString& path, const QString& enginePassword)
 
 TDM::ArchiveCheck TDM::connect(const QString& path)
 {
-    db_.close();
+    closeCleanly();
     DbFileName.clear();
-    db_.open(path);
+    db_.open(path, Database::Access::ReadWrite, cleanArchives().isClean(path));
+    trusted_ = true;
     DbFileName = QFileInfo(path).fileName();
     ArchiveCheck check;
     try {
@@ -71,6 +91,7 @@ void TDM::finishOpening()
         UpdateDB();
     } catch (...) {
         db_.close();
+        trusted_ = false;
         DbFileName.clear();
         throw;
     }
@@ -78,7 +99,7 @@ void TDM::finishOpening()
 
 void TDM::closeArchive()
 {
-    db_.close();
+    closeCleanly();
     DbFileName.clear();
 }
 

@@ -7,6 +7,7 @@
 #include "core/store/AppPaths.h"
 #include "core/store/Clock.h"
 #include "core/store/Database.h"
+#include "core/store/FileStamp.h"
 #include "core/store/Money.h"
 #include "core/store/Settings.h"
 
@@ -78,7 +79,12 @@ public:
     static void writeTemplate(const QString& path);   // throws DbError
 
 private:
+    CleanArchives cleanArchives() const;
+    // Closes the archive; one opened and closed here without a failure is
+    // remembered as closed cleanly.
+    void closeCleanly();
     AppPaths paths_;
+    bool trusted_ = false;
     ClockPtr clock_;
     AppSettings settings_;
     Database db_;

@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <functional>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include "TestHome.h"
 #include "core/journal/Attachments.h"
 #include "core/store/Archives.h"
@@ -228,6 +229,86 @@ TEST(ArchiveFiles, OpeningChecksInFullAfterAnInterruptedSave)
         ADD_FAILURE() << "opened a damaged archive";
     } catch (const clb::store::DbError& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("danneggiato"))) << e.message().toStdString();
+    }
+}
+
+// Reading a large archive through to check it takes longer than the rest of
+// opening it, so an archive the program closed cleanly is trusted unread the
+// next time, as long as its file is exactly as it was left; any change to the
+// file, even with its old modification time put back, and an interrupted
+// save bring the checks back.
+TEST(ArchiveFiles, AnArchiveClosedCleanlyIsOpenedUncheckedUntilItsFileChanges)
+{
+    using Check = clb::store::Database::Check;
+    auto damage = [](const QString& path) {
+        clb::store::Database db;
+        db.openRaw(path, false);
+        const int root = db.scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'tab_nazioni'")).toInt();
+        const int size = db.scalar(QStringLiteral("PRAGMA page_size")).toInt();
+        db.close();
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(qint64(root - 1) * size);
+        f.write(QByteArray(size, '\x55'));
+    };
+    auto mtime = [](const QString& path) {
+        struct stat st {};
+        ::stat(QFile::encodeName(path).constData(), &st);
+        return st.st_mtim;
+    };
+    auto setMtime = [](const QString& path, timespec t) {
+        const timespec times[2] = {t, t};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const QString& path)> change;
+        Check expected;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"unchanged", [](const QString&) {}, Check::None, false},
+        {"modification time moved", [&](const QString& path) {
+             timespec t = mtime(path);
+             t.tv_sec += 5;
+             setMtime(path, t);
+         }, Check::Quick, false},
+        {"damaged", damage, Check::Quick, true},
+        {"damaged, old time put back", [&](const QString& path) {
+             const timespec t = mtime(path);
+             damage(path);
+             setMtime(path, t);
+         }, Check::Quick, true},
+        {"replaced by a copy of itself", [](const QString& path) {
+             ASSERT_TRUE(QFile::copy(path, path + ".copia"));
+             ASSERT_TRUE(QFile::remove(path));
+             ASSERT_TRUE(QFile::rename(path + ".copia", path));
+         }, Check::Quick, false},
+        {"save cut by a crash", [](const QString& path) {
+             writeFile(clb::store::archives::journalOf(path), QByteArray(1024, '\0'));
+         }, Check::Full, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHome home;
+        const QString path = home.newArchive(QStringLiteral("Casa"));
+        {
+            clb::store::TDM dm(home.paths());
+            dm.ConnectionDB(path);
+            EXPECT_EQ(dm.ConnessioneDB().lastCheck(), Check::Quick);
+            dm.ConnessioneDB().exec(QStringLiteral("INSERT INTO contalibro (ID_conto, tipo_movimento, importo) VALUES (1, 0, 3)"));
+        }   // closed cleanly
+        c.change(path);
+        clb::store::TDM dm(home.paths());
+        try {
+            dm.ConnectionDB(path);
+            EXPECT_FALSE(c.refused);
+            EXPECT_EQ(dm.ConnessioneDB().lastCheck(), c.expected);
+            EXPECT_EQ(dm.ConnessioneDB().scalar(QStringLiteral("SELECT count(*) FROM contalibro")).toInt(), 1);
+        } catch (const clb::store::DbError& e) {
+            EXPECT_TRUE(c.refused) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("danneggiato"))) << e.message().toStdString();
+        }
     }
 }
 
