@@ -248,8 +248,9 @@ TEST(PeriodSummary, CompetenceSpreadsTheAmountAndRoundsEachShare)
         EXPECT_EQ(row.numero_movimenti, c.share ? 1 : 0) << "period " << c.period;
         // The detailed analysis lists the whole amount.
         ASSERT_EQ(r.VTMovimenti.size(), c.share ? 1u : 0u) << "period " << c.period;
-        if (c.share)
+        if (c.share) {
             EXPECT_EQ(r.VTMovimenti[0].uscite, eur(300.0));
+        }
     }
     // On the movement date the payment belongs to April only.
     EXPECT_EQ(s.catRow(Calcola(s.db(), s.inputs(2025, 4))).uscite, eur(300.0));

@@ -120,8 +120,9 @@ TEST(MoneyRounding, CentsSumAddsAsMoneyDoes)
     for (const Case& c : cases) {
         const QVariant got = db.scalar(QStringLiteral("SELECT cents_sum(x) FROM t WHERE g = ?"), {c.group});
         EXPECT_EQ(got.isNull(), c.cents.isNull()) << c.group;
-        if (!c.cents.isNull())
+        if (!c.cents.isNull()) {
             EXPECT_EQ(got.toLongLong(), c.cents.toLongLong()) << c.group;
+        }
     }
     EXPECT_TRUE(db.scalar(QStringLiteral("SELECT cents_sum(x) FROM t WHERE g = 99")).isNull());
     db.exec(QStringLiteral("INSERT INTO t VALUES (5, 9e14), (5, 9e14)"));
