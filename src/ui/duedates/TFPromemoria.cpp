@@ -7,38 +7,11 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "ui/kit/EditorFields.h"
 #include "ui/kit/PromptService.h"
 #include "core/store/TDM.h"
 
 namespace clb::ui::duedates {
-
-namespace {
-const QDateTime kEmptyDate(QDate(1900, 1, 1), QTime(0, 0));
-}
-
-ReminderDateEdit::ReminderDateEdit(QWidget* parent)
-    : QDateTimeEdit(parent)
-{
-    setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm"));
-    setCalendarPopup(true);
-    setMinimumDateTime(kEmptyDate);
-    setMaximumDateTime(QDateTime(QDate(3000, 12, 31), QTime(23, 59)));
-    setSpecialValueText(QStringLiteral(" "));
-    setDateTime(kEmptyDate);
-}
-
-QDateTime ReminderDateEdit::value() const
-{
-    if (isEmpty())
-        return {};
-    const QDateTime dt = dateTime();
-    return QDateTime(dt.date(), QTime(dt.time().hour(), dt.time().minute()));
-}
-
-void ReminderDateEdit::setValue(const QDateTime& dt)
-{
-    setDateTime(dt.isValid() ? dt : kEmptyDate);
-}
 
 TFPromemoria::TFPromemoria(kit::AppContext& ctx, QWidget* parent)
     : QDialog(parent), ctx_(ctx)
@@ -47,8 +20,12 @@ TFPromemoria::TFPromemoria(kit::AppContext& ctx, QWidget* parent)
     setWindowTitle(QStringLiteral("Promemoria"));
     setModal(true);
 
-    date_ = new ReminderDateEdit(this);
+    date_ = new kit::DateField(this);
     date_->setObjectName(QStringLiteral("DBDataPromemoria"));
+    date_->setTimeShown(true);
+    date_->setNowButton(true);
+    if (ctx_.dm)
+        date_->setClock(&ctx_.dm->clock());
     date_->setMinimumWidth(160);
 
     auto* clearBtn = new QToolButton(this);
@@ -123,7 +100,7 @@ TFPromemoria::TFPromemoria(kit::AppContext& ctx, QWidget* parent)
     main->addLayout(form);
     main->addLayout(buttons);
 
-    setTabOrder(date_, clearBtn);
+    setTabOrder(date_->lineEdit(), clearBtn);
     setTabOrder(clearBtn, nowBtn);
     setTabOrder(nowBtn, todayBtn);
     setTabOrder(todayBtn, descr_);
@@ -159,6 +136,7 @@ bool TFPromemoria::Enter(int newP, qint64 id)
 void TFPromemoria::BConfermaClick()
 {
     // No field is required: an empty date or description is stored as such.
+    date_->commit();   // a date typed and not yet left
     clb::duedates::Reminder r = row_;
     r.data = date_->value();
     r.descrizione = descr_->toPlainText();

@@ -1,6 +1,5 @@
 #pragma once
 #include <QDialog>
-#include <QDateTimeEdit>
 #include "core/duedates/Reminders.h"
 #include "ui/kit/AppContext.h"
 
@@ -9,19 +8,11 @@ class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 
-namespace clb::ui::duedates {
+namespace clb::ui::kit {
+class DateField;
+}
 
-// A date-and-time field typed as dd/mm/yyyy hh:mm that may also be empty:
-// its lowest value stands for "no date" and is shown blank.
-class ReminderDateEdit : public QDateTimeEdit {
-    Q_OBJECT
-public:
-    explicit ReminderDateEdit(QWidget* parent = nullptr);
-    QDateTime value() const;             // invalid when empty
-    void setValue(const QDateTime& dt);  // invalid empties it
-    void clear() override { setValue({}); }
-    bool isEmpty() const { return dateTime() == minimumDateTime(); }
-};
+namespace clb::ui::duedates {
 
 // The reminder editor: one reminder, new or existing, stored on "Conferma".
 class TFPromemoria : public QDialog {
@@ -44,7 +35,7 @@ public slots:
 private:
     kit::AppContext& ctx_;
     clb::duedates::Reminder row_;
-    ReminderDateEdit* date_ = nullptr;
+    kit::DateField* date_ = nullptr;   // date and time of day, may be empty
     QPlainTextEdit* descr_ = nullptr;
     QCheckBox* done_ = nullptr;
 };

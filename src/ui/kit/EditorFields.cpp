@@ -50,7 +50,8 @@ void DateField::focusInEvent(QFocusEvent* e)
 QSize DateField::minimumSizeHint() const
 {
     // text margins and frame of the box, as the style draws them
-    const int text = edit_->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) + 12;
+    const int text = edit_->fontMetrics().horizontalAdvance(timeShown_ ? QStringLiteral("00/00/0000 00:00")
+                                                                       : QStringLiteral("00/00/0000")) + 12;
     return {text + button_->width(), QWidget::minimumSizeHint().height()};
 }
 
@@ -63,17 +64,68 @@ void DateField::setValue(const QDateTime& v)
         emit valueChanged();
 }
 
+void DateField::setTimeShown(bool on)
+{
+    timeShown_ = on;
+    edit_->setPlaceholderText(on ? QStringLiteral("gg/mm/aaaa hh:mm") : QStringLiteral("gg/mm/aaaa"));
+    edit_->setMaxLength(on ? 16 : 10);
+    updateGeometry();
+    show_();
+}
+
 void DateField::pick(const QDate& d)
 {
-    // A picked date has no time of day.
-    setValue(d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime());
+    // A picked date has no time of day, unless the field shows one: that stays.
+    const QTime t = timeShown_ && value_.isValid() ? value_.time() : QTime(0, 0);
+    setValue(d.isValid() ? QDateTime(d, t) : QDateTime());
 }
+
+namespace {
+
+// "9:05", "09:05", "9.05", "0905", "9": a time of day to the minute.
+QTime typedTime(const QString& text)
+{
+    QString t = text;
+    t.replace(QLatin1Char('.'), QLatin1Char(':'));
+    int h = -1, m = 0;
+    bool ok = false;
+    if (t.contains(QLatin1Char(':'))) {
+        const QStringList hm = t.split(QLatin1Char(':'));
+        if (hm.size() != 2 || hm[0].isEmpty() || hm[0].size() > 2 || hm[1].size() != 2)
+            return {};
+        bool okM = false;
+        h = hm[0].toInt(&ok);
+        m = hm[1].toInt(&okM);
+        ok = ok && okM;
+    } else if (t.size() <= 2) {
+        h = t.toInt(&ok);
+    } else if (t.size() == 4) {
+        h = t.left(2).toInt(&ok);
+        bool okM = false;
+        m = t.mid(2).toInt(&okM);
+        ok = ok && okM;
+    }
+    return ok ? QTime(h, m) : QTime();   // invalid past 23:59
+}
+
+} // namespace
 
 void DateField::commitText()
 {
     const QString t = edit_->text().trimmed();
     if (t.isEmpty()) {
         setValue({});
+        return;
+    }
+    if (timeShown_) {
+        const int space = t.indexOf(QLatin1Char(' '));
+        const QDate d = store::dates::parseTyped(space < 0 ? t : t.left(space));
+        const QString timeText = space < 0 ? QString() : t.mid(space + 1).trimmed();
+        const QTime time = timeText.isEmpty() ? (value_.isValid() ? value_.time() : QTime(0, 0)) : typedTime(timeText);
+        if (d.isValid() && time.isValid())
+            setValue(QDateTime(d, QTime(time.hour(), time.minute())));
+        else
+            show_();   // unreadable text: the previous value stays
         return;
     }
     const QDate d = store::dates::parseTyped(t);
@@ -90,7 +142,13 @@ void DateField::commitText()
 
 void DateField::show_()
 {
-    edit_->setText(value_.isValid() ? store::dates::toItalian(value_.date()) : QString());
+    QString text;
+    if (value_.isValid()) {
+        text = store::dates::toItalian(value_.date());
+        if (timeShown_)
+            text += value_.time().toString(QStringLiteral(" HH:mm"));
+    }
+    edit_->setText(text);
 }
 
 QDateTime DateField::now() const

@@ -18,6 +18,8 @@ namespace clb::ui::kit {
 // A date field shown as dd/mm/yyyy that may be empty. It keeps the time of day
 // of the value it was given until the user picks or types another date, which
 // then has none. A button opens a calendar with "Oggi", "Adesso" and "Cancella".
+// With the time shown (dd/mm/yyyy hh:mm) a typed time is read too, and a date
+// typed or picked alone keeps the time of day it had.
 class DateField : public QWidget {
     Q_OBJECT
 public:
@@ -35,6 +37,9 @@ public:
     // Show the "Adesso" button (date and time of day now).
     void setNowButton(bool on) { nowButton_ = on; }
     void setClock(const store::Clock* clock) { clock_ = clock; }
+    void setTimeShown(bool on);
+    // Reads what is typed now (Enter and leaving the field do this too).
+    void commit() { commitText(); }
     QLineEdit* lineEdit() const { return edit_; }
     // Focus goes to the text box (the field is no focus proxy, see the constructor).
     void setFocus() { edit_->setFocus(); }
@@ -57,6 +62,7 @@ private:
     QToolButton* button_;
     QDateTime value_;
     bool nowButton_ = false;
+    bool timeShown_ = false;
     const store::Clock* clock_ = nullptr;
 };
 

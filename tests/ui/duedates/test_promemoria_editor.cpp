@@ -8,12 +8,13 @@
 #include "core/duedates/Reminders.h"
 #include "ui/duedates/TFPromemoria.h"
 #include "ui/kit/AppContext.h"
+#include "ui/kit/EditorFields.h"
 
 using namespace clb;
 using clb::test::child;
 using clb::test::ScriptedPrompt;
 using clb::ui::duedates::TFPromemoria;
-using clb::ui::duedates::ReminderDateEdit;
+using clb::ui::kit::DateField;
 
 namespace {
 
@@ -40,9 +41,9 @@ TEST(TFPromemoria, NewReminderProposesOneHourAheadAndStoresOnConferma)
         EXPECT_EQ(dlg.objectName(), "FPromemoria");
         EXPECT_EQ(dlg.windowTitle(), "Promemoria");
         ASSERT_TRUE(dlg.prepare(1));
-        auto* date = child<clb::ui::duedates::ReminderDateEdit>(dlg, "DBDataPromemoria");
+        auto* date = child<DateField>(dlg, "DBDataPromemoria");
         EXPECT_EQ(date->value(), c.proposed);
-        EXPECT_EQ(date->text(), c.proposed.toString("dd/MM/yyyy HH:mm"));
+        EXPECT_EQ(date->lineEdit()->text(), c.proposed.toString("dd/MM/yyyy HH:mm"));
         EXPECT_FALSE(child<QCheckBox>(dlg, "CBCompletato")->isChecked());
         QTest::keyClicks(child<QPlainTextEdit>(dlg, "MDescrizione"), "Pagare l'affitto");
         QTest::mouseClick(child<QPushButton>(dlg, "BConferma"), Qt::LeftButton);
@@ -89,8 +90,8 @@ TEST(TFPromemoria, ChangeCompletedReminderWithoutQuestionsAndEmptyFields)
     // "Adesso" and "Oggi" take the injected clock.
     clb::ui::duedates::TFPromemoria again(e.ctx);
     ASSERT_TRUE(again.prepare(0, id));
-    auto* date = child<clb::ui::duedates::ReminderDateEdit>(again, "DBDataPromemoria");
-    EXPECT_TRUE(date->text().trimmed().isEmpty());
+    auto* date = child<DateField>(again, "DBDataPromemoria");
+    EXPECT_TRUE(date->lineEdit()->text().trimmed().isEmpty());
     QTest::mouseClick(child<QToolButton>(again, "BDataAdesso"), Qt::LeftButton);
     EXPECT_EQ(date->value(), QDateTime(QDate(2026, 5, 15), QTime(9, 0)));
     e.a.clock->set(QDateTime(QDate(2026, 5, 16), QTime(14, 45)));
@@ -161,4 +162,38 @@ TEST(TFPromemoria, ChangeOfAMissingReminderOpensNothing)
     clb::ui::duedates::TFPromemoria dlg(e.ctx);
     EXPECT_FALSE(dlg.prepare(0, 42));
     EXPECT_FALSE(dlg.Enter(0, 42));
+}
+
+// The reminder's date is the program's date field with the time of day: the
+// short forms read as everywhere else, a typed time is kept to the minute, a
+// date typed alone keeps the time it had; Conferma takes what is still typed.
+TEST(TFPromemoria, TypedDateAndTime)
+{
+    struct Case {
+        const char* typed;
+        QDateTime stored;
+    };
+    const QDateTime proposed(QDate(2026, 5, 15), QTime(11, 15));
+    const Case cases[] = {
+        {"01/11/2026 9:05", QDateTime(QDate(2026, 11, 1), QTime(9, 5))},
+        {"1/11/26 21.30", QDateTime(QDate(2026, 11, 1), QTime(21, 30))},
+        {"011126 0745", QDateTime(QDate(2026, 11, 1), QTime(7, 45))},
+        {"01112026", QDateTime(QDate(2026, 11, 1), QTime(11, 15))},
+        {"01/11/2026 25:00", proposed},   // no such time: the proposal stays
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Editor e(QDateTime(QDate(2026, 5, 15), QTime(10, 15)));
+        TFPromemoria dlg(e.ctx);
+        ASSERT_TRUE(dlg.prepare(1));
+        dlg.show();
+        QLineEdit* text = child<DateField>(dlg, "DBDataPromemoria")->lineEdit();
+        text->setFocus();
+        QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(text, QString::fromUtf8(c.typed));
+        QTest::mouseClick(child<QPushButton>(dlg, "BConferma"), Qt::LeftButton);
+        const auto all = e.rem().list(false);
+        ASSERT_EQ(all.size(), 1);
+        EXPECT_EQ(all[0].data, c.stored);
+    }
 }

@@ -363,3 +363,25 @@ TEST(JournalPage, ExportWritesTheShownColumnsAndFooter)
     EXPECT_EQ(f.prompt.filesAsked[0].proposed, f.a.home.path() + "/contalibro.xlsx");
     EXPECT_TRUE(f.prompt.asked.isEmpty());
 }
+
+// A picture of the page in a small window, for looking at it; only when
+// CLB_SHOT_DIR names a folder.
+TEST(Screens, JournalInASmallWindow)
+{
+    const QString out = QString::fromUtf8(qgetenv("CLB_SHOT_DIR"));
+    if (out.isEmpty())
+        GTEST_SKIP() << "CLB_SHOT_DIR not set";
+    PageFixture f;
+    f.a.movement({2, 0, at(2026, 5, 20), 1512345.67, "Incasso con un nome lungo", 2});
+    f.a.movement({1, 1, at(2026, 5, 21), 987654.32, "Pagamento grande", f.affitto});
+    auto p = f.page();
+    p->resize(1024, 640);
+    p->pageShown();
+    QTest::qWait(200);
+    p->grab().save(out + "/journal_1024.png");
+    auto* conto = p->findChild<QComboBox*>("CBConto");
+    ASSERT_TRUE(conto);
+    conto->setCurrentIndex(0);
+    QTest::qWait(200);
+    p->grab().save(out + "/journal_1024_filtered.png");
+}

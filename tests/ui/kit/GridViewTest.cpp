@@ -12,6 +12,7 @@
 #include <QToolTip>
 #include <QHelpEvent>
 
+#include "ui/kit/EditorFields.h"
 #include "ui/kit/GridView.h"
 #include "ui/kit/XlsxWriter.h"
 
@@ -671,5 +672,55 @@ TEST(GridColumns, DatesAndAmountsNeverNarrowerThanTheirText)
             for (const QString& f : g->shownFields()) sum += g->columnWidth(f);
             EXPECT_EQ(sum, t->viewport()->width());
         }
+    }
+}
+
+// A date cell is edited with the program's date field: typing over a cell
+// reads the short forms like every other date field, a date-and-time cell
+// reads the time too, and Enter stores it.
+TEST(GridEditing, DateCellsTakeTypedDates)
+{
+    struct Case {
+        const char* typed;
+        int column;
+        QVariant stored;
+    };
+    const QDate nov1(2026, 11, 1);
+    const Case cases[] = {
+        {"01/11/2026", 0, nov1},
+        {"1/11/26", 0, nov1},
+        {"011126", 0, nov1},
+        {"01112026", 0, nov1},
+        {"1/11/26 9:05", 1, QDateTime(nov1, QTime(9, 5))},
+        {"011126", 1, QDateTime(nov1, QTime(8, 30))},   // date alone: the time it had
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        clb::ui::kit::GridView g;
+        g.setColumns({clb::ui::kit::GridColumn::date("scadenza", "Scadenza", 30).editableInPlace(),
+                      clb::ui::kit::GridColumn::dateTime("data", "Data", 30).editableInPlace()});
+        g.setEditable(true);
+        g.setRows({{QDate(2026, 5, 15), QDateTime(QDate(2026, 5, 15), QTime(8, 30))}});
+        QVariant seen;
+        g.model()->setEditHandler([&](int, int, const QVariant& v) { seen = v; return true; });
+        g.resize(500, 200);
+        g.show();
+        g.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&g));
+        QTableView* t = g.tableView();
+        t->setFocus();
+        t->setCurrentIndex(g.model()->index(0, c.column));
+        // typing on the cell opens the editor with the first key, which it keeps
+        const QString typed = QString::fromUtf8(c.typed);
+        QTest::keyClicks(t, typed.left(1));
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(qobject_cast<QLineEdit*>(editor), nullptr);
+        ASSERT_NE(qobject_cast<clb::ui::kit::DateField*>(editor->parentWidget()), nullptr);
+        QTest::keyClicks(editor, typed.mid(1));
+        EXPECT_EQ(qobject_cast<QLineEdit*>(editor)->text(), typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return seen.isValid(); }, 2000));
+        EXPECT_EQ(seen, c.stored);
+        EXPECT_EQ(g.model()->value(0, c.column), c.stored);
     }
 }

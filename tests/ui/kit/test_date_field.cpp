@@ -120,3 +120,34 @@ TEST(DateField, CalendarShowsWholeMonthAndNowOnlyWhenAsked)
     qApp->setStyleSheet(QString());
     QApplication::setStyle(styleBefore);
 }
+
+// With the time of day shown, a typed time is read to the minute and a date
+// typed alone keeps the time it had; what is no time leaves the value alone.
+TEST(DateField, TimeShownReadsTheTypedTime)
+{
+    const QDateTime before(QDate(2026, 5, 15), QTime(15, 42));
+    struct Case {
+        const char* typed;
+        QDateTime after;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"01/11/2026 9:05", QDateTime(QDate(2026, 11, 1), QTime(9, 5)), "01/11/2026 09:05"},
+        {"1/11/26 21.30", QDateTime(QDate(2026, 11, 1), QTime(21, 30)), "01/11/2026 21:30"},
+        {"011126 0745", QDateTime(QDate(2026, 11, 1), QTime(7, 45)), "01/11/2026 07:45"},
+        {"01112026", QDateTime(QDate(2026, 11, 1), QTime(15, 42)), "01/11/2026 15:42"},
+        {"01/11/2026 24:00", before, "15/05/2026 15:42"},
+        {"01/11/2026 9:5", before, "15/05/2026 15:42"},
+        {"", QDateTime(), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        DateField f;
+        f.setTimeShown(true);
+        f.setValue(before);
+        f.show();
+        typeOver(f, QString::fromUtf8(c.typed));
+        EXPECT_EQ(f.value(), c.after);
+        EXPECT_EQ(f.lineEdit()->text(), QString::fromUtf8(c.shown));
+    }
+}

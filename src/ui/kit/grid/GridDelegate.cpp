@@ -1,14 +1,18 @@
 #include "ui/kit/grid/GridDelegate.h"
 
-#include <QDateTimeEdit>
+#include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QSet>
+#include <QTimer>
 #include <algorithm>
 
+#include "ui/kit/EditorFields.h"
 #include "ui/kit/grid/GridModel.h"
 
 namespace clb::ui::kit {
@@ -127,22 +131,58 @@ public:
     {
         const GridColumn& col = model_->column(index.column());
         if (col.kind == ColumnKind::Date || col.kind == ColumnKind::DateTime) {
-            auto* e = new QDateTimeEdit(parent);
-            e->setCalendarPopup(true);
-            e->setDisplayFormat(col.format.isEmpty()
-                                    ? (col.kind == ColumnKind::Date ? QStringLiteral("dd/MM/yyyy") : QStringLiteral("dd/MM/yyyy hh:mm"))
-                                    : col.format);
+            // The program's date field, typed the same way as everywhere else.
+            auto* e = new DateField(parent);
+            e->setTimeShown(col.kind == ColumnKind::DateTime);
+            e->setNowButton(col.kind == ColumnKind::DateTime);
+            e->setAutoFillBackground(true);
+            // A cell has no Tab chain to spoil: the key that opened the editor goes to the text.
+            e->setFocusProxy(e->lineEdit());
+            // Leaving the text (Tab, a click elsewhere) ends the edit as in any
+            // other cell; Enter and Esc are the delegate's own keys. Looked at
+            // once the focus has settled: the calendar taking it is no leaving,
+            // and an editor already closed is left alone.
+            auto* self = const_cast<GridDelegate*>(this);
+            openDateEditors_.insert(e);
+            connect(e->lineEdit(), &QLineEdit::editingFinished, e, [self, e] {
+                if (e->lineEdit()->hasFocus())
+                    return;
+                QTimer::singleShot(0, e, [self, e] {
+                    if (!self->openDateEditors_.contains(e) || e->lineEdit()->hasFocus()
+                        || QApplication::activePopupWidget())
+                        return;
+                    self->openDateEditors_.remove(e);
+                    emit self->commitData(e);
+                    emit self->closeEditor(e, QAbstractItemDelegate::NoHint);
+                });
+            });
             return e;
         }
         return QStyledItemDelegate::createEditor(parent, option, index);
     }
 
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        // Enter and Esc close the editor the delegate's own way: not a second time on leaving.
+        if (e->type() == QEvent::KeyPress && openDateEditors_.contains(static_cast<QWidget*>(o))) {
+            const int k = static_cast<QKeyEvent*>(e)->key();
+            if (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Escape)
+                openDateEditors_.remove(static_cast<QWidget*>(o));
+        }
+        return QStyledItemDelegate::eventFilter(o, e);
+    }
+
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override
+    {
+        openDateEditors_.remove(editor);
+        QStyledItemDelegate::destroyEditor(editor, index);
+    }
+
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
     {
-        if (auto* e = qobject_cast<QDateTimeEdit*>(editor)) {
-            QDateTime dt = GridModel::toDateTime(index.data(Qt::EditRole));
-            if (!dt.isValid()) dt = QDateTime::currentDateTime();
-            e->setDateTime(dt);
+        if (auto* e = qobject_cast<DateField*>(editor)) {
+            e->setValue(GridModel::toDateTime(index.data(Qt::EditRole)));
+            e->lineEdit()->selectAll();   // typing replaces the date
             return;
         }
         QStyledItemDelegate::setEditorData(editor, index);
@@ -150,15 +190,24 @@ public:
 
     void setModelData(QWidget* editor, QAbstractItemModel* m, const QModelIndex& index) const override
     {
-        if (auto* e = qobject_cast<QDateTimeEdit*>(editor)) {
+        if (auto* e = qobject_cast<DateField*>(editor)) {
+            e->commit();
             const GridColumn& col = model_->column(index.column());
-            m->setData(index, col.kind == ColumnKind::Date ? QVariant(e->date()) : QVariant(e->dateTime()), Qt::EditRole);
+            if (col.kind == ColumnKind::Date) {
+                if (!e->isEmpty())   // a plain date column always has one
+                    m->setData(index, QVariant(e->date()), Qt::EditRole);
+            } else {
+                m->setData(index, e->isEmpty() ? QVariant() : QVariant(e->value()), Qt::EditRole);
+            }
             return;
         }
         QStyledItemDelegate::setModelData(editor, m, index);
     }
 
 private:
+    // Date editors the view has not closed yet.
+    mutable QSet<const QWidget*> openDateEditors_;
+
     int firstShownColumn() const
     {
         QHeaderView* h = view_->horizontalHeader();
