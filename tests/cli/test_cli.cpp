@@ -255,8 +255,9 @@ TEST(Cli, FailuresEndWithAnItalianMessageAndTheirExitCode)
         EXPECT_EQ(r.code, c.code);
         EXPECT_TRUE(r.out.isEmpty());
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << r.err.toStdString();
-        if (c.code == 2 && c.args.value(1) != crashed)
+        if (c.code == 2 && c.args.value(1) != crashed) {
             EXPECT_TRUE(r.err.contains("Uso: contalibro-cli")) << r.err.toStdString();
+        }
     }
     EXPECT_EQ(digest(old), oldBytes) << "the old archive was upgraded";
     EXPECT_TRUE(snapshot(other.path()) == otherBefore) << "an archive or its folder was changed";

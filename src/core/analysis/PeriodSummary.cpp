@@ -233,15 +233,6 @@ std::vector<RigaGiorno> dayRows(const Bounds& bd, const std::vector<Money>& gior
     return out;
 }
 
-QHash<qint64, QString> accountNames(store::Database& db)
-{
-    QHash<qint64, QString> out;
-    StatementReader r(db, QStringLiteral("SELECT ID, nome FROM tab_conti"));
-    while (r.next())
-        out.insert(r.integer(0), store::cutText(r.text(1), kNomeWidth));
-    return out;
-}
-
 // The IDs of a small table (accounts, categories, contacts) mapped to their
 // place in a list. IDs are usually dense from 1, so they index a plain array;
 // a table with scattered IDs keeps a hash instead.

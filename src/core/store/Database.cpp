@@ -363,13 +363,17 @@ void Database::registerFunctions()
     sqlite3_create_function(s, "isnumeric", 1, flags, nullptr, isNumericFunc, nullptr, nullptr);
 }
 
-void Database::fail(const QSqlError& e, const QString& sql) const
+void Database::fail(const QSqlError& e, [[maybe_unused]] const QString& sql) const
 {
-    Q_UNUSED(sql);
     QString engineText = e.databaseText().isEmpty() ? e.text() : e.databaseText();
     // SUM over whole cents past 64 bits: the same words as any figure out of range.
     if (engineText == QLatin1String("integer overflow"))
         throw DbError(QString::fromUtf8(AmountTooLarge().what()));
+#ifndef NDEBUG
+    // A developer's build says which statement failed; users never see SQL.
+    if (!sql.isEmpty())
+        engineText += QStringLiteral("\nSQL: ") + sql;
+#endif
     bool numeric = false;
     const int code = e.nativeErrorCode().toInt(&numeric);
     const QString sentence = numeric ? engineErrorSentence(code) : QString();

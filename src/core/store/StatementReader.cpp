@@ -104,7 +104,7 @@ void StatementReader::fail() const
 {
     QString message = QString::fromUtf8(sqlite3_errmsg(db_));
 #ifndef NDEBUG
-    message += QStringLiteral("\n") + sql_;
+    message += QStringLiteral("\nSQL: ") + sql_;
 #endif
     throw DbError(message);
 }

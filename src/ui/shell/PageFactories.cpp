@@ -48,7 +48,6 @@ const std::map<int, PageFactory>& pages()
 const std::map<QString, DialogRunner>& dialogs()
 {
     static const std::map<QString, DialogRunner> table = {
-        // {QStringLiteral("TFGestioneConti"), runDialog<TFGestioneConti>},
         {QStringLiteral("TFGestioneConti"), runDialog<masterdata::TFGestioneConti>},
         {QStringLiteral("TFGestioneCategorie"), runDialog<masterdata::TFGestioneCategorie>},
         {QStringLiteral("TFCategorieAnagrafiche"), runDialog<masterdata::TFCategorieAnagrafiche>},

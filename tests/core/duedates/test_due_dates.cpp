@@ -4,6 +4,10 @@
 #include "core/duedates/DueDate.h"
 #include "core/store/TDM.h"
 
+// Cases build their records with aggregates naming only the fields they need;
+// the rest keep their defaults on purpose.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 using namespace clb;
 using namespace clb::duedates;
 using clb::store::Money;

@@ -6,6 +6,10 @@
 #include "core/duedates/DueDateReport.h"
 #include "core/store/TDM.h"
 
+// Cases build their records with aggregates naming only the fields they need;
+// the rest keep their defaults on purpose.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 using namespace clb;
 using namespace clb::duedates;
 using clb::store::Money;

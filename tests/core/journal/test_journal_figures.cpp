@@ -2,6 +2,10 @@
 #include "JournalFixture.h"
 #include "core/journal/JournalQuery.h"
 
+// Cases build their records with aggregates naming only the fields they need;
+// the rest keep their defaults on purpose.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 using namespace clb;
 using namespace clb::journal;
 using clb::store::JournalPeriod;

@@ -4,6 +4,10 @@
 #include "core/store/Impostazioni.h"
 #include "core/journal/JournalQuery.h"
 
+// Cases build their records with aggregates naming only the fields they need;
+// the rest keep their defaults on purpose.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 using namespace clb;
 using namespace clb::journal;
 using clb::store::JournalPeriod;
@@ -108,8 +112,9 @@ TEST(JournalQuery, CarriedForwardRunningAndClosingBalance)
         EXPECT_EQ(saldi(r), c.saldi) << c.name;
         const double closing = c.saldi.empty() ? c.carried : c.saldi.back();
         EXPECT_EQ(r.closing.toDouble(), closing) << c.name;
-        if (!c.balanceLabel.isEmpty())
+        if (!c.balanceLabel.isEmpty()) {
             EXPECT_EQ(r.balanceLabelPlain, c.balanceLabel) << c.name;
+        }
     }
 }
 

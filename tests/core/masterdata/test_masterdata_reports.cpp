@@ -87,8 +87,9 @@ TEST(ContactsPrintout, BlocksAreLaidOutAtTheirPositions)
     for (const Row& r : rows) {
         const reports::PlacedItem* it = p.findText(QString::fromUtf8(r.text));
         expectRect(it, r.x, top + r.dy, r.w, r.text);
-        if (it)
+        if (it) {
             EXPECT_DOUBLE_EQ(it->font.size, r.size) << r.text;
+        }
     }
     const reports::PlacedItem* sep = p.findNamed("Linea");
     expectRect(sep, 10, top + 41.8, 191, "line");

@@ -4,6 +4,10 @@
 #include "core/reports/Format.h"
 #include "core/store/Money.h"
 
+// Cases build their records with aggregates naming only the fields they need;
+// the rest keep their defaults on purpose.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 using namespace clb;
 using namespace clb::reports;
 using clb::test::fixedOptions;

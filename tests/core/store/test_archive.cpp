@@ -251,8 +251,9 @@ TEST(Opening, BadArchivesFailNamingTheFileAndStayUnchanged)
         EXPECT_TRUE(message.startsWith("Impossibile aprire l'archivio")) << message.toStdString();
         EXPECT_FALSE(dm.isOpen()) << c.name;
         EXPECT_EQ(QFile::exists(path), existed) << c.name;
-        if (existed)
+        if (existed) {
             EXPECT_EQ(fileHash(path), before) << c.name;
+        }
         EXPECT_FALSE(QFile::exists(path + "-journal")) << c.name;
     }
 }

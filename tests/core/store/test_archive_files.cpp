@@ -196,8 +196,9 @@ TEST(ArchiveFiles, ActionsAfterAnInterruptedSave)
         const Seen seen = look(r.archive);
         EXPECT_EQ(seen.integrity.toStdString(), "ok");
         EXPECT_EQ(seen.movements, r.movements);
-        if (!r.receipt.isEmpty())
+        if (!r.receipt.isEmpty()) {
             EXPECT_EQ(readFile(r.receipt), c.action == QLatin1String("restore over it") ? "dal backup" : "ricevuta");
+        }
         EXPECT_EQ(leftovers(home.path()).join(QLatin1Char(' ')).toStdString(), "");
         // and the program's own opening accepts it
         clb::store::TDM dm(home.paths());

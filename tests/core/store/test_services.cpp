@@ -224,12 +224,38 @@ TEST(Engine, RoundingCaseAndLike)
     EXPECT_EQ(db.scalar("SELECT count(*) FROM tab_cat_movimenti WHERE descrizione LIKE ?", {"%'%"}).toInt(), 0);
     EXPECT_EQ(db.scalar("SELECT 'a%b' LIKE 'a!%b' ESCAPE '!'").toInt(), 1);
     EXPECT_EQ(db.scalar("SELECT 'axb' LIKE 'a!%b' ESCAPE '!'").toInt(), 0);
-    // an engine error carries the engine's message
-    try {
-        db.exec("SELECT * FROM non_esiste");
-        FAIL();
-    } catch (const clb::store::DbError& e) {
-        EXPECT_TRUE(e.message().contains("non_esiste"));
+}
+
+TEST(Engine, ErrorsShowTheStatementOnlyInDevelopersBuilds)
+{
+    OpenArchive a;
+    clb::store::Database& db = a.db();
+    // An engine error carries the engine's words after our sentence, if any; only a
+    // developer's build also shows the statement, a user never sees SQL.
+    struct Case {
+        const char* sql;
+        const char* engine;
+        const char* sentence;
+    };
+    const Case cases[] = {
+        {"SELECT * FROM non_esiste", "no such table: non_esiste", ""},
+        {"CREATE TABLE scritta (a)", "attempt to write a readonly database", "L'archivio è in sola lettura"},
+    };
+    db.exec("PRAGMA query_only=ON");
+    for (const Case& c : cases) {
+        try {
+            db.exec(QString::fromUtf8(c.sql));
+            ADD_FAILURE() << "no error: " << c.sql;
+        } catch (const clb::store::DbError& e) {
+            const QString m = e.message();
+            EXPECT_TRUE(m.startsWith(QString::fromUtf8(c.sentence))) << m.toStdString();
+            EXPECT_TRUE(m.contains(QString::fromUtf8(c.engine))) << m.toStdString();
+#ifdef NDEBUG
+            EXPECT_FALSE(m.contains(QString::fromUtf8(c.sql))) << m.toStdString();
+#else
+            EXPECT_TRUE(m.contains(QStringLiteral("SQL: ") + QString::fromUtf8(c.sql))) << m.toStdString();
+#endif
+        }
     }
 }
 
@@ -264,8 +290,9 @@ TEST(MoneyType, ParseFormatAndRound)
     for (const P& p : parses) {
         const auto m = clb::store::Money::parse(QString::fromUtf8(p.text));
         EXPECT_EQ(m.has_value(), p.units.has_value()) << p.text;
-        if (m && p.units)
+        if (m && p.units) {
             EXPECT_EQ(m->units(), *p.units) << p.text;
+        }
     }
     EXPECT_EQ(clb::store::Money::fromDouble(1234.5).toCurrency("€"), "€ 1.234,50");
     EXPECT_EQ(clb::store::Money::fromDouble(-1234567.891).toCurrency("€"), "-€ 1.234.567,89");

@@ -59,7 +59,7 @@ TEST(StatementReader, EngineErrorsThrow)
         StatementReader(a.db(), "SELECT nope FROM contalibro");
         FAIL() << "no error";
     } catch (const DbError& e) {
-        EXPECT_TRUE(e.message().contains("nope")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("no such column: nope")) << e.message().toStdString();
     }
     Database closed;
     EXPECT_THROW(StatementReader(closed, "SELECT 1"), DbError);

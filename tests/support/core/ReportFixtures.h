@@ -3,6 +3,10 @@
 #include "core/reports/Pagination.h"
 #include "core/reports/TextMeasure.h"
 
+// The fixtures build bands with aggregates naming only the fields they need.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 namespace clb::test {
 
 // Predictable metrics: 8 pt is 1.411 mm per character and 3.387 mm per line.
@@ -82,3 +86,5 @@ inline reports::DataSet rows(int n)
 }
 
 } // namespace clb::test
+
+#pragma GCC diagnostic pop

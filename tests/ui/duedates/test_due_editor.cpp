@@ -15,6 +15,10 @@
 #include "ui/journal/SheetPreview.h"
 #include "ui/kit/GridView.h"
 
+// Cases build their records with aggregates naming only the fields they need;
+// the rest keep their defaults on purpose.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 using namespace clb;
 using clb::store::Money;
 using clb::test::at;

@@ -70,8 +70,9 @@ TEST(EditorPrintouts, MovementSheetFollowsTheLayoutTable)
     // No document date: its label alone.
     expectAt(p, "Data documento: ", 0, 120.0);
     for (const reports::PlacedItem& it : p.items)
-        if (std::abs(it.rect.y() - 130.0) < 0.01 && std::abs(it.rect.x() - 47.0) < 0.01)
+        if (std::abs(it.rect.y() - 130.0) < 0.01 && std::abs(it.rect.x() - 47.0) < 0.01) {
             EXPECT_TRUE(it.text.isEmpty()) << it.text.toStdString();
+        }
     // VAT is not printed.
     EXPECT_FALSE(p.texts().join("|").contains("Iva"));
 }

@@ -19,6 +19,10 @@
 #include <QUrl>
 #include "ui/kit/GridView.h"
 
+// Cases build their records with aggregates naming only the fields they need;
+// the rest keep their defaults on purpose.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 using namespace clb;
 using clb::test::at;
 using clb::test::JournalArchive;

@@ -121,8 +121,9 @@ TEST(MovementEditor, VatOffHidesItsControlsAndLeavesTheAmountAlone)
     auto* importo = child<MoneyField>(&f, "EImporto");
     EXPECT_EQ(importo->y(), 232);
     for (QLabel* l : f.findChildren<QLabel*>())
-        if (l->text() == "Importo Totale")
+        if (l->text() == "Importo Totale") {
             EXPECT_EQ(l->y(), 219);
+        }
     typeIn(importo, "122");
     EXPECT_TRUE(child<MoneyField>(&f, "cxDBIvaSulTotale")->value().isZero());
     fillMinimum(f);

@@ -128,8 +128,9 @@ TEST(GridCells, MoneyIsRoundedOnceFromTheStoredValue)
         g.setRows({{0, "", "", "", c.in, QVariant(), c.in, 0.0}});
         const clb::ui::kit::GridModel* m = g.model();
         EXPECT_EQ(m->displayText(0, g.columnIndex("entrate")), QString::fromUtf8(c.money)) << c.in.toString().toStdString();
-        if (c.number)
+        if (c.number) {
             EXPECT_EQ(m->displayText(0, g.columnIndex("riferimento")), QString::fromUtf8(c.number)) << c.in.toString().toStdString();
+        }
     }
     EXPECT_THROW(clb::ui::kit::GridModel::toMoney(qlonglong(INT64_MAX / 1000)), clb::store::AmountTooLarge);
 }

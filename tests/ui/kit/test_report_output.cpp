@@ -185,8 +185,9 @@ TEST(ReportOutput, SampleLandscapeListWithGrowingRows)
     EXPECT_TRUE(rif->lines[1].startsWith(QStringLiteral("Data Doc.:")));
     // Grown boxes of the same row share their height.
     for (const PlacedItem& it : doc.pages[0].items)
-        if (it.rect.top() == rif->rect.top() && it.rect.left() > 30 && it.rect.left() < 190)
+        if (it.rect.top() == rif->rect.top() && it.rect.left() > 30 && it.rect.left() < 190) {
             EXPECT_DOUBLE_EQ(it.rect.height(), rif->rect.height());
+        }
     EXPECT_NE(doc.pages[1].findText(QStringLiteral("N° Movimenti: 30")), nullptr);
     EXPECT_NE(doc.pages[1].findText(QStringLiteral("€ 1.234,50")), nullptr);
     EXPECT_NE(doc.pages[1].findText(QStringLiteral("-€ 42,00")), nullptr) << doc.pages[1].texts().join(QLatin1Char('|')).toStdString();

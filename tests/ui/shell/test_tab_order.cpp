@@ -75,8 +75,9 @@ void walk(QWidget* window)
     for (QWidget* w : window->findChildren<QWidget*>()) {
         const bool reachable = w->isVisibleTo(window) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)
                                && !w->focusProxy() && !qobject_cast<QAbstractScrollArea*>(w->parentWidget());
-        if (reachable)
+        if (reachable) {
             EXPECT_TRUE(seen.contains(w)) << "never reached: " << nameOf(w).toStdString();
+        }
     }
     // Read as a ring, the order breaks reading order once: from the last
     // control back to the first.

@@ -44,6 +44,13 @@ struct FooterCell {
     int pointSize = 0;    // 0: the grid's font
     // Colour chosen by the figure (sums; Text cells get the value set with the text).
     std::function<QColor(clb::store::Money)> colorFor;
+
+    static FooterCell bolded()
+    {
+        FooterCell c;
+        c.bold = true;
+        return c;
+    }
 };
 
 struct GridColumn {
@@ -72,7 +79,7 @@ struct GridColumn {
     QMap<int, QString> iconTexts;  // Icon columns: value -> word for the tooltip and the worksheet
                                    // ("Entrata"); without it the worksheet gets the value
     FooterCell footer;             // grid footer
-    FooterCell groupFooter{.bold = true};  // group footers (when grouping), bold as the worksheet writes them
+    FooterCell groupFooter = FooterCell::bolded();   // group footers (when grouping), bold as the worksheet writes them
 
     // Builders: GridColumn::money("entrate", "Entrate", 44).sum().bold()
     static GridColumn make(const QString& field, const QString& caption, ColumnKind kind, int width = 100);
