@@ -42,6 +42,7 @@ reports::Document printout(Session& s, const reports::Layout& layout, const repo
     reports::RenderOptions options;
     options.printDate = s.dm().clock().now();
     options.currencySymbol = s.dm().currencySymbol();
+    options.site = s.dm().settings().webCaption();
     reports::Document doc = reports::paginate(layout, data, options);
     doc.title = title;
     return doc;

@@ -38,7 +38,7 @@ struct MeasuredBand {
 
 // An element's text split once into literal parts and [expressions].
 struct Segment {
-    enum Kind { Literal, Page, Total, Date, Time, Line, Expr } kind;
+    enum Kind { Literal, Page, Total, Date, Time, Line, Site, Expr } kind;
     QString text;
 };
 
@@ -207,6 +207,8 @@ private:
                 segs.push_back({Segment::Date, {}});
             else if (token == QLatin1String("Time"))
                 segs.push_back({Segment::Time, {}});
+            else if (token == QLatin1String("Sito"))
+                segs.push_back({Segment::Site, {}});
             else if (token == QLatin1String("Line#") || token == QLatin1String("Line"))
                 segs.push_back({Segment::Line, {}});
             else
@@ -231,6 +233,9 @@ private:
                 break;
             case Segment::Time: out += opt_.printDate.time().toString(QStringLiteral("HH:mm")); break;
             case Segment::Line: out += QString::number(c.row - c.scope.first + 1); break;
+            case Segment::Site:
+                out += opt_.site.isEmpty() ? QStringLiteral("Contalibro " CONTALIBRO_VERSION) : opt_.site;
+                break;
             case Segment::Expr: {
                 bool agg = false;
                 QVariant v = aggregate(seg.text, c, &agg);

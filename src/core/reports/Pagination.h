@@ -59,6 +59,9 @@ struct RenderOptions {
     QString currencySymbol;                              // "%2.2m"; empty: "€"
     const TextMeasurer* measurer = nullptr;              // null: defaultMeasurer()
     Progress progress;                                   // counts the data rows
+    // "[Sito]": the program's web address when one is configured; empty: the
+    // program's name and version.
+    QString site;
 };
 
 // Lays the layout's bands over pages: report title and page header at the top,

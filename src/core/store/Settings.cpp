@@ -21,7 +21,19 @@ AppSettings AppSettings::read(const QString& iniPath)
     if (!key.isEmpty())
         s.cipherKey = key;
     s.updateUrl = ini.value(sec, QStringLiteral("update_url"));
+    s.webUrl = ini.value(sec, QStringLiteral("web_url")).trimmed();
     s.archivePath = ini.value(QStringLiteral("Database"), QStringLiteral("Path"));
+    return s;
+}
+
+QString AppSettings::webCaption() const
+{
+    QString s = webUrl;
+    const qsizetype scheme = s.indexOf(QLatin1String("://"));
+    if (scheme >= 0)
+        s = s.mid(scheme + 3);
+    while (s.endsWith(QLatin1Char('/')))
+        s.chop(1);
     return s;
 }
 

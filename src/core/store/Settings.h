@@ -16,6 +16,10 @@ struct AppSettings {
     QString archivePath;      // [Database] Path as written; empty for the default
     QString cipherKey = QString::fromLatin1(kDefaultCipherKey);
     QString updateUrl;        // base address of the update check; empty: no check
+    QString webUrl;           // the program's web site; empty: none is shown or printed
+
+    // The web address as printed: without its scheme and closing slash.
+    QString webCaption() const;
 
     static AppSettings read(const QString& iniPath);
 };

@@ -124,6 +124,7 @@ reports::Document TFRegistroIva::printDocument() const
     reports::RenderOptions options;
     options.printDate = ctx_.dm->clock().now();
     options.currencySymbol = ctx_.dm->currencySymbol();
+    options.site = ctx_.dm->settings().webCaption();
     reports::Document doc = reports::paginate(layout, reports::ReportData(), options);
     doc.title = QStringLiteral("Registro Iva");
     return doc;

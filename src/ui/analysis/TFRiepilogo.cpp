@@ -492,6 +492,7 @@ reports::Document TFRiepilogo::printDocument(StampaKind kind, const reports::Pro
     if (ctx_.dm) {
         options.printDate = ctx_.dm->clock().now();
         options.currencySymbol = ctx_.dm->currencySymbol();
+        options.site = ctx_.dm->settings().webCaption();
     }
     options.progress = progress;
     reports::Document doc = reports::paginate(layout, summaryReportData(tables_, TitoloRiepilogo()), options);

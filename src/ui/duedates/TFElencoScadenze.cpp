@@ -528,6 +528,7 @@ reports::Document TFElencoScadenze::printDocument(const reports::Progress& progr
     reports::RenderOptions options;
     options.printDate = ctx_.dm->clock().now();
     options.currencySymbol = ctx_.dm->currencySymbol();
+    options.site = ctx_.dm->settings().webCaption();
     options.progress = progress;
     reports::Document doc = reports::paginate(layout, dueListReportData(result_), options);
     doc.title = QStringLiteral("Scadenza");

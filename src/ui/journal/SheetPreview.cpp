@@ -20,6 +20,7 @@ reports::Document sheetDocument(kit::AppContext& ctx, const clb::journal::PrintS
     reports::RenderOptions options;
     options.printDate = ctx.dm->clock().now();
     options.currencySymbol = ctx.dm->currencySymbol();
+    options.site = ctx.dm->settings().webCaption();
     return reports::paginate(layout, data, options);
 }
 

@@ -560,6 +560,7 @@ reports::Document TFElencoContalibro::printDocument(const reports::Progress& pro
     reports::RenderOptions options;
     options.printDate = ctx_.dm->clock().now();
     options.currencySymbol = ctx_.dm->currencySymbol();
+    options.site = ctx_.dm->settings().webCaption();
     options.progress = progress;
     reports::Document doc = reports::paginate(layout, clb::journal::journalReportData(*result_), options);
     doc.title = QStringLiteral("Contalibro");

@@ -571,6 +571,7 @@ void TFAnagrafiche::Stampa()
     reports::RenderOptions options;
     options.printDate = ctx_.dm->clock().now();
     options.currencySymbol = ctx_.dm->currencySymbol();
+    options.site = ctx_.dm->settings().webCaption();
     // The contacts the search lists, in code order.
     const reports::Document doc = reports::paginate(layout, clb::masterdata::contactsReportData(rows_), options);
     kit::showReportPreview(doc, ctx_.prompt, QStringLiteral("Anagrafiche"), this);

@@ -280,6 +280,7 @@ void TFGestioneConti::BStampaClick()
     reports::RenderOptions options;
     options.printDate = ctx_.dm->clock().now();
     options.currencySymbol = ctx_.dm->currencySymbol();
+    options.site = ctx_.dm->settings().webCaption();
     const reports::Document doc = reports::paginate(
         clb::masterdata::accountsLayout(), clb::masterdata::accountsReportData(accounts_.list(), firm.denominazione, firm.citta), options);
     kit::showReportPreview(doc, ctx_.prompt, QStringLiteral("Conti"), this);

@@ -7,7 +7,6 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
-#include "ui/shell/Links.h"
 #include "core/store/TDM.h"
 
 namespace clb::ui::shell {
@@ -15,7 +14,9 @@ namespace clb::ui::shell {
 TFAbout::TFAbout(kit::AppContext& ctx, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
-    Q_UNUSED(ctx);
+    // Addresses only when settings.ini gives a real one.
+    const QString web = ctx.dm ? ctx.dm->settings().webUrl : QString();
+    const QString webCaption = ctx.dm ? ctx.dm->settings().webCaption() : QString();
     setObjectName(QStringLiteral("FAbout"));
     setWindowTitle(QStringLiteral("About"));
     openUrl = [](const QString& u) { QDesktopServices::openUrl(QUrl(u)); };
@@ -48,12 +49,11 @@ TFAbout::TFAbout(kit::AppContext& ctx, QWidget* parent)
     versionRow->addWidget(version);
     versionRow->addStretch(1);
     text->addLayout(versionRow);
-    auto* details = new QLabel(
-        QStringLiteral("Contabilità di cassa per piccole imprese, professionisti e famiglie:\n"
-                       "prima nota, scadenzario, promemoria, anagrafiche e riepiloghi.\n\n"
-                       "Assistenza: %1\nSito web: %2")
-            .arg(links::supportMail(), links::webCaption()),
-        this);
+    QString about = QStringLiteral("Contabilità di cassa per piccole imprese, professionisti e famiglie:\n"
+                                   "prima nota, scadenzario, promemoria, anagrafiche e riepiloghi.");
+    if (!web.isEmpty())
+        about += QStringLiteral("\n\nSito web: ") + webCaption;
+    auto* details = new QLabel(about, this);
     details->setObjectName(QStringLiteral("LDettagli"));
     details->setWordWrap(true);
     text->addWidget(details);
@@ -77,9 +77,8 @@ TFAbout::TFAbout(kit::AppContext& ctx, QWidget* parent)
         });
         return b;
     };
-    linksRow->addWidget(pictureLink("Image2", "email", QStringLiteral("Scrivi all'assistenza"),
-                                    QStringLiteral("mailto:") + links::supportMail()));
-    linksRow->addWidget(pictureLink("Image3", "web", QStringLiteral("Visita il sito"), links::web()));
+    if (!web.isEmpty())
+        linksRow->addWidget(pictureLink("Image3", "web", QStringLiteral("Visita il sito"), web));
     linksRow->addStretch(1);
     auto* ok = new QPushButton(QStringLiteral("Chiudi"), this);
     ok->setObjectName(QStringLiteral("BChiudi"));

@@ -5,7 +5,8 @@
 
 namespace clb::ui::shell {
 
-// "About": version, the maker's details, a mail link and a web link.
+// "About": version, what the program does and, when settings.ini names it, a
+// link to its web site.
 class TFAbout : public QDialog {
     Q_OBJECT
 public:

@@ -25,7 +25,6 @@
 #include "ui/kit/Page.h"
 #include "ui/kit/PromptService.h"
 #include "ui/kit/Ribbon.h"
-#include "ui/shell/Links.h"
 #include "ui/shell/UAbout.h"
 #include "ui/shell/UGestioneArchivi.h"
 #include "ui/shell/USetPassword.h"
@@ -392,13 +391,14 @@ void TFMain::buildStatusBar()
         QObject::connect(b, &QToolButton::clicked, b, [url] { QDesktopServices::openUrl(QUrl(url)); });
         return b;
     };
-    sb->addWidget(linkButton("BSitoWeb", links::webCaption(), links::web()));
+    // A link only to an address settings.ini gives: no dead links.
+    const store::AppSettings& settings = ctx_.dm->settings();
+    if (!settings.webUrl.isEmpty())
+        sb->addWidget(linkButton("BSitoWeb", settings.webCaption(), settings.webUrl));
     auto* second = new QWidget(sb);
     auto* h = new QHBoxLayout(second);
     h->setContentsMargins(0, 0, 6, 0);
     h->setSpacing(6);
-    h->addWidget(linkButton("BFacebook", QStringLiteral("Contalibro su Facebook"), links::facebook()));
-    h->addWidget(linkButton("BTwitter", QStringLiteral("Contalibro su Twitter"), links::twitter()));
     version_ = new QLabel(second);
     version_->setObjectName(QStringLiteral("LVersioneStato"));
     h->addWidget(version_);

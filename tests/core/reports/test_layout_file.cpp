@@ -178,3 +178,33 @@ TEST(DataSetTest, FromQueryAndByName)
     EXPECT_TRUE(byName.value(0, QStringLiteral("b")).isNull());
     EXPECT_EQ(byName.value(1, QStringLiteral("b")).toInt(), 2);
 }
+
+// The fixed left text of the page footers: the configured web address, or the
+// program's name and version; never a made-up address.
+TEST(LayoutFile, FooterShowsTheConfiguredSiteOrTheProgram)
+{
+    const QStringList withFooter = QDir(QStringLiteral(":/reports")).entryList({QStringLiteral("*.json")});
+    ASSERT_FALSE(withFooter.isEmpty());
+    int checked = 0;
+    for (const QString& name : withFooter) {
+        SCOPED_TRACE(name.toStdString());
+        const Layout layout = loadLayoutFrom(QStringLiteral(":/reports/") + name, QString());
+        const struct { QString site, shown; } cases[] = {
+            {QString(), QStringLiteral("Contalibro " CONTALIBRO_VERSION)},
+            {QStringLiteral("studio-rossi.it"), QStringLiteral("studio-rossi.it")},
+        };
+        for (const auto& c : cases) {
+            RenderOptions o = fixedOptions();
+            o.site = c.site;
+            const Document doc = paginate(layout, ReportData(), o);
+            ASSERT_GT(doc.pageCount(), 0);
+            for (const QString& t : doc.pages.front().texts())
+                EXPECT_FALSE(t.contains(QStringLiteral("example"))) << t.toStdString();
+            if (const PlacedItem* site = doc.pages.front().findNamed(QStringLiteral("Sito"))) {
+                EXPECT_EQ(site->text, c.shown);
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GE(checked, 2 * 8) << "the list, due-date and summary printouts carry the footer";
+}

@@ -63,6 +63,14 @@ TEST(Settings, NoFileKeepsDefaultsAndArchiveFolder)
     EXPECT_EQ(dm.archiveDir(), home.path() + "/Archivi");
     EXPECT_EQ(dm.settings().cipherKey, "kvr736205573310");
 
+    EXPECT_TRUE(dm.settings().webUrl.isEmpty()) << "no made-up address by default";
+
+    TestHome web;
+    web.writeSettings("[Setting]\nweb_url= https://www.studio-rossi.it/ \n");
+    clb::store::TDM dmWeb(web.paths());
+    EXPECT_EQ(dmWeb.settings().webUrl, "https://www.studio-rossi.it/");
+    EXPECT_EQ(dmWeb.settings().webCaption(), "www.studio-rossi.it");
+
     TestHome other;
     other.writeSettings("[Database]\nPath=Dati\\Conti\\\n");
     clb::store::TDM dm2(other.paths());
