@@ -22,9 +22,10 @@ QMap<QString, QString>& lastFolders()
 QString proposedPath(const QString& kind, const QString& fileName)
 {
     QString dir = lastFolders().value(kind);
-    if (dir.isEmpty())
+    if (dir.isEmpty() || !QDir(dir).exists())
         dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (dir.isEmpty())
+    // A file dialog in a folder that is not there opens in the working folder.
+    if (dir.isEmpty() || !QDir(dir).exists())
         dir = QDir::homePath();
     return QDir(dir).filePath(fileName);
 }

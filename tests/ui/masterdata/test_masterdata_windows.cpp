@@ -441,11 +441,13 @@ TEST(Anagrafiche, ExportWritesTheShownColumnsAndTheFooter)
 
     page.run(ui::kit::PageCommand::Export);   // cancelled: no file
     ASSERT_EQ(f.prompt.filesAsked.size(), 1);
-    // The first time in the documents folder; each test runs in its own process.
+    // The first time in the documents folder (the home folder where there is
+    // none); each test runs in its own process.
     const QFileInfo first(f.prompt.filesAsked[0].proposed);
     EXPECT_EQ(first.fileName(), "anagrafiche.xlsx");
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     EXPECT_EQ(first.absolutePath(),
-              QFileInfo(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).absoluteFilePath());
+              QFileInfo(QDir(documents).exists() ? documents : QDir::homePath()).absoluteFilePath());
     EXPECT_EQ(f.prompt.filesAsked[0].filter, "Excel (*.xlsx)");
     EXPECT_FALSE(QFile::exists(path));
 
