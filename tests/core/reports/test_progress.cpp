@@ -29,7 +29,7 @@ struct Recorder {
 XlsxSheet bigSheet(int rows)
 {
     XlsxSheet s;
-    s.columns = {{"Operazione", CellFormat::Text, 20}, {"Importo", CellFormat::Money, 12}};
+    s.columns = {{"Operazione", CellFormat::Text, 20, {}}, {"Importo", CellFormat::Money, 12, {}}};
     for (int i = 0; i < rows; ++i)
         s.rows.append({SheetRowKind::Data, {QStringLiteral("R%1").arg(i), QVariant::fromValue(store::Money::fromDouble(i))}});
     return s;
