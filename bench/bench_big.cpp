@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include "ProcStatus.h"
 #include <fstream>
 #include <malloc.h>
 #include <memory>
@@ -26,6 +27,8 @@
 #include "ui/kit/GridView.h"
 
 namespace {
+
+using clb::bench::statusKb;
 
 using namespace clb;
 
@@ -123,18 +126,6 @@ void BM_HomeBalances_10k(benchmark::State& state)
 {
     for (auto _ : state)
         benchmark::DoNotOptimize(journal::RiepilogoConti(g_small->ConnessioneDB()));
-}
-
-// kB from /proc/self/status ("VmRSS", "VmHWM").
-long statusKb(const char* key)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string k = std::string(key) + ":";
-    while (std::getline(in, line))
-        if (line.rfind(k, 0) == 0)
-            return std::stol(line.substr(k.size()));
-    return -1;
 }
 
 // The page's rows for "Tutto" on the big archive: heap held once they are

@@ -22,6 +22,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <cstdio>
+#include "ProcStatus.h"
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -37,16 +38,7 @@
 
 namespace {
 
-long statusKb(const char* key)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string k = std::string(key) + ":";
-    while (std::getline(in, line))
-        if (line.rfind(k, 0) == 0)
-            return std::stol(line.substr(k.size()));
-    return -1;
-}
+using clb::bench::statusKb;
 
 template <class T>
 T* find(const char* name)

@@ -127,6 +127,19 @@ QStringList leftovers(const QString& dir)
     return out;
 }
 
+// Overwrites the nations table's root page with junk through a closed file,
+// so the engine finds the archive damaged when it next reads that table.
+void damageNationsPage(clb::store::Database& db, const QString& path)
+{
+    const int root = db.scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'tab_nazioni'")).toInt();
+    const int size = db.scalar(QStringLiteral("PRAGMA page_size")).toInt();
+    db.close();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.seek(qint64(root - 1) * size);
+    f.write(QByteArray(size, '\x55'));
+}
+
 } // namespace
 
 // Each manager action on an archive whose last save was cut by a crash: the
@@ -244,13 +257,7 @@ TEST(ArchiveFiles, AnArchiveClosedCleanlyIsOpenedUncheckedUntilItsFileChanges)
     auto damage = [](const QString& path) {
         clb::store::Database db;
         db.openRaw(path, false);
-        const int root = db.scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'tab_nazioni'")).toInt();
-        const int size = db.scalar(QStringLiteral("PRAGMA page_size")).toInt();
-        db.close();
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        f.seek(qint64(root - 1) * size);
-        f.write(QByteArray(size, '\x55'));
+        damageNationsPage(db, path);
     };
     auto mtime = [](const QString& path) {
         struct stat st {};
@@ -498,14 +505,7 @@ TEST(ArchiveFiles, EngineErrorsInItalian)
              db.exec(QStringLiteral("BEGIN IMMEDIATE"));
          }},
         {"damaged", QStringLiteral("L'archivio è danneggiato"), [](clb::store::Database& db, const QString& path) {
-             const int root = db.scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'tab_nazioni'")).toInt();
-             const int size = db.scalar(QStringLiteral("PRAGMA page_size")).toInt();
-             db.close();
-             QFile f(path);
-             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-             f.seek(qint64(root - 1) * size);
-             f.write(QByteArray(size, '\x55'));
-             f.close();
+             damageNationsPage(db, path);
              db.openRaw(path, false);
              db.scalar(QStringLiteral("SELECT count(*) FROM tab_nazioni"));
          }},
