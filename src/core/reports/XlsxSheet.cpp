@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <optional>
 #include <xlsxwriter.h>
 #include "core/store/Dates.h"
@@ -163,18 +165,14 @@ bool writeXlsx(const XlsxSheet& sheet, const QString& path, QString* error, cons
         worksheet_write_string(ws, r, c, t.constData(), fmt);
     };
 
+    // Widths from the content are measured while the rows are written.
+    QVector<int> longest(sheet.columns.size());
     for (int i = 0; i < sheet.columns.size(); ++i) {
         const SheetColumn& col = sheet.columns[i];
-        double width = col.width;
-        if (sheet.widthsFromContent) {
-            int longest = int(col.caption.size());
-            for (const SheetRow& row : sheet.rows)
-                if (row.kind != SheetRowKind::Group && i < row.cells.size())
-                    longest = std::max(longest, shownLength(col, row.cells[i], sheet.currencySymbol));
-            width = std::min(60, longest + 2);   // a little air; a long note wraps off the page otherwise
-        }
+        longest[i] = int(col.caption.size());
         writeText(0, lxw_col_t(i), col.caption, f.head);
-        worksheet_set_column(ws, lxw_col_t(i), lxw_col_t(i), width, nullptr);
+        if (!sheet.widthsFromContent)
+            worksheet_set_column(ws, lxw_col_t(i), lxw_col_t(i), col.width, nullptr);
     }
     if (sheet.landscape)
         worksheet_set_landscape(ws);
@@ -260,14 +258,29 @@ bool writeXlsx(const XlsxSheet& sheet, const QString& path, QString* error, cons
             break;
         }
         }
+        if (sheet.widthsFromContent && row.kind != SheetRowKind::Group)
+            for (int i = 0; i < n; ++i)
+                longest[i] = std::max(longest[i], shownLength(sheet.columns[i], row.cells[i], sheet.currencySymbol));
         ++r;
     }
+    if (sheet.widthsFromContent)
+        for (int i = 0; i < sheet.columns.size(); ++i)   // a little air; a long note wraps off the page otherwise
+            worksheet_set_column(ws, lxw_col_t(i), lxw_col_t(i), std::min(60, longest[i] + 2), nullptr);
 
-    if (!goOn(progress, rowCount, total)) {
-        lxw_workbook_free(wb);
+    // Packing cannot be told along or stopped: it runs aside while the caller
+    // keeps hearing from here, so its window stays alive. A stop that comes
+    // meanwhile waits for it and removes the file.
+    bool stopped = false;
+    std::future<lxw_error> packing = std::async(std::launch::async, [wb] { return workbook_close(wb); });
+    if (progress)
+        do
+            stopped = stopped || !progress(rowCount, total);
+        while (packing.wait_for(std::chrono::milliseconds(40)) != std::future_status::ready);
+    const lxw_error rc = packing.get();
+    if (stopped) {
+        QFile::remove(path);
         return false;
     }
-    const lxw_error rc = workbook_close(wb);
     if (rc != LXW_NO_ERROR) {
         if (error)
             *error = QStringLiteral("Impossibile scrivere il file \"%1\": %2")

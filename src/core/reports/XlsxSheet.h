@@ -61,8 +61,10 @@ struct XlsxSheet {
 XlsxSheet sheetFromDataSet(const DataSet& data, const QVector<SheetColumn>& columns);
 
 // Writes the sheet; false with *error (an Italian message) when the file
-// cannot be written. `progress` counts the rows; when it says stop, nothing is
-// written and the result is false with *error empty.
+// cannot be written. `progress` counts the rows; when it says stop, the result
+// is false with *error empty and no file is left. The file is packed at the
+// end, replacing `path`; a stop then removes it, so write through a temporary
+// name to keep an existing file.
 bool writeXlsx(const XlsxSheet& sheet, const QString& path, QString* error = nullptr,
                const Progress& progress = {});
 

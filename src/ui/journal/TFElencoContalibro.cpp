@@ -95,8 +95,8 @@ TFElencoContalibro::TFElencoContalibro(kit::AppContext& ctx, QWidget* parent)
     setObjectName(QStringLiteral("FElencoContalibro"));
     movementEditor = [this](qint64 id, int tipo) { TFContalibro::Enter(ctx_, this, id, tipo, 0); };
     transferEditor = [this](qint64 id) { TFGiroConto::Enter(ctx_, this, id); };
-    previewer = [this](const reports::Document& doc) {
-        kit::showReportPreview(doc, ctx_.prompt, QStringLiteral("Contalibro"), this);
+    previewer = [this](reports::Document doc) {
+        kit::showReportPreview(std::move(doc), ctx_.prompt, QStringLiteral("Contalibro"), this);
     };
     buildUi();
 }
@@ -577,13 +577,13 @@ void TFElencoContalibro::Stampa()
         cancelled = work.cancelled();
     }
     if (!cancelled)
-        previewer(doc);
+        previewer(std::move(doc));
     showFooterBalance();
 }
 
-reports::XlsxSheet TFElencoContalibro::worksheet() const
+reports::XlsxSheet TFElencoContalibro::worksheet(const reports::Progress& progress) const
 {
-    reports::XlsxSheet sheet = kit::XlsxWriter::sheetOf(*grid_, QStringLiteral("Movimenti"));
+    reports::XlsxSheet sheet = kit::XlsxWriter::sheetOf(*grid_, QStringLiteral("Movimenti"), progress);
     // The carried-forward line of the printout, as the first row.
     reports::SheetRow carried;
     for (const reports::SheetColumn& c : sheet.columns) {
@@ -606,7 +606,9 @@ reports::XlsxSheet TFElencoContalibro::worksheet() const
 
 void TFElencoContalibro::ExportXls()
 {
-    kit::exportSheetToXlsx(this, *ctx_.prompt, [this] { return worksheet(); }, QStringLiteral("contalibro"));
+    kit::exportSheetToXlsx(
+        this, *ctx_.prompt, [this](const reports::Progress& progress) { return worksheet(progress); },
+        QStringLiteral("contalibro"));
 }
 
 } // namespace clb::ui::journal

@@ -45,7 +45,7 @@ public:
     std::function<void(qint64 id, int tipo)> movementEditor;
     std::function<void(qint64 id)> transferEditor;
     // The preview of the printout (replaced in tests).
-    std::function<void(const reports::Document&)> previewer;
+    std::function<void(reports::Document)> previewer;
 
     // The printout laid out from the last computation.
     // Without pages when `progress` stopped it.
@@ -64,7 +64,7 @@ private:
     void ExportXls();
     // The list as a worksheet: the carried-forward line first, printed
     // landscape one page wide.
-    reports::XlsxSheet worksheet() const;
+    reports::XlsxSheet worksheet(const reports::Progress& progress = {}) const;
     void buildUi();
     QWidget* buildFilters();
     void setupGrid();

@@ -41,7 +41,7 @@ ReportPreview::ReportPreview(reports::Document doc, PromptService* prompt, QWidg
     connect(view_, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* p) {
         // A few thousand pages take a while; cancelling closes the preview.
         LongWork work(this, QStringLiteral("Preparazione dell'anteprima…"));
-        printReport(doc_, *p, work.progress());
+        printReport(doc_, *p, work.progress(), PrintTarget::Preview);
         if (work.cancelled())
             QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
     });
@@ -176,14 +176,15 @@ void setReportPreviewHook(ReportPreviewHook hook)
     previewHook() = std::move(hook);
 }
 
-void showReportPreview(const reports::Document& doc, PromptService* prompt, const QString& defaultFileName,
+void showReportPreview(reports::Document doc, PromptService* prompt, const QString& defaultFileName,
                        QWidget* parent)
 {
     if (previewHook()) {
         previewHook()(doc, defaultFileName);
         return;
     }
-    ReportPreview dlg(doc, prompt, parent);
+    // A few thousand pages are not copied.
+    ReportPreview dlg(std::move(doc), prompt, parent);
     dlg.setDefaultFileName(defaultFileName);
     dlg.exec();
 }

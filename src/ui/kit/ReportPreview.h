@@ -58,7 +58,7 @@ private:
 };
 
 // Shows the preview modally.
-void showReportPreview(const reports::Document& doc, PromptService* prompt, const QString& defaultFileName,
+void showReportPreview(reports::Document doc, PromptService* prompt, const QString& defaultFileName,
                        QWidget* parent = nullptr);
 
 // Window tests: while a hook is set, showReportPreview hands it the document and

@@ -8,7 +8,7 @@ namespace clb::ui::kit {
 
 using namespace clb::reports;
 
-bool printReport(const Document& doc, QPrinter& printer, const Progress& progress)
+bool printReport(const Document& doc, QPrinter& printer, const Progress& progress, PrintTarget target)
 {
     if (doc.pages.empty()) return false;
     printer.setFullPage(true);
@@ -22,7 +22,7 @@ bool printReport(const Document& doc, QPrinter& printer, const Progress& progres
     const qint64 total = qint64(doc.pages.size());
     for (size_t i = 0; i < doc.pages.size(); ++i) {
         if (!goOn(progress, qint64(i), total)) {
-            printer.abort();
+            if (target == PrintTarget::Printer) printer.abort();
             p.end();
             return false;
         }

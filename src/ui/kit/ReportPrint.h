@@ -7,8 +7,11 @@ class QPrinter;
 namespace clb::ui::kit {
 
 // Prints every page on the printer (full page, each page with its own orientation).
-// `progress` counts the pages; when it says stop, the print job is aborted and
-// the result is false.
-bool printReport(const reports::Document& doc, QPrinter& printer, const reports::Progress& progress = {});
+// `progress` counts the pages; when it says stop, the result is false and the
+// print job is aborted. A preview's printer only stops drawing: aborting the
+// preview's recorder frees its pages, and the preview frees them again.
+enum class PrintTarget { Printer, Preview };
+bool printReport(const reports::Document& doc, QPrinter& printer, const reports::Progress& progress = {},
+                 PrintTarget target = PrintTarget::Printer);
 
 } // namespace clb::ui::kit

@@ -74,7 +74,7 @@ QVariant dataCell(const GridColumn& col, const GridRow& row, const QVariant& v)
 
 } // namespace
 
-reports::XlsxSheet XlsxWriter::sheetOf(const GridView& grid, const QString& sheetName)
+reports::XlsxSheet XlsxWriter::sheetOf(const GridView& grid, const QString& sheetName, const reports::Progress& progress)
 {
     const GridModel* m = grid.model();
     QVector<int> cols;
@@ -89,7 +89,12 @@ reports::XlsxSheet XlsxWriter::sheetOf(const GridView& grid, const QString& shee
         sheet.columns.append({col.caption, formatOf(col.kind), std::max(6.0, grid.columnWidth(col.field) / 7.0), col.field});
     }
 
-    for (const auto& e : m->expandedEntries()) {
+    const QVector<GridModel::DisplayEntry> entries = m->expandedEntries();
+    const qint64 total = entries.size();
+    sheet.rows.reserve(entries.size() + 1);
+    qint64 done = 0;
+    for (const auto& e : entries) {
+        if ((++done & 0x1FF) == 0 && !reports::goOn(progress, done, total)) return sheet;
         reports::SheetRow out;
         if (e.kind == GridModel::GroupHeaderRow) {
             out.kind = reports::SheetRowKind::Group;
@@ -128,6 +133,7 @@ reports::XlsxSheet XlsxWriter::sheetOf(const GridView& grid, const QString& shee
         }
         sheet.rows.append(foot);
     }
+    reports::goOn(progress, total, total);
     return sheet;
 }
 
@@ -136,8 +142,8 @@ bool XlsxWriter::writeGrid(const GridView& grid, const QString& path, const QStr
     return reports::writeXlsx(sheetOf(grid, sheetName), path, error);
 }
 
-QString exportSheetToXlsx(QWidget* parent, PromptService& prompt, const std::function<reports::XlsxSheet()>& makeSheet,
-                          const QString& stem, const QString& dir)
+QString exportSheetToXlsx(QWidget* parent, PromptService& prompt, const SheetMaker& makeSheet, const QString& stem,
+                          const QString& dir)
 {
     QString name = stem;
     if (!name.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) name += QStringLiteral(".xlsx");
@@ -145,7 +151,10 @@ QString exportSheetToXlsx(QWidget* parent, PromptService& prompt, const std::fun
         parent, prompt, QStringLiteral("Esporta"), name, QStringLiteral("Excel (*.xlsx)"),
         QStringLiteral("Esportazione in corso…"),
         [&makeSheet](const QString& to, QString* why, const reports::Progress& progress) {
-            return reports::writeXlsx(makeSheet(), to, why, progress);
+            // Making the sheet takes about two fifths of the whole.
+            const reports::XlsxSheet sheet = makeSheet(reports::phase(progress, 0, 400));
+            if (!reports::goOn(progress, 400, 1000)) return false;
+            return reports::writeXlsx(sheet, to, why, reports::phase(progress, 400, 1000));
         },
         dir);
 }
@@ -153,7 +162,9 @@ QString exportSheetToXlsx(QWidget* parent, PromptService& prompt, const std::fun
 QString exportGridToXlsx(QWidget* parent, PromptService& prompt, const GridView& grid, const QString& stem,
                          const QString& sheetName, const QString& dir)
 {
-    return exportSheetToXlsx(parent, prompt, [&] { return XlsxWriter::sheetOf(grid, sheetName); }, stem, dir);
+    return exportSheetToXlsx(
+        parent, prompt,
+        [&](const reports::Progress& progress) { return XlsxWriter::sheetOf(grid, sheetName, progress); }, stem, dir);
 }
 
 } // namespace clb::ui::kit

@@ -17,8 +17,11 @@ class PromptService;
 // are dates, check boxes are TRUE/FALSE.
 class XlsxWriter {
 public:
-    // The grid as a neutral sheet; core writes it.
-    static reports::XlsxSheet sheetOf(const GridView& grid, const QString& sheetName = QStringLiteral("Foglio1"));
+    // The grid as a neutral sheet; core writes it. A grid of many rows takes
+    // a while: `progress` is told along and may stop it (the sheet is then
+    // incomplete and is not to be written).
+    static reports::XlsxSheet sheetOf(const GridView& grid, const QString& sheetName = QStringLiteral("Foglio1"),
+                                      const reports::Progress& progress = {});
     // false on failure; *error (when given) then holds an Italian message.
     static bool writeGrid(const GridView& grid, const QString& path, const QString& sheetName = QStringLiteral("Foglio1"),
                           QString* error = nullptr);
@@ -33,8 +36,11 @@ public:
 // named after the window or list it comes from.
 QString exportGridToXlsx(QWidget* parent, PromptService& prompt, const GridView& grid, const QString& stem,
                          const QString& sheetName, const QString& dir = QString());
-// The same with a sheet of the caller's making, made once the file is chosen.
-QString exportSheetToXlsx(QWidget* parent, PromptService& prompt, const std::function<reports::XlsxSheet()>& makeSheet,
-                          const QString& stem, const QString& dir = QString());
+// The same with a sheet of the caller's making, made once the file is chosen,
+// under the same progress dialog (a big grid takes as long to turn into a
+// sheet as the sheet takes to write).
+using SheetMaker = std::function<reports::XlsxSheet(const reports::Progress& progress)>;
+QString exportSheetToXlsx(QWidget* parent, PromptService& prompt, const SheetMaker& makeSheet, const QString& stem,
+                          const QString& dir = QString());
 
 } // namespace clb::ui::kit

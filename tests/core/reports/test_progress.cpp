@@ -38,7 +38,7 @@ XlsxSheet bigSheet(int rows)
 } // namespace
 
 // Each long job reports steps that only grow and end at the total; told to
-// stop half-way it stops there and leaves nothing behind.
+// stop half-way or at the last moment it stops there and leaves nothing behind.
 TEST(Progress, LongJobsReachTheEndOrStopLeavingNothing)
 {
     QTemporaryDir dir;
@@ -80,11 +80,16 @@ TEST(Progress, LongJobsReachTheEndOrStopLeavingNothing)
         }
         EXPECT_EQ(whole.steps.last().first, whole.steps.last().second);
 
-        QFile::remove(dir.filePath("foglio.xlsx"));
-        Recorder half;
-        half.stopAt = int(whole.steps.size() / 2);
-        EXPECT_FALSE(job.run(half.progress()));
-        EXPECT_EQ(half.steps.size(), half.stopAt) << "no more steps once told to stop";
-        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        // Half-way, and at the last step before the end (for the worksheet,
+        // while the file is being packed).
+        for (const int stopAt : {int(whole.steps.size() / 2), int(whole.steps.size() - 1)}) {
+            SCOPED_TRACE(stopAt);
+            QFile::remove(dir.filePath("foglio.xlsx"));
+            Recorder half;
+            half.stopAt = stopAt;
+            EXPECT_FALSE(job.run(half.progress()));
+            EXPECT_EQ(half.steps.size(), half.stopAt) << "no more steps once told to stop";
+            EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        }
     }
 }

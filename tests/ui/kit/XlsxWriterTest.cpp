@@ -159,9 +159,10 @@ TEST(XlsxWriter, ExportFlowProposesTheStemAndHonoursCancel)
     EXPECT_TRUE(prompt.lastText().contains("x.xlsx"));
 }
 
-// "Annulla" in the progress dialog half-way through a big export: no file, no
-// temporary left, an existing file of that name untouched; without it the
-// progress reaches the end and the file is there.
+// "Annulla" in the progress dialog at any stage of a big export (while the
+// grid becomes a sheet, while rows are written, while the file is packed): no
+// file, no temporary left, an existing file of that name untouched; without it
+// the progress reaches the end and the file is there.
 TEST(XlsxWriter, ExportCanBeCancelledHalfWay)
 {
     QTemporaryDir dir;
@@ -182,27 +183,37 @@ TEST(XlsxWriter, ExportCanBeCancelledHalfWay)
     using clb::ui::kit::LongWork;
     qint64 lastDone = -1, lastTotal = 0;
     bool clicked = false;
-    LongWork::watcher() = [&](LongWork& work, qint64 done, qint64 total) {
-        lastDone = done;
-        lastTotal = total;
-        if (!clicked && done * 2 >= total) {
-            clicked = true;
-            auto* cancel = work.dialog()->findChild<QPushButton*>();
-            ASSERT_NE(cancel, nullptr);
-            EXPECT_EQ(cancel->text(), "Annulla");
-            cancel->click();
-        }
-    };
-    prompt.files << target;
-    EXPECT_TRUE(clb::ui::kit::exportGridToXlsx(nullptr, prompt, g, "grande", "Movimenti", dir.path()).isEmpty());
-    EXPECT_TRUE(clicked);
-    EXPECT_LT(lastDone, lastTotal);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"grande.xlsx"});
-    QFile old(target);
-    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-    EXPECT_EQ(old.readAll(), "di prima");
-    old.close();
-    EXPECT_TRUE(prompt.asked.isEmpty()) << "a cancel is neither an error nor a file to open";
+    // In thousandths of the whole: the sheet is made up to 400, the rows are
+    // written up to about 840, then the file is packed.
+    for (const qint64 cancelAt : {100, 500, 845}) {
+        SCOPED_TRACE(cancelAt);
+        clicked = false;
+        lastDone = -1;
+        qint64 firstDone = -1;
+        LongWork::watcher() = [&](LongWork& work, qint64 done, qint64 total) {
+            if (firstDone < 0) firstDone = done;
+            lastDone = done;
+            lastTotal = total;
+            if (!clicked && done * 1000 >= cancelAt * total) {
+                clicked = true;
+                auto* cancel = work.dialog()->findChild<QPushButton*>();
+                ASSERT_NE(cancel, nullptr);
+                EXPECT_EQ(cancel->text(), "Annulla");
+                cancel->click();
+            }
+        };
+        prompt.files << target;
+        EXPECT_TRUE(clb::ui::kit::exportGridToXlsx(nullptr, prompt, g, "grande", "Movimenti", dir.path()).isEmpty());
+        EXPECT_TRUE(clicked);
+        EXPECT_LT(firstDone * 10, lastTotal) << "the bar moves from the start, while the sheet is made";
+        EXPECT_LT(lastDone, lastTotal);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"grande.xlsx"});
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), "di prima");
+        old.close();
+        EXPECT_TRUE(prompt.asked.isEmpty()) << "a cancel is neither an error nor a file to open";
+    }
 
     clicked = true;   // this time let it run
     lastDone = -1;

@@ -151,6 +151,30 @@ TEST(ReportPreview, ExportsThePdfUnderTheProposedName)
     EXPECT_TRUE(prompt.asked.isEmpty());
 }
 
+// "Annulla" while the preview draws its pages closes the preview; the pages
+// drawn so far are dropped without harm (stopping the drawing used to free
+// them twice).
+TEST(ReportPreview, CancellingWhileDrawingClosesThePreview)
+{
+    using clb::ui::kit::LongWork;
+    test::ScriptedPrompt prompt;
+    const Document doc = listDocument(700);
+    ASSERT_GE(doc.pageCount(), 10);
+    int drawn = 0;
+    LongWork::watcher() = [&](LongWork& work, qint64 done, qint64 total) {
+        if (work.dialog()->labelText() != QStringLiteral("Preparazione dell'anteprima…")) return;
+        drawn = int(done);
+        if (done * 2 >= total && done < total) work.dialog()->cancel();
+    };
+    {
+        ui::kit::ReportPreview preview(doc, &prompt);
+        EXPECT_EQ(preview.exec(), QDialog::Rejected);
+    }
+    LongWork::watcher() = {};
+    EXPECT_GE(drawn * 2, doc.pageCount());
+    EXPECT_LT(drawn, doc.pageCount());
+}
+
 // The sample list with real fonts: long texts wrap and their rows grow, the
 // two-line reference keeps its line break, the totals close the last page.
 TEST(ReportOutput, SampleLandscapeListWithGrowingRows)
