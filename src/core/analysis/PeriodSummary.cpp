@@ -13,6 +13,7 @@
 #include "core/store/Reorder.h"
 #include "core/store/SqlFilter.h"
 #include "core/store/StatementReader.h"
+#include "core/store/Upgrade.h"
 
 namespace clb::analysis {
 
@@ -58,6 +59,50 @@ Bounds boundsOf(const SummaryInputs& in)
     return b;
 }
 
+// The day number QDate gives a valid date (its Julian day), or false; the
+// same calendar without building a QDate, which costs more than the rest of
+// reading a row's date.
+bool julianDay(int y, int m, int d, qint64* out)
+{
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 1 || m < 1 || m > 12 || d < 1)
+        return false;
+    const bool leap = y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
+    if (d > kDays[m - 1] + (m == 2 && leap ? 1 : 0))
+        return false;
+    const int yy = y - (m <= 2 ? 1 : 0);
+    const int era = yy / 400;
+    const int yoe = yy - era * 400;
+    const int doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    *out = qint64(era) * 146097 + doe - 719468 + 2440588;   // days from 1970-01-01, then its day number
+    return true;
+}
+
+// n digits at p as a number, or -1.
+inline int digits(const unsigned char* p, int n)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        const unsigned d = unsigned(p[i]) - '0';
+        if (d > 9)
+            return -1;
+        v = v * 10 + int(d);
+    }
+    return v;
+}
+
+// "YYYY-MM-DD" at the start of p (at least ten bytes).
+inline bool ymd(const unsigned char* p, int* y, int* m, int* d)
+{
+    if (p[4] != '-' || p[7] != '-')
+        return false;
+    *y = digits(p, 4);
+    *m = digits(p + 5, 2);
+    *d = digits(p + 8, 2);
+    return *y >= 0 && *m >= 0 && *d >= 0;
+}
+
 // A stored value compared with a bound as the engine compares texts.
 struct Text {
     const unsigned char* p = nullptr;
@@ -69,38 +114,54 @@ struct Text {
         const int c = std::memcmp(p, bound.constData(), size_t(k));
         return c != 0 ? c : n - int(bound.size());
     }
-    // "YYYY-MM-DD HH:MM:SS" as the number YYYYMMDDhhmmss, which orders as the
-    // text does; false for another shape.
-    bool number(qint64* out) const { return store::numericDateKey(p, n, out); }
     // The calendar day of "YYYY-MM-DD..." as a day number; false for another shape.
     bool day(qint64* out) const
     {
-        if (!p || n < 10 || p[4] != '-' || p[7] != '-' || (n > 10 && p[10] != ' ' && p[10] != 'T'))
+        int y = 0, m = 0, d = 0;
+        if (!p || n < 10 || (n > 10 && p[10] != ' ' && p[10] != 'T') || !ymd(p, &y, &m, &d))
             return false;
-        int v[3] = {0, 0, 0};
-        const int from[3] = {0, 5, 8}, len[3] = {4, 2, 2};
-        for (int i = 0; i < 3; ++i)
-            for (int k = 0; k < len[i]; ++k) {
-                const unsigned char c = p[from[i] + k];
-                if (c < '0' || c > '9')
-                    return false;
-                v[i] = v[i] * 10 + (c - '0');
-            }
-        const QDate d(v[0], v[1], v[2]);
-        if (!d.isValid())
+        return julianDay(y, m, d, out);
+    }
+    // "YYYY-MM-DD HH:MM:SS" exactly: true with the number YYYYMMDDhhmmss (which
+    // orders as the text does) and the day number of its date, -1 for a date
+    // that does not exist; false for another shape.
+    bool when(qint64* key, qint64* dayNumber) const
+    {
+        if (!p || n != 19 || p[10] != ' ' || p[13] != ':' || p[16] != ':')
             return false;
-        *out = d.toJulianDay();
+        int y = 0, m = 0, d = 0;
+        const int h = digits(p + 11, 2), mi = digits(p + 14, 2), sec = digits(p + 17, 2);
+        if (!ymd(p, &y, &m, &d) || h < 0 || mi < 0 || sec < 0)
+            return false;
+        *key = ((((qint64(y) * 100 + m) * 100 + d) * 100 + h) * 100 + mi) * 100 + sec;
+        if (!julianDay(y, m, d, dayNumber))
+            *dayNumber = -1;
         return true;
     }
 };
 
-// dd/mm/yyyy, without the cost of a general date format.
-QString italian(const QDate& d)
+// A stored date's day as StatementReader::date reads it: NULL costs one call,
+// the archive's own form no QDate arithmetic, any other form the general reading.
+QDate dateAt(const StatementReader& r, int c)
 {
-    QChar out[10];
+    int n = 0;
+    const unsigned char* p = r.utf8(c, &n);
+    if (!p)
+        return {};
+    int y = 0, m = 0, d = 0;
+    qint64 jd = 0;
+    if (n >= 10 && ymd(p, &y, &m, &d) && julianDay(y, m, d, &jd))
+        return QDate::fromJulianDay(jd);
+    return r.date(c);
+}
+
+// Appends dd/mm/yyyy, without the cost of a general date format.
+void appendItalian(QString& s, const QDate& d)
+{
+    char16_t out[10];
     auto two = [&](int at, int v) {
-        out[at] = QChar(u'0' + v / 10);
-        out[at + 1] = QChar(u'0' + v % 10);
+        out[at] = char16_t(u'0' + v / 10);
+        out[at + 1] = char16_t(u'0' + v % 10);
     };
     two(0, d.day());
     out[2] = u'/';
@@ -109,7 +170,7 @@ QString italian(const QDate& d)
     const int y = d.year();
     two(6, y / 100 % 100);
     two(8, y % 100);
-    return QString(out, 10);
+    s.append(QStringView(out, 10));
 }
 
 Text textOf(const StatementReader& r, int c)
@@ -276,6 +337,59 @@ private:
     std::vector<int> dense_;
 };
 
+struct Account {
+    qint64 id;
+    QString nome;
+    Money opening, ripEntrate, ripUscite, entrate, uscite;
+};
+
+// The balances before the period from the running totals (whole cents by
+// account, month and type): the months up to the one before the period, less
+// what that month holds after the bound (a date stored past "…23:59:59",
+// normally nothing). Every date, whatever its type, falls on the same side of
+// the bound as its month does of the bound's month. The totals add cents(),
+// which is Money's rounding below 1e11: with a larger amount anywhere, without
+// the totals, or with a sum out of Money's range, false and nothing is set.
+bool balancesFromTotals(store::Database& db, const Bounds& bd, const IdIndex& accountIndex,
+                        std::vector<Account>& accounts)
+{
+    if (bd.p.size() < 10 || !store::hasRunningTotals(db) || store::mayHoldLargeAmounts(db))
+        return false;
+    const QString before = QString::fromUtf8(bd.p);
+    const QString month = before.left(7);
+    QString nextMonth = month;
+    nextMonth[6] = QChar(nextMonth.at(6).unicode() + 1);
+    std::vector<std::pair<Money, Money>> sums(accounts.size());
+    auto add = [&](StatementReader& r, int sign) {
+        while (r.next()) {
+            const int acc = accountIndex.find(r.integer(0));
+            if (acc < 0)
+                continue;
+            const Money m = Money::fromCents(r.integer(2));
+            auto& [e, u] = sums[size_t(acc)];
+            (r.integer(1) == 0 ? e : u) += sign > 0 ? m : -m;
+        }
+    };
+    try {
+        StatementReader totals(db, QStringLiteral(
+            "SELECT ID_conto, tipo_movimento, centesimi FROM %1 WHERE mese <= ? AND typeof(ID_conto) = 'integer'")
+                                       .arg(QLatin1String(store::kRunningTotalsTable)), {month});
+        add(totals, 1);
+        StatementReader after(db, QStringLiteral(
+            "SELECT ID_conto, tipo_movimento, cents(importo) FROM contalibro"
+            " WHERE data_operazione > ? AND data_operazione < ? AND tipo_movimento IN (0, 1)"
+            " AND typeof(ID_conto) = 'integer'"), {before, nextMonth});
+        add(after, -1);
+    } catch (const store::AmountTooLarge&) {
+        return false;
+    }
+    for (size_t i = 0; i < accounts.size(); ++i) {
+        accounts[i].ripEntrate = sums[i].first;
+        accounts[i].ripUscite = sums[i].second;
+    }
+    return true;
+}
+
 enum Want { WantConti = 1, WantCategorie = 2, WantMovimenti = 4, WantAnagrafiche = 8, WantGiorni = 16, WantAll = 31 };
 
 // A column's text as UTF-8 straight into a QString (one copy instead of the
@@ -318,11 +432,6 @@ Riepilogo compute(store::Database& db, const SummaryInputs& in, int want)
     Riepilogo out;
 
     // Accounts by name, with their opening balances.
-    struct Account {
-        qint64 id;
-        QString nome;
-        Money opening, ripEntrate, ripUscite, entrate, uscite;
-    };
     std::vector<Account> accounts;
     IdIndex accountIndex;
     {
@@ -336,10 +445,11 @@ Riepilogo compute(store::Database& db, const SummaryInputs& in, int want)
         accountIndex.freeze();
     }
 
-    // The balances before the period, summed per account by the engine on the
-    // covering index of account, date, type and amount, each amount rounded to
-    // two decimals and added exactly.
-    if (want & WantConti) {
+    // The balances before the period: from the running totals when they are
+    // exact, otherwise summed per account by the engine on the covering index
+    // of account, date, type and amount, each amount rounded to two decimals
+    // and added exactly.
+    if ((want & WantConti) && !balancesFromTotals(db, bd, accountIndex, accounts)) {
         StatementReader r(db, QStringLiteral(
             "SELECT c.ID, cents_sum(m.importo) FILTER (WHERE m.tipo_movimento = 0),"
             " cents_sum(m.importo) FILTER (WHERE m.tipo_movimento = 1)"
@@ -462,13 +572,19 @@ Riepilogo compute(store::Database& db, const SummaryInputs& in, int want)
         if (tipo == 0 && r.isNull(cTipo))
             tipo = -1;
         const bool entrataRow = tipo == 0, uscitaRow = tipo == 1;
+        qint64 id = 0;
+        bool linked = false;   // a transfer link is stored
         if (detailed) {
-            const double link = r.real(cLink);
-            if (link != 0 || !r.isNull(cLink))
-                seenLegs.emplace(r.integer(cId), std::make_pair(acc, tipo));
+            id = r.integer(cId);
+            linked = !r.isNull(cLink);
+            if (linked)
+                seenLegs.emplace(id, std::make_pair(acc, tipo));
         }
         const Text data = textOf(r, cData);
         const bool inPeriod = !data.null() && data.compare(bd.b) <= 0 && data.compare(bd.a) >= 0;
+        // The date and time as a number serves the order, the day and the date.
+        qint64 key = 0, dayNumber = -1;
+        const bool numeric = data.when(&key, &dayNumber);
 
         // On the competence basis: the days its competence period shares with
         // the period, worked out from the two stored texts alone.
@@ -520,8 +636,8 @@ Riepilogo compute(store::Database& db, const SummaryInputs& in, int want)
                 (entrataRow ? a.entrate : a.uscite) += grossRounded;
             }
             if ((want & WantGiorni) && !amount.null) {
-                qint64 day = 0;
-                if (data.day(&day) && day >= bd.startDay && day <= bd.endDay)
+                qint64 day = dayNumber;
+                if ((numeric ? day >= 0 : data.day(&day)) && day >= bd.startDay && day <= bd.endDay)
                     giorni[size_t(day - bd.startDay)] += entrataRow ? rounded : -rounded;
             }
         }
@@ -567,16 +683,10 @@ Riepilogo compute(store::Database& db, const SummaryInputs& in, int want)
         // The detailed analysis lists the whole amount of every selected receipt and payment.
         if (selected && detailed && counted) {
             RigaMovimento m;
-            m.ID = r.integer(cId);
+            m.ID = id;
             m.tipo_movimento = int(tipo);
             m.tipo_movimento_str = entrataRow ? entrata : uscita;
-            // The date and time as a number serves the order and the date.
-            qint64 key = 0;
-            const bool numeric = data.number(&key);
-            if (numeric)
-                m.data_operazione = QDate(int(key / 10000000000LL), int(key / 100000000 % 100), int(key / 1000000 % 100));
-            if (!m.data_operazione.isValid())
-                m.data_operazione = r.date(cData);
+            m.data_operazione = numeric && dayNumber >= 0 ? QDate::fromJulianDay(dayNumber) : r.date(cData);
             m.conto = accounts[size_t(acc)].nome;
             if (category)
                 m.categoria = category->text;
@@ -587,21 +697,27 @@ Riepilogo compute(store::Database& db, const SummaryInputs& in, int want)
             const Money whole = amount.null ? Money() : inPeriod ? rounded : amount.rounded();
             (entrataRow ? m.entrate : m.uscite) = whole;
             const QString descrizione = textAt(r, cOperazione);
-            if (r.integer(cGiro) != 0 && descrizione.isEmpty() && !r.isNull(cLink))
+            if (descrizione.isEmpty() && linked && r.integer(cGiro) != 0)
                 pending.push_back({rows.size(), r.real(cLink), int(tipo)});
             m.operazione = store::cutText(descrizione, kOperazioneWidth);
             const QString rif = textAt(r, cRiferimento);
             m.riferimento = store::cutText(rif, kRiferimentoWidth);
-            m.data_documento = r.date(cDocumento);
+            m.data_documento = dateAt(r, cDocumento);
             if (m.data_documento.isValid()) {
-                const QString t = dataDoc + italian(m.data_documento);
-                m.riferimento_data_doc = store::cutText(rif.isEmpty() ? t : rif + QChar(13) + t, kRiferimentoDataDocWidth);
+                // "reference CR Data Doc.: dd/mm/yyyy" built in one piece.
+                QString t;
+                t.reserve(rif.size() + 1 + dataDoc.size() + 10);
+                if (!rif.isEmpty())
+                    t.append(rif).append(QChar(13));
+                t.append(dataDoc);
+                appendItalian(t, m.data_documento);
+                m.riferimento_data_doc = store::cutText(std::move(t), kRiferimentoDataDocWidth);
             } else {
                 m.riferimento_data_doc = store::cutText(rif, kRiferimentoDataDocWidth);
             }
             if (in.analisiPeriodo) {
-                m.data_competenza_inizio = r.date(cInizio);
-                m.data_competenza_fine = r.date(cFine);
+                m.data_competenza_inizio = dateAt(r, cInizio);
+                m.data_competenza_fine = dateAt(r, cFine);
             }
             if (numeric) {
                 oddWhen.emplace_back();
@@ -664,7 +780,12 @@ Riepilogo compute(store::Database& db, const SummaryInputs& in, int want)
                     continue;
                 if (list.size() > 1)
                     list += ',';
-                list += QByteArray::number(v, 'g', 17);
+                // A whole number (every ID) is written as one: the same text,
+                // without the general conversion.
+                if (std::fabs(v) < 9007199254740992.0 && v == std::trunc(v))
+                    list += QByteArray::number(qint64(v));
+                else
+                    list += QByteArray::number(v, 'g', 17);
             }
             return QString::fromLatin1(list + ']');
         };
@@ -735,6 +856,27 @@ Riepilogo compute(store::Database& db, const SummaryInputs& in, int want)
         qint64 when;
         qint64 id;
     };
+    std::vector<int> order(rows.size());
+    if (!odd && cats.size() < (size_t(1) << 16)) {
+        // The rank above the date and time (below 2^47) in one number: one
+        // comparison where there were two.
+        struct Packed {
+            quint64 rankWhen;
+            qint64 id;
+            int row;
+        };
+        std::vector<Packed> packed(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+            packed[i] = {quint64(rankOf[size_t(rowCategory[i] + 1)]) << 47 | quint64(when[i]), rows[i].ID, int(i)};
+        std::sort(packed.begin(), packed.end(), [](const Packed& x, const Packed& y) {
+            return x.rankWhen != y.rankWhen ? x.rankWhen < y.rankWhen : x.id < y.id;
+        });
+        for (size_t i = 0; i < packed.size(); ++i)
+            order[i] = packed[i].row;
+        store::applyOrder(rows, order);
+        out.VTMovimenti = std::move(rows);
+        return out;
+    }
     std::vector<Key> keys(rows.size());
     for (size_t i = 0; i < rows.size(); ++i)
         keys[i] = {rankOf[size_t(rowCategory[i] + 1)], int(i), when[i], rows[i].ID};
@@ -763,7 +905,6 @@ Riepilogo compute(store::Database& db, const SummaryInputs& in, int want)
             return x.id < y.id;
         });
     }
-    std::vector<int> order(rows.size());
     for (size_t i = 0; i < keys.size(); ++i)
         order[i] = keys[i].row;
     store::applyOrder(rows, order);

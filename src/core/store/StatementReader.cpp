@@ -73,7 +73,7 @@ QString StatementReader::text(int c) const
 const unsigned char* StatementReader::utf8(int c, int* n) const
 {
     const unsigned char* p = sqlite3_column_text(st_, c);
-    *n = sqlite3_column_bytes(st_, c);
+    *n = p ? sqlite3_column_bytes(st_, c) : 0;   // NULL has no bytes: one call less
     return p;
 }
 

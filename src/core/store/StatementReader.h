@@ -39,7 +39,8 @@ public:
     qint64 integer(int c) const;        // NULL gives 0
     double real(int c) const;           // NULL gives 0
     QString text(int c) const;          // NULL gives a null QString
-    // The column's UTF-8 bytes without a copy, valid until the next step.
+    // The column's UTF-8 bytes without a copy, valid until the next step;
+    // NULL gives nullptr and 0.
     const unsigned char* utf8(int c, int* n) const;
     // The date part of a stored date; quick for the archive's own ISO form.
     QDate date(int c) const;

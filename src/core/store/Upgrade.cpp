@@ -59,6 +59,12 @@ const std::vector<Step>& steps()
     return s;
 }
 
+// The movements whose amount cents() does not round as Money does: a sum of
+// cents() over the others is exact, and the index tells at once that there are none.
+constexpr const char* kLargeAmountsIndex = "contalibro_importi_grandi";
+constexpr const char* kLargeAmounts = "abs(importo) >= 100000000000";
+constexpr const char* kLargeAmountsIndexed = "contalibro (importo) WHERE abs(importo) >= 100000000000";
+
 // Indexes every archive of the current version has, whatever version it was
 // made with. The sums of the home page and of the journal's carried-forward
 // balance read only these columns, so they never visit the table; the period
@@ -72,6 +78,7 @@ const std::vector<Index>& currentIndexes()
     static const std::vector<Index> s = {
         {"contalibro_conto_data_importo", "contalibro (ID_conto, data_operazione, tipo_movimento, importo)"},
         {"contalibro_data_conto_importo", "contalibro (data_operazione, ID_conto, tipo_movimento, importo)"},
+        {kLargeAmountsIndex, kLargeAmountsIndexed},
     };
     return s;
 }
@@ -195,6 +202,17 @@ bool hasRunningTotals(Database& db)
     // A total past 64 bits turns into a floating value: exactness is gone.
     return db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE typeof(centesimi) <> 'integer')")
                          .arg(QLatin1String(kRunningTotalsTable))).toLongLong() == 0;
+}
+
+bool mayHoldLargeAmounts(Database& db)
+{
+    // The same condition as the index's, word for word, or the engine will not use it.
+    try {
+        return db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM contalibro INDEXED BY %1 WHERE %2)")
+                             .arg(QLatin1String(kLargeAmountsIndex), QLatin1String(kLargeAmounts))).toLongLong() != 0;
+    } catch (const DbError&) {
+        return true;   // no such index (an archive opened without writing)
+    }
 }
 
 bool versionNumber(const QString& version, long long* out)

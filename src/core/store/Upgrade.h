@@ -15,6 +15,11 @@ inline constexpr const char* kRunningTotalsTable = "contalibro_totali";
 // and every total is still exact; otherwise sums are made from the movements.
 bool hasRunningTotals(Database& db);
 
+// cents() rounds an amount as Money does only below 1e11; larger amounts are
+// listed in a partial index that is normally empty. True when the archive
+// holds such an amount, or when the index is missing and nobody can tell.
+bool mayHoldLargeAmounts(Database& db);
+
 // Dots removed, read as a whole number ("1.0.7" gives 107); false when it is not one.
 bool versionNumber(const QString& version, long long* out);
 

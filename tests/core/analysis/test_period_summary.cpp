@@ -2,6 +2,7 @@
 #include <algorithm>
 #include "SummaryFixture.h"
 #include "SummaryReference.h"
+#include "core/store/Upgrade.h"
 #include "generator/ArchiveGenerator.h"
 
 using namespace clb;
@@ -346,6 +347,33 @@ TEST(PeriodSummary, PeriodEdgesAndTimesOfDay)
     EXPECT_EQ(mar.VTRiepilogoConti[1].saldo_precedente, cassa.saldo);
     EXPECT_EQ(Calcola(s.db(), s.inputs(2024, 0)).VTSaldoGiornaliero.size(), 366u);
     EXPECT_EQ(Calcola(s.db(), s.inputs(2023, 0)).VTSaldoGiornaliero.size(), 365u);
+}
+
+// The balance before the period comes from the running totals when they are
+// exact: an amount from 1e11 up (which cents() rounds otherwise) sends it back
+// to the movements, and a date stored past the last second of the month
+// before stays out of it, as the plain comparison of texts leaves it out.
+TEST(PeriodSummary, TheBalanceBeforeThePeriodIsExactWhateverIsStored)
+{
+    Small s;
+    auto add = [&](const char* when, int tipo, double amount) {
+        s.db().exec("INSERT INTO contalibro (ID_conto, tipo_movimento, data_operazione, importo) VALUES (?, ?, ?, ?)",
+                    {s.x, tipo, QString::fromLatin1(when), amount});
+        return s.db().scalar("SELECT last_insert_rowid()").toLongLong();
+    };
+    const qint64 large = add("2024-01-10 09:00:00", 0, 40246462723768.27);   // …828 through cents()
+    add("2024-01-15 12:00:00", 0, 10.0);
+    add("2024-01-31 23:59:59.500", 1, 1.005);
+    auto before = [&](int period) { return Calcola(s.db(), s.inputs(2024, period)).VTRiepilogoConti[1].saldo_precedente; };
+
+    EXPECT_TRUE(store::mayHoldLargeAmounts(s.db()));
+    EXPECT_EQ(before(2), Money::fromCents(4024646272377827));
+    s.db().exec("DELETE FROM contalibro WHERE ID = ?", {large});
+    EXPECT_FALSE(store::mayHoldLargeAmounts(s.db()));
+    EXPECT_EQ(before(2), eur(10.0));
+    EXPECT_EQ(before(3), eur(8.99));
+    for (const int period : {1, 2, 3})
+        expectSameSummary(*s.dm, s.inputs(2024, period));
 }
 
 TEST(PeriodSummary, NamesSubcategoriesAndEmptyValues)

@@ -133,7 +133,8 @@ TEST(Upgrade, ArchiveAt100PassesEveryStepWithRowsIntact)
 // opened, once, with its rows as they were.
 TEST(Upgrade, MissingIndexesAreAddedOnOpeningOnce)
 {
-    const QStringList indexes = {"contalibro_conto_data_importo", "contalibro_data_conto_importo"};
+    const QStringList indexes = {"contalibro_conto_data_importo", "contalibro_data_conto_importo",
+                                 "contalibro_importi_grandi"};
     auto present = [&](clb::store::Database& db) {
         QStringList out;
         for (const QString& name : indexes)
