@@ -238,30 +238,14 @@ std::vector<RigaCategoria> categoryRows(const std::vector<Categoria>& tree, cons
     return out;
 }
 
+// A contact as the contact summary lists it.
 struct Contact {
     qint64 id = 0;
     QString codice, denominazione;
-    bool codiceNull = true, denominazioneNull = true;
 };
 
-std::vector<Contact> contactList(store::Database& db)
-{
-    StatementReader r(db, QStringLiteral(
-        "SELECT ID, codice, denominazione FROM anagrafiche ORDER BY codice, denominazione COLLATE ITALIAN, ID"));
-    std::vector<Contact> out;
-    while (r.next()) {
-        Contact c;
-        c.id = r.integer(0);
-        c.codiceNull = r.isNull(1);
-        c.denominazioneNull = r.isNull(2);
-        c.codice = r.text(1);
-        c.denominazione = r.text(2);
-        out.push_back(std::move(c));
-    }
-    return out;
-}
-
-std::vector<RigaAnagrafica> contactRows(const std::vector<Contact>& contacts, const QHash<qint64, Figures>& figures)
+template <class FiguresOf>
+std::vector<RigaAnagrafica> contactRows(const std::vector<Contact>& contacts, const FiguresOf& figuresOf)
 {
     std::vector<RigaAnagrafica> out;
     out.reserve(contacts.size());
@@ -271,7 +255,7 @@ std::vector<RigaAnagrafica> contactRows(const std::vector<Contact>& contacts, co
         row.anagrafica = store::cutText(c.denominazione + QStringLiteral(" (") + c.codice + QLatin1Char(')'), kNomeWidth);
         row.codice = store::cutText(c.codice, kCodiceWidth);
         row.denominazione = store::cutText(c.denominazione, kDenominazioneAnagWidth);
-        const Figures f = figures.value(c.id);
+        const Figures f = figuresOf(c.id);
         row.n_movimenti = f.n;
         row.entrate = f.entrate;
         row.uscite = f.uscite;
@@ -280,7 +264,6 @@ std::vector<RigaAnagrafica> contactRows(const std::vector<Contact>& contacts, co
     }
     return out;
 }
-
 
 std::vector<RigaGiorno> dayRows(const Bounds& bd, const std::vector<Money>& giorni)
 {
@@ -485,18 +468,28 @@ Riepilogo compute(store::Database& db, const SummaryInputs& in, int want)
         catIndex.freeze();
     }
     // Contacts with their counterparty texts (name and code, empty as soon as
-    // one is missing) and figures.
+    // one is missing) and figures; for the contact summary, read once in its
+    // order (code as stored, name, ID).
     struct ContactFigures {
         QString text;
         Figures f;
     };
     std::vector<ContactFigures> contacts;
+    std::vector<Contact> contactOrder;
     IdIndex contactIndex;
     if (want & (WantMovimenti | WantAnagrafiche)) {
-        StatementReader r(db, QStringLiteral("SELECT ID, denominazione || ' (' || codice || ')' FROM anagrafiche"));
-        while (r.next())
-            if (contactIndex.add(r.integer(0), int(contacts.size())))
-                contacts.push_back({r.isNull(1) ? QString() : store::cutText(textAt(r, 1), kDenominazioneWidth), {}});
+        const bool listed = want & WantAnagrafiche;
+        StatementReader r(db, listed ? QStringLiteral(
+                                  "SELECT ID, denominazione || ' (' || codice || ')', codice, denominazione FROM anagrafiche"
+                                  " ORDER BY codice, denominazione COLLATE ITALIAN, ID")
+                                     : QStringLiteral("SELECT ID, denominazione || ' (' || codice || ')' FROM anagrafiche"));
+        while (r.next()) {
+            const qint64 id = r.integer(0);
+            if (contactIndex.add(id, int(contacts.size())))
+                contacts.push_back({store::cutText(textAt(r, 1), kDenominazioneWidth), {}});
+            if (listed)
+                contactOrder.push_back({id, textAt(r, 2), textAt(r, 3)});
+        }
         contactIndex.freeze();
     }
 
@@ -751,10 +744,10 @@ Riepilogo compute(store::Database& db, const SummaryInputs& in, int want)
         out.VTRiepilogoCategorie = categoryRows(categoryTree(db), figures);
     }
     if (want & WantAnagrafiche) {
-        QHash<qint64, Figures> figures;
-        for (const auto& [id, k] : contactIndex.all())
-            figures.insert(id, contacts[size_t(k)].f);
-        out.VTRiepilogoAnagrafiche = contactRows(contactList(db), figures);
+        out.VTRiepilogoAnagrafiche = contactRows(contactOrder, [&](qint64 id) {
+            const int at = contactIndex.find(id);
+            return at >= 0 ? contacts[size_t(at)].f : Figures();
+        });
     }
     if (want & WantGiorni)
         out.VTSaldoGiornaliero = dayRows(bd, giorni);
@@ -833,6 +826,7 @@ Riepilogo compute(store::Database& db, const SummaryInputs& in, int want)
     // their texts (equal texts share a rank); the rows are sorted on compact
     // keys and then moved into place.
     std::vector<int> rankOf(cats.size() + 1, -1);   // by category place + 1; 0 for none
+    int ranks = 0;
     {
         std::vector<int> used;
         for (const int c : rowCategory)
@@ -849,45 +843,31 @@ Riepilogo compute(store::Database& db, const SummaryInputs& in, int want)
                 ++k;
             rankOf[size_t(used[i] + 1)] = k;
         }
+        ranks = used.empty() ? 0 : k + 1;
     }
-    struct Key {
-        int rank;
-        int row;
-        qint64 when;
-        qint64 id;
-    };
     std::vector<int> order(rows.size());
-    if (!odd && cats.size() < (size_t(1) << 16)) {
-        // The rank above the date and time (below 2^47) in one number: one
-        // comparison where there were two.
-        struct Packed {
-            quint64 rankWhen;
+    if (!odd) {
+        // The rows counted out by rank, then each rank's few by date and time
+        // (as a number) and ID: short sorts instead of one long one.
+        std::vector<size_t> from(size_t(ranks) + 1, 0);
+        for (const int c : rowCategory)
+            ++from[size_t(rankOf[size_t(c + 1)]) + 1];
+        for (size_t i = 1; i < from.size(); ++i)
+            from[i] += from[i - 1];
+        struct WhenId {
+            qint64 when;
             qint64 id;
             int row;
         };
-        std::vector<Packed> packed(rows.size());
+        std::vector<WhenId> byRank(rows.size());
+        std::vector<size_t> next(from.begin(), from.end() - 1);
         for (size_t i = 0; i < rows.size(); ++i)
-            packed[i] = {quint64(rankOf[size_t(rowCategory[i] + 1)]) << 47 | quint64(when[i]), rows[i].ID, int(i)};
-        std::sort(packed.begin(), packed.end(), [](const Packed& x, const Packed& y) {
-            return x.rankWhen != y.rankWhen ? x.rankWhen < y.rankWhen : x.id < y.id;
-        });
-        for (size_t i = 0; i < packed.size(); ++i)
-            order[i] = packed[i].row;
-        store::applyOrder(rows, order);
-        out.VTMovimenti = std::move(rows);
-        return out;
-    }
-    std::vector<Key> keys(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i)
-        keys[i] = {rankOf[size_t(rowCategory[i] + 1)], int(i), when[i], rows[i].ID};
-    if (!odd) {
-        std::sort(keys.begin(), keys.end(), [](const Key& x, const Key& y) {
-            if (x.rank != y.rank)
-                return x.rank < y.rank;
-            if (x.when != y.when)
-                return x.when < y.when;
-            return x.id < y.id;
-        });
+            byRank[next[size_t(rankOf[size_t(rowCategory[i] + 1)])]++] = {when[i], rows[i].ID, int(i)};
+        for (size_t k = 0; k + 1 < from.size(); ++k)
+            std::sort(byRank.begin() + std::ptrdiff_t(from[k]), byRank.begin() + std::ptrdiff_t(from[k + 1]),
+                      [](const WhenId& x, const WhenId& y) { return x.when != y.when ? x.when < y.when : x.id < y.id; });
+        for (size_t i = 0; i < byRank.size(); ++i)
+            order[i] = byRank[i].row;
     } else {
         // Some date is stored in another shape: compare every one as stored text.
         for (size_t i = 0; i < rows.size(); ++i)
@@ -897,6 +877,14 @@ Riepilogo compute(store::Database& db, const SummaryInputs& in, int want)
                                                   k / 100000000 % 100, k / 1000000 % 100, k / 10000 % 100,
                                                   k / 100 % 100, k % 100).toLatin1();
             }
+        struct Key {
+            int rank;
+            int row;
+            qint64 id;
+        };
+        std::vector<Key> keys(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+            keys[i] = {rankOf[size_t(rowCategory[i] + 1)], int(i), rows[i].ID};
         std::sort(keys.begin(), keys.end(), [&](const Key& x, const Key& y) {
             if (x.rank != y.rank)
                 return x.rank < y.rank;
@@ -904,9 +892,9 @@ Riepilogo compute(store::Database& db, const SummaryInputs& in, int want)
                 return c < 0;
             return x.id < y.id;
         });
+        for (size_t i = 0; i < keys.size(); ++i)
+            order[i] = keys[i].row;
     }
-    for (size_t i = 0; i < keys.size(); ++i)
-        order[i] = keys[i].row;
     store::applyOrder(rows, order);
     out.VTMovimenti = std::move(rows);
     return out;
