@@ -76,7 +76,9 @@ bool writeDocumentSheet(const reports::Document& doc, const QString& path, const
     format_set_align(date, LXW_ALIGN_LEFT);
 
     static const QRegularExpression dateRx(QStringLiteral("^(\\d{2})/(\\d{2})/(\\d{4})$"));
-    static const QRegularExpression countRx(QStringLiteral("^-?\\d{1,15}$"));
+    // Counts, and amounts printed without a format (the daily net): the
+    // program's decimal comma, no thousands separators.
+    static const QRegularExpression countRx(QStringLiteral("^-?\\d{1,15}(,\\d{1,4})?$"));
 
     lxw_row_t row = 0;
     for (const auto& page : doc.pages) {
@@ -113,7 +115,8 @@ bool writeDocumentSheet(const reports::Document& doc, const QString& path, const
                     }
                 }
                 if (cell.right && countRx.match(t).hasMatch()) {
-                    worksheet_write_number(ws, row, x, t.toDouble(), cell.bold ? boldRight : right);
+                    worksheet_write_number(ws, row, x, QString(t).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(),
+                                           cell.bold ? boldRight : right);
                     continue;
                 }
                 if (dm.hasMatch()) {

@@ -328,7 +328,12 @@ TEST(SummaryPage, WorksheetsReadBackAsNumbersAndDates)
     EXPECT_EQ(g.at("A2").value, "46143");   // 1 May 2026 as a date serial
     EXPECT_EQ(g.at("A2").format, "dd/mm/yyyy");
 
-    // The complete printout as a worksheet: the figures stay numbers.
+    // The complete printout as a worksheet: the figures stay numbers, the
+    // daily net's too (printed without a format, "0,25" on 12 May).
+    f.a.db().exec("INSERT INTO contalibro (ID_conto, ID_categoria, ID_controparte, tipo_movimento, data_operazione,"
+                  " operazione, importo) VALUES (1, 0, 0, 0, ?, 'Resto', 0.25)",
+                  {store::dates::toDb(at(2026, 5, 12))});
+    f.page->Calcola();
     const QString all = dir.filePath("riepilogo.xlsx");
     f.prompt.files = {all};
     f.page->ExportRiepilogo(4);
@@ -336,11 +341,20 @@ TEST(SummaryPage, WorksheetsReadBackAsNumbersAndDates)
     const Sheet c = readSheet(all);
     const QString label = c.find("Saldo totale: ");
     ASSERT_FALSE(label.isEmpty());
-    bool totalIsNumber = false;
-    for (auto it = c.cells.begin(); it != c.cells.end(); ++it)
-        if (it->type == "n" && it->value == "560" && it->format.contains("0.00"))
+    bool totalIsNumber = false, daysSumIsNumber = false;
+    QStringList numbersAsText;
+    static const QRegularExpression number("^-?[\\d.]+(,\\d+)?$");
+    for (auto it = c.cells.begin(); it != c.cells.end(); ++it) {
+        if (it->type == "n" && it->value == "560.25" && it->format.contains("0.00"))
             totalIsNumber = true;
+        if (it->type == "n" && it->value == "610.25")
+            daysSumIsNumber = true;
+        if (it->type == "s" && number.match(it->value).hasMatch())
+            numbersAsText << it.key() + "=" + it->value;
+    }
     EXPECT_TRUE(totalIsNumber);
+    EXPECT_TRUE(daysSumIsNumber);
+    EXPECT_TRUE(numbersAsText.isEmpty()) << numbersAsText.join(' ').toStdString();
     EXPECT_FALSE(c.find("RIEPILOGO RELATIVO AL MESE: MAGGIO 2026").isEmpty());
 
     // A cancelled dialog writes nothing.
