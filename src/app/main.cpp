@@ -5,6 +5,7 @@
 #include <QTranslator>
 #include "ui/kit/AppContext.h"
 #include "ui/kit/ErrorHandler.h"
+#include "ui/kit/Files.h"
 #include "ui/kit/PromptService.h"
 #include "ui/shell/UMain.h"
 #include <QDir>
@@ -33,6 +34,7 @@ int main(int argc, char** argv)
 
     const clb::store::AppPaths paths = clb::store::AppPaths::resolve(app.arguments(), QCoreApplication::applicationDirPath());
     clb::store::TDM dm(paths);
+    clb::ui::kit::keepFoldersIn(paths.stateFile());
     // A fresh program folder has no "Archivi" yet; without it no archive could
     // be created. A folder named in settings.ini is the user's and is left alone.
     if (dm.settings().archivePath.trimmed().isEmpty())

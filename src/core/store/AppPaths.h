@@ -21,6 +21,9 @@ public:
     QString file(const QString& name) const;      // a file beside the program
     QString settingsFile() const { return file(QStringLiteral("settings.ini")); }
     QString gridLayoutFile() const { return file(QStringLiteral("dbgrid")); }
+    // What the program remembers between runs for itself (the folders of the
+    // file dialogs); never edited by hand.
+    QString stateFile() const { return file(QStringLiteral("stato.ini")); }
     QString backupDir() const { return file(QStringLiteral("Backup")); }
     // The archive folder: [Database] Path when set (relative to home, '\' accepted),
     // else "Archivi" beside the program. Always ends without a separator.

@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QUrl>
+#include "ui/kit/Files.h"
 #include "ui/kit/PromptService.h"
 #include "ui/kit/ListFocus.h"
 
@@ -82,9 +83,11 @@ QStringList TFAllegati::shownFiles() const
 void TFAllegati::BAllegatiClick()
 {
     const QString source = ctx_.prompt->openFileName(this, QStringLiteral("Selezionare la cartella dove caricare il backup"),
-                                                     QString(), QStringLiteral("Tutti i file (*)"));
+                                                     kit::proposedFolder(QStringLiteral("allegati")),
+                                                     QStringLiteral("Tutti i file (*)"));
     if (source.isEmpty())
         return;
+    kit::rememberFolder(QStringLiteral("allegati"), source);
     const QString name = QFileInfo(source).fileName();
     if (att_.exists(name)
         && !ctx_.prompt->confirm(this, QStringLiteral("Attenzione sovrascrivere il file: ") + name + QStringLiteral(" ?")))

@@ -5,34 +5,65 @@
 #include <QMap>
 #include <QStandardPaths>
 #include <QUrl>
+#include "core/store/IniFile.h"
 #include "ui/kit/PromptService.h"
 
 namespace clb::ui::kit {
 
 namespace {
 
-QMap<QString, QString>& lastFolders()
+const QString kSection = QStringLiteral("Cartelle");
+
+struct FolderMemory {
+    QMap<QString, QString> folders;   // kind in lower case -> folder
+    QString stateFile;
+};
+
+FolderMemory& memory()
 {
-    static QMap<QString, QString> folders;
-    return folders;
+    static FolderMemory m;
+    return m;
 }
 
 } // namespace
 
-QString proposedPath(const QString& kind, const QString& fileName)
+void keepFoldersIn(const QString& stateFile)
 {
-    QString dir = lastFolders().value(kind);
+    FolderMemory& m = memory();
+    m.stateFile = stateFile;
+    m.folders.clear();
+    if (stateFile.isEmpty()) return;
+    for (const auto& [kind, folder] : store::IniFile::load(stateFile).section(kSection))
+        if (!folder.isEmpty()) m.folders.insert(kind.toLower(), folder);
+}
+
+QString proposedFolder(const QString& kind)
+{
+    QString dir = memory().folders.value(kind.toLower());
     if (dir.isEmpty() || !QDir(dir).exists())
         dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     // A file dialog in a folder that is not there opens in the working folder.
     if (dir.isEmpty() || !QDir(dir).exists())
         dir = QDir::homePath();
-    return QDir(dir).filePath(fileName);
+    return dir;
+}
+
+QString proposedPath(const QString& kind, const QString& fileName)
+{
+    return QDir(proposedFolder(kind)).filePath(fileName);
 }
 
 void rememberFolder(const QString& kind, const QString& chosenPath)
 {
-    lastFolders()[kind] = QFileInfo(chosenPath).absolutePath();
+    FolderMemory& m = memory();
+    const QString folder = QFileInfo(chosenPath).absolutePath();
+    if (m.folders.value(kind.toLower()) == folder) return;
+    m.folders[kind.toLower()] = folder;
+    if (m.stateFile.isEmpty()) return;
+    store::IniFile::Entries entries;
+    for (auto it = m.folders.cbegin(); it != m.folders.cend(); ++it) entries.append({it.key(), it.value()});
+    // A folder not kept is only a convenience lost: nothing to tell the user.
+    store::IniFile::writeSection(m.stateFile, kSection, entries);
 }
 
 std::function<void(const QUrl&)>& fileOpener()

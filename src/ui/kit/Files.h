@@ -9,11 +9,17 @@ namespace clb::ui::kit {
 
 class PromptService;
 
-// Where the save dialogs of one kind of file ("xlsx", "pdf") start: the
-// user's documents folder the first time, then the folder chosen last for that
-// kind during this run.
+// Where the file dialogs of one kind of file ("xlsx", "pdf", "allegati")
+// start: the user's documents folder the first time, then the folder chosen
+// last for that kind. A folder that is gone counts as none.
 QString proposedPath(const QString& kind, const QString& fileName);
+QString proposedFolder(const QString& kind);
 void rememberFolder(const QString& kind, const QString& chosenPath);
+
+// Keeps the folders chosen last in `stateFile` (section "Cartelle", one key
+// per kind, every other line of the file kept), so the next run starts there
+// too; read at once. Without it (tests, tools) they last for the run only.
+void keepFoldersIn(const QString& stateFile);
 
 // Opens a written file with the desktop's program for it; tests replace it.
 std::function<void(const QUrl&)>& fileOpener();
