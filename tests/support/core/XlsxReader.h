@@ -103,4 +103,69 @@ inline Sheet readSheet(const QString& file)
 
 inline bool haveUnzip() { return !QStandardPaths::findExecutable("unzip").isEmpty(); }
 
+// What every cell of a column holds below its caption (blank cells aside).
+enum class Holds { Money, Date, Integer, Words };
+struct ColumnRule {
+    QString caption;
+    Holds holds;
+    QStringList words = {};   // Words: the words allowed; empty: any text
+};
+
+// The cells of a worksheet that a reader could not count with, as
+// "B7 'text': why": cells of rows firstRow..lastRow (0: the last) breaking
+// their column's rule, a rule's caption missing from row 1, and anywhere a
+// text that reads as an amount or a date ("€ 1,00", "-34289,59", "01/05/2026").
+// The last row may be a footer: a count there ("N° Giorni: 31") is its caption;
+// a row holding only a text in column A is a group's caption.
+inline QStringList cellsNotCountable(const Sheet& s, const QVector<ColumnRule>& rules, int firstRow = 2, int lastRow = 0)
+{
+    static const QRegularExpression refParts(QStringLiteral("^([A-Z]+)(\\d+)$"));
+    static const QRegularExpression figure(QStringLiteral(
+        "^(-?\\s*€?\\s*-?[\\d.]*\\d,\\d+|-?\\s*€\\s*-?[\\d.]*\\d|\\d{1,2}/\\d{1,2}/\\d{2,4}( \\d{1,2}[:.]\\d{2})?)$"));
+    if (lastRow <= 0) lastRow = s.lastRow;
+    QStringList out;
+    QMap<QString, QString> captionOf;   // column letters -> caption
+    QMap<int, int> cellsInRow;
+    for (auto it = s.cells.begin(); it != s.cells.end(); ++it) {
+        const auto m = refParts.match(it.key());
+        if (m.captured(2).toInt() == 1) captionOf[m.captured(1)] = it->value;
+        ++cellsInRow[m.captured(2).toInt()];
+        if (it->type == "s" && figure.match(it->value.trimmed()).hasMatch())
+            out << QStringLiteral("%1 '%2': a figure written as text").arg(it.key(), it->value);
+    }
+    for (const ColumnRule& rule : rules) {
+        const QString column = captionOf.key(rule.caption);
+        if (column.isEmpty()) {
+            out << QStringLiteral("no column '%1'").arg(rule.caption);
+            continue;
+        }
+        for (int r = firstRow; r <= lastRow; ++r) {
+            const QString ref = column + QString::number(r);
+            if (!s.cells.contains(ref)) continue;
+            const Sheet::Cell c = s.at(ref);
+            static const QRegularExpression count(QStringLiteral("^\\D.*: \\d+$"));
+            if (r == s.lastRow && c.type == "s" && count.match(c.value).hasMatch()) continue;
+            // A group's caption row: its one text in the first column.
+            if (column == "A" && cellsInRow.value(r) == 1 && c.type == "s") continue;
+            QString why;
+            switch (rule.holds) {
+            case Holds::Money:
+                if (c.type != "n" || !c.format.contains("#,##0.00")) why = "not an amount in the currency format";
+                break;
+            case Holds::Date:
+                if (c.type != "n" || !c.format.startsWith("dd/mm/yyyy")) why = "not a date";
+                break;
+            case Holds::Integer:
+                if (c.type != "n" || c.value.contains('.')) why = "not a whole number";
+                break;
+            case Holds::Words:
+                if (c.type != "s" || (!rule.words.isEmpty() && !rule.words.contains(c.value))) why = "not one of its words";
+                break;
+            }
+            if (!why.isEmpty()) out << QStringLiteral("%1 '%2' (%3): %4").arg(ref, c.value, rule.caption, why);
+        }
+    }
+    return out;
+}
+
 } // namespace clb::test

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include "ScriptedPrompt.h"
+#include "XlsxReader.h"
 #include "core/store/Impostazioni.h"
 #include "TestHome.h"
 #include "core/store/Dates.h"
@@ -362,6 +363,53 @@ TEST(SummaryPage, WorksheetsReadBackAsNumbersAndDates)
     const QString none = dir.filePath("anagrafiche.xlsx");
     f.page->ExportRiepilogo(2);
     EXPECT_FALSE(QFile::exists(none));
+}
+
+// Every worksheet of the page read back: amounts are figures in the currency
+// format, dates are dates, counts whole numbers, the kind a word.
+TEST(SummaryPage, EveryWorksheetHoldsFiguresDatesAndWords)
+{
+    if (!haveUnzip())
+        GTEST_SKIP() << "unzip not installed";
+    PageFixture f;
+    f.page->pageShown();
+    QTemporaryDir dir;
+    using test::Holds;
+    const struct {
+        int kind;
+        const char* sheet;
+        QVector<test::ColumnRule> rules;
+    } cases[] = {
+        {0, "Conti", {{"Saldo precedente", Holds::Money}, {"Entrate", Holds::Money}, {"Uscite", Holds::Money},
+                      {"Saldo", Holds::Money}}},
+        {1, "Categorie sintetica", {{"N° Movimenti", Holds::Integer}, {"Entrate", Holds::Money},
+                                    {"Uscite", Holds::Money}, {"Totale", Holds::Money}}},
+        {2, "Anagrafiche", {{"N° Movimenti", Holds::Integer}, {"Entrate", Holds::Money}, {"Uscite", Holds::Money},
+                            {"Totale", Holds::Money}}},
+        {3, "Saldo Giornaliero", {{"Data", Holds::Date}, {"Saldo", Holds::Money}}},
+        {5, "Categorie dettagliata", {{"Tipo", Holds::Words, {"Entrata", "Uscita"}}, {"Data", Holds::Date},
+                                      {"Entrate", Holds::Money}, {"Uscite", Holds::Money}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sheet);
+        const QString path = dir.filePath(QStringLiteral("%1.xlsx").arg(c.kind));
+        f.prompt.files = {path};
+        f.prompt.answers = {ui::kit::PromptAnswer::No};
+        f.page->ExportRiepilogo(c.kind);
+        ASSERT_TRUE(QFile::exists(path));
+        const test::Sheet s = test::readSheet(path);
+        EXPECT_EQ(s.name, QString::fromUtf8(c.sheet));
+        EXPECT_GE(s.lastRow, 3) << "captions, rows and the footer";
+        const QStringList bad = test::cellsNotCountable(s, c.rules);
+        EXPECT_TRUE(bad.isEmpty()) << bad.join('\n').toStdString();
+    }
+    // The complete summary: no figure anywhere as text.
+    const QString all = dir.filePath("riepilogo.xlsx");
+    f.prompt.files = {all};
+    f.prompt.answers = {ui::kit::PromptAnswer::No};
+    f.page->ExportRiepilogo(4);
+    const QStringList bad = test::cellsNotCountable(test::readSheet(all), {});
+    EXPECT_TRUE(bad.isEmpty()) << bad.join('\n').toStdString();
 }
 
 TEST(SummaryPage, TextExportFollowsExportPers)

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "XlsxReader.h"
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
@@ -380,6 +381,17 @@ TEST(DueDatePage, WorksheetReadBack)
     const QByteArray sheet = unzip("xl/worksheets/sheet1.xml");
     EXPECT_TRUE(sheet.contains("<v>80.5</v>")) << sheet.left(2000).toStdString();
     EXPECT_TRUE(sheet.contains("<v>422</v>"));
+    using test::Holds;
+    const test::Sheet read = test::readSheet(path);
+    const QStringList bad = test::cellsNotCountable(read, {{"Tipo", Holds::Words, {"Entrata", "Uscita"}},
+                                                           {"Data", Holds::Date},
+                                                           {"Entrate", Holds::Money},
+                                                           {"Uscite", Holds::Money}});
+    EXPECT_TRUE(bad.isEmpty()) << bad.join('\n').toStdString();
+    bool paidIsTrueOrFalse = true;
+    for (auto it = read.cells.begin(); it != read.cells.end(); ++it)
+        if (it.key().startsWith('B') && it.key() != "B1") paidIsTrueOrFalse = paidIsTrueOrFalse && it->type == "b";
+    EXPECT_TRUE(paidIsTrueOrFalse) << "\"Pagato\" is a true or false cell";
 
     QFile::remove(path);
     p->ExportXls();   // cancelled: no file

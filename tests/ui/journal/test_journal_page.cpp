@@ -352,10 +352,33 @@ TEST(JournalPage, ExportWritesTheShownColumnsAndFooter)
         kinds << s.at(QString("A%1").arg(r)).value;
     EXPECT_TRUE(kinds.contains("Uscita")) << kinds.join(",").toStdString();
     EXPECT_EQ(kinds.filter(QRegularExpression("^(Entrata|Uscita)$")).size(), 5);
+    using test::Holds;
+    const QVector<test::ColumnRule> rules = {
+        {"Tipo", Holds::Words, {"Entrata", "Uscita"}}, {"Data", Holds::Date}, {"Entrate", Holds::Money},
+        {"Uscite", Holds::Money}, {"Saldo", Holds::Money}};
+    const QStringList bad = test::cellsNotCountable(s, rules);
+    EXPECT_TRUE(bad.isEmpty()) << bad.join('\n').toStdString();
     // widths fit what the columns show
     EXPECT_GE(s.widths.value(2), 10);   // dd/mm/yyyy
     EXPECT_GE(s.widths.value(9), QString::fromUtf8("€ 1.295,00").size());
     EXPECT_GE(s.widths.value(6), QString::fromUtf8("[Prelievo dal conto: Banca]").size());
+
+    // The columns a user can add read back alike: document date and reference.
+    ASSERT_TRUE(p->grid()->setColumnShown("data_documento", true));
+    ASSERT_TRUE(p->grid()->setColumnShown("riferimento", true));
+    const QString all = f.a.home.path() + "/tutte.xlsx";
+    f.prompt.clear();
+    f.prompt.files = {all};
+    f.prompt.answers = {PromptAnswer::No};
+    p->run(ui::kit::PageCommand::Export);
+    const test::Sheet wide = test::readSheet(all);
+    QVector<test::ColumnRule> wideRules = rules;
+    wideRules << test::ColumnRule{"Data Doc.", Holds::Date};
+    const QStringList badWide = test::cellsNotCountable(wide, wideRules);
+    EXPECT_TRUE(badWide.isEmpty()) << badWide.join('\n').toStdString();
+    bool invoiceDate = false;   // 8 May 2026, as a date serial
+    for (const test::Sheet::Cell& c : wide.cells) invoiceDate = invoiceDate || (c.value == "46150" && c.format == "dd/mm/yyyy");
+    EXPECT_TRUE(invoiceDate);
 
     // The next export starts in the folder chosen last.
     f.prompt.clear();

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 #include "WindowFixture.h"
+#include "XlsxReader.h"
 #include "ui/kit/AppContext.h"
 #include "ui/kit/GridView.h"
 #include "ui/kit/ReportPreview.h"
@@ -481,6 +482,10 @@ TEST(Anagrafiche, ExportWritesTheShownColumnsAndTheFooter)
     EXPECT_FALSE(sheet.contains("<row r=\"5\""));
     // Codes stay texts: "0001" keeps its zeros.
     EXPECT_TRUE(texts.contains("0001"));
+    const test::Sheet read = test::readSheet(path);
+    EXPECT_EQ(read.name, "Anagrafiche");
+    const QStringList bad = test::cellsNotCountable(read, {{"Codice", test::Holds::Words}}, 2, read.lastRow - 1);
+    EXPECT_TRUE(bad.isEmpty()) << bad.join('\n').toStdString();
 }
 
 TEST(Anagrafiche, PrintoutListsTheSearchedContactsInCodeOrder)
