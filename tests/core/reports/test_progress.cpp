@@ -80,9 +80,12 @@ TEST(Progress, LongJobsReachTheEndOrStopLeavingNothing)
         }
         EXPECT_EQ(whole.steps.last().first, whole.steps.last().second);
 
-        // Half-way, and at the last step before the end (for the worksheet,
-        // while the file is being packed).
-        for (const int stopAt : {int(whole.steps.size() / 2), int(whole.steps.size() - 1)}) {
+        // Half-way, and at the first step that reached the last figure before
+        // the end (for the worksheet: as the file starts being packed; how
+        // many steps the packing takes depends on the machine).
+        int lastFigure = 0;
+        while (whole.steps[lastFigure].first != whole.steps[whole.steps.size() - 2].first) ++lastFigure;
+        for (const int stopAt : {int(whole.steps.size() / 2), lastFigure + 1}) {
             SCOPED_TRACE(stopAt);
             QFile::remove(dir.filePath("foglio.xlsx"));
             Recorder half;
