@@ -128,20 +128,19 @@ void BM_HomeBalances_10k(benchmark::State& state)
         benchmark::DoNotOptimize(journal::RiepilogoConti(g_small->ConnessioneDB()));
 }
 
-// The page's rows for "Tutto" on the big archive: heap held once they are
-// built, and the peak of resident memory while building them, both over what
-// was there before.
+// The page's rows for "Tutto" on the big archive: resident memory held once
+// they are built (large lists live outside the heap's own accounts), and the
+// peak of resident memory while building them, both over what was there before.
 void printJournalMemory()
 {
     malloc_trim(0);
-    const size_t heapBefore = mallinfo2().uordblks + mallinfo2().hblkhd;
     { std::ofstream("/proc/self/clear_refs") << "5"; }   // peak := current
     const long rssBefore = statusKb("VmRSS");
     showJournal(*g_big, store::JournalPeriod::Tutto);
-    const size_t heapAfter = mallinfo2().uordblks + mallinfo2().hblkhd;
+    const long rssAfter = statusKb("VmRSS");
     const long peak = statusKb("VmHWM");
-    std::printf("journal rows 1M: %d rows, heap held %.0f MB, resident peak while building %.0f MB over %.0f MB\n",
-                journalModel()->rowCount(), double(heapAfter - heapBefore) / 1048576.0,
+    std::printf("journal rows 1M: %d rows, resident held %.0f MB, resident peak while building %.0f MB over %.0f MB\n",
+                journalModel()->rowCount(), double(rssAfter - rssBefore) / 1024.0,
                 double(peak - rssBefore) / 1024.0, double(rssBefore) / 1024.0);
     std::printf("memory: journal rows 1M = %.0f MB\n", double(peak - rssBefore) / 1024.0);
     journalModel()->setRows({});

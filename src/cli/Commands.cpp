@@ -223,7 +223,7 @@ Output journalList(Session& s, const Args& a)
     Money in, out;
     for (const journal::JournalRow& row : r.rows) {
         // The other direction's amount stays blank, as in the list.
-        QVariantList v{row.id, row.dataOperazione, journal::tipoMovimentoText(row.tipoMovimento), r.conto(row),
+        QVariantList v{row.id, QDate(row.dataOperazione), journal::tipoMovimentoText(row.tipoMovimento), r.conto(row),
                        r.operazione(row), r.categoria(row), r.denominazione(row), r.riferimento(row),
                        row.dataDocumento.isValid() ? QVariant(row.dataDocumento) : QVariant(),
                        row.tipoMovimento == 0 ? money(row.entrate()) : QVariant(),

@@ -427,7 +427,7 @@ TEST(Cli, JournalAndBalancesEqualTheCoresOnAGeneratedArchive)
             const QJsonObject row = rows[qsizetype(i)].toObject();
             const journal::JournalRow& k = core.rows[i];
             EXPECT_EQ(row["id"].toInteger(), k.id);
-            EXPECT_EQ(row["data"].toString(), k.dataOperazione.toString(Qt::ISODate));
+            EXPECT_EQ(row["data"].toString(), QDate(k.dataOperazione).toString(Qt::ISODate));
             EXPECT_EQ(row["operazione"].toString(), core.operazione(k));
             EXPECT_EQ(jsonAmount(row[k.tipoMovimento == 0 ? "entrate" : "uscite"]), dec(k.importo));
             EXPECT_EQ(row["saldo"].toString(), dec(k.saldo));

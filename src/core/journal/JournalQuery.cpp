@@ -3,13 +3,17 @@
 #include <string>
 #include <string_view>
 #include <algorithm>
+#include <array>
+#include <limits>
 #include <numeric>
+#include <optional>
+#include <tuple>
+#include <utility>
 #include <QVariantList>
 #include "core/store/Database.h"
 #include "core/store/Dates.h"
 #include "core/store/Clock.h"
 #include "core/store/Impostazioni.h"
-#include "core/store/Reorder.h"
 #include "core/store/SqlFilter.h"
 #include "core/store/StatementReader.h"
 #include "core/store/Upgrade.h"
@@ -65,9 +69,9 @@ store::Money sumCents(const QVariant& v)
     return v.isNull() ? store::Money() : store::Money::fromCents(v.toLongLong());
 }
 
-// The result's texts, each held once: rows refer to them by number. Texts
-// are found by their stored bytes in a flat table, so a repeated description
-// costs a lookup, not a string.
+// The result's shared texts (names, captions), each held once: rows refer to
+// them by number. Texts are found by their stored bytes in a flat table, so a
+// repeated one costs a lookup, not a string.
 class TextTable {
 public:
     explicit TextTable(std::vector<QString>& texts) : texts_(texts)
@@ -98,6 +102,7 @@ public:
         }
     }
     qint32 add(const QString& text, int width) { return add(text.toUtf8().toStdString(), width); }
+    const QString& text(qint32 n) const { return texts_[size_t(n)]; }
 
 private:
     struct Slot {
@@ -125,18 +130,60 @@ private:
     std::string arena_;       // every text's bytes, one after the other
 };
 
-// Names by key, as numbers into the text table.
-QHash<qint64, qint32> nameMap(store::Database& db, TextTable& texts, const QString& sql, int width)
-{
-    QHash<qint64, qint32> out;
-    store::Query q(db, sql);
-    q.exec();
-    while (q.next()) {
-        const QVariant v = q.value(1);
-        out.insert(q.value(0).toLongLong(), v.isNull() ? 0 : texts.add(v.toString(), width));
+// Names by key, as numbers into the text table. Keys are looked up once per
+// row: while they are dense enough (as the engine hands them out) they index
+// a plain array, otherwise a hash.
+class NameMap {
+public:
+    NameMap(store::Database& db, TextTable& texts, const QString& sql, int width)
+    {
+        store::StatementReader q(db, sql);
+        std::vector<std::pair<qint64, qint32>> read;
+        qint64 lo = 0, hi = -1;
+        auto bytes = [&q](int c) {
+            int n = 0;
+            const unsigned char* p = q.utf8(c, &n);
+            return p ? std::string_view(reinterpret_cast<const char*>(p), size_t(n)) : std::string_view();
+        };
+        while (q.next()) {
+            const qint64 id = q.integer(0);
+            read.emplace_back(id, q.isNull(1) ? 0 : texts.add(bytes(1), width));
+            lo = read.size() == 1 ? id : std::min(lo, id);
+            hi = read.size() == 1 ? id : std::max(hi, id);
+        }
+        if (!read.empty() && quint64(hi) - quint64(lo) < 4 * read.size() + 4096) {
+            base_ = lo;
+            dense_.assign(size_t(hi - lo + 1), kAbsent);
+            for (const auto& [id, text] : read)
+                dense_[size_t(id - lo)] = text;
+        } else {
+            for (const auto& [id, text] : read)
+                sparse_.insert(id, text);
+        }
     }
-    return out;
-}
+
+    // The key's text number, or nullptr for a key not in the table.
+    const qint32* find(qint64 id) const
+    {
+        if (!dense_.empty()) {
+            const quint64 at = quint64(id) - quint64(base_);
+            return at < dense_.size() && dense_[at] != kAbsent ? &dense_[at] : nullptr;
+        }
+        const auto it = sparse_.constFind(id);
+        return it == sparse_.constEnd() ? nullptr : &*it;
+    }
+    qint32 value(qint64 id) const
+    {
+        const qint32* t = find(id);
+        return t ? *t : 0;
+    }
+
+private:
+    static constexpr qint32 kAbsent = -1;
+    qint64 base_ = 0;
+    std::vector<qint32> dense_;
+    QHash<qint64, qint32> sparse_;
+};
 
 } // namespace
 
@@ -239,157 +286,413 @@ void labels(JournalResult& r, const QString& amount)
     r.balanceLabelPlain = r.balanceHead + fiveSpaces + amount + QLatin1Char(' ');
 }
 
-// The rows as read, with the sort key of each: the date and time as a number
-// (with the ID for ties), and the stored text of dates in another shape.
-struct ReadRows {
-    std::vector<JournalRow> rows;
-    std::vector<std::pair<qint64, qint64>> numericKeys;
-    std::vector<std::pair<size_t, QString>> oddKeys;
+// The rows' own texts (descriptions, references): the bytes as read, each
+// after its length, one after the other. A row holds its text's place; the
+// text is made when it is shown. Past what a row's number can reach, texts go
+// to the shared table instead.
+class OwnTexts {
+public:
+    OwnTexts(store::BigVector<char>& bytes, TextTable& shared) : bytes_(bytes), shared_(shared) {}
+
+    qint32 add(std::string_view b, int width)
+    {
+        if (b.empty())
+            return 0;
+        const size_t at = bytes_.size();
+        if (at + b.size() + 10 > size_t(std::numeric_limits<qint32>::max()))
+            return shared_.add(b, width);
+        for (size_t n = b.size();; n >>= 7) {
+            if (n < 0x80) {
+                bytes_.push_back(char(n));
+                break;
+            }
+            bytes_.push_back(char(0x80 | (n & 0x7f)));
+        }
+        bytes_.insert(bytes_.end(), b.begin(), b.end());
+        return -qint32(at) - 1;
+    }
+
+private:
+    store::BigVector<char>& bytes_;
+    TextTable& shared_;
 };
 
-// The rows that pass the filter and the period, with the other account of a
-// transfer without description joined in. Movements whose account is gone
-// are left out. The engine returns them in table order; orderRows sorts them.
-ReadRows readRows(store::Database& db, TextTable& texts, const Clause& f, const store::PeriodBounds& bounds,
-                  bool analisiPeriodo)
+// A transfer leg without description shows the other leg's account: the
+// first movement (by ID) of the opposite direction with the same link whose
+// account exists.
+struct CaptionWanted {
+    size_t row;
+    QVariant link;      // as stored: the engine compares it as it is
+};
+
+// Legs seen in a pass over every movement, by integer link: enough to name
+// the other leg without asking the engine again.
+struct Leg {
+    qint64 link;
+    qint8 tipo;
+    qint64 id;
+    qint64 conto;
+    bool operator<(const Leg& o) const
+    {
+        return std::tie(link, tipo, id) < std::tie(o.link, o.tipo, o.id);
+    }
+};
+
+// The rows as read, with the sort key of each: the date and time as a number,
+// and the stored text of dates in another shape.
+struct ReadRows {
+    store::BigVector<JournalRow> rows;
+    store::BigVector<quint64> keys;     // YYYYMMDDhhmmss
+    std::vector<std::pair<size_t, QString>> oddKeys;
+    bool idsRising = true;            // read in ID order: equal keys keep it
+    std::vector<CaptionWanted> captions;
+    store::BigVector<Leg> legs;
+    bool everyMovement = false;       // no filter, no period: every leg is among the rows
+};
+
+// "YYYY-MM-DD HH:MM:SS" as the number YYYYMMDDhhmmss, which orders as the
+// text does; false for any other shape.
+inline bool dateKey(const unsigned char* s, int n, quint64* out)
+{
+    if (!s || n != 19 || s[4] != '-' || s[7] != '-' || s[10] != ' ' || s[13] != ':' || s[16] != ':')
+        return false;
+    quint64 k = 0;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18}) {
+        const unsigned d = unsigned(s[i]) - '0';
+        if (d > 9)
+            return false;
+        k = k * 10 + d;
+    }
+    *out = k;
+    return true;
+}
+
+// Days by their number YYYYMMDD, remembered: a million rows fall on a few
+// thousand days. Invalid for a day the calendar does not have.
+class DayCache {
+public:
+    Day date(quint64 ymd)
+    {
+        Entry& e = entries_[(ymd * 0x9E3779B1u >> 7) % entries_.size()];
+        if (e.ymd != ymd) {
+            const int y = int(ymd / 10000), m = int(ymd / 100 % 100), d = int(ymd % 100);
+            e = {ymd, QDate::isValid(y, m, d) ? Day(QDate(y, m, d)) : Day()};
+        }
+        return e.date;
+    }
+
+private:
+    struct Entry {
+        quint64 ymd = ~quint64(0);
+        Day date;
+    };
+    std::array<Entry, 4096> entries_{};
+};
+
+QVariant storedValue(const store::StatementReader& q, int c)
+{
+    switch (q.type(c)) {
+    case store::StatementReader::Integer: return q.integer(c);
+    case store::StatementReader::Real: return q.real(c);
+    case store::StatementReader::Blob: return q.blob(c);
+    case store::StatementReader::Null: return {};
+    default: return q.text(c);
+    }
+}
+
+// The rows that pass the filter and the period. Movements whose account is
+// gone are left out. The engine returns them in table order; orderRows sorts
+// them, nameTransfers completes the transfers' captions.
+ReadRows readRows(store::Database& db, JournalResult& r, TextTable& texts, const Clause& f,
+                  const NameMap& conti)
 {
     // Names by key: the rows share these texts instead of reading them per row.
-    const QHash<qint64, qint32> conti = nameMap(db, texts, QStringLiteral("SELECT ID, nome FROM tab_conti"), kContoWidth);
-    const QHash<qint64, qint32> categorie = nameMap(db, texts, QStringLiteral(
+    const NameMap categorie(db, texts, QStringLiteral(
         "SELECT c.ID, CASE WHEN c.id_principale = 0 THEN c.descrizione"
         " ELSE p.descrizione || ' -> ' || c.descrizione END"
         " FROM tab_cat_movimenti c LEFT JOIN tab_cat_movimenti p ON p.ID = c.id_principale"), kCategoriaWidth);
-    const QHash<qint64, qint32> anagrafiche = nameMap(db, texts, QStringLiteral(
+    const NameMap anagrafiche(db, texts, QStringLiteral(
         "SELECT ID, denominazione || ' (' || codice || ')' FROM anagrafiche"), kDenominazioneWidth);
+    OwnTexts own(r.bytes, texts);
 
     QString sql = QStringLiteral(
         "SELECT contalibro.ID, contalibro.tipo_movimento, contalibro.data_operazione, contalibro.ID_conto,"
         " contalibro.ID_categoria, contalibro.ID_controparte, contalibro.operazione, contalibro.importo,"
-        " contalibro.giro_conto, contalibro.riferimento, contalibro.data_documento,"
-        " CASE WHEN ? THEN contalibro.data_competenza_inizio END, CASE WHEN ? THEN contalibro.data_competenza_fine END,"
-        " CASE WHEN contalibro.giro_conto <> 0 AND COALESCE(contalibro.operazione, '') = ''"
-        "  AND contalibro.ID_giro_conto > 0 THEN"
-        "  (SELECT COALESCE(k.nome, '') FROM contalibro g INNER JOIN tab_conti k ON k.ID = g.ID_conto"
-        "   WHERE g.ID_giro_conto = contalibro.ID_giro_conto AND g.tipo_movimento = 1 - contalibro.tipo_movimento"
-        "   ORDER BY g.ID LIMIT 1) END"
-        " FROM contalibro WHERE contalibro.tipo_movimento IN (0, 1)");
-    sql += f.sql;
-    if (!bounds.all())
-        sql += QStringLiteral(" AND contalibro.data_operazione BETWEEN ? AND ?");
-
+        " contalibro.giro_conto, contalibro.riferimento, contalibro.data_documento, contalibro.ID_giro_conto");
     // The competence dates are read only while the analysis is on.
-    QVariantList params{analisiPeriodo ? 1 : 0, analisiPeriodo ? 1 : 0};
-    params += f.params;
-    if (!bounds.all())
-        params << bounds.dbStart() << bounds.dbEnd();
+    if (r.analisiPeriodo)
+        sql += QStringLiteral(", contalibro.data_competenza_inizio, contalibro.data_competenza_fine");
+    // Receipts and payments only (tipo_movimento IN (0, 1)): tested below
+    // on the value read, which costs less than the engine's test per row.
+    sql += QStringLiteral(" FROM contalibro WHERE 1 = 1");
+    sql += f.sql;
+    QVariantList params = f.params;
+    if (!r.bounds.all()) {
+        sql += QStringLiteral(" AND contalibro.data_operazione BETWEEN ? AND ?");
+        params << r.bounds.dbStart() << r.bounds.dbEnd();
+    }
     store::StatementReader q(db, sql, params);
+    using Type = store::StatementReader::Type;
 
-    auto bytes = [&q](int c) {
+    auto text = [&q](int c) {
         int n = 0;
         const unsigned char* p = q.utf8(c, &n);
         return p ? std::string_view(reinterpret_cast<const char*>(p), size_t(n)) : std::string_view();
     };
+    // The engine's "giro_conto <> 0 AND COALESCE(operazione, '') = ''
+    // AND ID_giro_conto > 0", asked of a row whose description read empty.
+    auto wantsCaption = [&q] {
+        const Type d = q.type(6);
+        if (d != Type::Null && d != Type::Text)
+            return false;
+        // "x <> 0" or "x > 0" on a stored value: a text or a blob is
+        // neither 0 nor below it; NULL passes neither.
+        auto compares = [&q](int c, bool notZero) {
+            switch (q.type(c)) {
+            case Type::Integer: return notZero ? q.integer(c) != 0 : q.integer(c) > 0;
+            case Type::Real: return notZero ? q.real(c) != 0 : q.real(c) > 0;
+            case Type::Null: return false;
+            default: return true;
+            }
+        };
+        return compares(8, true) && compares(11, false);
+    };
     ReadRows out;
+    out.everyMovement = f.sql.isEmpty() && r.bounds.all();
     // Room for every movement there can be (IDs only grow; capped against a
     // stray huge ID), so the rows are not moved while they are read; room
     // that is never written costs nothing.
     const qint64 maxId = db.scalar(QStringLiteral("SELECT MAX(ID) FROM contalibro")).toLongLong();
-    out.rows.reserve(size_t(std::clamp<qint64>(maxId, 0, 2000000)));
-    std::string caption;
+    const size_t room = size_t(std::clamp<qint64>(maxId, 0, 2000000));
+    out.rows.reserve(room);
+    out.keys.reserve(room);
+    r.bytes.reserve(room * 24);
+    qint64 lastId = std::numeric_limits<qint64>::min();
+    DayCache days;
     while (q.next()) {
         // Movements whose account is gone are left out (a lookup here costs
         // less than the engine's join).
-        const auto account = conti.constFind(q.integer(3));
-        if (q.isNull(3) || account == conti.constEnd())
+        const qint64 contoId = q.integer(3);
+        const qint32* account = conti.find(contoId);
+        if (!account || (contoId == 0 && q.isNull(3)))
+            continue;
+        if (q.type(1) != Type::Integer)
+            continue;
+        const qint64 tipo = q.integer(1);
+        if (tipo != 0 && tipo != 1)
             continue;
         JournalRow row;
+        row.tipoMovimento = qint8(tipo);
         row.id = q.integer(0);
-        row.tipoMovimento = qint8(q.integer(1));
+        out.idsRising = out.idsRising && row.id > lastId;
+        lastId = row.id;
         int n = 0;
         const unsigned char* when = q.utf8(2, &n);
-        qint64 k = 0;
-        if (!store::numericDateKey(when, n, &k))
+        quint64 k = 0;
+        if (dateKey(when, n, &k)) {
+            row.dataOperazione = days.date(k / 1000000);
+            if (!row.dataOperazione.isValid())
+                row.dataOperazione = q.date(2);
+        } else {
             out.oddKeys.emplace_back(out.rows.size(), q.text(2));
-        out.numericKeys.emplace_back(k, row.id);
-        row.dataOperazione = q.date(2);
+            row.dataOperazione = q.date(2);
+        }
+        out.keys.push_back(k);
         row.conto = *account;
         row.categoria = categorie.value(q.integer(4));
         row.denominazione = anagrafiche.value(q.integer(5));
-        row.giroConto = q.integer(8) != 0;
-        if (!q.isNull(13)) {
-            caption.assign(row.tipoMovimento == 1 ? "[Deposito sul conto: " : "[Prelievo dal conto: ");
-            caption.append(bytes(13));
-            caption.push_back(']');
-            row.operazione = texts.add(caption, kOperazioneWidth);
-        } else {
-            row.operazione = texts.add(bytes(6), kOperazioneWidth);
+        // Storage classes are asked before the values: reading one as text
+        // may change what the engine says it is.
+        if (q.bytes(6) > 0)
+            row.operazione = own.add(text(6), kOperazioneWidth);
+        else if (wantsCaption())
+            out.captions.push_back({out.rows.size(), storedValue(q, 11)});
+        if (out.everyMovement && q.type(11) == Type::Integer) {
+            if (const qint64 link = q.integer(11); link > 0)
+                out.legs.push_back({link, row.tipoMovimento, row.id, contoId});
         }
-        // Each amount rounded to two decimals before it is added up.
-        row.importo = q.isNull(7) ? store::Money() : store::Money::fromDoubleRounded2(q.real(7));
-        row.riferimento = texts.add(bytes(9), kRiferimentoWidth);
+        row.giroConto = q.integer(8) != 0;
+        // Each amount rounded to two decimals before it is added up (NULL reads as 0).
+        row.importo = store::Money::fromDoubleRounded2(q.real(7));
+        row.riferimento = own.add(text(9), kRiferimentoWidth);
         row.dataDocumento = q.date(10);
-        if (analisiPeriodo) {
-            row.competenzaInizio = q.date(11);
-            row.competenzaFine = q.date(12);
+        if (r.analisiPeriodo) {
+            row.competenzaInizio = q.date(12);
+            row.competenzaFine = q.date(13);
         }
         out.rows.push_back(row);
     }
     return out;
 }
 
+// Sorts whole numbers by the bits from `from` up, keeping the order of equal
+// ones: a few passes over the array instead of a comparison sort.
+void radixSort(store::BigVector<quint64>& v, int from, int to)
+{
+    if (v.size() < 2 || to <= from)
+        return;
+    const int passes = (to - from + 11) / 12;
+    const int width = (to - from + passes - 1) / passes;
+    const quint64 mask = (quint64(1) << width) - 1;
+    store::BigVector<quint64> tmp(v.size());
+    std::vector<size_t> count(size_t(mask) + 1);
+    for (int shift = from; shift < to; shift += width) {
+        std::fill(count.begin(), count.end(), 0);
+        for (quint64 x : v)
+            ++count[(x >> shift) & mask];
+        if (count[(v[0] >> shift) & mask] == v.size())
+            continue;   // one digit for all: nothing moves
+        size_t sum = 0;
+        for (size_t& c : count)
+            sum += std::exchange(c, sum);
+        for (quint64 x : v)
+            tmp[count[(x >> shift) & mask]++] = x;
+        v.swap(tmp);
+    }
+}
+
+int bitWidth(quint64 x)
+{
+    return x == 0 ? 0 : 64 - __builtin_clzll(x);
+}
+
 // Date order (the stored text compares as the engine would), ID for ties;
 // sorting here costs far less than the engine's sorter on wide rows.
-std::vector<JournalRow> orderRows(ReadRows read)
+JournalRows orderRows(ReadRows& read)
 {
-    std::vector<JournalRow>& rows = read.rows;
-    std::vector<int> order(rows.size());
-    std::iota(order.begin(), order.end(), 0);
+    store::BigVector<JournalRow>& rows = read.rows;
+    const size_t n = rows.size();
+    store::BigVector<quint32> order;
+    auto byKeyThenId = [&order, &rows](auto before) {
+        order.resize(rows.size());
+        std::iota(order.begin(), order.end(), 0u);
+        std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
+            return before(a, b) || (!before(b, a) && rows[a].id < rows[b].id);
+        });
+    };
     if (read.oddKeys.empty()) {
-        if (!std::is_sorted(read.numericKeys.begin(), read.numericKeys.end())) {
-            // Keys and positions side by side: the sort walks one array.
-            struct Key {
-                std::pair<qint64, qint64> when;
-                int at;
-            };
-            std::vector<Key> keys(rows.size());
-            for (size_t i = 0; i < keys.size(); ++i)
-                keys[i] = {read.numericKeys[i], int(i)};
-            std::vector<std::pair<qint64, qint64>>().swap(read.numericKeys);
-            std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.when < b.when; });
-            for (size_t i = 0; i < keys.size(); ++i)
-                order[i] = keys[i].at;
+        store::BigVector<quint64>& keys = read.keys;
+        if (read.idsRising && std::is_sorted(keys.begin(), keys.end()))
+            return {std::move(rows), {}};
+        const auto [lo, hi] = std::minmax_element(keys.begin(), keys.end());
+        const quint64 least = *lo;
+        const int keyBits = bitWidth(*hi - least);
+        const int atBits = bitWidth(n - 1);
+        if (read.idsRising && keyBits + atBits <= 64) {
+            // The key above the row's place, in the keys' own room: places
+            // rise with the IDs, so a stable sort on the key leaves equal
+            // dates in ID order.
+            for (size_t i = 0; i < n; ++i)
+                keys[i] = ((keys[i] - least) << atBits) | i;
+            radixSort(keys, atBits, atBits + keyBits);
+            const quint64 atMask = (quint64(1) << atBits) - 1;
+            order.resize(n);
+            for (size_t i = 0; i < n; ++i)
+                order[i] = quint32(keys[i] & atMask);
+        } else {
+            byKeyThenId([&keys](quint32 a, quint32 b) { return keys[a] < keys[b]; });
         }
     } else {
         // Some date is stored in another shape: compare every one as text.
-        std::vector<QString> keys(rows.size());
-        for (size_t i = 0; i < rows.size(); ++i) {
-            const qint64 k = read.numericKeys[i].first;
+        std::vector<QString> keys(n);
+        for (size_t i = 0; i < n; ++i) {
+            const qint64 k = qint64(read.keys[i]);
             keys[i] = QString::asprintf("%04lld-%02lld-%02lld %02lld:%02lld:%02lld", k / 10000000000LL,
-                                        k / 100000000 % 100, k / 1000000 % 100, k / 10000 % 100, k / 100 % 100, k % 100);
+                                        k / 100000000 % 100, k / 1000000 % 100, k / 10000 % 100, k / 100 % 100,
+                                        k % 100);
         }
         for (const auto& [i, text] : read.oddKeys)
             keys[i] = text;
-        auto before = [&](int a, int b) {
-            const int c = QString::compare(keys[size_t(a)], keys[size_t(b)], Qt::CaseSensitive);
-            return c != 0 ? c < 0 : rows[size_t(a)].id < rows[size_t(b)].id;
-        };
-        std::sort(order.begin(), order.end(), before);
+        byKeyThenId([&keys](quint32 a, quint32 b) { return QString::compare(keys[a], keys[b], Qt::CaseSensitive) < 0; });
     }
-    store::applyOrder(rows, order);
-    return std::move(rows);
+    return {std::move(rows), std::move(order)};
 }
 
-// Each row's balance after it, starting from the carried-forward balance;
-// returns the closing balance.
-store::Money runningBalance(std::vector<JournalRow>& rows, store::Money carried)
+// The transfers' captions, for the rows (by place as read) that want one.
+void nameTransfers(store::Database& db, ReadRows& read, TextTable& texts, const NameMap& conti)
 {
+    if (read.captions.empty())
+        return;
+    std::sort(read.legs.begin(), read.legs.end());
+    std::optional<store::StatementReader> other;
+    QHash<QPair<qint64, qint8>, qint32> captions;   // (account, direction) -> caption
+    for (const CaptionWanted& w : read.captions) {
+        JournalRow& row = read.rows[w.row];
+        const qint8 wanted = qint8(1 - row.tipoMovimento);
+        std::optional<qint64> account;
+        if (read.everyMovement && w.link.typeId() == QMetaType::LongLong) {
+            const qint64 link = w.link.toLongLong();
+            const auto it = std::lower_bound(read.legs.begin(), read.legs.end(),
+                                             Leg{link, wanted, std::numeric_limits<qint64>::min(), 0});
+            if (it != read.legs.end() && it->link == link && it->tipo == wanted)
+                account = it->conto;
+        } else {
+            if (!other)
+                other.emplace(db, QStringLiteral(
+                    "SELECT k.ID FROM contalibro g INNER JOIN tab_conti k ON k.ID = g.ID_conto"
+                    " WHERE g.ID_giro_conto = ? AND g.tipo_movimento = ? ORDER BY g.ID LIMIT 1"));
+            other->reset({w.link, int(wanted)});
+            if (other->next())
+                account = other->integer(0);
+        }
+        if (!account)
+            continue;   // no other leg: no caption, the empty description stays
+        auto it = captions.find(qMakePair(*account, row.tipoMovimento));
+        if (it == captions.end()) {
+            // The name whole: the list's column cuts it shorter than the caption.
+            QString name = texts.text(conti.value(*account));
+            if (name.size() >= kContoWidth)
+                name = db.scalar(QStringLiteral("SELECT COALESCE(nome, '') FROM tab_conti WHERE ID = ?"), {*account})
+                           .toString();
+            it = captions.insert(qMakePair(*account, row.tipoMovimento),
+                                 texts.add((row.tipoMovimento == 1 ? QStringLiteral("[Deposito sul conto: ")
+                                                                   : QStringLiteral("[Prelievo dal conto: "))
+                                               + name + QLatin1Char(']'),
+                                           kOperazioneWidth));
+        }
+        row.operazione = *it;
+    }
+}
+
+// An amount column's figures, added up as its values go by.
+class FigureFold {
+public:
+    explicit FigureFold(AmountFigures& f) : f_(f) {}
+    void add(store::Money m)
+    {
+        if (first_ || m < f_.min)
+            f_.min = m;
+        if (first_ || f_.max < m)
+            f_.max = m;
+        first_ = false;
+        // Past Money's range the sum is unknown; the list is still shown.
+        if (!overflow_)
+            overflow_ = __builtin_add_overflow(sum_, m.units(), &sum_);
+    }
+    ~FigureFold() { f_.sum = overflow_ ? std::nullopt : std::optional(store::Money::fromUnits(sum_)); }
+
+private:
+    AmountFigures& f_;
+    std::int64_t sum_ = 0;
+    bool first_ = true;
+    bool overflow_ = false;
+};
+
+// Each row's balance after it, starting from the carried-forward balance, and
+// the amount columns' figures; returns the closing balance.
+store::Money runningBalance(JournalResult& r, store::Money carried)
+{
+    FigureFold in(r.entrate), out(r.uscite), balance(r.saldo);
     store::Money s = carried;
-    for (JournalRow& row : rows) {
+    for (JournalRow& row : r.rows) {
         if (row.tipoMovimento == 0)
             s += row.importo;
         else
             s -= row.importo;
         row.saldo = s;
+        in.add(row.entrate());
+        out.add(row.uscite());
+        balance.add(s);
     }
     return s;
 }
@@ -408,14 +711,43 @@ JournalResult CalcolaMov(store::Database& db, const store::Clock& clock, const J
     r.carried = r.opening + carriedForward(db, r.bounds, filter, f);
     labels(r, r.carried.toCurrency(options.currencySymbol));
     TextTable texts(r.texts);
-    r.rows = orderRows(readRows(db, texts, f, r.bounds, r.analisiPeriodo));
-    r.closing = runningBalance(r.rows, r.carried);
+    const NameMap conti(db, texts, QStringLiteral("SELECT ID, nome FROM tab_conti"), kContoWidth);
+    ReadRows read = readRows(db, r, texts, f, conti);
+    nameTransfers(db, read, texts, conti);
+    store::BigVector<Leg>().swap(read.legs);
+    r.rows = orderRows(read);
+    r.closing = runningBalance(r, r.carried);
     return r;
+}
+
+QString JournalResult::text(qint32 n, int width) const
+{
+    if (n >= 0)
+        return texts[size_t(n)];
+    size_t at = size_t(-(qint64(n) + 1));
+    size_t length = 0;
+    for (int shift = 0;; shift += 7) {
+        const unsigned char c = static_cast<unsigned char>(bytes[at++]);
+        length |= size_t(c & 0x7f) << shift;
+        if (c < 0x80)
+            break;
+    }
+    return store::cutText(QString::fromUtf8(bytes.data() + at, qsizetype(length)), width);
+}
+
+QString JournalResult::operazione(const JournalRow& r) const
+{
+    return text(r.operazione, kOperazioneWidth);
+}
+
+QString JournalResult::riferimento(const JournalRow& r) const
+{
+    return text(r.riferimento, kRiferimentoWidth);
 }
 
 QString JournalResult::riferimentoDataDoc(const JournalRow& r) const
 {
-    const QString& ref = riferimento(r);
+    const QString ref = riferimento(r);
     if (!r.dataDocumento.isValid())
         return ref;
     const QString t = QStringLiteral("Data Doc.: ") + store::dates::toItalian(r.dataDocumento);

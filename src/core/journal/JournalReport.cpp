@@ -12,7 +12,7 @@ reports::ReportData journalReportData(const JournalResult& r)
         QStringLiteral("saldo")});
     store::Money entrate, uscite;
     for (const JournalRow& row : r.rows) {
-        rows.addRow(QVariantList{tipoMovimentoText(row.tipoMovimento), row.dataOperazione, r.conto(row),
+        rows.addRow(QVariantList{tipoMovimentoText(row.tipoMovimento), QDate(row.dataOperazione), r.conto(row),
                                  r.categoria(row), r.denominazione(row), r.operazione(row), r.riferimentoDataDoc(row),
                                  QVariant::fromValue(row.entrate()), QVariant::fromValue(row.uscite()),
                                  QVariant::fromValue(row.saldo)});

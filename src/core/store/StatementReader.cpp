@@ -16,6 +16,18 @@ StatementReader::StatementReader(Database& db, const QString& sql, const QVarian
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &st_, nullptr) != SQLITE_OK)
         fail();
+    try {
+        bind(params);
+    } catch (...) {
+        // The destructor does not run for a throwing constructor: finalize here.
+        sqlite3_finalize(st_);
+        st_ = nullptr;
+        throw;
+    }
+}
+
+void StatementReader::bind(const QVariantList& params)
+{
     int i = 1;
     for (const QVariant& v : params) {
         int rc = SQLITE_OK;
@@ -24,23 +36,25 @@ StatementReader::StatementReader(Database& db, const QString& sql, const QVarian
         } else if (v.typeId() == QMetaType::QString) {
             const QString t = v.toString();
             rc = sqlite3_bind_text16(st_, i, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
+        } else if (v.typeId() == QMetaType::QByteArray) {
+            const QByteArray b = v.toByteArray();
+            rc = sqlite3_bind_blob(st_, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
         } else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
             rc = sqlite3_bind_double(st_, i, v.toDouble());
         } else {
             rc = sqlite3_bind_int64(st_, i, v.toLongLong());
         }
-        if (rc != SQLITE_OK) {
-            // The destructor does not run for a throwing constructor: finalize here.
-            try {
-                fail();
-            } catch (...) {
-                sqlite3_finalize(st_);
-                st_ = nullptr;
-                throw;
-            }
-        }
+        if (rc != SQLITE_OK)
+            fail();
         ++i;
     }
+}
+
+void StatementReader::reset(const QVariantList& params)
+{
+    sqlite3_reset(st_);
+    sqlite3_clear_bindings(st_);
+    bind(params);
 }
 
 StatementReader::~StatementReader()
@@ -59,6 +73,17 @@ bool StatementReader::next()
 }
 
 bool StatementReader::isNull(int c) const { return sqlite3_column_type(st_, c) == SQLITE_NULL; }
+StatementReader::Type StatementReader::type(int c) const
+{
+    return Type(sqlite3_column_type(st_, c));
+}
+
+QByteArray StatementReader::blob(int c) const
+{
+    const void* p = sqlite3_column_blob(st_, c);
+    return p ? QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(st_, c)) : QByteArray();
+}
+
 qint64 StatementReader::integer(int c) const { return sqlite3_column_int64(st_, c); }
 double StatementReader::real(int c) const { return sqlite3_column_double(st_, c); }
 
@@ -68,6 +93,11 @@ QString StatementReader::text(int c) const
     if (!p)
         return {};
     return QString(static_cast<const QChar*>(p), sqlite3_column_bytes16(st_, c) / 2);
+}
+
+int StatementReader::bytes(int c) const
+{
+    return sqlite3_column_bytes(st_, c);
 }
 
 const unsigned char* StatementReader::utf8(int c, int* n) const

@@ -18,7 +18,8 @@ struct sqlite3_stmt;
 //       const QDate d = r.date(2);          // NULL or unreadable gives an invalid date
 //   }
 //
-// Values are bound parameters only (positional '?', in order); an engine error
+// Values are bound parameters only (positional '?', in order; a QByteArray is
+// bound as a blob); an engine error
 // throws DbError with the engine's message. Columns are numbered from 0.
 
 namespace clb::store {
@@ -34,11 +35,20 @@ public:
 
     // Steps to the next row; false after the last one.
     bool next();
+    // Runs the statement again from its first row with other values.
+    void reset(const QVariantList& params);
+
+    // The engine's storage class of a value.
+    enum Type { Integer = 1, Real, Text, Blob, Null };
+    Type type(int c) const;
 
     bool isNull(int c) const;
     qint64 integer(int c) const;        // NULL gives 0
     double real(int c) const;           // NULL gives 0
     QString text(int c) const;          // NULL gives a null QString
+    QByteArray blob(int c) const;
+    // The size in bytes of a text or blob (a number is made a text first).
+    int bytes(int c) const;
     // The column's UTF-8 bytes without a copy, valid until the next step;
     // NULL gives nullptr and 0.
     const unsigned char* utf8(int c, int* n) const;
@@ -46,6 +56,7 @@ public:
     QDate date(int c) const;
 
 private:
+    void bind(const QVariantList& params);
     [[noreturn]] void fail() const;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* st_ = nullptr;

@@ -37,4 +37,15 @@ QVariant JournalRowSource::value(int row, int column) const
     }
 }
 
+std::optional<kit::GridRowSource::Figures> JournalRowSource::figures(int column) const
+{
+    const clb::journal::JournalResult& res = *result_;
+    const clb::journal::AmountFigures* f = column == 10 ? &res.entrate
+                                         : column == 11 ? &res.uscite
+                                         : column == 12 ? &res.saldo : nullptr;
+    if (!f || res.rows.empty())
+        return std::nullopt;
+    return Figures{f->min, f->max, f->sum};
+}
+
 } // namespace clb::ui::journal

@@ -19,6 +19,8 @@ public:
         : result_(std::move(result)) {}
     int rowCount() const override { return int(result_->rows.size()); }
     QVariant value(int row, int column) const override;
+    // Receipts, payments and balance as the list added them up.
+    std::optional<Figures> figures(int column) const override;
 
 private:
     std::shared_ptr<const clb::journal::JournalResult> result_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <QStringList>
+#include <algorithm>
 #include "JournalFixture.h"
 #include "core/store/Impostazioni.h"
 #include "core/journal/JournalQuery.h"
@@ -234,4 +235,88 @@ TEST(JournalQuery, DeletingATransferFromEitherRowRemovesBoth)
     EXPECT_EQ(deleteMovement(j.db(), j.t2.second, true), 0);
     EXPECT_EQ(deleteMovement(j.db(), j.idB, false), 1);
     EXPECT_EQ(j.db().scalar("SELECT COUNT(*) FROM contalibro WHERE ID = ?", {j.idB}).toLongLong(), 0);
+}
+
+// Values other programs may have stored: links kept as text or as a fraction,
+// a transfer flag kept as text, descriptions that are blobs, types that are
+// neither 0 nor 1, an account name longer than the list's column. Which
+// movements are listed, in which order and with which description follows
+// the engine's own reading of them, stated here as one statement; the list
+// reads all rows at once, a period, or dates in another shape alike.
+TEST(JournalQuery, OddStoredValuesReadAsTheEngineComparesThem)
+{
+    Journal j;
+    const qint64 lungo = j.account(QString(300, 'N'), 0);
+    const qint64 chiuso = j.account("Chiuso", 0);
+    auto put = [&](const QVariant& conto, const QVariant& tipo, const QVariant& descr, const QVariant& giro,
+                   const QVariant& link) {
+        j.db().exec("INSERT INTO contalibro (ID_conto, tipo_movimento, data_operazione, operazione, importo,"
+                    " giro_conto, ID_giro_conto) VALUES (?, ?, '2026-05-20 09:00:00', ?, 5, ?, ?)",
+                    {conto, tipo, descr, giro, link});
+    };
+    const QVariant none;
+    put(j.cassa, 1, none, 1, "L1");                          // links stored as text
+    put(j.banca, 0, none, 1, "L1");
+    put(j.cassa, 1, none, 1, 7.5);                           // and as a fraction: the other leg is
+    put(lungo, 0, "", 1, 7.5);                               // on an account with a long name
+    put(j.cassa, 1, "", QString::fromUtf8("sì"), 900001);    // a flag kept as text
+    put(j.banca, 0, "Altro", 1, 900001);
+    put(j.cassa, 0, none, 1, 900002);                        // no other leg
+    put(j.cassa, 1, QByteArray(), 1, 900001);                // an empty blob is not an empty text
+    put(chiuso, 0, none, 1, 900003);                         // first candidate's account goes away
+    put(j.banca, 0, none, 1, 900003);
+    put(lungo, 0, none, 1, 900003);
+    put(j.cassa, 1, none, 1, 900003);
+    put(j.cassa, 0.5, "mezzo", 0, none);                     // neither receipt nor payment
+    put(j.cassa, "x", "testo", 0, none);
+    put(none, 0, "senza conto", 0, none);
+    j.db().exec("UPDATE contalibro SET operazione = x'' WHERE ID = (SELECT MAX(ID) FROM contalibro WHERE"
+                " ID_giro_conto = 900001 AND tipo_movimento = 1)");
+    j.db().exec("DELETE FROM tab_conti WHERE ID = ?", {chiuso});
+    ASSERT_EQ(j.db().scalar("SELECT typeof(ID_giro_conto) || typeof(giro_conto) FROM contalibro WHERE operazione = 'Altro'"
+                            " OR (ID_giro_conto = 900001 AND tipo_movimento = 1 AND typeof(operazione) = 'text')")
+                  .toString(),
+              "integertext");
+
+    auto engine = [&](const QString& from, const QString& to) {
+        clb::store::Query q(j.db(), QStringLiteral(
+            "SELECT c.ID, COALESCE(CASE WHEN c.giro_conto <> 0 AND COALESCE(c.operazione, '') = ''"
+            "   AND c.ID_giro_conto > 0 THEN"
+            "  (SELECT CASE c.tipo_movimento WHEN 1 THEN '[Deposito sul conto: ' ELSE '[Prelievo dal conto: ' END"
+            "     || COALESCE(k.nome, '') || ']'"
+            "   FROM contalibro g INNER JOIN tab_conti k ON k.ID = g.ID_conto"
+            "   WHERE g.ID_giro_conto = c.ID_giro_conto AND g.tipo_movimento = 1 - c.tipo_movimento"
+            "   ORDER BY g.ID LIMIT 1) END, CAST(c.operazione AS TEXT), '')"
+            " FROM contalibro c INNER JOIN tab_conti a ON a.ID = c.ID_conto"
+            " WHERE c.tipo_movimento IN (0, 1) AND c.data_operazione BETWEEN ? AND ?"
+            " ORDER BY c.data_operazione, c.ID"));
+        q.bind(from).bind(to).exec();
+        QStringList out;
+        while (q.next())
+            out << QString::number(q.value(0).toLongLong()) + " " + q.value(1).toString();
+        return out.join('\n').toStdString();
+    };
+    auto listed = [&](JournalPeriod period) {
+        JournalFilter f;
+        f.period = period;
+        f.dal = QDate(2000, 1, 1);
+        f.al = QDate(2099, 12, 31);
+        const JournalResult r = CalcolaMov(j.db(), j.dm->clock(), f);
+        QStringList out;
+        for (const JournalRow& row : r.rows)
+            out << QString::number(row.id) + " " + r.operazione(row);
+        return out.join('\n').toStdString();
+    };
+    const std::string want = engine("/", "~");
+    EXPECT_EQ(std::count(want.begin(), want.end(), '\n'), 22);
+    EXPECT_NE(want.find(QString("\n%1 [Deposito sul conto: %2]\n")
+                            .arg(j.db().scalar("SELECT ID FROM contalibro WHERE ID_giro_conto = 7.5"
+                                               " AND tipo_movimento = 1").toLongLong())
+                            .arg(QString(300, 'N')).toStdString()),
+              std::string::npos);
+    EXPECT_EQ(listed(JournalPeriod::Tutto), want);
+    EXPECT_EQ(listed(JournalPeriod::Personalizzato), engine("2000-01-01 00:00:00", "2099-12-31 23:59:59"));
+    // One date in another shape: every date is compared as text.
+    j.db().exec("UPDATE contalibro SET data_operazione = '2026-05-13' WHERE operazione = 'Altro'");
+    EXPECT_EQ(listed(JournalPeriod::Tutto), engine("/", "~"));
 }

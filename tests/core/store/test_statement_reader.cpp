@@ -40,14 +40,26 @@ TEST(StatementReader, ReadsBoundRowsAndTheirTypes)
     EXPECT_FALSE(rows[3].sNull);
     EXPECT_FALSE(rows[3].d.isValid());               // 30 February
 
-    // Each bound type reaches the engine as itself.
-    StatementReader types(db, "SELECT typeof(?), typeof(?), typeof(?), typeof(?)", {qint64(7), 1.5, "t", QVariant()});
+    // Each bound type reaches the engine as itself, and is read back as itself.
+    StatementReader types(db, "SELECT typeof(?1), typeof(?2), typeof(?3), typeof(?4), typeof(?5), ?1, ?2, ?3, ?4, ?5",
+                          {qint64(7), 1.5, "t", QVariant(), QByteArray("\0b", 2)});
     ASSERT_TRUE(types.next());
-    EXPECT_EQ(types.text(0), "integer");
-    EXPECT_EQ(types.text(1), "real");
-    EXPECT_EQ(types.text(2), "text");
-    EXPECT_EQ(types.text(3), "null");
+    const QStringList names = {"integer", "real", "text", "null", "blob"};
+    const StatementReader::Type kinds[] = {StatementReader::Integer, StatementReader::Real, StatementReader::Text,
+                                           StatementReader::Null, StatementReader::Blob};
+    for (int c = 0; c < 5; ++c) {
+        EXPECT_EQ(types.text(c), names[c]);
+        EXPECT_EQ(types.type(5 + c), kinds[c]) << c;
+    }
+    EXPECT_EQ(types.blob(9), QByteArray("\0b", 2));
     EXPECT_FALSE(types.next());
+
+    // Run again from the start with other values.
+    q.reset({qint64(3), "zzz"});
+    std::vector<qint64> again;
+    while (q.next())
+        again.push_back(q.integer(0));
+    EXPECT_EQ(again, (std::vector<qint64>{3, 4}));
 }
 
 TEST(StatementReader, EngineErrorsThrow)

@@ -127,6 +127,52 @@ TEST(JournalPage, ListLabelsFootersAndColours)
     EXPECT_EQ(p->grid()->footerColor("saldo"), QColor(192, 0, 0));
 }
 
+// The page hands the grid the sums and extremes it made while building the
+// rows; footers and column widths must be those the grid finds in the rows
+// themselves, also when a sum goes past what an amount holds.
+TEST(JournalPage, FootersAndWidthsAsTheRowsGiveThem)
+{
+    PageFixture f;
+    auto p = f.page();
+    auto same = [&](const std::string& what) {
+        ui::kit::GridModel* m = p->grid()->model();
+        QVector<ui::kit::GridRow> rows;
+        for (int r = 0; r < m->sourceRowCount(); ++r)
+            rows << m->row(r);
+        ui::kit::GridView copy(p.get());   // the same style as the page's grid
+        copy.setGridFont(p->grid()->findChild<QTableView*>("GridTable")->font());
+        copy.setColumns(m->columns());
+        copy.setCurrencySymbol(m->currencySymbol());
+        copy.setRows(rows);
+        const int saldo = m->columnIndex("saldo");
+        copy.model()->setFooterAmount(saldo, *m->footerAmount(saldo));
+        for (const char* field : {"entrate", "uscite"}) {
+            EXPECT_EQ(p->grid()->footerText(field), copy.footerText(field)) << what << " " << field;
+            EXPECT_EQ(p->grid()->contentWidth(field), copy.contentWidth(field)) << what << " " << field;
+        }
+        EXPECT_EQ(p->grid()->contentWidth("saldo"), copy.contentWidth("saldo")) << what;
+    };
+    same("month");
+    EXPECT_EQ(p->grid()->footerText("entrate"), QString::fromUtf8("€ 240,00"));
+
+    // Receipts that add up past the range, payments that keep the balance in it.
+    for (int i = 0; i < 3; ++i) {
+        f.a.movement({1, 0, at(2026, 5, 15, 10 + i), 4e14, "Grande"});
+        f.a.movement({1, 1, at(2026, 5, 15, 10 + i, 30), 4e14, "Grande"});
+    }
+    p->CalcolaMov();
+    same("past the range");
+    EXPECT_EQ(p->grid()->footerText("entrate"), QString::fromLatin1(GridModel::kTooLarge));
+    EXPECT_EQ(p->grid()->footerText("uscite"), QString::fromLatin1(GridModel::kTooLarge));
+
+    // No rows at all.
+    f.a.db().exec("DELETE FROM contalibro");
+    p->CalcolaMov();
+    ASSERT_EQ(p->grid()->rowCount(), 0);
+    for (const char* field : {"entrate", "uscite"})
+        EXPECT_EQ(p->grid()->footerText(field), QString::fromUtf8("€ 0,00")) << field;
+}
+
 TEST(JournalPage, FilterControlsRecomputeAtOnce)
 {
     PageFixture f;

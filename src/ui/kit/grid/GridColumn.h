@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <QVector>
 #include <functional>
+#include <optional>
 #include "core/store/Money.h"
 
 namespace clb::ui::kit {
@@ -29,6 +30,19 @@ public:
     virtual ~GridRowSource() = default;
     virtual int rowCount() const = 0;
     virtual QVariant value(int row, int column) const = 0;
+
+    // What a source may know of a whole amount column without the grid
+    // reading every row (footers and widths on a million rows): its smallest
+    // and largest value and its sum. None: the grid reads the rows.
+    struct Figures {
+        clb::store::Money min, max;
+        std::optional<clb::store::Money> sum;   // none: past what Money holds
+    };
+    virtual std::optional<Figures> figures(int column) const
+    {
+        Q_UNUSED(column);
+        return std::nullopt;
+    }
 };
 
 enum class ColumnKind { Text, Integer, Number, Money, Date, DateTime, Check, Icon };

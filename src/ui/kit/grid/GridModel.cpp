@@ -83,6 +83,12 @@ QVariant GridModel::value(int sourceRow, int column) const
     return cell(sourceRow, column);
 }
 
+std::optional<GridRowSource::Figures> GridModel::sourceFigures(int column) const
+{
+    if (!source_ || source_->rowCount() == 0 || column < 0 || column >= columns_.size()) return std::nullopt;
+    return source_->figures(column);
+}
+
 QVariant GridModel::value(int sourceRow, const QString& field) const
 {
     return value(sourceRow, columnIndex(field));

@@ -46,6 +46,8 @@ public:
     // One row's values in column order, wherever the rows are kept.
     GridRow row(int sourceRow) const;
     QVariant value(int sourceRow, int column) const;
+    // The source's own figures of a column, when it has rows and knows them.
+    std::optional<GridRowSource::Figures> sourceFigures(int column) const;
     QVariant value(int sourceRow, const QString& field) const;
     // Changes one stored value (no edit handler involved) and refreshes the view.
     void setValue(int sourceRow, int column, const QVariant& v);

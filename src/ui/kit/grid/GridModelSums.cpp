@@ -15,6 +15,11 @@ void GridModel::ensureSums() const
     sumsTooLarge_.fill(false, columns_.size());
     for (int c = 0; c < columns_.size(); ++c) {
         if (columns_[c].footer.kind != FooterKind::Sum) continue;
+        if (const auto f = sourceFigures(c)) {
+            sumsTooLarge_[c] = !f->sum;
+            sums_[c] = f->sum.value_or(store::Money());
+            continue;
+        }
         store::Money s;
         try {
             for (int r = 0, n = sourceRowCount(); r < n; ++r) s += toMoney(cell(r, c));
@@ -66,6 +71,10 @@ store::Money GridModel::footerSum(int column) const
         ensureSums();
         if (sumsTooLarge_.value(column)) store::Money::tooLarge();
         return sums_.value(column);
+    }
+    if (const auto f = sourceFigures(column)) {
+        if (!f->sum) store::Money::tooLarge();
+        return *f->sum;
     }
     store::Money s;
     for (int r = 0, n = sourceRowCount(); r < n; ++r) s += toMoney(cell(r, column));

@@ -509,7 +509,12 @@ int GridView::contentWidthOf(int c) const
             const int rows = model_->sourceRowCount();
             QVariant lo, hi;
             store::Money loM, hiM;
-            for (int r = 0; r < rows; ++r) {
+            const auto known = model_->sourceFigures(c);
+            if (known) {
+                lo = QVariant::fromValue(known->min);
+                hi = QVariant::fromValue(known->max);
+            }
+            for (int r = 0; r < rows && !known; ++r) {
                 const QVariant v = model_->value(r, c);
                 if (!v.isValid() || v.isNull()) continue;
                 store::Money m;
