@@ -1,9 +1,16 @@
 #include "ui/kit/PromptService.h"
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace clb::ui::kit {
+
+namespace {
+// What a title bar holds besides the title: the icon and three buttons.
+constexpr int kTitleBarExtras = 120;
+} // namespace
 
 void PromptService::info(QWidget* parent, const QString& text, const QString& caption)
 {
@@ -69,6 +76,15 @@ PromptAnswer DialogPromptService::ask(QWidget* parent, const QString& caption, c
         break;
     }
     box.setDefaultButton(ok ? ok : buttons == PromptButtons::YesNoDefaultNo ? no : yes);
+    // A short text makes a narrow box, and the window manager then cuts the
+    // title ("Esporta… pletata"): the box is made as wide as its title needs.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        QFont bold = box.font();
+        bold.setBold(true);
+        const int titleWidth = QFontMetrics(bold).horizontalAdvance(caption) + kTitleBarExtras;
+        grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
     if (cancel)
         box.setEscapeButton(cancel);
     else if (no)

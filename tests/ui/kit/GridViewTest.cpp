@@ -629,7 +629,8 @@ TEST(GridRowSource, SameGridAsTheRowsItGives)
 }
 
 // Fitted to a narrow width, dates and amounts keep their whole text, cells and
-// footer sums alike, and the grid scrolls sideways; given room, the columns
+// footer sums alike, an icon column its caption, and the grid scrolls
+// sideways; given room, the columns
 // fill the width exactly as before.
 TEST(GridColumns, DatesAndAmountsNeverNarrowerThanTheirText)
 {
@@ -667,6 +668,8 @@ TEST(GridColumns, DatesAndAmountsNeverNarrowerThanTheirText)
             EXPECT_GE(g->columnWidth(field), widest + 8);   // the cell's margins left and right
             EXPECT_LE(g->contentWidth(field), g->columnWidth(field));
         }
+        // The icon column shows its caption whole.
+        EXPECT_GE(g->columnWidth("tipo_movimento"), t->horizontalHeader()->fontMetrics().horizontalAdvance("Tipo") + 8);
         EXPECT_EQ(t->horizontalScrollBar()->maximum() > 0, c.scrolls);
         if (!c.scrolls) {
             int sum = 0;

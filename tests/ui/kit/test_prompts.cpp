@@ -55,3 +55,24 @@ TEST(Prompts, DeleteQuestionDefaultsToNo)
         EXPECT_EQ(press.defaultText, QString::fromUtf8(c.defaultText));
     }
 }
+
+// A box with a short text is still as wide as its title, so the window
+// manager does not cut it.
+TEST(Prompts, BoxIsAsWideAsItsTitle)
+{
+    DialogPromptService prompts;
+    int width = 0, titleWidth = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        QFont bold = box->font();
+        bold.setBold(true);
+        titleWidth = QFontMetrics(bold).horizontalAdvance(box->windowTitle());
+        width = box->width();
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    prompts.question(nullptr, QStringLiteral("File salvato in:\n/a.xlsx\n\nAprirlo ora?"),
+                     QStringLiteral("Esportazione completata"));
+    EXPECT_GT(titleWidth, 100);
+    EXPECT_GE(width, titleWidth + 100);
+}

@@ -47,12 +47,21 @@ void GridFooter::paintEvent(QPaintEvent*)
         const QColor color = model_->footerColor(c);
         p.setPen(color.isValid() ? color : palette().color(QPalette::Text));
         const QRect r = cell.adjusted(4, 1, -4, 0);
-        // A count caption is wider than its column more often than not: let it run on.
+        // A count caption is wider than its column more often than not: let it
+        // run on over the empty footers beside it, up to the next figure.
         const bool runOn = col.footer.kind == FooterKind::Count;
         const int flags = int(cellAlignment(col) & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
         if (runOn) {
-            p.drawText(QRect(r.left(), r.top(), std::max(r.width(), QFontMetrics(f).horizontalAdvance(text) + 2), r.height()),
-                       int(Qt::AlignLeft | Qt::AlignVCenter), text);
+            int limit = offset + vp->width();
+            for (int v = h->visualIndex(c) + 1; v < h->count(); ++v) {
+                const int next = h->logicalIndex(v);
+                if (h->isSectionHidden(next) || model_->footerText(next).isEmpty()) continue;
+                limit = offset + h->sectionViewportPosition(next) - 4;
+                break;
+            }
+            const int room = std::max(r.width(), limit - r.left());
+            p.drawText(QRect(r.left(), r.top(), room, r.height()), int(Qt::AlignLeft | Qt::AlignVCenter),
+                       QFontMetrics(f).elidedText(text, Qt::ElideRight, room));
         } else {
             p.drawText(r, flags, QFontMetrics(f).elidedText(text, Qt::ElideRight, r.width()));
         }

@@ -538,6 +538,16 @@ int GridView::contentWidthOf(int c) const
             need = std::max(need, QFontMetrics(ff).horizontalAdvance(foot) + pad);
         QHeaderView* h = table_->horizontalHeader();
         need = std::max(need, h->fontMetrics().horizontalAdvance(col.caption) + pad + 6);
+    } else if (col.kind == ColumnKind::Icon || col.kind == ColumnKind::Check) {
+        // An icon or a check box is narrower than its caption ("Tipo",
+        // "Completato"): the caption decides.
+        need = table_->horizontalHeader()->fontMetrics().horizontalAdvance(col.caption) + 20;
+    } else if (col.footer.kind == FooterKind::Count) {
+        // A text column's count ("N° Movimenti: 99545") shows whole.
+        QFont ff = table_->font();
+        ff.setBold(col.footer.bold);
+        if (col.footer.pointSize > 0) ff.setPointSize(col.footer.pointSize);
+        need = QFontMetrics(ff).horizontalAdvance(model_->footerText(c)) + 14;
     }
     contentWidths_[c] = need;
     return need;

@@ -87,7 +87,8 @@ public:
     QStringList shownFields() const;
     int columnWidth(const QString& field) const;
     // The narrowest a column may be made by fitting: dates and figures show
-    // whole (cells, caption and footer); other columns only the style's least.
+    // whole (cells, caption and footer), icons and check boxes their caption,
+    // text columns their count; other columns only the style's least.
     int contentWidth(const QString& field) const;
     void setColumnWidth(const QString& field, int width);
 
