@@ -102,11 +102,13 @@ TFDatiAzienda::TFDatiAzienda(kit::AppContext& ctx, QWidget* parent)
 
     connect(kit::addConfirmCancelRow(this, v), &QPushButton::clicked, this, &TFDatiAzienda::BConfermaClick);
     connect(nations, &QToolButton::clicked, this, &TFDatiAzienda::BNazioniClick);
-    setMinimumWidth(520);
     // created apart from its row: the keyboard goes the way the eye reads
     setTabOrder(provincia_, nazione_);
     setTabOrder(nazione_, nations);
     setTabOrder(nations, telefono_);
+    // A form that gains nothing from resizing: fixed, so an X window manager
+    // draws no resize handle under it (it read as a clipped strip).
+    setFixedSize(sizeHint().expandedTo(QSize(520, 0)));
 }
 
 void TFDatiAzienda::Enter()

@@ -1,3 +1,4 @@
+#include <QLayout>
 #include <QComboBox>
 #include "core/masterdata/Nations.h"
 #include <QLabel>
@@ -28,6 +29,10 @@ TEST(CompanyData, ConfirmStoresEscapeDiscards)
         dlg.Enter();
         dlg.show();
         EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Azienda"));
+        // Fixed in size (no resize handle under it), with every field in it.
+        EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize());
+        EXPECT_GE(dlg.width(), dlg.layout()->minimumSize().width());
+        EXPECT_GE(dlg.height(), dlg.layout()->minimumSize().height());
         EXPECT_EQ(dlg.focusWidget(), child<QLineEdit>(&dlg, "EDenominazione"));
         type(&dlg, "EDenominazione", QStringLiteral("Bottega Bianchi"));
         type(&dlg, "ECitta", QStringLiteral("Cesena"));
