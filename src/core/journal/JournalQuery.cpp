@@ -684,7 +684,14 @@ store::Money runningBalance(JournalResult& r, store::Money carried)
 {
     FigureFold in(r.entrate), out(r.uscite), balance(r.saldo);
     store::Money s = carried;
-    for (JournalRow& row : r.rows) {
+    // Rows are visited in date order but lie in the order they were read: ask
+    // for rows a little ahead, or every step waits on a cache miss.
+    constexpr size_t kAhead = 16;
+    const size_t n = r.rows.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n)
+            __builtin_prefetch(&r.rows[i + kAhead], 1);
+        JournalRow& row = r.rows[i];
         if (row.tipoMovimento == 0)
             s += row.importo;
         else
