@@ -26,6 +26,9 @@ TFRegistroIva::TFRegistroIva(kit::AppContext& ctx, QWidget* parent)
     setWindowTitle(QStringLiteral("Registro Iva"));
 
     auto* v = new QVBoxLayout(this);
+    // Fixed to what it holds, growing with a longer figure: a window manager then
+    // draws no resize handle under it.
+    v->setSizeConstraint(QLayout::SetFixedSize);
     v->setContentsMargins(16, 14, 16, 14);
     v->setSpacing(12);
 

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -75,6 +76,10 @@ TEST(VatRegisterWindow, OpensOnTheCurrentMonthAndFollowsEveryChange)
     for (const char* name : {"LIvaDebito", "LIvaCredito", "LSaldo"})
         EXPECT_EQ(label(w, name), QString::fromUtf8("€ 0,00")) << name;
     EXPECT_TRUE(f.prompt.asked.isEmpty());
+    // Fixed in size (no resize handle), yet wide enough for what it shows.
+    w.layout()->activate();
+    EXPECT_EQ(w.minimumSize(), w.maximumSize());
+    EXPECT_GE(w.width(), w.layout()->minimumSize().width());
 }
 
 TEST(VatRegisterWindow, EngineErrorIsShownAndLabelsKeepTheirTexts)
