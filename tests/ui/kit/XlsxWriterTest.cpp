@@ -181,7 +181,8 @@ TEST(XlsxWriter, ExportCanBeCancelledHalfWay)
     }
 
     using clb::ui::kit::LongWork;
-    qint64 lastDone = -1, lastTotal = 0;
+    // Outside the loop: the watcher is still called by the last, uncancelled export.
+    qint64 firstDone = -1, lastDone = -1, lastTotal = 0;
     bool clicked = false;
     // In thousandths of the whole: the sheet is made up to 400, the rows are
     // written up to about 840, then the file is packed.
@@ -189,7 +190,7 @@ TEST(XlsxWriter, ExportCanBeCancelledHalfWay)
         SCOPED_TRACE(cancelAt);
         clicked = false;
         lastDone = -1;
-        qint64 firstDone = -1;
+        firstDone = -1;
         LongWork::watcher() = [&](LongWork& work, qint64 done, qint64 total) {
             if (firstDone < 0) firstDone = done;
             lastDone = done;
