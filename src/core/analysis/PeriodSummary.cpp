@@ -127,14 +127,10 @@ struct Text {
     // that does not exist; false for another shape.
     bool when(qint64* key, qint64* dayNumber) const
     {
-        if (!p || n != 19 || p[10] != ' ' || p[13] != ':' || p[16] != ':')
+        if (!store::numericDateKey(p, n, key))
             return false;
-        int y = 0, m = 0, d = 0;
-        const int h = digits(p + 11, 2), mi = digits(p + 14, 2), sec = digits(p + 17, 2);
-        if (!ymd(p, &y, &m, &d) || h < 0 || mi < 0 || sec < 0)
-            return false;
-        *key = ((((qint64(y) * 100 + m) * 100 + d) * 100 + h) * 100 + mi) * 100 + sec;
-        if (!julianDay(y, m, d, dayNumber))
+        const qint64 ymd = *key / 1000000;
+        if (!julianDay(int(ymd / 10000), int(ymd / 100 % 100), int(ymd % 100), dayNumber))
             *dayNumber = -1;
         return true;
     }

@@ -350,23 +350,6 @@ struct ReadRows {
     bool everyMovement = false;       // no filter, no period: every leg is among the rows
 };
 
-// "YYYY-MM-DD HH:MM:SS" as the number YYYYMMDDhhmmss, which orders as the
-// text does; false for any other shape.
-inline bool dateKey(const unsigned char* s, int n, quint64* out)
-{
-    if (!s || n != 19 || s[4] != '-' || s[7] != '-' || s[10] != ' ' || s[13] != ':' || s[16] != ':')
-        return false;
-    quint64 k = 0;
-    for (int i : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18}) {
-        const unsigned d = unsigned(s[i]) - '0';
-        if (d > 9)
-            return false;
-        k = k * 10 + d;
-    }
-    *out = k;
-    return true;
-}
-
 // Days by their number YYYYMMDD, remembered: a million rows fall on a few
 // thousand days. Invalid for a day the calendar does not have.
 class DayCache {
@@ -488,8 +471,10 @@ ReadRows readRows(store::Database& db, JournalResult& r, TextTable& texts, const
         lastId = row.id;
         int n = 0;
         const unsigned char* when = q.utf8(2, &n);
-        quint64 k = 0;
-        if (dateKey(when, n, &k)) {
+        qint64 key = 0;
+        const bool numeric = store::numericDateKey(when, n, &key);
+        const quint64 k = numeric ? quint64(key) : 0;
+        if (numeric) {
             row.dataOperazione = days.date(k / 1000000);
             if (!row.dataOperazione.isValid())
                 row.dataOperazione = q.date(2);
