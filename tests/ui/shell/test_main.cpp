@@ -487,3 +487,31 @@ TEST(MainWindow, ListsHaveTheRibbonsCommandsOnTheirMenuAndDelete)
     EXPECT_TRUE(log.commands.empty());
     EXPECT_EQ(f.main.listMenu(ui::shell::TabReportistica, nullptr), nullptr);
 }
+
+// The main window with its real pages on every tab, and the backstage, saved
+// for a look (and a comparison pixel for pixel after a change of shape).
+TEST(Screens, MainWindowAsTheUserSeesIt)
+{
+    const QString out = QString::fromUtf8(qgetenv("CLB_SHOT_DIR"));
+    if (out.isEmpty())
+        GTEST_SKIP() << "CLB_SHOT_DIR not set";
+    MainFixture f("[Setting]\ngest_iva=1\n");
+    for (int tab = 0; tab < 5; ++tab)
+        f.main.setPageFactory(tab, ui::shell::pageFactory(tab));
+    f.home.newArchive(QStringLiteral("Casa"));
+    f.main.resize(1280, 800);
+    openInManager(QStringLiteral("Casa"));
+    f.main.show();
+    ASSERT_TRUE(waitFor([&f] { return f.main.StarApp() && f.main.page(ui::shell::TabHome); }));
+    const char* names[] = {"home", "anagrafiche", "contalibro", "scadenzario", "reportistica"};
+    for (int tab = 0; tab < 5; ++tab) {
+        f.main.ribbon()->setCurrentIndex(tab);
+        QTest::qWait(50);
+        EXPECT_TRUE(f.main.grab().save(out + QStringLiteral("/main_%1.png").arg(QLatin1String(names[tab]))));
+    }
+    f.main.showBackstage();
+    QTest::qWait(50);
+    EXPECT_TRUE(f.main.grab().save(out + QStringLiteral("/main_backstage.png")));
+    f.main.hideBackstage();
+    f.main.hide();
+}
