@@ -1,13 +1,10 @@
 #pragma once
 #include <QString>
 #include "core/analysis/PeriodSummary.h"
+#include "core/analysis/StampaKind.h"
 #include "core/reports/DataSet.h"
 
 namespace clb::analysis {
-
-// The six printouts of the summary, in the order of their kinds.
-enum class StampaKind { Completo = 0, Conti = 1, CategorieSintetica = 2, Anagrafiche = 3, SaldoGiornaliero = 4,
-                        CategorieDettagliata = 5 };
 
 // The built-in layout (":/reports/<name>.json") and the file name the
 // preview proposes for the PDF.

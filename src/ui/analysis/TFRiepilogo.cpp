@@ -453,33 +453,10 @@ bool TFRiepilogo::handles(kit::PageCommand c) const
 
 void TFRiepilogo::run(const kit::Command& c)
 {
-    using R = kit::SummaryReport;
-    auto printKind = [](R r) {
-        switch (r) {
-        case R::Completo: return 0;
-        case R::Conti: return 1;
-        case R::CategorieSintetica: return 2;
-        case R::Anagrafiche: return 3;
-        case R::SaldoGiornaliero: return 4;
-        case R::CategorieDettagliata: return 5;
-        }
-        return 0;
-    };
-    auto exportKind = [](R r) {
-        switch (r) {
-        case R::Conti: return 0;
-        case R::CategorieSintetica: return 1;
-        case R::Anagrafiche: return 2;
-        case R::SaldoGiornaliero: return 3;
-        case R::Completo: return 4;
-        case R::CategorieDettagliata: return 5;
-        }
-        return 0;
-    };
     switch (c.id) {
-    case kit::PageCommand::PrintSummary: StampaRiepilogo(printKind(c.report)); break;
-    case kit::PageCommand::ExportSummary: ExportRiepilogo(exportKind(c.report)); break;
-    case kit::PageCommand::ExportSummaryText: ExportRiepilogo(6); break;
+    case kit::PageCommand::PrintSummary: StampaRiepilogo(c.report); break;
+    case kit::PageCommand::ExportSummary: ExportRiepilogo(c.report); break;
+    case kit::PageCommand::ExportSummaryText: EsportaTesto(); break;
     default: break;
     }
 }
@@ -500,49 +477,56 @@ reports::Document TFRiepilogo::printDocument(StampaKind kind, const reports::Pro
     return doc;
 }
 
-void TFRiepilogo::StampaRiepilogo(int kind)
+void TFRiepilogo::StampaRiepilogo(StampaKind kind)
 {
-    if (kind < 0 || kind > 5)
-        return;
     reports::Document doc;
     {
         kit::LongWork work(this, QStringLiteral("Preparazione della stampa…"));
-        doc = printDocument(StampaKind(kind), work.progress());
+        doc = printDocument(kind, work.progress());
         if (work.cancelled())
             return;
     }
-    kit::showReportPreview(doc, ctx_.prompt, pdfName(StampaKind(kind)), this);
+    kit::showReportPreview(doc, ctx_.prompt, pdfName(kind), this);
 }
 
-kit::GridView* TFRiepilogo::gridOf(int exportKind) const
+kit::GridView* TFRiepilogo::gridOf(StampaKind kind) const
 {
-    switch (exportKind) {
-    case 0: return conti_;
-    case 1: return catSintetica_;
-    case 2: return anagrafiche_;
-    case 3: return giorni_;
-    case 5: return catDettagliata_;
-    default: return nullptr;
+    switch (kind) {
+    case StampaKind::Conti: return conti_;
+    case StampaKind::CategorieSintetica: return catSintetica_;
+    case StampaKind::Anagrafiche: return anagrafiche_;
+    case StampaKind::SaldoGiornaliero: return giorni_;
+    case StampaKind::CategorieDettagliata: return catDettagliata_;
+    case StampaKind::Completo: break;
     }
+    return nullptr;
 }
 
-void TFRiepilogo::ExportRiepilogo(int kind)
+void TFRiepilogo::ExportRiepilogo(StampaKind kind)
 {
-    static const char* stems[] = {"conti", "categoria_sintetica", "anagrafiche", "saldo_giornaliero", "riepilogo",
-                                  "categoria_dettagliata"};
-    if (kind == 6) {
-        EsportaTesto();
-        return;
-    }
-    if (kind == 4) {
+    // The file's stem, and the sheet named after its tab (and the category analysis it shows).
+    struct Names {
+        const char* stem;
+        const char* sheet;
+    };
+    auto names = [](StampaKind k) -> Names {
+        switch (k) {
+        case StampaKind::Conti: return {"conti", "Conti"};
+        case StampaKind::CategorieSintetica: return {"categoria_sintetica", "Categorie sintetica"};
+        case StampaKind::Anagrafiche: return {"anagrafiche", "Anagrafiche"};
+        case StampaKind::SaldoGiornaliero: return {"saldo_giornaliero", "Saldo Giornaliero"};
+        case StampaKind::CategorieDettagliata: return {"categoria_dettagliata", "Categorie dettagliata"};
+        case StampaKind::Completo: break;
+        }
+        return {"riepilogo", "Riepilogo"};
+    };
+    if (kind == StampaKind::Completo) {
         exportCompleto();
         return;
     }
-    // Each sheet is named after its tab (and the category analysis it shows).
-    static const char* sheets[] = {"Conti", "Categorie sintetica", "Anagrafiche", "Saldo Giornaliero", "Riepilogo",
-                                   "Categorie dettagliata"};
+    const Names n = names(kind);
     if (kit::GridView* g = gridOf(kind))
-        kit::exportGridToXlsx(this, *ctx_.prompt, *g, QLatin1String(stems[kind]), QString::fromUtf8(sheets[kind]));
+        kit::exportGridToXlsx(this, *ctx_.prompt, *g, QLatin1String(n.stem), QString::fromUtf8(n.sheet));
 }
 
 void TFRiepilogo::exportCompleto()

@@ -37,11 +37,13 @@ public:
     void Calcola();
     void CalcolaCategorieSintetica();
     void CalcolaCategorieDettagliata();
-    // Kinds 0..5: completo, conti, categorie sintetica, anagrafiche, saldo giornaliero, categorie dettagliata.
-    void StampaRiepilogo(int kind);
-    // Kinds 0..6: conti, categorie sintetica, anagrafiche, saldo giornaliero, riepilogo completo,
-    // categorie dettagliata (worksheets), text.
-    void ExportRiepilogo(int kind);
+    // The printout of a kind in the report preview.
+    void StampaRiepilogo(clb::analysis::StampaKind kind);
+    // The worksheet of a kind: the grid that shows it, or for the complete
+    // summary its printout as a sheet.
+    void ExportRiepilogo(clb::analysis::StampaKind kind);
+    // The text export, in the layout the export_pers setting chooses.
+    void EsportaTesto();
 
     // The printout of a kind as it would be previewed now.
     // Without pages when `progress` stopped it.
@@ -63,9 +65,8 @@ private:
     void showDettagliata();
     void tabChanging(int index);
     void inputChanged();
-    void EsportaTesto();
     void exportCompleto();
-    kit::GridView* gridOf(int exportKind) const;
+    kit::GridView* gridOf(clb::analysis::StampaKind kind) const;
 
     clb::analysis::Riepilogo tables_;
     bool loading_ = false;        // inputs set by the program: one recomputation afterwards

@@ -80,12 +80,6 @@ QVector<kit::GridRow> gridRows(const std::vector<DueRow>& rows)
 
 } // namespace
 
-template <class F>
-bool TFElencoScadenze::safely(F&& f)
-{
-    return kit::guarded(ctx_.prompt, this, std::forward<F>(f));
-}
-
 TFElencoScadenze::TFElencoScadenze(kit::AppContext& ctx, QWidget* parent) : kit::Page(ctx, parent)
 {
     setObjectName(QStringLiteral("FElencoScadenze"));
@@ -301,7 +295,7 @@ void TFElencoScadenze::setupGrid()
     grid_->setColumnChooserEnabled(true);
     grid_->setFitColumnsToWidth(true);
     grid_->setFooterVisible(true);
-    connect(grid_, &kit::GridView::rowActivated, this, [this](int) { safely([this] { EditScad(); }); });
+    connect(grid_, &kit::GridView::rowActivated, this, [this](int) { kit::guarded(ctx_.prompt, this, [this] { EditScad(); }); });
     // Settlement starts from a click in the "Pagato" column only.
     connect(grid_->tableView(), &QTableView::clicked, this, [this](const QModelIndex& i) {
         if (i.column() != grid_->columnIndex(kPagato))
@@ -333,7 +327,7 @@ DueFilter TFElencoScadenze::filter() const
 void TFElencoScadenze::filterChanged()
 {
     if (!loading_)
-        safely([this] { CalcolaScad(); });
+        kit::guarded(ctx_.prompt, this, [this] { CalcolaScad(); });
 }
 
 void TFElencoScadenze::periodChanged()
@@ -368,7 +362,7 @@ void TFElencoScadenze::categoryChanged()
 void TFElencoScadenze::pageShown()
 {
     grid_->restoreLayout(ctx_.dm->paths().gridLayoutFile(), kLayoutKey);
-    safely([this] { LoadForm(); });
+    kit::guarded(ctx_.prompt, this, [this] { LoadForm(); });
     filterChanged();
 }
 
@@ -502,7 +496,7 @@ void TFElencoScadenze::Settle(int row)
     const DueRow due = result_.rows[size_t(row)];
     // Two separate decisions, each a complete write of its own: the flag is
     // stored first; the movement editor, if wanted, then stores or not.
-    safely([&] {
+    kit::guarded(ctx_.prompt, this, [&] {
         DueDates repo(ctx_.dm->ConnessioneDB());
         if (due.pagato) {
             if (!ctx_.prompt->question(this, QStringLiteral("Segnare la scadenza ") + due.operazione

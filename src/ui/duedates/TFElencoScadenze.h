@@ -68,7 +68,6 @@ private:
     void periodChanged();
     // Recomputes and selects the row at that position again when there is one.
     void recomputeAt(int row);
-    template <class F> bool safely(F&& f);
 
     clb::duedates::DueResult result_;
     bool loading_ = false;

@@ -83,12 +83,6 @@ QGroupBox* group(const QString& caption, QWidget* parent)
 
 } // namespace
 
-template <class F>
-void TFElencoContalibro::safely(F&& f)
-{
-    kit::guarded(ctx_.prompt, this, std::forward<F>(f));
-}
-
 TFElencoContalibro::TFElencoContalibro(kit::AppContext& ctx, QWidget* parent)
     : kit::Page(ctx, parent)
 {
@@ -333,7 +327,7 @@ void TFElencoContalibro::setupGrid()
             return analisi_;
         return true;
     });
-    connect(grid_, &kit::GridView::rowActivated, this, [this](int) { safely([this] { EditMov(); }); });
+    connect(grid_, &kit::GridView::rowActivated, this, [this](int) { kit::guarded(ctx_.prompt, this, [this] { EditMov(); }); });
 }
 
 clb::journal::JournalFilter TFElencoContalibro::filter() const
@@ -356,7 +350,7 @@ clb::journal::JournalFilter TFElencoContalibro::filter() const
 void TFElencoContalibro::filterChanged()
 {
     if (!loading_)
-        safely([this] { CalcolaMov(); });
+        kit::guarded(ctx_.prompt, this, [this] { CalcolaMov(); });
 }
 
 void TFElencoContalibro::periodChanged()

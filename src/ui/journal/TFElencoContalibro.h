@@ -72,7 +72,6 @@ private:
     void categoryChanged();
     void periodChanged();
     void showFooterBalance();
-    template <class F> void safely(F&& f);
 
     // Shared with the grid, which reads its rows from it.
     std::shared_ptr<clb::journal::JournalResult> result_ = std::make_shared<clb::journal::JournalResult>();

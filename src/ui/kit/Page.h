@@ -1,5 +1,6 @@
 #pragma once
 #include <QWidget>
+#include "core/analysis/StampaKind.h"
 #include "ui/kit/AppContext.h"
 
 namespace clb::ui::kit {
@@ -22,25 +23,14 @@ enum class PageCommand {
     ExportSummaryText,   // "Reportistica" > "Esporta" > "Conti (.txt)" / "Dati Bilancio.txt"
 };
 
-// The printouts of the summary page; each one can be printed and exported as
-// a worksheet, so print and export share this one list.
-enum class SummaryReport {
-    Completo,               // "Riepilogo completo"
-    Conti,                  // "Conti"
-    CategorieSintetica,     // "Categorie analisi sintetica"
-    CategorieDettagliata,   // "Categorie analisi dettagliata"
-    Anagrafiche,            // "Anagrafiche"
-    SaldoGiornaliero,       // "Saldo giornaliero"
-};
-
 // A command as the ribbon sends it: what, and for PrintSummary/ExportSummary
 // which printout (ignored by every other command).
 struct Command {
     PageCommand id;
-    SummaryReport report = SummaryReport::Completo;
+    clb::analysis::StampaKind report = clb::analysis::StampaKind::Completo;
 
     constexpr Command(PageCommand c) : id(c) {}   // implicit: page.run(PageCommand::Edit)
-    constexpr Command(PageCommand c, SummaryReport r) : id(c), report(r) {}
+    constexpr Command(PageCommand c, clb::analysis::StampaKind r) : id(c), report(r) {}
     friend constexpr bool operator==(const Command&, const Command&) = default;
 };
 
@@ -73,7 +63,7 @@ struct Command {
 // The summary page handles PrintSummary, ExportSummary and ExportSummaryText
 // and reads c.report for the first two. Tests drive a page the same way:
 // page.run(kit::PageCommand::Delete), page.run({kit::PageCommand::PrintSummary,
-// kit::SummaryReport::Conti}).
+// clb::analysis::StampaKind::Conti}).
 class Page : public QWidget {
     Q_OBJECT
 public:

@@ -12,7 +12,9 @@
 #include "ui/masterdata/TFGestioneConti.h"
 #include "ui/masterdata/UGestioneNazioni.h"
 #include "ui/shell/TFHome.h"
+#include "ui/shell/UAbout.h"
 #include "ui/shell/UDatiAzienda.h"
+#include "ui/shell/USetPassword.h"
 // One include per page or dialog, one line each in the tables below.
 
 namespace clb::ui::shell {
@@ -45,19 +47,6 @@ const std::map<int, PageFactory>& pages()
     return table;
 }
 
-const std::map<QString, DialogRunner>& dialogs()
-{
-    static const std::map<QString, DialogRunner> table = {
-        {QStringLiteral("TFGestioneConti"), runDialog<masterdata::TFGestioneConti>},
-        {QStringLiteral("TFGestioneCategorie"), runDialog<masterdata::TFGestioneCategorie>},
-        {QStringLiteral("TFCategorieAnagrafiche"), runDialog<masterdata::TFCategorieAnagrafiche>},
-        {QStringLiteral("TFDatiAzienda"), [](kit::AppContext& c, QWidget* p) { TFDatiAzienda d(c, p); d.Enter(); d.exec(); }},
-        {QStringLiteral("TFGestioneNazioni"), runDialog<masterdata::TFGestioneNazioni>},
-        {QStringLiteral("TFRegistroIva"), runDialog<analysis::TFRegistroIva>},
-    };
-    return table;
-}
-
 } // namespace
 
 PageFactory pageFactory(int tab)
@@ -66,10 +55,24 @@ PageFactory pageFactory(int tab)
     return it == pages().end() ? PageFactory() : it->second;
 }
 
-DialogRunner dialogRunner(const QString& className)
+DialogRunner dialogRunner(Dialog d)
 {
-    const auto it = dialogs().find(className);
-    return it == dialogs().end() ? DialogRunner() : it->second;
+    switch (d) {
+    case Dialog::DatiAzienda:
+        return [](kit::AppContext& c, QWidget* p) {
+            TFDatiAzienda dlg(c, p);
+            dlg.Enter();
+            dlg.exec();
+        };
+    case Dialog::GestioneConti: return runDialog<masterdata::TFGestioneConti>;
+    case Dialog::GestioneCategorie: return runDialog<masterdata::TFGestioneCategorie>;
+    case Dialog::CategorieAnagrafiche: return runDialog<masterdata::TFCategorieAnagrafiche>;
+    case Dialog::GestioneNazioni: return runDialog<masterdata::TFGestioneNazioni>;
+    case Dialog::RegistroIva: return runDialog<analysis::TFRegistroIva>;
+    case Dialog::SetPassword: return runDialog<TFSetPassword>;
+    case Dialog::About: return runDialog<TFAbout>;
+    }
+    return {};
 }
 
 } // namespace clb::ui::shell

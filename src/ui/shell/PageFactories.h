@@ -22,10 +22,24 @@ enum RibbonTab { TabHome = 0, TabAnagrafiche = 1, TabContalibro = 2, TabScadenza
 // (its tab then shows an empty page and its commands stay disabled).
 PageFactory pageFactory(int tab);
 
-// A dialog by its class name ("TFGestioneConti", "TFGestioneCategorie",
-// "TFCategorieAnagrafiche", "TFGestioneNazioni", "TFDatiAzienda",
-// "TFRegistroIva", ...); empty when it is not part of the program yet (the
-// command that opens it is then disabled).
-DialogRunner dialogRunner(const QString& className);
+// The modal windows the ribbon and the backstage open.
+enum class Dialog {
+    DatiAzienda,            // backstage "Dati Aziendali": TFDatiAzienda, loaded first
+    GestioneConti,          // backstage "Conti": TFGestioneConti
+    GestioneCategorie,      // backstage "Categorie Movimenti": TFGestioneCategorie
+    CategorieAnagrafiche,   // backstage "Categorie Anagrafiche": TFCategorieAnagrafiche
+    GestioneNazioni,        // backstage "Nazioni": TFGestioneNazioni
+    RegistroIva,            // ribbon "Registri Iva": TFRegistroIva
+    SetPassword,            // backstage "Password": TFSetPassword
+    About,                  // ribbon "Supporto e info": TFAbout
+};
+
+inline constexpr Dialog kDialogs[] = {Dialog::DatiAzienda,     Dialog::GestioneConti, Dialog::GestioneCategorie,
+                                      Dialog::CategorieAnagrafiche, Dialog::GestioneNazioni, Dialog::RegistroIva,
+                                      Dialog::SetPassword,     Dialog::About};
+
+// Runs a dialog modally; a new dialog is one enumerator above and one case in
+// dialogRunner().
+DialogRunner dialogRunner(Dialog d);
 
 } // namespace clb::ui::shell

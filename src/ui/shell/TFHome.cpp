@@ -22,6 +22,7 @@
 #include <cmath>
 #include "core/duedates/Reminders.h"
 #include "ui/duedates/TFPromemoria.h"
+#include "ui/kit/ErrorHandler.h"
 #include "ui/kit/GridView.h"
 #include "ui/kit/PromptService.h"
 #include "core/store/TDM.h"
@@ -61,19 +62,6 @@ QLabel* heading(const QString& text, const QString& name, QWidget* parent, int p
     return l;
 }
 
-// Engine errors of a page action: the "Contalibro" box, and the page goes on.
-template <class F>
-bool guardedAction(kit::AppContext& ctx, QWidget* w, F&& f)
-{
-    try {
-        f();
-        return true;
-    } catch (const store::DbError& e) {
-        ctx.prompt->error(w, e.message());
-    }
-    return false;
-}
-
 } // namespace
 
 TFHome::TFHome(kit::AppContext& ctx, QWidget* parent)
@@ -110,7 +98,7 @@ TFHome::TFHome(kit::AppContext& ctx, QWidget* parent)
     completati_ = new QCheckBox(QStringLiteral("Nascondi completati"), left);
     completati_->setObjectName(QStringLiteral("CBCompletati"));
     completati_->setChecked(true);
-    connect(completati_, &QCheckBox::clicked, this, [this] { guardedAction(ctx_, this, [this] { applyReminderFilter(); }); });
+    connect(completati_, &QCheckBox::clicked, this, [this] { kit::guarded(ctx_.prompt, this, [this] { applyReminderFilter(); }); });
     leftHead->addWidget(completati_);
     leftLayout->addLayout(leftHead);
 
@@ -200,7 +188,7 @@ TFHome::TFHome(kit::AppContext& ctx, QWidget* parent)
 
     // Opening the page: reminders with the filter, then the balances.
     if (ctx_.dm && ctx_.dm->isOpen()) {
-        guardedAction(ctx_, this, [this] {
+        kit::guarded(ctx_.prompt, this, [this] {
             applyReminderFilter();
             RiepilogoConti();
         });
@@ -211,9 +199,9 @@ void TFHome::pageShown()
 {
     if (!ctx_.dm || !ctx_.dm->isOpen())
         return;
-    guardedAction(ctx_, this, [this] { denominazione_->setText(clb::masterdata::Company::GetDenominazione(ctx_.dm->ConnessioneDB())); });
+    kit::guarded(ctx_.prompt, this, [this] { denominazione_->setText(clb::masterdata::Company::GetDenominazione(ctx_.dm->ConnessioneDB())); });
     reminders_->restoreLayout(ctx_.dm->paths().gridLayoutFile(), kLayoutKey);
-    guardedAction(ctx_, this, [this] {
+    kit::guarded(ctx_.prompt, this, [this] {
         applyReminderFilter();
         RiepilogoConti();
     });
@@ -285,7 +273,7 @@ bool TFHome::reminderEdited(int sourceRow, int column, const QVariant& value)
             return false;
         // Stored, then the filter again: a reminder just marked done leaves
         // the list. The grid keeps the reloaded rows.
-        return guardedAction(ctx_, this, [&] {
+        return kit::guarded(ctx_.prompt, this, [&] {
             clb::duedates::Reminders(ctx_.dm->ConnessioneDB()).setCompletato(r.id, !r.completato);
             applyReminderFilter();
         });
@@ -299,7 +287,7 @@ bool TFHome::reminderEdited(int sourceRow, int column, const QVariant& value)
     default:
         return false;
     }
-    guardedAction(ctx_, this, [&] { stored = clb::duedates::Reminders(ctx_.dm->ConnessioneDB()).change(r); });
+    kit::guarded(ctx_.prompt, this, [&] { stored = clb::duedates::Reminders(ctx_.dm->ConnessioneDB()).change(r); });
     return stored;
 }
 
@@ -311,7 +299,7 @@ bool TFHome::reminderTyped(kit::GridRow& row)
     if (r.descrizione.trimmed().isEmpty() && !r.data.isValid())
         return false;
     qint64 id = 0;
-    if (!guardedAction(ctx_, this, [&] { id = clb::duedates::Reminders(ctx_.dm->ConnessioneDB()).add(r); }))
+    if (!kit::guarded(ctx_.prompt, this, [&] { id = clb::duedates::Reminders(ctx_.dm->ConnessioneDB()).add(r); }))
         return false;
     row = toRow(r);
     row[ColId] = id;
@@ -325,7 +313,7 @@ void TFHome::runEditor(int newP, qint64 id)
         return;
     if (dlg.exec() == QDialog::Accepted) {
         const qint64 stored = dlg.storedId();
-        guardedAction(ctx_, this, [this] { applyReminderFilter(); });
+        kit::guarded(ctx_.prompt, this, [this] { applyReminderFilter(); });
         selectReminder(stored);
     }
 }
@@ -348,7 +336,7 @@ void TFHome::run(const kit::Command& c)
 
 void TFHome::NuovoPromemoria()
 {
-    guardedAction(ctx_, this, [this] { runEditor(1, 0); });
+    kit::guarded(ctx_.prompt, this, [this] { runEditor(1, 0); });
 }
 
 void TFHome::ModificaPromemoria()
@@ -356,7 +344,7 @@ void TFHome::ModificaPromemoria()
     const qint64 id = currentReminderId();
     if (id == 0)
         return;   // nothing listed: nothing to change
-    guardedAction(ctx_, this, [&] { runEditor(0, id); });
+    kit::guarded(ctx_.prompt, this, [&] { runEditor(0, id); });
 }
 
 void TFHome::EliminaPromemoria()
@@ -368,7 +356,7 @@ void TFHome::EliminaPromemoria()
     if (!ctx_.prompt->confirmDelete(this, QStringLiteral("Eliminare il promemoria ") + descr + QStringLiteral(" ?")))
         return;
     const int shown = kit::shownRow(reminders_);
-    guardedAction(ctx_, this, [&] {
+    kit::guarded(ctx_.prompt, this, [&] {
         clb::duedates::Reminders(ctx_.dm->ConnessioneDB()).remove(id);
         applyReminderFilter();
     });

@@ -40,14 +40,6 @@ QIcon icon(const char* name)
     return QIcon(QStringLiteral(":/icons/%1.png").arg(QLatin1String(name)));
 }
 
-void setControlEnabled(QObject* control, bool on)
-{
-    if (auto* w = qobject_cast<QWidget*>(control))
-        w->setEnabled(on);
-    else if (auto* a = qobject_cast<QAction*>(control))
-        a->setEnabled(on);
-}
-
 // The page windows in the order their layouts are stored on closing.
 const char* const kStoreOrder[] = {"FElencoContalibro", "FElencoScadenze", "FAnagrafiche", "FHome"};
 
@@ -63,6 +55,7 @@ TFMain::TFMain(kit::AppContext& ctx, QWidget* parent) : QMainWindow(parent), ctx
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     };
 
+    commands_ = new CommandTable([this](const CommandBinding& b) { execute(b); }, this);
     central_ = new QStackedWidget(this);
     central_->setObjectName(QStringLiteral("Central"));
     setCentralWidget(central_);
@@ -93,7 +86,6 @@ TFMain::TFMain(kit::AppContext& ctx, QWidget* parent) : QMainWindow(parent), ctx
     buildKeys();
     buildStatusBar();
     connect(ribbon_, &kit::Ribbon::currentChanged, this, &TFMain::onTabChanged);
-    connect(ribbon_, &kit::Ribbon::fileClicked, this, &TFMain::showBackstage);
     updateCommands();
 }
 
@@ -101,29 +93,13 @@ TFMain::~TFMain() = default;
 
 // ---------------------------------------------------------------- ribbon
 
-void TFMain::bind(QToolButton* b, int tab, kit::Command command)
-{
-    commands_.push_back({b, tab, command});
-    connect(b, &QToolButton::clicked, this, [this, c = commands_.back()] { runPageCommand(c); });
-}
-
-void TFMain::bind(QAction* a, int tab, kit::Command command)
-{
-    commands_.push_back({a, tab, command});
-    connect(a, &QAction::triggered, this, [this, c = commands_.back()] { runPageCommand(c); });
-}
-
-void TFMain::dialogCommand(QObject* control, const QString& dialog, bool needsArchive)
-{
-    dialogCommands_.push_back({control, dialog, needsArchive});
-    if (auto* b = qobject_cast<QAbstractButton*>(control))
-        connect(b, &QAbstractButton::clicked, this, [this, dialog] { runDialog(dialog); });
-}
-
 void TFMain::buildRibbon()
 {
     using Cmd = kit::PageCommand;
     kit::Ribbon* r = ribbon_;
+    // a page command for the page of its tab
+    auto bind = [this](QObject* control, int tab, kit::Command command) { commands_->bind(control, PageTarget{tab, command}); };
+    commands_->bind(r->fileButton(), ShellCommand::OpenBackstage, false);
     r->addTab(QStringLiteral("Home"));
     r->addTab(QStringLiteral("Anagrafiche"));
     r->addTab(QStringLiteral("Contalibro"));
@@ -144,24 +120,17 @@ void TFMain::buildRibbon()
     bind(g->addLarge(QStringLiteral("BPromModifica"), QStringLiteral("Modifica"), icon("promemoria_modifica")), TabHome, Cmd::EditReminder);
     bind(g->addLarge(QStringLiteral("BPromElimina"), QStringLiteral("Elimina"), icon("promemoria_elimina")), TabHome, Cmd::DeleteReminder);
     g = r->addGroup(TabHome, QStringLiteral("Vai a"));
-    const struct { const char* name; const char* text; const char* ic; int tab; } links[] = {
-        {"BVaiAnagrafiche", "Anagrafiche", "anagrafiche", TabAnagrafiche},
-        {"BVaiMovimenti", "Movimenti", "movimenti", TabContalibro},
-        {"BVaiScadenzario", "Scadenzario", "scadenzario", TabScadenzario},
-        {"BVaiReportistica", "Reportistica", "reportistica", TabReportistica},
+    const struct { const char* name; const char* text; const char* ic; ShellCommand command; } links[] = {
+        {"BVaiAnagrafiche", "Anagrafiche", "anagrafiche", ShellCommand::GoToAnagrafiche},
+        {"BVaiMovimenti", "Movimenti", "movimenti", ShellCommand::GoToMovimenti},
+        {"BVaiScadenzario", "Scadenzario", "scadenzario", ShellCommand::GoToScadenzario},
+        {"BVaiReportistica", "Reportistica", "reportistica", ShellCommand::GoToReportistica},
     };
-    for (const auto& l : links) {
-        QToolButton* b = g->addLarge(QLatin1String(l.name), QString::fromUtf8(l.text), icon(l.ic));
-        const int tab = l.tab;
-        connect(b, &QToolButton::clicked, this, [this, tab] { ribbon_->setCurrentIndex(tab); });
-        archiveCommands_.push_back(b);
-    }
+    for (const auto& l : links)
+        commands_->bind(g->addLarge(QLatin1String(l.name), QString::fromUtf8(l.text), icon(l.ic)), l.command);
     g = r->addGroup(TabHome, QStringLiteral("Informazioni"));
-    QToolButton* about = g->addLarge(QStringLiteral("BSupporto"), QStringLiteral("Supporto e info"), icon("info"));
-    connect(about, &QToolButton::clicked, this, [this] {
-        TFAbout dlg(ctx_, this);
-        dlg.exec();
-    });
+    commands_->bind(g->addLarge(QStringLiteral("BSupporto"), QStringLiteral("Supporto e info"), icon("info")),
+                    Dialog::About, false);
 
     // Anagrafiche
     g = r->addGroup(TabAnagrafiche, QStringLiteral("Azioni"));
@@ -181,14 +150,14 @@ void TFMain::buildRibbon()
     bind(menuAction(movMenu, "AMovEntrata", QStringLiteral("Entrata"), "entrata"), TabContalibro, Cmd::NewReceipt);
     bind(menuAction(movMenu, "AMovUscita", QStringLiteral("Uscita"), "uscita"), TabContalibro, Cmd::NewPayment);
     bind(menuAction(movMenu, "AMovGiroConto", QStringLiteral("Giro conto"), "giroconto"), TabContalibro, Cmd::NewTransfer);
-    menuButtons_.push_back(g->addLargeMenu(QStringLiteral("BMovNuova"), QStringLiteral("Nuova"), icon("nuovo"), movMenu));
+    commands_->bind(g->addLargeMenu(QStringLiteral("BMovNuova"), QStringLiteral("Nuova"), icon("nuovo"), movMenu), MenuTarget{});
     bind(g->addLarge(QStringLiteral("BMovModifica"), QStringLiteral("Modifica"), icon("modifica")), TabContalibro, Cmd::Edit);
     bind(g->addLarge(QStringLiteral("BMovElimina"), QStringLiteral("Elimina"), icon("elimina")), TabContalibro, Cmd::Delete);
     g = r->addGroup(TabContalibro, QStringLiteral("Stampa"));
     bind(g->addLarge(QStringLiteral("BMovStampa"), QStringLiteral("Stampa"), icon("stampa")), TabContalibro, Cmd::Print);
     g = r->addGroup(TabContalibro, QStringLiteral("Altro"));
     vatRegister_ = g->addLarge(QStringLiteral("dxBarLargeButton21"), QStringLiteral("Registri Iva"), icon("registro_iva"));
-    dialogCommand(vatRegister_, QStringLiteral("TFRegistroIva"));
+    commands_->bind(vatRegister_, Dialog::RegistroIva);
     bind(g->addLarge(QStringLiteral("BMovEsporta"), QStringLiteral("Esporta"), icon("esporta")), TabContalibro, Cmd::Export);
 
     // Scadenzario
@@ -197,7 +166,7 @@ void TFMain::buildRibbon()
     scadMenu->setObjectName(QStringLiteral("MNuovaScadenza"));
     bind(menuAction(scadMenu, "AScadEntrata", QStringLiteral("Entrata"), "entrata"), TabScadenzario, Cmd::NewReceipt);
     bind(menuAction(scadMenu, "AScadUscita", QStringLiteral("Uscita"), "uscita"), TabScadenzario, Cmd::NewPayment);
-    menuButtons_.push_back(g->addLargeMenu(QStringLiteral("BScadNuova"), QStringLiteral("Nuova"), icon("nuovo"), scadMenu));
+    commands_->bind(g->addLargeMenu(QStringLiteral("BScadNuova"), QStringLiteral("Nuova"), icon("nuovo"), scadMenu), MenuTarget{});
     bind(g->addLarge(QStringLiteral("BScadModifica"), QStringLiteral("Modifica"), icon("modifica")), TabScadenzario, Cmd::Edit);
     bind(g->addLarge(QStringLiteral("BScadElimina"), QStringLiteral("Elimina"), icon("elimina")), TabScadenzario, Cmd::Delete);
     g = r->addGroup(TabScadenzario, QStringLiteral("Stampa"));
@@ -209,7 +178,7 @@ void TFMain::buildRibbon()
     g = r->addGroup(TabReportistica, QStringLiteral("Stampa"));
     auto* printMenu = new QMenu(this);
     printMenu->setObjectName(QStringLiteral("MStampaRiepilogo"));
-    using Rep = kit::SummaryReport;
+    using Rep = clb::analysis::StampaKind;
     const struct { const char* name; const char* text; Rep report; } prints[] = {
         {"AStampaCompleto", "Riepilogo completo", Rep::Completo},
         {"AStampaConti", "Conti", Rep::Conti},
@@ -220,7 +189,7 @@ void TFMain::buildRibbon()
     };
     for (const auto& p : prints)
         bind(menuAction(printMenu, p.name, QString::fromUtf8(p.text), "stampa"), TabReportistica, {Cmd::PrintSummary, p.report});
-    menuButtons_.push_back(g->addLargeMenu(QStringLiteral("BRiepStampa"), QStringLiteral("Stampa"), icon("stampa"), printMenu));
+    commands_->bind(g->addLargeMenu(QStringLiteral("BRiepStampa"), QStringLiteral("Stampa"), icon("stampa"), printMenu), MenuTarget{});
     g = r->addGroup(TabReportistica, QStringLiteral("Esporta"));
     auto* exportMenu = new QMenu(this);
     exportMenu->setObjectName(QStringLiteral("MEsportaRiepilogo"));
@@ -236,7 +205,7 @@ void TFMain::buildRibbon()
         bind(menuAction(exportMenu, e.name, QString::fromUtf8(e.text), "excel"), TabReportistica, {Cmd::ExportSummary, e.report});
     textExport_ = menuAction(exportMenu, "dxBarButton33", QStringLiteral("Conti (.txt)"), "testo");
     bind(textExport_, TabReportistica, Cmd::ExportSummaryText);
-    menuButtons_.push_back(g->addLargeMenu(QStringLiteral("BRiepEsporta"), QStringLiteral("Esporta"), icon("esporta"), exportMenu));
+    commands_->bind(g->addLargeMenu(QStringLiteral("BRiepEsporta"), QStringLiteral("Esporta"), icon("esporta"), exportMenu), MenuTarget{});
 }
 
 // ---------------------------------------------------------------- backstage
@@ -268,29 +237,16 @@ void TFMain::buildBackstage(QWidget* host)
         sv->addWidget(b);
         return b;
     };
-    QToolButton* back = sideButton("BIndietro", QStringLiteral("Indietro"), "indietro");
-    connect(back, &QToolButton::clicked, this, &TFMain::hideBackstage);
+    commands_->bind(sideButton("BIndietro", QStringLiteral("Indietro"), "indietro"), ShellCommand::CloseBackstage, false);
     sv->addSpacing(10);
-    QToolButton* archivi = sideButton("BGestioneArchivi", QStringLiteral("Gestione Archivi"), "archivi");
-    connect(archivi, &QToolButton::clicked, this, [this] {
-        hideBackstage();
-        GestioneArchivi();
-    });
-    QToolButton* password = sideButton("BPassword", QStringLiteral("Password"), "password");
-    connect(password, &QToolButton::clicked, this, [this] {
-        TFSetPassword dlg(ctx_, this);
-        dlg.exec();
-    });
-    archiveCommands_.push_back(password);
+    commands_->bind(sideButton("BGestioneArchivi", QStringLiteral("Gestione Archivi"), "archivi"),
+                    ShellCommand::ManageArchives, false);
+    commands_->bind(sideButton("BPassword", QStringLiteral("Password"), "password"), Dialog::SetPassword);
     QToolButton* settings = sideButton("BImpostazioni", QStringLiteral("Impostazioni"), "impostazioni");
     settings->setCheckable(true);
     settings->setChecked(true);
-    connect(settings, &QToolButton::clicked, settings, [settings] { settings->setChecked(true); });
-    QToolButton* chiudi = sideButton("BChiudi", QStringLiteral("Chiudi"), "chiudi");
-    connect(chiudi, &QToolButton::clicked, this, [this] {
-        hideBackstage();
-        close();
-    });
+    commands_->bind(settings, ShellCommand::ShowSettings, false);
+    commands_->bind(sideButton("BChiudi", QStringLiteral("Chiudi"), "chiudi"), ShellCommand::Close, false);
     sv->addStretch(1);
     h->addWidget(side);
 
@@ -310,12 +266,12 @@ void TFMain::buildBackstage(QWidget* host)
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(12);
-    const struct { const char* name; const char* text; const char* ic; const char* dialog; } buttons[] = {
-        {"cxButton3", "Dati Aziendali", "azienda", "TFDatiAzienda"},
-        {"cxButton4", "Conti", "conti", "TFGestioneConti"},
-        {"cxButton5", "Categorie Movimenti", "categorie", "TFGestioneCategorie"},
-        {"cxButton6", "Categorie Anagrafiche", "categorie_anagrafiche", "TFCategorieAnagrafiche"},
-        {"cxButton7", "Nazioni", "nazioni", "TFGestioneNazioni"},
+    const struct { const char* name; const char* text; const char* ic; Dialog dialog; } buttons[] = {
+        {"cxButton3", "Dati Aziendali", "azienda", Dialog::DatiAzienda},
+        {"cxButton4", "Conti", "conti", Dialog::GestioneConti},
+        {"cxButton5", "Categorie Movimenti", "categorie", Dialog::GestioneCategorie},
+        {"cxButton6", "Categorie Anagrafiche", "categorie_anagrafiche", Dialog::CategorieAnagrafiche},
+        {"cxButton7", "Nazioni", "nazioni", Dialog::GestioneNazioni},
     };
     int i = 0;
     for (const auto& b : buttons) {
@@ -328,7 +284,7 @@ void TFMain::buildBackstage(QWidget* host)
         btn->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         btn->setFixedSize(150, 86);
         btn->setCursor(Qt::PointingHandCursor);
-        dialogCommand(btn, QLatin1String(b.dialog));
+        commands_->bind(btn, b.dialog);
         grid->addWidget(btn, i / 3, i % 3);
         ++i;
     }
@@ -338,7 +294,6 @@ void TFMain::buildBackstage(QWidget* host)
     auto* analisiRow = new QHBoxLayout;
     analisi_ = new QCheckBox(QStringLiteral("Analisi per periodo di competenza"), pageArea);
     analisi_->setObjectName(QStringLiteral("cxDBCheckBox1"));
-    archiveCommands_.push_back(analisi_);
     analisiRow->addWidget(analisi_);
     auto* hint = new QLabel(pageArea);
     hint->setObjectName(QStringLiteral("ImageHint"));
@@ -350,10 +305,7 @@ void TFMain::buildBackstage(QWidget* host)
     pv->addSpacing(6);
     pv->addLayout(analisiRow);
     pv->addStretch(1);
-    // written to the archive at once
-    connect(analisi_, &QCheckBox::toggled, this, [this](bool on) {
-        kit::guarded(ctx_.prompt, this, [&] { clb::store::Impostazioni(ctx_.dm->ConnessioneDB()).setAnalisiPeriodo(on); });
-    });
+    commands_->bind(analisi_, ShellCommand::CompetenceAnalysis);
     h->addWidget(pageArea, 1);
 
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), host);
@@ -413,16 +365,16 @@ PageFactory TFMain::factoryFor(int tab) const
     return it != pageOverride_.end() ? it->second : pageFactory(tab);
 }
 
-void TFMain::setDialogRunner(const QString& name, DialogRunner r)
+void TFMain::setDialogRunner(Dialog d, DialogRunner r)
 {
-    dialogOverride_[name] = std::move(r);
+    dialogOverride_[d] = std::move(r);
     updateCommands();
 }
 
-DialogRunner TFMain::runnerFor(const QString& name) const
+DialogRunner TFMain::runnerFor(Dialog d) const
 {
-    const auto it = dialogOverride_.find(name);
-    return it != dialogOverride_.end() ? it->second : dialogRunner(name);
+    const auto it = dialogOverride_.find(d);
+    return it != dialogOverride_.end() ? it->second : dialogRunner(d);
 }
 
 kit::Page* TFMain::page(int tab) const
@@ -518,7 +470,44 @@ void TFMain::onTabChanged(int tab)
 
 // ---------------------------------------------------------------- commands
 
-void TFMain::runPageCommand(const CommandBinding& c)
+void TFMain::execute(const CommandBinding& b)
+{
+    if (const auto* page = std::get_if<PageTarget>(&b.target))
+        runPageCommand(*page);
+    else if (const auto* dialog = std::get_if<Dialog>(&b.target))
+        runDialog(*dialog);
+    else if (const auto* shell = std::get_if<ShellCommand>(&b.target))
+        runShellCommand(*shell, b.control);
+}
+
+void TFMain::runShellCommand(ShellCommand c, QObject* control)
+{
+    switch (c) {
+    case ShellCommand::OpenBackstage: showBackstage(); break;
+    case ShellCommand::CloseBackstage: hideBackstage(); break;
+    case ShellCommand::ManageArchives:
+        hideBackstage();
+        GestioneArchivi();
+        break;
+    case ShellCommand::ShowSettings: static_cast<QToolButton*>(control)->setChecked(true); break;
+    case ShellCommand::Close:
+        hideBackstage();
+        close();
+        break;
+    case ShellCommand::CompetenceAnalysis: {
+        // written to the archive at once
+        const bool on = static_cast<QCheckBox*>(control)->isChecked();
+        kit::guarded(ctx_.prompt, this, [&] { clb::store::Impostazioni(ctx_.dm->ConnessioneDB()).setAnalisiPeriodo(on); });
+        break;
+    }
+    case ShellCommand::GoToAnagrafiche: ribbon_->setCurrentIndex(TabAnagrafiche); break;
+    case ShellCommand::GoToMovimenti: ribbon_->setCurrentIndex(TabContalibro); break;
+    case ShellCommand::GoToScadenzario: ribbon_->setCurrentIndex(TabScadenzario); break;
+    case ShellCommand::GoToReportistica: ribbon_->setCurrentIndex(TabReportistica); break;
+    }
+}
+
+void TFMain::runPageCommand(const PageTarget& c)
 {
     kit::Page* p = page(c.tab);
     if (!p || !p->handles(c.command.id))
@@ -555,15 +544,6 @@ QKeySequence keyOf(PC c)
     return {};
 }
 
-QString controlText(QObject* control)
-{
-    if (auto* b = qobject_cast<QToolButton*>(control))
-        return b->text();
-    if (auto* a = qobject_cast<QAction*>(control))
-        return a->text();
-    return {};
-}
-
 } // namespace
 
 void TFMain::buildKeys()
@@ -591,8 +571,9 @@ void TFMain::buildKeys()
     ribbon_->fileButton()->setToolTip(QStringLiteral("File (%1)").arg(file->key().toString(QKeySequence::NativeText)));
 
     // the keys shown where the commands are
-    for (const CommandBinding& c : commands_) {
-        const QKeySequence key = keyOf(c.command.id);
+    for (const CommandBinding& c : commands_->rows()) {
+        const auto* target = std::get_if<PageTarget>(&c.target);
+        const QKeySequence key = target ? keyOf(target->command.id) : QKeySequence();
         if (key.isEmpty())
             continue;
         const QString hint = QStringLiteral("%1 (%2)").arg(controlText(c.control), key.toString(QKeySequence::NativeText));
@@ -610,13 +591,15 @@ void TFMain::runKey(const std::vector<kit::PageCommand>& commands)
 {
     const int tab = ribbon_->currentIndex();
     for (kit::PageCommand id : commands)
-        for (const CommandBinding& c : commands_)
-            if (c.tab == tab && c.command.id == id) {
+        for (const CommandBinding& row : commands_->rows()) {
+            const auto* c = std::get_if<PageTarget>(&row.target);
+            if (c && c->tab == tab && c->command.id == id) {
                 kit::Page* p = page(tab);
                 if (p && pmain_->currentWidget() == p && p->handles(id))
-                    runPageCommand(c);
+                    runPageCommand(*c);
                 return;
             }
+        }
 }
 
 QMenu* TFMain::listMenu(int tab, QWidget* parent)
@@ -628,11 +611,14 @@ QMenu* TFMain::listMenu(int tab, QWidget* parent)
         return nullptr;
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("MRiga"));
-    for (const CommandBinding& c : commands_) {
-        if (c.tab != tab || std::find(std::begin(rowCommands), std::end(rowCommands), c.command.id) == std::end(rowCommands))
+    for (const CommandBinding& row : commands_->rows()) {
+        const auto* target = std::get_if<PageTarget>(&row.target);
+        if (!target || target->tab != tab
+            || std::find(std::begin(rowCommands), std::end(rowCommands), target->command.id) == std::end(rowCommands))
             continue;
+        const PageTarget c = *target;
         // the entries of the "Nuova" drop-down say what they make
-        QString text = controlText(c.control);
+        QString text = controlText(row.control);
         if (c.command.id == PC::NewReceipt)
             text = QStringLiteral("Nuova entrata");
         else if (c.command.id == PC::NewPayment)
@@ -640,9 +626,9 @@ QMenu* TFMain::listMenu(int tab, QWidget* parent)
         else if (c.command.id == PC::NewTransfer)
             text = QStringLiteral("Nuovo giro conto");
         QAction* a = menu->addAction(text);
-        if (auto* ic = qobject_cast<QAction*>(c.control))
+        if (auto* ic = qobject_cast<QAction*>(row.control))
             a->setIcon(ic->icon());
-        else if (auto* b = qobject_cast<QToolButton*>(c.control))
+        else if (auto* b = qobject_cast<QToolButton*>(row.control))
             a->setIcon(b->icon());
         a->setShortcut(keyOf(c.command.id));
         a->setShortcutContext(Qt::WidgetShortcut);
@@ -679,7 +665,7 @@ void TFMain::wireLists(int tab, kit::Page* p)
     }
 }
 
-void TFMain::runDialog(const QString& dialog)
+void TFMain::runDialog(Dialog dialog)
 {
     const DialogRunner run = runnerFor(dialog);
     if (!run)
@@ -687,24 +673,23 @@ void TFMain::runDialog(const QString& dialog)
     kit::guarded(ctx_.prompt, this, [&] { run(ctx_, this); });
 }
 
-void TFMain::updateCommands()
+bool TFMain::allowed(const CommandBinding& b) const
 {
     const bool open = ctx_.dm->isOpen();
-    for (const CommandBinding& c : commands_) {
-        kit::Page* p = page(c.tab);
-        setControlEnabled(c.control, open && p && p->handles(c.command.id));
+    if (const auto* c = std::get_if<PageTarget>(&b.target)) {
+        kit::Page* p = page(c->tab);
+        return open && p && p->handles(c->command.id);
     }
-    // a drop-down button is usable when any of its entries is
-    for (QToolButton* b : menuButtons_) {
-        bool any = false;
-        for (QAction* a : b->menu()->actions())
-            any = any || a->isEnabled();
-        b->setEnabled(any);
-    }
-    for (const DialogCommand& d : dialogCommands_)
-        setControlEnabled(d.control, (!d.needsArchive || open) && bool(runnerFor(d.dialog)));
-    for (QObject* o : archiveCommands_)
-        setControlEnabled(o, open);
+    if (b.needsArchive && !open)
+        return false;
+    if (const auto* d = std::get_if<Dialog>(&b.target))
+        return bool(runnerFor(*d));
+    return true;
+}
+
+void TFMain::updateCommands()
+{
+    commands_->updateEnabled([this](const CommandBinding& b) { return allowed(b); });
 }
 
 void TFMain::updateTitle()

@@ -6,6 +6,7 @@
 #include <vector>
 #include "ui/kit/AppContext.h"
 #include "ui/kit/Page.h"
+#include "ui/shell/CommandTable.h"
 #include "ui/shell/PageFactories.h"
 
 class QAction;
@@ -51,7 +52,9 @@ public:
 
     // Replacements for tests and for pages not yet in the table.
     void setPageFactory(int tab, PageFactory f) { pageOverride_[tab] = std::move(f); }
-    void setDialogRunner(const QString& name, DialogRunner r);
+    void setDialogRunner(Dialog d, DialogRunner r);
+    // What each control of the ribbon and the backstage does.
+    const CommandTable& commands() const { return *commands_; }
 
     // How the program ends (tests replace it).
     std::function<void()> endApplication;
@@ -73,31 +76,18 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    // One row of the command table: this button or menu entry sends this
-    // command to the page of this tab.
-    struct CommandBinding {
-        QObject* control = nullptr;       // a QToolButton or a QAction
-        int tab = 0;
-        kit::Command command;
-    };
-    struct DialogCommand {
-        QObject* control = nullptr;
-        QString dialog;
-        bool needsArchive = true;
-    };
-
     void buildRibbon();
     void buildBackstage(QWidget* host);
     void buildStatusBar();
-    void bind(QToolButton* b, int tab, kit::Command command);
-    void bind(QAction* a, int tab, kit::Command command);
-    void dialogCommand(QObject* control, const QString& dialog, bool needsArchive = true);
-    void runPageCommand(const CommandBinding& c);
+    void execute(const CommandBinding& b);
+    void runShellCommand(ShellCommand c, QObject* control);
+    void runPageCommand(const PageTarget& c);
+    bool allowed(const CommandBinding& b) const;
     // A key: the first of these commands that the current tab's page handles.
     void runKey(const std::vector<kit::PageCommand>& commands);
     void buildKeys();
     void wireLists(int tab, kit::Page* p);
-    void runDialog(const QString& dialog);
+    void runDialog(Dialog d);
     void runManager();
     void afterArchiveChosen();
     void showHome();
@@ -105,7 +95,7 @@ private:
     void updateCommands();
     void updateTitle();
     PageFactory factoryFor(int tab) const;
-    DialogRunner runnerFor(const QString& name) const;
+    DialogRunner runnerFor(Dialog d) const;
     void startUpdateCheck();
 
     kit::AppContext& ctx_;
@@ -125,11 +115,8 @@ private:
     QAction* textExport_ = nullptr;        // "Conti (.txt)", renamed by the export_pers setting
     std::map<int, QPointer<kit::Page>> pages_;
     std::map<int, PageFactory> pageOverride_;
-    std::map<QString, DialogRunner> dialogOverride_;
-    std::vector<CommandBinding> commands_;
-    std::vector<QToolButton*> menuButtons_;   // enabled while any of their entries is
-    std::vector<DialogCommand> dialogCommands_;
-    std::vector<QObject*> archiveCommands_;   // need an open archive, nothing more
+    std::map<Dialog, DialogRunner> dialogOverride_;
+    CommandTable* commands_ = nullptr;
     QPointer<UpdateChecker> update_;
 };
 

@@ -250,7 +250,7 @@ TEST(SummaryPage, PrintoutsProposeTheirNamesAndPlaceTheirColumns)
         names << name;
         title = doc.pages.front().texts().value(0);
     });
-    for (int kind = 0; kind <= 5; ++kind)
+    for (StampaKind kind : analysis::kStampaKinds)
         f.page->StampaRiepilogo(kind);
     ui::kit::setReportPreviewHook({});
     EXPECT_EQ(names, QStringList({"Riepilogo completo", "Riepilgo Conti", "Categoria analisi sintetica",
@@ -311,7 +311,7 @@ TEST(SummaryPage, WorksheetsReadBackAsNumbersAndDates)
 
     const QString conti = dir.filePath("conti.xlsx");
     f.prompt.files = {conti};
-    f.page->ExportRiepilogo(0);
+    f.page->ExportRiepilogo(StampaKind::Conti);
     ASSERT_EQ(f.prompt.filesAsked.size(), 1);
     EXPECT_TRUE(f.prompt.filesAsked[0].proposed.endsWith("conti.xlsx"));
     const Sheet s = readSheet(conti);
@@ -323,7 +323,7 @@ TEST(SummaryPage, WorksheetsReadBackAsNumbersAndDates)
 
     const QString giorni = dir.filePath("saldo_giornaliero.xlsx");
     f.prompt.files = {giorni};
-    f.page->ExportRiepilogo(3);
+    f.page->ExportRiepilogo(StampaKind::SaldoGiornaliero);
     const Sheet g = readSheet(giorni);
     EXPECT_EQ(g.at("A2").type, "n");
     EXPECT_EQ(g.at("A2").value, "46143");   // 1 May 2026 as a date serial
@@ -337,7 +337,7 @@ TEST(SummaryPage, WorksheetsReadBackAsNumbersAndDates)
     f.page->Calcola();
     const QString all = dir.filePath("riepilogo.xlsx");
     f.prompt.files = {all};
-    f.page->ExportRiepilogo(4);
+    f.page->ExportRiepilogo(StampaKind::Completo);
     EXPECT_TRUE(f.prompt.filesAsked.last().proposed.endsWith("riepilogo.xlsx"));
     const Sheet c = readSheet(all);
     const QString label = c.find("Saldo totale: ");
@@ -361,7 +361,7 @@ TEST(SummaryPage, WorksheetsReadBackAsNumbersAndDates)
     // A cancelled dialog writes nothing.
     f.prompt.files.clear();
     const QString none = dir.filePath("anagrafiche.xlsx");
-    f.page->ExportRiepilogo(2);
+    f.page->ExportRiepilogo(StampaKind::Anagrafiche);
     EXPECT_FALSE(QFile::exists(none));
 }
 
@@ -376,23 +376,23 @@ TEST(SummaryPage, EveryWorksheetHoldsFiguresDatesAndWords)
     QTemporaryDir dir;
     using test::Holds;
     const struct {
-        int kind;
+        StampaKind kind;
         const char* sheet;
         QVector<test::ColumnRule> rules;
     } cases[] = {
-        {0, "Conti", {{"Saldo precedente", Holds::Money}, {"Entrate", Holds::Money}, {"Uscite", Holds::Money},
+        {StampaKind::Conti, "Conti", {{"Saldo precedente", Holds::Money}, {"Entrate", Holds::Money}, {"Uscite", Holds::Money},
                       {"Saldo", Holds::Money}}},
-        {1, "Categorie sintetica", {{"N° Movimenti", Holds::Integer}, {"Entrate", Holds::Money},
+        {StampaKind::CategorieSintetica, "Categorie sintetica", {{"N° Movimenti", Holds::Integer}, {"Entrate", Holds::Money},
                                     {"Uscite", Holds::Money}, {"Totale", Holds::Money}}},
-        {2, "Anagrafiche", {{"N° Movimenti", Holds::Integer}, {"Entrate", Holds::Money}, {"Uscite", Holds::Money},
+        {StampaKind::Anagrafiche, "Anagrafiche", {{"N° Movimenti", Holds::Integer}, {"Entrate", Holds::Money}, {"Uscite", Holds::Money},
                             {"Totale", Holds::Money}}},
-        {3, "Saldo Giornaliero", {{"Data", Holds::Date}, {"Saldo", Holds::Money}}},
-        {5, "Categorie dettagliata", {{"Tipo", Holds::Words, {"Entrata", "Uscita"}}, {"Data", Holds::Date},
+        {StampaKind::SaldoGiornaliero, "Saldo Giornaliero", {{"Data", Holds::Date}, {"Saldo", Holds::Money}}},
+        {StampaKind::CategorieDettagliata, "Categorie dettagliata", {{"Tipo", Holds::Words, {"Entrata", "Uscita"}}, {"Data", Holds::Date},
                                       {"Entrate", Holds::Money}, {"Uscite", Holds::Money}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sheet);
-        const QString path = dir.filePath(QStringLiteral("%1.xlsx").arg(c.kind));
+        const QString path = dir.filePath(QStringLiteral("%1.xlsx").arg(int(c.kind)));
         f.prompt.files = {path};
         f.prompt.answers = {ui::kit::PromptAnswer::No};
         f.page->ExportRiepilogo(c.kind);
@@ -407,7 +407,7 @@ TEST(SummaryPage, EveryWorksheetHoldsFiguresDatesAndWords)
     const QString all = dir.filePath("riepilogo.xlsx");
     f.prompt.files = {all};
     f.prompt.answers = {ui::kit::PromptAnswer::No};
-    f.page->ExportRiepilogo(4);
+    f.page->ExportRiepilogo(StampaKind::Completo);
     const QStringList bad = test::cellsNotCountable(test::readSheet(all), {});
     EXPECT_TRUE(bad.isEmpty()) << bad.join('\n').toStdString();
 }
@@ -417,7 +417,7 @@ TEST(SummaryPage, TextExportFollowsExportPers)
     {
         PageFixture f("[Setting]\nexport_pers=1\n");
         f.page->pageShown();
-        f.page->ExportRiepilogo(6);
+        f.page->EsportaTesto();
         EXPECT_EQ(f.prompt.lastText(), "Operazione completata");
         QFile file(f.a.home.path() + "/DatiBilancioDaContalibro.txt");
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -431,7 +431,7 @@ TEST(SummaryPage, TextExportFollowsExportPers)
         f.page->pageShown();
         QTemporaryDir dir;
         f.prompt.files = {dir.filePath("conti.txt")};
-        f.page->ExportRiepilogo(6);
+        f.page->EsportaTesto();
         ASSERT_EQ(f.prompt.filesAsked.size(), 1);
         EXPECT_EQ(f.prompt.filesAsked[0].filter, "Testo (*.txt)");
         QFile file(dir.filePath("conti.txt"));
@@ -489,16 +489,23 @@ TEST(Screens, SummaryPageAsTheUserSeesIt)
     f.find<QRadioButton>("RBSintetica")->setChecked(true);
     shoot("tab_categorie_competenza");
     f.find<QRadioButton>("RBDataMovimento")->setChecked(true);
-    for (int kind = 0; kind <= 5; ++kind) {
-        const reports::Document doc = f.page->printDocument(StampaKind(kind));
+    for (StampaKind k : analysis::kStampaKinds) {
+        const int kind = int(k);
+        const reports::Document doc = f.page->printDocument(k);
         reports::writeReportPdf(doc, out + QStringLiteral("/stampa_%1.pdf").arg(kind));
         for (int p = 0; p < std::min(doc.pageCount(), 2); ++p)
             reports::renderReportPage(doc.pages[size_t(p)], 80).save(out + QStringLiteral("/stampa_%1_p%2.png").arg(kind).arg(p + 1));
     }
-    const char* stems[] = {"conti", "categoria_sintetica", "anagrafiche", "saldo_giornaliero", "riepilogo",
-                           "categoria_dettagliata"};
-    for (int kind = 0; kind <= 5; ++kind) {
-        f.prompt.files = {out + "/" + stems[kind] + ".xlsx"};
-        f.page->ExportRiepilogo(kind);
+    const struct { StampaKind kind; const char* stem; } sheets[] = {
+        {StampaKind::Conti, "conti"},
+        {StampaKind::CategorieSintetica, "categoria_sintetica"},
+        {StampaKind::Anagrafiche, "anagrafiche"},
+        {StampaKind::SaldoGiornaliero, "saldo_giornaliero"},
+        {StampaKind::Completo, "riepilogo"},
+        {StampaKind::CategorieDettagliata, "categoria_dettagliata"},
+    };
+    for (const auto& s : sheets) {
+        f.prompt.files = {out + "/" + s.stem + ".xlsx"};
+        f.page->ExportRiepilogo(s.kind);
     }
 }

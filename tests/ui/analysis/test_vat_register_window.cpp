@@ -141,7 +141,7 @@ TEST(VatRegisterWindow, PrintoutCarriesTheLabelsOnOnePage)
 TEST(VatRegisterWindow, TheRibbonsDialogTableOpensIt)
 {
     VatWindow f;
-    const ui::shell::DialogRunner run = ui::shell::dialogRunner("TFRegistroIva");
+    const ui::shell::DialogRunner run = ui::shell::dialogRunner(ui::shell::Dialog::RegistroIva);
     ASSERT_TRUE(run);
     QString seen;
     QTimer::singleShot(0, [&] {

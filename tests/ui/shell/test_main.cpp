@@ -3,7 +3,9 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QToolButton>
+#include <set>
 #include "FakePages.h"
 #include "core/store/Impostazioni.h"
 #include "WindowFixture.h"
@@ -108,7 +110,7 @@ TEST(MainWindow, VatRegisterButtonFollowsTheSetting)
     for (const auto& c : cases) {
         MainFixture f(c.ini);
         f.home.newArchive(QStringLiteral("Casa"));
-        f.main.setDialogRunner(QStringLiteral("TFRegistroIva"), [](ui::kit::AppContext&, QWidget*) {});
+        f.main.setDialogRunner(ui::shell::Dialog::RegistroIva, [](ui::kit::AppContext&, QWidget*) {});
         f.main.show();   // FormShow decides, then the first activation runs
         openInManager(QStringLiteral("Casa"));
         ASSERT_TRUE(waitFor([&f] { return f.main.StarApp(); }));
@@ -181,7 +183,7 @@ TEST(MainWindow, CommandsReachThePageOfTheirTabAndErrorsReachTheUser)
 TEST(MainWindow, EveryRibbonCommandReachesThePageOfItsTabTyped)
 {
     using C = ui::kit::PageCommand;
-    using R = ui::kit::SummaryReport;
+    using R = clb::analysis::StampaKind;
     using ui::kit::Command;
     const std::vector<C> all = {C::NewReceipt, C::NewPayment, C::NewTransfer, C::New, C::Edit, C::Delete,
                                 C::Print, C::Export, C::NewReminder, C::EditReminder, C::DeleteReminder,
@@ -273,6 +275,68 @@ TEST(MainWindow, EveryRibbonCommandReachesThePageOfItsTabTyped)
     }
 }
 
+// Every control on the ribbon and the backstage is a row of the command table:
+// a page command, a dialog or one of the window's own commands.
+TEST(MainWindow, EveryRibbonAndBackstageControlIsBound)
+{
+    MainFixture f;
+    QList<QObject*> controls;
+    auto* backstage = f.main.findChild<QWidget*>(QStringLiteral("Backstage"));
+    ASSERT_NE(backstage, nullptr);
+    for (QWidget* area : {static_cast<QWidget*>(f.main.ribbon()), backstage})
+        for (QAbstractButton* b : area->findChildren<QAbstractButton*>()) {
+            if (qobject_cast<QTabBar*>(b->parent()))
+                continue;   // the tab strip's own scroll arrows
+            controls << b;
+            if (auto* tb = qobject_cast<QToolButton*>(b); tb && tb->menu())
+                for (QAction* a : tb->menu()->actions())
+                    if (!a->isSeparator())
+                        controls << a;
+        }
+    QStringList names;
+    for (QObject* c : controls)
+        names << c->objectName();
+    // the walk reaches every kind of control: buttons, menu entries, backstage tiles, the check box
+    for (const char* known : {"BFile", "BVaiScadenzario", "BSupporto", "AMovGiroConto", "AStampaGiornaliero",
+                              "dxBarButton33", "dxBarLargeButton21", "BIndietro", "BPassword", "cxButton7",
+                              "cxDBCheckBox1", "BChiudi"})
+        EXPECT_TRUE(names.contains(QLatin1String(known))) << known;
+    for (QObject* c : controls)
+        EXPECT_NE(f.main.commands().bindingOf(c), nullptr) << c->objectName().toStdString();
+}
+
+// The dialog buttons open their own windows, and every dialog of the table has
+// its button.
+TEST(MainWindow, DialogButtonsOpenTheirWindows)
+{
+    MainFixture f("[Setting]\ngest_iva=1\n");
+    f.home.newArchive(QStringLiteral("Casa"));
+    f.start();
+    const struct { const char* control; const char* window; } table[] = {
+        {"BSupporto", "FAbout"},
+        {"dxBarLargeButton21", "FRegistroIva"},
+        {"BPassword", "FSetPassword"},
+        {"cxButton3", "FDatiAzienda"},
+        {"cxButton4", "FGestioneConti"},
+        {"cxButton5", "FGestioneCategorie"},
+        {"cxButton6", "FCategorieAnagrafiche"},
+        {"cxButton7", "FGestioneNazioni"},
+    };
+    for (const auto& row : table) {
+        auto* b = f.main.findChild<QAbstractButton*>(QLatin1String(row.control));
+        ASSERT_NE(b, nullptr) << row.control;
+        EXPECT_TRUE(b->isEnabled()) << row.control;
+        const QString seen = withModal([b] { b->click(); }, [](QWidget* w) { w->close(); });
+        EXPECT_EQ(seen, QLatin1String(row.window)) << row.control;
+    }
+    EXPECT_TRUE(f.prompt.asked.isEmpty());
+    std::set<ui::shell::Dialog> bound;
+    for (const ui::shell::CommandBinding& b : f.main.commands().rows())
+        if (const auto* d = std::get_if<ui::shell::Dialog>(&b.target))
+            bound.insert(*d);
+    EXPECT_EQ(bound, std::set<ui::shell::Dialog>(std::begin(ui::shell::kDialogs), std::end(ui::shell::kDialogs)));
+}
+
 TEST(MainWindow, ClosingStoresTheLayoutsInOrderUnderOneGuard)
 {
     for (bool fail : {false, true}) {
@@ -359,7 +423,7 @@ TEST(MainWindow, CompetenceCheckBoxIsWrittenAtOnce)
     box->click();
     EXPECT_FALSE(clb::store::Impostazioni(f.dm->ConnessioneDB()).analisiPeriodo());
     // backstage buttons whose dialog is missing are disabled; present ones enabled
-    f.main.setDialogRunner(QStringLiteral("TFGestioneConti"), [](ui::kit::AppContext&, QWidget*) {});
+    f.main.setDialogRunner(ui::shell::Dialog::GestioneConti, [](ui::kit::AppContext&, QWidget*) {});
     EXPECT_TRUE(f.main.findChild<QToolButton*>(QStringLiteral("cxButton4"))->isEnabled());
 }
 
