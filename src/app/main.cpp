@@ -34,14 +34,14 @@ int main(int argc, char** argv)
 
     const clb::store::AppPaths paths = clb::store::AppPaths::resolve(app.arguments(), QCoreApplication::applicationDirPath());
     clb::store::TDM dm(paths);
-    clb::ui::kit::keepFoldersIn(paths.stateFile());
     // A fresh program folder has no "Archivi" yet; without it no archive could
     // be created. A folder named in settings.ini is the user's and is left alone.
     if (dm.settings().archivePath.trimmed().isEmpty())
         clb::store::makePrivateDir(dm.archiveDir());
     clb::ui::kit::DialogPromptService prompt;
     app.setPromptService(&prompt);
-    clb::ui::kit::AppContext ctx{&dm, &prompt};
+    clb::ui::kit::AppContext ctx{dm, prompt};
+    ctx.files.keepIn(paths.stateFile());
 
     clb::ui::shell::TFMain w(ctx);
     w.showMaximized();

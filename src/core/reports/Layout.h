@@ -41,7 +41,7 @@ class AppPaths;
 //   RenderOptions o;
 //   o.printDate = dm.clock().now();
 //   o.currencySymbol = dm.currencySymbol();
-//   ui::kit::showReportPreview(paginate(l, d, o), ctx.prompt, "Anagrafiche", this);   // kit/ReportPreview.h
+//   ui::kit::showReportPreview(paginate(l, d, o), ctx.prompt, ctx.files, "Anagrafiche", this);   // kit/ReportPreview.h
 
 namespace clb::reports {
 

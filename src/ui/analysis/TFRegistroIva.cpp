@@ -57,7 +57,7 @@ TFRegistroIva::TFRegistroIva(kit::AppContext& ctx, QWidget* parent)
     auto* figures = new QGridLayout;
     figures->setHorizontalSpacing(24);
     figures->setVerticalSpacing(8);
-    const QString zero = ctx_.dm->currency(store::Money());
+    const QString zero = ctx_.dm.currency(store::Money());
     auto amount = [&](const char* name, bool bold) {
         auto* l = new QLabel(zero, this);
         l->setObjectName(QLatin1String(name));
@@ -99,8 +99,8 @@ TFRegistroIva::TFRegistroIva(kit::AppContext& ctx, QWidget* parent)
     v->addLayout(buttons);
 
     // The current year and month at opening, then the first computation.
-    anno_->setValue(ctx_.dm->clock().today().year());
-    periodo_->setCurrentIndex(store::vatPeriodIndex(ctx_.dm->clock()));
+    anno_->setValue(ctx_.dm.clock().today().year());
+    periodo_->setCurrentIndex(store::vatPeriodIndex(ctx_.dm.clock()));
     connect(anno_, &QSpinBox::valueChanged, this, [this] { CalcolaRegistroIva(); });
     connect(periodo_, &QComboBox::currentIndexChanged, this, [this] { CalcolaRegistroIva(); });
     connect(stampa, &QPushButton::clicked, this, [this] { Stampa(); });
@@ -110,24 +110,24 @@ TFRegistroIva::TFRegistroIva(kit::AppContext& ctx, QWidget* parent)
 void TFRegistroIva::CalcolaRegistroIva()
 {
     kit::guarded(ctx_.prompt, this, [this] {
-        const auto t = clb::analysis::CalcolaRegistroIva(ctx_.dm->ConnessioneDB(), anno_->value(), periodo_->currentIndex());
-        debito_->setText(ctx_.dm->currency(t.debito));
-        credito_->setText(ctx_.dm->currency(t.credito));
-        saldo_->setText(ctx_.dm->currency(t.saldo));
+        const auto t = clb::analysis::CalcolaRegistroIva(ctx_.dm.ConnessioneDB(), anno_->value(), periodo_->currentIndex());
+        debito_->setText(ctx_.dm.currency(t.debito));
+        credito_->setText(ctx_.dm.currency(t.credito));
+        saldo_->setText(ctx_.dm.currency(t.saldo));
     });
 }
 
 reports::Document TFRegistroIva::printDocument() const
 {
-    reports::Layout layout = reports::loadLayout(QStringLiteral("registro_iva"), QString(), ctx_.dm->paths());
+    reports::Layout layout = reports::loadLayout(QStringLiteral("registro_iva"), QString(), ctx_.dm.paths());
     layout.setText(QStringLiteral("periodo"), anno_->text() + QStringLiteral(" - ") + periodo_->currentText());
     layout.setText(QStringLiteral("iva_entrate"), debito_->text());
     layout.setText(QStringLiteral("iva_uscite"), credito_->text());
     layout.setText(QStringLiteral("saldo"), saldo_->text());
     reports::RenderOptions options;
-    options.printDate = ctx_.dm->clock().now();
-    options.currencySymbol = ctx_.dm->currencySymbol();
-    options.site = ctx_.dm->settings().webCaption();
+    options.printDate = ctx_.dm.clock().now();
+    options.currencySymbol = ctx_.dm.currencySymbol();
+    options.site = ctx_.dm.settings().webCaption();
     reports::Document doc = reports::paginate(layout, reports::ReportData(), options);
     doc.title = QStringLiteral("Registro Iva");
     return doc;
@@ -138,7 +138,7 @@ void TFRegistroIva::Stampa()
     reports::Document doc;
     if (!kit::guarded(ctx_.prompt, this, [&] { doc = printDocument(); }))
         return;
-    kit::showReportPreview(doc, ctx_.prompt, QStringLiteral("Registro Iva"), this);
+    kit::showReportPreview(doc, ctx_.prompt, ctx_.files, QStringLiteral("Registro Iva"), this);
 }
 
 } // namespace clb::ui::analysis

@@ -101,7 +101,7 @@ void TFRiepilogo::buildStrip()
     anno_ = new QSpinBox(periodo);
     anno_->setObjectName(QStringLiteral("EAnno"));
     anno_->setRange(1900, 3000);
-    anno_->setValue(ctx_.dm ? ctx_.dm->clock().today().year() : 2000);
+    anno_->setValue(ctx_.dm.clock().today().year());
     anno_->setMinimumWidth(80);
     periodo_ = new QComboBox(periodo);
     periodo_->setObjectName(QStringLiteral("CBPeriodo"));
@@ -219,7 +219,7 @@ void TFRiepilogo::buildTabs()
 
 void TFRiepilogo::setupGrids()
 {
-    const QString cur = ctx_.dm ? ctx_.dm->currencySymbol() : QString();
+    const QString cur = ctx_.dm.currencySymbol();
     for (kit::GridView* g : {conti_, catSintetica_, catDettagliata_, anagrafiche_, giorni_})
         g->setCurrencySymbol(cur);
 
@@ -313,7 +313,7 @@ void TFRiepilogo::LoadForm()
 {
     loading_ = true;
     dataMovimento_->setChecked(true);
-    const bool on = ctx_.dm && ctx_.dm->isOpen() && clb::store::Impostazioni(ctx_.dm->ConnessioneDB()).analisiPeriodo();
+    const bool on = ctx_.dm.isOpen() && clb::store::Impostazioni(ctx_.dm.ConnessioneDB()).analisiPeriodo();
     analizzaPer_->setVisible(on);
     loading_ = false;
 }
@@ -322,10 +322,8 @@ void TFRiepilogo::pageShown()
 {
     // The current month and year, then one computation for all the changes.
     loading_ = true;
-    if (ctx_.dm) {
-        anno_->setValue(ctx_.dm->clock().today().year());
-        periodo_->setCurrentIndex(store::summaryPeriodIndex(ctx_.dm->clock()));
-    }
+    anno_->setValue(ctx_.dm.clock().today().year());
+    periodo_->setCurrentIndex(store::summaryPeriodIndex(ctx_.dm.clock()));
     LoadForm();
     loading_ = true;
     tabChanging(tabs_->currentIndex());
@@ -335,7 +333,7 @@ void TFRiepilogo::pageShown()
 
 void TFRiepilogo::tabChanging(int index)
 {
-    const bool iva = ctx_.dm && ctx_.dm->GestioneIva;
+    const bool iva = ctx_.dm.GestioneIva;
     mostraImporti_->setVisible(index != TabConti && iva);
     if (index == TabCategorie) {
         if (sintetica_->isChecked()) {
@@ -362,10 +360,10 @@ void TFRiepilogo::showDettagliata()
 
 void TFRiepilogo::Calcola()
 {
-    if (!ctx_.dm || !ctx_.dm->isOpen())
+    if (!ctx_.dm.isOpen())
         return;
     BusyCursor busy;
-    tables_ = clb::analysis::Calcola(ctx_.dm->ConnessioneDB(), inputs());
+    tables_ = clb::analysis::Calcola(ctx_.dm.ConnessioneDB(), inputs());
     fillConti();
     fillSintetica();
     fillDettagliata();
@@ -375,19 +373,19 @@ void TFRiepilogo::Calcola()
 
 void TFRiepilogo::CalcolaCategorieSintetica()
 {
-    if (!ctx_.dm || !ctx_.dm->isOpen())
+    if (!ctx_.dm.isOpen())
         return;
     BusyCursor busy;
-    tables_.VTRiepilogoCategorie = clb::analysis::CalcolaCategorieSintetica(ctx_.dm->ConnessioneDB(), inputs());
+    tables_.VTRiepilogoCategorie = clb::analysis::CalcolaCategorieSintetica(ctx_.dm.ConnessioneDB(), inputs());
     fillSintetica();
 }
 
 void TFRiepilogo::CalcolaCategorieDettagliata()
 {
-    if (!ctx_.dm || !ctx_.dm->isOpen())
+    if (!ctx_.dm.isOpen())
         return;
     BusyCursor busy;
-    tables_.VTMovimenti = clb::analysis::CalcolaCategorieDettagliata(ctx_.dm->ConnessioneDB(), inputs());
+    tables_.VTMovimenti = clb::analysis::CalcolaCategorieDettagliata(ctx_.dm.ConnessioneDB(), inputs());
     fillDettagliata();
 }
 
@@ -466,11 +464,9 @@ reports::Document TFRiepilogo::printDocument(StampaKind kind, const reports::Pro
     const reports::Layout layout = reports::loadLayoutFrom(
         QStringLiteral(":/reports/") + layoutName(kind) + QStringLiteral(".json"), QString());
     reports::RenderOptions options;
-    if (ctx_.dm) {
-        options.printDate = ctx_.dm->clock().now();
-        options.currencySymbol = ctx_.dm->currencySymbol();
-        options.site = ctx_.dm->settings().webCaption();
-    }
+    options.printDate = ctx_.dm.clock().now();
+    options.currencySymbol = ctx_.dm.currencySymbol();
+    options.site = ctx_.dm.settings().webCaption();
     options.progress = progress;
     reports::Document doc = reports::paginate(layout, summaryReportData(tables_, TitoloRiepilogo()), options);
     doc.title = pdfName(kind);
@@ -486,7 +482,7 @@ void TFRiepilogo::StampaRiepilogo(StampaKind kind)
         if (work.cancelled())
             return;
     }
-    kit::showReportPreview(doc, ctx_.prompt, pdfName(kind), this);
+    kit::showReportPreview(doc, ctx_.prompt, ctx_.files, pdfName(kind), this);
 }
 
 kit::GridView* TFRiepilogo::gridOf(StampaKind kind) const
@@ -526,13 +522,13 @@ void TFRiepilogo::ExportRiepilogo(StampaKind kind)
     }
     const Names n = names(kind);
     if (kit::GridView* g = gridOf(kind))
-        kit::exportGridToXlsx(this, *ctx_.prompt, *g, QLatin1String(n.stem), QString::fromUtf8(n.sheet));
+        kit::exportGridToXlsx(this, ctx_.prompt, ctx_.files, *g, QLatin1String(n.stem), QString::fromUtf8(n.sheet));
 }
 
 void TFRiepilogo::exportCompleto()
 {
-    const QString symbol = ctx_.dm ? ctx_.dm->currencySymbol() : QString();
-    kit::exportFile(this, *ctx_.prompt, QStringLiteral("Esporta"), QStringLiteral("riepilogo.xlsx"),
+    const QString symbol = ctx_.dm.currencySymbol();
+    kit::exportFile(this, ctx_.prompt, ctx_.files, QStringLiteral("Esporta"), QStringLiteral("riepilogo.xlsx"),
                     QStringLiteral("Excel (*.xlsx)"), QStringLiteral("Esportazione in corso…"),
                     [&](const QString& to, QString* why, const reports::Progress& progress) {
                         const reports::Document doc = printDocument(StampaKind::Completo, progress);
@@ -542,19 +538,19 @@ void TFRiepilogo::exportCompleto()
 
 void TFRiepilogo::EsportaTesto()
 {
-    const int layout = ctx_.dm ? ctx_.dm->ExportPer : 0;
+    const int layout = ctx_.dm.ExportPer;
     const QStringList lines = righeEsportaTesto(tables_, layout);
     if (layout == 0) {
-        kit::exportFile(this, *ctx_.prompt, QStringLiteral("Esporta"), QStringLiteral("conti.txt"),
+        kit::exportFile(this, ctx_.prompt, ctx_.files, QStringLiteral("Esporta"), QStringLiteral("conti.txt"),
                         QStringLiteral("Testo (*.txt)"), QStringLiteral("Esportazione in corso…"),
                         [&](const QString& to, QString* why, const reports::Progress&) {
                             return scriviTesto(to, testoFile(lines), why);
                         });
     } else if (layout == 1) {
         QString error;
-        if (!scriviTesto(fileDatiBilancio(ctx_.dm->paths()), testoFile(lines), &error))
+        if (!scriviTesto(fileDatiBilancio(ctx_.dm.paths()), testoFile(lines), &error))
             throw std::runtime_error(error.toStdString());
-        ctx_.prompt->info(this, QStringLiteral("Operazione completata"));
+        ctx_.prompt.info(this, QStringLiteral("Operazione completata"));
     }
 }
 

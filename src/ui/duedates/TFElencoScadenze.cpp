@@ -86,7 +86,7 @@ TFElencoScadenze::TFElencoScadenze(kit::AppContext& ctx, QWidget* parent) : kit:
     dueDateEditor = [this](qint64 id, int tipo) { TFScadenza::Enter(ctx_, this, id, tipo); };
     movementEditor = [this](qint64 idScadenza, int tipo) { journal::TFContalibro::Enter(ctx_, this, 0, tipo, idScadenza); };
     previewer = [this](const reports::Document& doc) {
-        kit::showReportPreview(doc, ctx_.prompt, QStringLiteral("Scadenza"), this);
+        kit::showReportPreview(doc, ctx_.prompt, ctx_.files, QStringLiteral("Scadenza"), this);
     };
     buildUi();
 }
@@ -337,7 +337,7 @@ void TFElencoScadenze::periodChanged()
         QSignalBlocker b1(dateStart_), b2(dateEnd_);
         if (custom) {
             // An empty custom bound starts from today.
-            const QDate today = ctx_.dm->clock().today();
+            const QDate today = ctx_.dm.clock().today();
             if (dateStart_->isEmpty())
                 dateStart_->setDate(today);
             if (dateEnd_->isEmpty())
@@ -361,14 +361,14 @@ void TFElencoScadenze::categoryChanged()
 
 void TFElencoScadenze::pageShown()
 {
-    grid_->restoreLayout(ctx_.dm->paths().gridLayoutFile(), kLayoutKey);
+    grid_->restoreLayout(ctx_.dm.paths().gridLayoutFile(), kLayoutKey);
     kit::guarded(ctx_.prompt, this, [this] { LoadForm(); });
     filterChanged();
 }
 
 void TFElencoScadenze::storeLayout()
 {
-    grid_->storeLayout(ctx_.dm->paths().gridLayoutFile(), kLayoutKey);
+    grid_->storeLayout(ctx_.dm.paths().gridLayoutFile(), kLayoutKey);
 }
 
 void TFElencoScadenze::LoadForm()
@@ -384,9 +384,9 @@ void TFElencoScadenze::LoadForm()
             c->addItem(r.text, r.id);
         c->setCurrentIndex(keep.isValid() ? c->findData(keep) : -1);
     };
-    refill(conto_, clb::masterdata::Accounts(ctx_.dm->ConnessioneDB()).QConti());
+    refill(conto_, clb::masterdata::Accounts(ctx_.dm.ConnessioneDB()).QConti());
     GeneraCategoria();
-    refill(controparte_, clb::masterdata::Contacts(ctx_.dm->ConnessioneDB()).QAnagrafiche());
+    refill(controparte_, clb::masterdata::Contacts(ctx_.dm.ConnessioneDB()).QAnagrafiche());
 }
 
 void TFElencoScadenze::GeneraCategoria()
@@ -394,7 +394,7 @@ void TFElencoScadenze::GeneraCategoria()
     const QVariant keep = categoria_->currentIndex() >= 0 ? categoria_->currentData() : QVariant();
     QSignalBlocker block(categoria_);
     categoria_->clear();
-    for (const CategoryFilterRow& r : clb::duedates::GeneraCategoria(ctx_.dm->ConnessioneDB())) {
+    for (const CategoryFilterRow& r : clb::duedates::GeneraCategoria(ctx_.dm.ConnessioneDB())) {
         categoria_->addItem(r.descrizione, r.id);
         categoria_->setItemData(categoria_->count() - 1, r.idPrincipale, Qt::UserRole + 1);
     }
@@ -408,7 +408,7 @@ void TFElencoScadenze::CalcolaScad()
 
     DueResult r;
     try {
-        r = clb::duedates::CalcolaScad(ctx_.dm->ConnessioneDB(), ctx_.dm->clock(), filter());
+        r = clb::duedates::CalcolaScad(ctx_.dm.ConnessioneDB(), ctx_.dm.clock(), filter());
     } catch (...) {
         // The list is left empty, ready for the next recomputation; the caller tells the error.
         result_ = DueResult();
@@ -416,7 +416,7 @@ void TFElencoScadenze::CalcolaScad()
         throw;
     }
     result_ = DueResult();
-    grid_->setCurrencySymbol(ctx_.dm->currencySymbol());
+    grid_->setCurrencySymbol(ctx_.dm.currencySymbol());
     grid_->setRows(gridRows(r.rows));
     result_ = std::move(r);
     lPeriodo_->setText(QStringLiteral("<p align=\"left\">") + result_.periodLabel.toHtmlEscaped() + QStringLiteral("</p>"));
@@ -479,10 +479,10 @@ void TFElencoScadenze::DeleteScad()
     const DueRow& due = result_.rows[size_t(row)];
     const QString question = QStringLiteral("Eliminare la scadenza ") + due.operazione + QStringLiteral(" del ")
         + store::dates::toItalian(due.dataScadenza) + QStringLiteral(" ?");
-    if (!ctx_.prompt->confirmDelete(this, question))
+    if (!ctx_.prompt.confirmDelete(this, question))
         return;
     const int shown = kit::shownRow(grid_);
-    DueDates(ctx_.dm->ConnessioneDB()).remove(due.id);
+    DueDates(ctx_.dm.ConnessioneDB()).remove(due.id);
     CalcolaScad();
     kit::focusNeighbour(grid_, shown);
 }
@@ -497,18 +497,18 @@ void TFElencoScadenze::Settle(int row)
     // Two separate decisions, each a complete write of its own: the flag is
     // stored first; the movement editor, if wanted, then stores or not.
     kit::guarded(ctx_.prompt, this, [&] {
-        DueDates repo(ctx_.dm->ConnessioneDB());
+        DueDates repo(ctx_.dm.ConnessioneDB());
         if (due.pagato) {
-            if (!ctx_.prompt->question(this, QStringLiteral("Segnare la scadenza ") + due.operazione
+            if (!ctx_.prompt.question(this, QStringLiteral("Segnare la scadenza ") + due.operazione
                                                  + QStringLiteral(" come NON PAGATA?")))
                 return;
             repo.setPagato(due.id, false);
         } else {
-            if (!ctx_.prompt->question(this, QStringLiteral("Segnare la scadenza ") + due.operazione
+            if (!ctx_.prompt.question(this, QStringLiteral("Segnare la scadenza ") + due.operazione
                                                  + QStringLiteral(" come PAGATA?")))
                 return;
             if (repo.setPagato(due.id, true)
-                && ctx_.prompt->question(this, QStringLiteral(
+                && ctx_.prompt.question(this, QStringLiteral(
                        "Si desidera creare un movimento di Contalibro a partire da questa scadenza?")))
                 movementEditor(due.id, due.tipo);
         }
@@ -520,9 +520,9 @@ reports::Document TFElencoScadenze::printDocument(const reports::Progress& progr
 {
     const reports::Layout layout = reports::loadLayoutFrom(QStringLiteral(":/reports/elenco_scadenze.json"), QString());
     reports::RenderOptions options;
-    options.printDate = ctx_.dm->clock().now();
-    options.currencySymbol = ctx_.dm->currencySymbol();
-    options.site = ctx_.dm->settings().webCaption();
+    options.printDate = ctx_.dm.clock().now();
+    options.currencySymbol = ctx_.dm.currencySymbol();
+    options.site = ctx_.dm.settings().webCaption();
     options.progress = progress;
     reports::Document doc = reports::paginate(layout, dueListReportData(result_), options);
     doc.title = QStringLiteral("Scadenza");
@@ -543,7 +543,7 @@ void TFElencoScadenze::Stampa()
 
 void TFElencoScadenze::ExportXls()
 {
-    kit::exportGridToXlsx(this, *ctx_.prompt, *grid_, QStringLiteral("scadenzario"), QStringLiteral("Scadenze"));
+    kit::exportGridToXlsx(this, ctx_.prompt, ctx_.files, *grid_, QStringLiteral("scadenzario"), QStringLiteral("Scadenze"));
 }
 
 } // namespace clb::ui::duedates

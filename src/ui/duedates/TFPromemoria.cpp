@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "ui/kit/ErrorHandler.h"
 #include "ui/kit/EditorFields.h"
 #include "ui/kit/PromptService.h"
 #include "core/store/TDM.h"
@@ -24,8 +25,7 @@ TFPromemoria::TFPromemoria(kit::AppContext& ctx, QWidget* parent)
     date_->setObjectName(QStringLiteral("DBDataPromemoria"));
     date_->setTimeShown(true);
     date_->setNowButton(true);
-    if (ctx_.dm)
-        date_->setClock(&ctx_.dm->clock());
+    date_->setClock(&ctx_.dm.clock());
     date_->setMinimumWidth(160);
 
     auto* clearBtn = new QToolButton(this);
@@ -42,11 +42,11 @@ TFPromemoria::TFPromemoria(kit::AppContext& ctx, QWidget* parent)
     todayBtn->setToolTip(QStringLiteral("La data di oggi"));
     connect(clearBtn, &QToolButton::clicked, this, [this] { date_->setValue({}); });
     connect(nowBtn, &QToolButton::clicked, this, [this] {
-        const QDateTime n = ctx_.dm->clock().now();
+        const QDateTime n = ctx_.dm.clock().now();
         date_->setValue(QDateTime(n.date(), QTime(n.time().hour(), n.time().minute())));
     });
     connect(todayBtn, &QToolButton::clicked, this, [this] {
-        date_->setValue(QDateTime(ctx_.dm->clock().today(), QTime(0, 0)));
+        date_->setValue(QDateTime(ctx_.dm.clock().today(), QTime(0, 0)));
     });
 
     descr_ = new QPlainTextEdit(this);
@@ -112,9 +112,9 @@ TFPromemoria::TFPromemoria(kit::AppContext& ctx, QWidget* parent)
 bool TFPromemoria::prepare(int newP, qint64 id)
 {
     if (newP == 1) {
-        row_ = clb::duedates::Reminders::proposal(ctx_.dm->clock());
+        row_ = clb::duedates::Reminders::proposal(ctx_.dm.clock());
     } else {
-        const auto r = clb::duedates::Reminders(ctx_.dm->ConnessioneDB()).get(id);
+        const auto r = clb::duedates::Reminders(ctx_.dm.ConnessioneDB()).get(id);
         if (!r)
             return false;
         row_ = *r;
@@ -141,18 +141,19 @@ void TFPromemoria::BConfermaClick()
     r.data = date_->value();
     r.descrizione = descr_->toPlainText();
     r.completato = done_->isChecked();
-    try {
-        clb::duedates::Reminders rem(ctx_.dm->ConnessioneDB());
-        if (r.id == 0) {
-            r.id = rem.add(r);
-        } else if (!rem.change(r)) {
-            ctx_.prompt->info(this, QStringLiteral("Il promemoria non esiste più: è stato eliminato."));
-            reject();
-            return;
-        }
-    } catch (const store::DbError& e) {
-        // The window stays open with what the user typed.
-        ctx_.prompt->error(this, e.message());
+    bool gone = false;
+    // On failure the window stays open with what the user typed.
+    if (!kit::guarded(ctx_.prompt, this, [&] {
+            clb::duedates::Reminders rem(ctx_.dm.ConnessioneDB());
+            if (r.id == 0)
+                r.id = rem.add(r);
+            else
+                gone = !rem.change(r);
+        }))
+        return;
+    if (gone) {
+        ctx_.prompt.info(this, QStringLiteral("Il promemoria non esiste più: è stato eliminato."));
+        reject();
         return;
     }
     row_ = r;

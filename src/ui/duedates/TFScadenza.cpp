@@ -12,6 +12,7 @@
 #include "core/duedates/DueDateReport.h"
 #include "core/store/TDM.h"
 #include "ui/duedates/TFScadenzeRicorrenti.h"
+#include "ui/kit/ErrorHandler.h"
 #include "ui/kit/EditorFields.h"
 #include "ui/journal/SheetPreview.h"
 #include "ui/kit/PromptService.h"
@@ -55,7 +56,7 @@ void TFScadenza::buildUi()
     DBDataScadenza = new DateField(this);
     DBDataScadenza->setObjectName(QStringLiteral("DBDataScadenza"));
     DBDataScadenza->setNowButton(true);
-    DBDataScadenza->setClock(&ctx_.dm->clock());
+    DBDataScadenza->setClock(&ctx_.dm.clock());
     DBDataScadenza->setGeometry(L, 19, 124, 24);
     kit::fieldLabel(this, QStringLiteral("Data scadenza"), DBDataScadenza->lineEdit(), L, 3, 220);
 
@@ -90,7 +91,7 @@ void TFScadenza::buildUi()
 
     EImporto = new MoneyField(this);
     EImporto->setObjectName(QStringLiteral("EImporto"));
-    EImporto->setCurrency(ctx_.dm->currencySymbol());
+    EImporto->setCurrency(ctx_.dm.currencySymbol());
     EImporto->setGeometry(L, 177, 140, 24);
     kit::fieldLabel(this, QStringLiteral("Importo"), EImporto, L, 162, 220);
 
@@ -102,7 +103,7 @@ void TFScadenza::buildUi()
 
     cxDBDateEdit1 = new DateField(this);
     cxDBDateEdit1->setObjectName(QStringLiteral("cxDBDateEdit1"));
-    cxDBDateEdit1->setClock(&ctx_.dm->clock());
+    cxDBDateEdit1->setClock(&ctx_.dm.clock());
     cxDBDateEdit1->setGeometry(282, 224, 124, 24);
     kit::fieldLabel(this, QStringLiteral("Data documento"), cxDBDateEdit1->lineEdit(), 282, 209, 220);
 
@@ -150,13 +151,13 @@ bool TFScadenza::Enter(kit::AppContext& ctx, QWidget* parent, qint64 id_s, int t
 bool TFScadenza::load(qint64 id_s, int tipo_s)
 {
     id_scadenza = id_s;
-    CBControparte->setLookup(clb::masterdata::Contacts(ctx_.dm->ConnessioneDB()).QAnagrafiche());
-    conti_ = clb::masterdata::Accounts(ctx_.dm->ConnessioneDB()).QConti();
+    CBControparte->setLookup(clb::masterdata::Contacts(ctx_.dm.ConnessioneDB()).QAnagrafiche());
+    conti_ = clb::masterdata::Accounts(ctx_.dm.ConnessioneDB()).QConti();
     CBConto->setLookup(conti_);
     if (id_s != 0) {
-        const auto d = DueDates(ctx_.dm->ConnessioneDB()).load(id_s);
+        const auto d = DueDates(ctx_.dm.ConnessioneDB()).load(id_s);
         if (!d) {
-            ctx_.prompt->info(parentWidget(), QStringLiteral("La scadenza non esiste più."));
+            ctx_.prompt.info(parentWidget(), QStringLiteral("La scadenza non esiste più."));
             return false;
         }
         row_ = *d;
@@ -165,7 +166,7 @@ bool TFScadenza::load(qint64 id_s, int tipo_s)
         // A series is made only together with a new due date.
         BRicorrente->hide();
     } else {
-        row_ = DueDate::nuovo(tipo_s, ctx_.dm->clock().now());
+        row_ = DueDate::nuovo(tipo_s, ctx_.dm.clock().now());
         setWindowTitle(tipo_s == 0 ? QStringLiteral("Nuovo Scadenza - Entrata")
                                    : QStringLiteral("Nuovo Scadenza - Uscita"));
     }
@@ -215,7 +216,7 @@ void TFScadenza::showEvent(QShowEvent* e)
 void TFScadenza::CaricaCategorie(int tipo)
 {
     const qint64 keep = CBCategoria->key();
-    VTCategoria = clb::duedates::CaricaCategorie(ctx_.dm->ConnessioneDB(), tipo);
+    VTCategoria = clb::duedates::CaricaCategorie(ctx_.dm.ConnessioneDB(), tipo);
     QList<store::LookupRow> rows;
     rows.reserve(VTCategoria.size());
     for (const CategoryRow& r : VTCategoria)
@@ -230,7 +231,7 @@ bool TFScadenza::Verifica()
     const Verdict v = clb::duedates::Verifica(current(), conti_, VTCategoria);
     if (v)
         return true;
-    ctx_.prompt->info(this, v.message);
+    ctx_.prompt.info(this, v.message);
     if (v.focus == DueField::Conto)
         CBConto->setFocus();
     else if (v.focus == DueField::Categoria)
@@ -243,28 +244,27 @@ bool TFScadenza::Salva(bool forPrint)
     if (!Verifica())
         return false;
     DueDate d = current();
-    DueDates repo(ctx_.dm->ConnessioneDB());
-    try {
-        if (forPrint) {
-            // A new due date is stored once (without its series, which waits
-            // for Conferma); a stored one keeps its pending edits until then.
-            if (id_scadenza == 0) {
-                d.id = repo.insert(d);
-                id_scadenza = d.id;
-                row_ = d;
-                stored_ = true;
-            }
+    DueDates repo(ctx_.dm.ConnessioneDB());
+    if (forPrint) {
+        // A new due date is stored once (without its series, which waits
+        // for Conferma); a stored one keeps its pending edits until then.
+        if (id_scadenza != 0)
             return true;
-        }
-        repo.save(d, VTScadRicorrenti);
-        id_scadenza = d.id;
-        row_ = d;
-        stored_ = true;
-    } catch (const store::DbError& e) {
-        // Nothing of this confirmation was stored; the window keeps what was typed.
-        ctx_.prompt->error(this, e.message());
-        return false;
+        return kit::guarded(ctx_.prompt, this, [&] {
+            d.id = repo.insert(d);
+            id_scadenza = d.id;
+            row_ = d;
+            stored_ = true;
+        });
     }
+    // On failure nothing of this confirmation was stored; the window keeps what was typed.
+    if (!kit::guarded(ctx_.prompt, this, [&] {
+            repo.save(d, VTScadRicorrenti);
+            id_scadenza = d.id;
+            row_ = d;
+            stored_ = true;
+        }))
+        return false;
     accept();
     return true;
 }
@@ -274,13 +274,11 @@ void TFScadenza::BStampaClick()
     if (!Salva(true))
         return;
     clb::journal::Firm firm;
-    try {
-        const clb::masterdata::CompanyData c = clb::masterdata::Company::load(ctx_.dm->ConnessioneDB());
-        firm = {c.denominazione, c.citta};
-    } catch (const store::DbError& e) {
-        ctx_.prompt->error(this, e.message());
+    if (!kit::guarded(ctx_.prompt, this, [&] {
+            const clb::masterdata::CompanyData c = clb::masterdata::Company::load(ctx_.dm.ConnessioneDB());
+            firm = {c.denominazione, c.citta};
+        }))
         return;
-    }
     const clb::journal::PrintSheet sheet = dueDateSheet(firm, current(), CBConto->currentText(),
                                                         CBCategoria->currentText(), CBControparte->currentText());
     if (onPrint)
@@ -307,7 +305,7 @@ void TFScadenza::openAccounts()
     masterdata::TFGestioneConti w(ctx_, this);
     w.exec();
     const qint64 keep = CBConto->key();
-    conti_ = clb::masterdata::Accounts(ctx_.dm->ConnessioneDB()).QConti();
+    conti_ = clb::masterdata::Accounts(ctx_.dm.ConnessioneDB()).QConti();
     CBConto->setLookup(conti_);
     CBConto->setKey(keep);
 }
@@ -329,7 +327,7 @@ void TFScadenza::openContacts()
     const std::optional<qint64> chosen =
         masterdata::TFAnagrafiche::pick(ctx_, this, CBControparte->key(), QStringLiteral("Scadenza"));
     const qint64 keep = CBControparte->key();
-    CBControparte->setLookup(clb::masterdata::Contacts(ctx_.dm->ConnessioneDB()).QAnagrafiche());
+    CBControparte->setLookup(clb::masterdata::Contacts(ctx_.dm.ConnessioneDB()).QAnagrafiche());
     CBControparte->setKey(chosen ? *chosen : keep);
 }
 

@@ -81,7 +81,7 @@ void TFScadenzeRicorrenti::buildUi()
     grid_->setFitColumnsToWidth(true);
     grid_->setRowsFitText(true);
     grid_->setFooterVisible(true);
-    grid_->setCurrencySymbol(ctx_.dm->currencySymbol());
+    grid_->setCurrencySymbol(ctx_.dm.currencySymbol());
     root->addWidget(grid_, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -145,11 +145,11 @@ void TFScadenzeRicorrenti::readSeries()
 void TFScadenzeRicorrenti::GeneraClick()
 {
     if (CBFrequenza->currentIndex() < 0) {
-        ctx_.prompt->info(this, QStringLiteral("Selezionare la frequenza!"));
+        ctx_.prompt.info(this, QStringLiteral("Selezionare la frequenza!"));
         return;
     }
     if (!series_.empty()
-        && ctx_.prompt->ask(this, QStringLiteral("Attenzione"), QStringLiteral("Verranno ricalcolate le scadenze, continuare?"),
+        && ctx_.prompt.ask(this, QStringLiteral("Attenzione"), QStringLiteral("Verranno ricalcolate le scadenze, continuare?"),
                             kit::PromptIcon::Warning, kit::PromptButtons::YesNo)
                != kit::PromptAnswer::Yes)
         return;

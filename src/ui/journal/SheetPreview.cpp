@@ -9,7 +9,7 @@ namespace clb::ui::journal {
 
 reports::Document sheetDocument(kit::AppContext& ctx, const clb::journal::PrintSheet& sheet, QString* warning)
 {
-    reports::Layout layout = reports::loadLayout(sheet.builtinName, sheet.customFileName, ctx.dm->paths(), warning);
+    reports::Layout layout = reports::loadLayout(sheet.builtinName, sheet.customFileName, ctx.dm.paths(), warning);
     // A box the layout lacks is skipped.
     for (auto it = sheet.texts.cbegin(); it != sheet.texts.cend(); ++it)
         layout.setText(it.key(), it.value());
@@ -18,9 +18,9 @@ reports::Document sheetDocument(kit::AppContext& ctx, const clb::journal::PrintS
     rows.addRow(sheet.row);
     data.dataSets.insert(QStringLiteral("dati"), rows);
     reports::RenderOptions options;
-    options.printDate = ctx.dm->clock().now();
-    options.currencySymbol = ctx.dm->currencySymbol();
-    options.site = ctx.dm->settings().webCaption();
+    options.printDate = ctx.dm.clock().now();
+    options.currencySymbol = ctx.dm.currencySymbol();
+    options.site = ctx.dm.settings().webCaption();
     return reports::paginate(layout, data, options);
 }
 
@@ -31,13 +31,13 @@ void showSheetPreview(kit::AppContext& ctx, QWidget* parent, const clb::journal:
     try {
         doc = sheetDocument(ctx, sheet, &warning);
     } catch (const reports::LayoutError& e) {
-        ctx.prompt->error(parent, QString::fromStdString(e.what()));
+        ctx.prompt.error(parent, QString::fromStdString(e.what()));
         return;
     }
     if (!warning.isEmpty())
-        ctx.prompt->info(parent, QStringLiteral("Il modello di stampa \"%1\" non è leggibile; si usa quello predefinito.\n%2")
+        ctx.prompt.info(parent, QStringLiteral("Il modello di stampa \"%1\" non è leggibile; si usa quello predefinito.\n%2")
                                      .arg(sheet.customFileName, warning));
-    kit::showReportPreview(doc, ctx.prompt, title.isEmpty() ? doc.title : title, parent);
+    kit::showReportPreview(doc, ctx.prompt, ctx.files, title.isEmpty() ? doc.title : title, parent);
 }
 
 } // namespace clb::ui::journal

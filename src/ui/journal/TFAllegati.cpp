@@ -82,18 +82,18 @@ QStringList TFAllegati::shownFiles() const
 
 void TFAllegati::BAllegatiClick()
 {
-    const QString source = ctx_.prompt->openFileName(this, QStringLiteral("Selezionare la cartella dove caricare il backup"),
-                                                     kit::proposedFolder(QStringLiteral("allegati")),
+    const QString source = ctx_.prompt.openFileName(this, QStringLiteral("Selezionare la cartella dove caricare il backup"),
+                                                     ctx_.files.proposedFolder(QStringLiteral("allegati")),
                                                      QStringLiteral("Tutti i file (*)"));
     if (source.isEmpty())
         return;
-    kit::rememberFolder(QStringLiteral("allegati"), source);
+    ctx_.files.rememberFolder(QStringLiteral("allegati"), source);
     const QString name = QFileInfo(source).fileName();
     if (att_.exists(name)
-        && !ctx_.prompt->confirm(this, QStringLiteral("Attenzione sovrascrivere il file: ") + name + QStringLiteral(" ?")))
+        && !ctx_.prompt.confirm(this, QStringLiteral("Attenzione sovrascrivere il file: ") + name + QStringLiteral(" ?")))
         return;
     if (!att_.import(source))
-        ctx_.prompt->ask(this, QStringLiteral("Attenzione!"),
+        ctx_.prompt.ask(this, QStringLiteral("Attenzione!"),
                          QStringLiteral("Non è stato possibile allegare il file: ") + name, kit::PromptIcon::Warning,
                          kit::PromptButtons::Ok);
     if (watcher_->directories().isEmpty() && QFileInfo(att_.folder()).isDir())
@@ -107,14 +107,14 @@ void TFAllegati::cxButton2Click()
     if (cxShellListView1->count() == 0 || !item || !item->isSelected())
         return;
     const QString name = item->text();
-    if (!ctx_.prompt->confirmDelete(this, QStringLiteral("Sicuro di eliminare definitivamente il file: ") + name + QStringLiteral("?")))
+    if (!ctx_.prompt.confirmDelete(this, QStringLiteral("Sicuro di eliminare definitivamente il file: ") + name + QStringLiteral("?")))
         return;
     const int row = cxShellListView1->row(item);
     // The message names what was removed: a file, not an archive.
     if (att_.remove(name))
-        ctx_.prompt->info(this, QStringLiteral("File eliminato."));
+        ctx_.prompt.info(this, QStringLiteral("File eliminato."));
     else
-        ctx_.prompt->info(this, QStringLiteral("Non è stato possibile eliminare il file selezionato."));
+        ctx_.prompt.info(this, QStringLiteral("Non è stato possibile eliminare il file selezionato."));
     refresh();
     kit::focusNeighbour(cxShellListView1, row);
 }

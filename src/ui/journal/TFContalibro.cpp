@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include "core/journal/Attachments.h"
+#include "ui/kit/ErrorHandler.h"
 #include "ui/kit/EditorFields.h"
 #include "ui/journal/SheetPreview.h"
 #include "ui/journal/TFAllegati.h"
@@ -52,7 +53,7 @@ void TFContalibro::buildUi()
     DBDateMovimento = new DateField(this);
     DBDateMovimento->setObjectName(QStringLiteral("DBDateMovimento"));
     DBDateMovimento->setNowButton(true);
-    DBDateMovimento->setClock(&ctx_.dm->clock());
+    DBDateMovimento->setClock(&ctx_.dm.clock());
     DBDateMovimento->setGeometry(L, 19, 124, 24);
     fieldLabel(this, QStringLiteral("Data movimento"), DBDateMovimento->lineEdit(), L, 3);
 
@@ -91,7 +92,7 @@ void TFContalibro::buildUi()
     // document date, competence period.
     EImporto = new MoneyField(this);
     EImporto->setObjectName(QStringLiteral("EImporto"));
-    EImporto->setCurrency(ctx_.dm->currencySymbol());
+    EImporto->setCurrency(ctx_.dm.currencySymbol());
     LImporto = fieldLabel(this, QStringLiteral("Importo Totale"), EImporto, L, 143);
     EImporto->setGeometry(L, 156, 140, 24);
 
@@ -109,7 +110,7 @@ void TFContalibro::buildUi()
 
     cxDBIvaSulTotale = new MoneyField(this);
     cxDBIvaSulTotale->setObjectName(QStringLiteral("cxDBIvaSulTotale"));
-    cxDBIvaSulTotale->setCurrency(ctx_.dm->currencySymbol());
+    cxDBIvaSulTotale->setCurrency(ctx_.dm.currencySymbol());
     cxDBIvaSulTotale->setGeometry(L, 232, 140, 24);
     QLabel* lIvaTot = fieldLabel(this, QStringLiteral("Iva sul totale"), cxDBIvaSulTotale, L, 219);
     vatControls_ = {lIva, cxDBCIva, cxBRicalcola, lIvaTot, cxDBIvaSulTotale};
@@ -122,7 +123,7 @@ void TFContalibro::buildUi()
 
     cxDBDateDocumento = new DateField(this);
     cxDBDateDocumento->setObjectName(QStringLiteral("cxDBDateDocumento"));
-    cxDBDateDocumento->setClock(&ctx_.dm->clock());
+    cxDBDateDocumento->setClock(&ctx_.dm.clock());
     cxDBDateDocumento->setGeometry(282, 194, 124, 24);
     fieldLabel(this, QStringLiteral("Data documento"), cxDBDateDocumento->lineEdit(), 282, 181);
 
@@ -134,12 +135,12 @@ void TFContalibro::buildUi()
     QLabel* lPeriodo = fieldLabel(this, QStringLiteral("Periodo di competenza:"), nullptr, 282, 228, 260);
     cxDBDatePeriodoCInizio = new DateField(this);
     cxDBDatePeriodoCInizio->setObjectName(QStringLiteral("cxDBDatePeriodoCInizio"));
-    cxDBDatePeriodoCInizio->setClock(&ctx_.dm->clock());
+    cxDBDatePeriodoCInizio->setClock(&ctx_.dm.clock());
     cxDBDatePeriodoCInizio->setGeometry(306, 246, 108, 24);
     QLabel* lDal = fieldLabel(this, QStringLiteral("Dal:"), cxDBDatePeriodoCInizio->lineEdit(), 282, 250, 24);
     cxDBDatePeriodoCFine = new DateField(this);
     cxDBDatePeriodoCFine->setObjectName(QStringLiteral("cxDBDatePeriodoCFine"));
-    cxDBDatePeriodoCFine->setClock(&ctx_.dm->clock());
+    cxDBDatePeriodoCFine->setClock(&ctx_.dm.clock());
     cxDBDatePeriodoCFine->setGeometry(R - 108, 246, 108, 24);
     QLabel* lAl = fieldLabel(this, QStringLiteral("Al:"), cxDBDatePeriodoCFine->lineEdit(), R - 108 - 20, 250, 18);
     // Too narrow for the hint text.
@@ -197,10 +198,10 @@ bool TFContalibro::load(qint64 id_m, int tipo_m, qint64 id_scad)
     id_movimento = id_m;
     tipo_movimento = tipo_m;
     id_scadenza = id_scad;
-    store::Database& db = ctx_.dm->ConnessioneDB();
+    store::Database& db = ctx_.dm.ConnessioneDB();
 
-    CBControparte->setLookup(clb::masterdata::Contacts(ctx_.dm->ConnessioneDB()).QAnagrafiche());
-    conti_ = clb::masterdata::Accounts(ctx_.dm->ConnessioneDB()).QConti();
+    CBControparte->setLookup(clb::masterdata::Contacts(ctx_.dm.ConnessioneDB()).QAnagrafiche());
+    conti_ = clb::masterdata::Accounts(ctx_.dm.ConnessioneDB()).QConti();
     CBConto->setLookup(conti_);
     CaricaCategorie(tipo_m);
     applySettings();
@@ -208,7 +209,7 @@ bool TFContalibro::load(qint64 id_m, int tipo_m, qint64 id_scad)
     if (id_m != 0) {
         const auto m = Movement::load(db, id_m);
         if (!m) {
-            ctx_.prompt->info(parentWidget(), QStringLiteral("Il movimento non esiste più."));
+            ctx_.prompt.info(parentWidget(), QStringLiteral("Il movimento non esiste più."));
             return false;
         }
         row_ = *m;
@@ -216,7 +217,7 @@ bool TFContalibro::load(qint64 id_m, int tipo_m, qint64 id_scad)
                                     : QStringLiteral("Modifica Movimento - Uscita"));
         ContaAllegati(attachmentsFolder());
     } else {
-        row_ = Movement::nuovo(tipo_m, ctx_.dm->clock().now());
+        row_ = Movement::nuovo(tipo_m, ctx_.dm.clock().now());
         setWindowTitle(tipo_m == 0 ? QStringLiteral("Nuovo Movimento - Entrata")
                                    : QStringLiteral("Nuovo Movimento - Uscita"));
         if (id_scad != 0 && DaScadenza(db, id_scad, row_) && gestIva_)
@@ -228,8 +229,8 @@ bool TFContalibro::load(qint64 id_m, int tipo_m, qint64 id_scad)
 
 void TFContalibro::applySettings()
 {
-    gestIva_ = ctx_.dm->GestioneIva;
-    analisi_ = clb::store::Impostazioni(ctx_.dm->ConnessioneDB()).analisiPeriodo();
+    gestIva_ = ctx_.dm.GestioneIva;
+    analisi_ = clb::store::Impostazioni(ctx_.dm.ConnessioneDB()).analisiPeriodo();
     for (QWidget* w : vatControls_)
         w->setVisible(gestIva_);
     for (QWidget* w : competenceControls_)
@@ -237,8 +238,8 @@ void TFContalibro::applySettings()
     // Without VAT the amount takes the place of the VAT amount.
     LImporto->move(LImporto->x(), gestIva_ ? 143 : 219);
     EImporto->move(EImporto->x(), gestIva_ ? 156 : 232);
-    BAllegati->setVisible(ctx_.dm->GestioneAllegati);
-    if (!ctx_.dm->GestioneAllegati) {
+    BAllegati->setVisible(ctx_.dm.GestioneAllegati);
+    if (!ctx_.dm.GestioneAllegati) {
         BStampa->move(BAllegati->pos());
     }
 }
@@ -294,7 +295,7 @@ void TFContalibro::showEvent(QShowEvent* e)
 
 void TFContalibro::CaricaCategorie(int tipo)
 {
-    VTCategoria = clb::journal::CaricaCategorie(ctx_.dm->ConnessioneDB(), tipo);
+    VTCategoria = clb::journal::CaricaCategorie(ctx_.dm.ConnessioneDB(), tipo);
     QList<store::LookupRow> rows;
     rows.reserve(VTCategoria.size());
     for (const CategoryRow& r : VTCategoria)
@@ -317,7 +318,7 @@ bool TFContalibro::Verifica()
     const Verdict v = clb::journal::Verifica(current(), conti_, VTCategoria, analisi_);
     if (v)
         return true;
-    ctx_.prompt->info(this, v.message);
+    ctx_.prompt.info(this, v.message);
     switch (v.focus) {
     case MovementField::Conto: CBConto->setFocus(); break;
     case MovementField::Categoria: CBCategoria->setFocus(); break;
@@ -333,31 +334,30 @@ bool TFContalibro::Salva(bool stay)
     if (!Verifica())
         return false;
     Movement m = current();
-    store::Database& db = ctx_.dm->ConnessioneDB();
-    try {
-        if (stay) {
-            // A new movement is stored once, so later actions update the same row;
-            // a stored one keeps its pending edits until Conferma.
+    store::Database& db = ctx_.dm.ConnessioneDB();
+    if (stay) {
+        // A new movement is stored once, so later actions update the same row;
+        // a stored one keeps its pending edits until Conferma.
+        if (id_movimento != 0)
+            return true;
+        return kit::guarded(ctx_.prompt, this, [&] {
+            m.insert(db);
+            id_movimento = m.id;
+            row_ = m;
+            stored_ = true;
+        });
+    }
+    if (!kit::guarded(ctx_.prompt, this, [&] {
             if (id_movimento == 0) {
                 m.insert(db);
                 id_movimento = m.id;
-                row_ = m;
-                stored_ = true;
+            } else {
+                m.update(db);
             }
-            return true;
-        }
-        if (id_movimento == 0) {
-            m.insert(db);
-            id_movimento = m.id;
-        } else {
-            m.update(db);
-        }
-        row_ = m;
-        stored_ = true;
-    } catch (const store::DbError& e) {
-        ctx_.prompt->error(this, e.message());
+            row_ = m;
+            stored_ = true;
+        }))
         return false;
-    }
     accept();
     return true;
 }
@@ -367,13 +367,11 @@ void TFContalibro::BStampaClick()
     if (!Verifica() || !Salva(true))
         return;
     Firm firm;
-    try {
-        const clb::masterdata::CompanyData c = clb::masterdata::Company::load(ctx_.dm->ConnessioneDB());
-        firm = {c.denominazione, c.citta};
-    } catch (const store::DbError& e) {
-        ctx_.prompt->error(this, e.message());
+    if (!kit::guarded(ctx_.prompt, this, [&] {
+            const clb::masterdata::CompanyData c = clb::masterdata::Company::load(ctx_.dm.ConnessioneDB());
+            firm = {c.denominazione, c.citta};
+        }))
         return;
-    }
     const PrintSheet sheet = movementSheet(firm, current(), CBConto->currentText(), CBCategoria->currentText(),
                                            CBControparte->currentText());
     if (onPrint)
@@ -384,9 +382,9 @@ void TFContalibro::BStampaClick()
 
 QString TFContalibro::attachmentsFolder() const
 {
-    if (ctx_.dm->DBSourceAllegati.isEmpty() || id_movimento == 0)
+    if (ctx_.dm.DBSourceAllegati.isEmpty() || id_movimento == 0)
         return {};
-    return Attachments::folderFor(ctx_.dm->DBSourceAllegati, id_movimento);
+    return Attachments::folderFor(ctx_.dm.DBSourceAllegati, id_movimento);
 }
 
 void TFContalibro::BAllegatiClick()
@@ -400,7 +398,7 @@ void TFContalibro::BAllegatiClick()
         return;
     Attachments att(folder);
     if (!att.ensureFolder()) {
-        ctx_.prompt->ask(this, QStringLiteral("Attenzione!"),
+        ctx_.prompt.ask(this, QStringLiteral("Attenzione!"),
                          QStringLiteral("Non è stato possibile creare la cartella degli allegati: ") + folder,
                          kit::PromptIcon::Warning, kit::PromptButtons::Ok);
         return;
@@ -421,7 +419,7 @@ void TFContalibro::openAccounts()
 {
     masterdata::TFGestioneConti w(ctx_, this);
     w.exec();
-    conti_ = clb::masterdata::Accounts(ctx_.dm->ConnessioneDB()).QConti();
+    conti_ = clb::masterdata::Accounts(ctx_.dm.ConnessioneDB()).QConti();
     CBConto->setLookup(conti_);
 }
 
@@ -436,7 +434,7 @@ void TFContalibro::openContacts()
 {
     // The picker's "Seleziona" gives the contact for this movement.
     const std::optional<qint64> chosen = masterdata::TFAnagrafiche::pick(ctx_, this, CBControparte->key(), QStringLiteral("Contalibro"));
-    CBControparte->setLookup(clb::masterdata::Contacts(ctx_.dm->ConnessioneDB()).QAnagrafiche());
+    CBControparte->setLookup(clb::masterdata::Contacts(ctx_.dm.ConnessioneDB()).QAnagrafiche());
     if (chosen)
         CBControparte->setKey(*chosen);
 }

@@ -90,7 +90,7 @@ TFElencoContalibro::TFElencoContalibro(kit::AppContext& ctx, QWidget* parent)
     movementEditor = [this](qint64 id, int tipo) { TFContalibro::Enter(ctx_, this, id, tipo, 0); };
     transferEditor = [this](qint64 id) { TFGiroConto::Enter(ctx_, this, id); };
     previewer = [this](reports::Document doc) {
-        kit::showReportPreview(std::move(doc), ctx_.prompt, QStringLiteral("Contalibro"), this);
+        kit::showReportPreview(std::move(doc), ctx_.prompt, ctx_.files, QStringLiteral("Contalibro"), this);
     };
     buildUi();
 }
@@ -360,7 +360,7 @@ void TFElencoContalibro::periodChanged()
         QSignalBlocker b1(dateStart_), b2(dateEnd_);
         if (custom) {
             // An empty custom bound starts from today.
-            const QDate today = ctx_.dm->clock().today();
+            const QDate today = ctx_.dm.clock().today();
             if (dateStart_->isEmpty())
                 dateStart_->setDate(today);
             if (dateEnd_->isEmpty())
@@ -384,21 +384,21 @@ void TFElencoContalibro::categoryChanged()
 void TFElencoContalibro::pageShown()
 {
     // The stored layout is applied under the competence rule of this archive.
-    analisi_ = clb::store::Impostazioni(ctx_.dm->ConnessioneDB()).analisiPeriodo();
-    grid_->restoreLayout(ctx_.dm->paths().gridLayoutFile(), kLayoutKey);
+    analisi_ = clb::store::Impostazioni(ctx_.dm.ConnessioneDB()).analisiPeriodo();
+    grid_->restoreLayout(ctx_.dm.paths().gridLayoutFile(), kLayoutKey);
     LoadForm();
     CalcolaMov();
 }
 
 void TFElencoContalibro::storeLayout()
 {
-    grid_->storeLayout(ctx_.dm->paths().gridLayoutFile(), kLayoutKey);
+    grid_->storeLayout(ctx_.dm.paths().gridLayoutFile(), kLayoutKey);
 }
 
 void TFElencoContalibro::LoadForm()
 {
     // Competence columns only while the analysis is on, whatever the stored layout says.
-    analisi_ = clb::store::Impostazioni(ctx_.dm->ConnessioneDB()).analisiPeriodo();
+    analisi_ = clb::store::Impostazioni(ctx_.dm.ConnessioneDB()).analisiPeriodo();
     grid_->applyColumnRules();
 
     const bool was = loading_;
@@ -411,9 +411,9 @@ void TFElencoContalibro::LoadForm()
             c->addItem(r.text, r.id);
         c->setCurrentIndex(keep.isValid() ? c->findData(keep) : -1);
     };
-    refill(conto_, clb::masterdata::Accounts(ctx_.dm->ConnessioneDB()).QConti());
+    refill(conto_, clb::masterdata::Accounts(ctx_.dm.ConnessioneDB()).QConti());
     GeneraCategoria();
-    refill(controparte_, clb::masterdata::Contacts(ctx_.dm->ConnessioneDB()).QAnagrafiche());
+    refill(controparte_, clb::masterdata::Contacts(ctx_.dm.ConnessioneDB()).QAnagrafiche());
     loading_ = was;
 }
 
@@ -422,7 +422,7 @@ void TFElencoContalibro::GeneraCategoria()
     const QVariant keep = categoria_->currentIndex() >= 0 ? categoria_->currentData() : QVariant();
     QSignalBlocker block(categoria_);
     categoria_->clear();
-    for (const clb::journal::CategoryFilterRow& r : clb::journal::GeneraCategoria(ctx_.dm->ConnessioneDB())) {
+    for (const clb::journal::CategoryFilterRow& r : clb::journal::GeneraCategoria(ctx_.dm.ConnessioneDB())) {
         categoria_->addItem(r.descrizione, r.id);
         categoria_->setItemData(categoria_->count() - 1, r.idPrincipale, Qt::UserRole + 1);
     }
@@ -440,7 +440,7 @@ void TFElencoContalibro::CalcolaMov()
     const bool custom = period_->checkedId() == int(store::JournalPeriod::Personalizzato);
     if (custom) {
         QSignalBlocker b1(dateStart_), b2(dateEnd_);
-        const QDate today = ctx_.dm->clock().today();
+        const QDate today = ctx_.dm.clock().today();
         if (dateStart_->isEmpty())
             dateStart_->setDate(today);
         if (dateEnd_->isEmpty())
@@ -454,8 +454,8 @@ void TFElencoContalibro::CalcolaMov()
     grid_->setRows({});
     result_ = std::make_shared<clb::journal::JournalResult>();
     result_ = std::make_shared<clb::journal::JournalResult>(
-        clb::journal::CalcolaMov(ctx_.dm->ConnessioneDB(), ctx_.dm->clock(), filter(), {ctx_.dm->currencySymbol()}));
-    grid_->setCurrencySymbol(ctx_.dm->currencySymbol());
+        clb::journal::CalcolaMov(ctx_.dm.ConnessioneDB(), ctx_.dm.clock(), filter(), {ctx_.dm.currencySymbol()}));
+    grid_->setCurrencySymbol(ctx_.dm.currencySymbol());
     grid_->setRowSource(std::make_shared<JournalRowSource>(result_));
     if (analisi_ != result_->analisiPeriodo) {
         analisi_ = result_->analisiPeriodo;
@@ -540,10 +540,10 @@ void TFElencoContalibro::DeleteMov()
         ? QStringLiteral("Eliminare il movimento ") + o + QStringLiteral(" del ") + t
               + QStringLiteral(" e il movimento collegato di giro conto?")
         : QStringLiteral("Eliminare il movimento ") + o + QStringLiteral(" del ") + t + QStringLiteral(" ?");
-    if (!ctx_.prompt->confirmDelete(this, question))
+    if (!ctx_.prompt.confirmDelete(this, question))
         return;
     const int shown = kit::shownRow(grid_);
-    clb::journal::deleteMovement(ctx_.dm->ConnessioneDB(), mov.id, mov.giroConto);
+    clb::journal::deleteMovement(ctx_.dm.ConnessioneDB(), mov.id, mov.giroConto);
     CalcolaMov();
     kit::focusNeighbour(grid_, shown);
 }
@@ -552,9 +552,9 @@ reports::Document TFElencoContalibro::printDocument(const reports::Progress& pro
 {
     const reports::Layout layout = reports::loadLayoutFrom(QStringLiteral(":/reports/elenco_contalibro.json"), QString());
     reports::RenderOptions options;
-    options.printDate = ctx_.dm->clock().now();
-    options.currencySymbol = ctx_.dm->currencySymbol();
-    options.site = ctx_.dm->settings().webCaption();
+    options.printDate = ctx_.dm.clock().now();
+    options.currencySymbol = ctx_.dm.currencySymbol();
+    options.site = ctx_.dm.settings().webCaption();
     options.progress = progress;
     reports::Document doc = reports::paginate(layout, clb::journal::journalReportData(*result_), options);
     doc.title = QStringLiteral("Contalibro");
@@ -601,7 +601,7 @@ reports::XlsxSheet TFElencoContalibro::worksheet(const reports::Progress& progre
 void TFElencoContalibro::ExportXls()
 {
     kit::exportSheetToXlsx(
-        this, *ctx_.prompt, [this](const reports::Progress& progress) { return worksheet(progress); },
+        this, ctx_.prompt, ctx_.files, [this](const reports::Progress& progress) { return worksheet(progress); },
         QStringLiteral("contalibro"));
 }
 

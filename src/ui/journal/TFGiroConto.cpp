@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include "ui/kit/ErrorHandler.h"
 #include "ui/kit/EditorFields.h"
 #include "ui/journal/SheetPreview.h"
 #include "ui/kit/PromptService.h"
@@ -49,13 +50,13 @@ void TFGiroConto::buildUi()
 
     DBDatePrelievo = new DateField(this);
     DBDatePrelievo->setObjectName(QStringLiteral("DBDatePrelievo"));
-    DBDatePrelievo->setClock(&ctx_.dm->clock());
+    DBDatePrelievo->setClock(&ctx_.dm.clock());
     DBDatePrelievo->setGeometry(L, 23, 124, 24);
     fieldLabel(this, QStringLiteral("Data prelievo"), DBDatePrelievo->lineEdit(), L, 6);
 
     DBDateDeposito = new DateField(this);
     DBDateDeposito->setObjectName(QStringLiteral("DBDateDeposito"));
-    DBDateDeposito->setClock(&ctx_.dm->clock());
+    DBDateDeposito->setClock(&ctx_.dm.clock());
     DBDateDeposito->setGeometry(L, 69, 124, 24);
     fieldLabel(this, QStringLiteral("Data deposito"), DBDateDeposito->lineEdit(), L, 52);
 
@@ -81,7 +82,7 @@ void TFGiroConto::buildUi()
 
     EImporto = new MoneyField(this);
     EImporto->setObjectName(QStringLiteral("EImporto"));
-    EImporto->setCurrency(ctx_.dm->currencySymbol());
+    EImporto->setCurrency(ctx_.dm.currencySymbol());
     EImporto->setGeometry(L, 184, 140, 24);
     fieldLabel(this, QStringLiteral("Importo"), EImporto, L, 168);
 
@@ -119,17 +120,17 @@ bool TFGiroConto::Enter(kit::AppContext& ctx, QWidget* parent, qint64 id_m)
 
 bool TFGiroConto::load(qint64 id_m)
 {
-    conti_ = clb::masterdata::Accounts(ctx_.dm->ConnessioneDB()).QConti();
+    conti_ = clb::masterdata::Accounts(ctx_.dm.ConnessioneDB()).QConti();
     CBContoPrelievo->setLookup(conti_);
     CBContoDeposito->setLookup(conti_);
     Transfer t;
     if (id_m == 0) {
         setWindowTitle(QStringLiteral("Nuovo Giroconto"));
-        t = Transfer::nuovo(ctx_.dm->clock().today());
+        t = Transfer::nuovo(ctx_.dm.clock().today());
     } else {
-        const auto found = Transfer::load(ctx_.dm->ConnessioneDB(), id_m);
+        const auto found = Transfer::load(ctx_.dm.ConnessioneDB(), id_m);
         if (!found) {
-            ctx_.prompt->info(parentWidget(), QStringLiteral("Il giro conto non esiste più."));
+            ctx_.prompt.info(parentWidget(), QStringLiteral("Il giro conto non esiste più."));
             return false;
         }
         t = *found;
@@ -172,7 +173,7 @@ bool TFGiroConto::Verifica()
     const TransferVerdict v = clb::journal::Verifica(current(), conti_);
     if (v)
         return true;
-    ctx_.prompt->info(this, v.message);
+    ctx_.prompt.info(this, v.message);
     switch (v.focus) {
     case TransferField::DataPrelievo: DBDatePrelievo->setFocus(); break;
     case TransferField::ContoPrelievo: CBContoPrelievo->setFocus(); break;
@@ -188,14 +189,10 @@ bool TFGiroConto::Salva(bool stay)
     if (!Verifica())
         return false;
     Transfer t = current();
-    try {
-        // Both legs and their link in one transaction: on failure nothing is
-        // stored and the window stays open.
-        t.save(ctx_.dm->ConnessioneDB());
-    } catch (const store::DbError& e) {
-        ctx_.prompt->error(this, e.message());
+    // Both legs and their link in one transaction: on failure nothing is
+    // stored and the window stays open.
+    if (!kit::guarded(ctx_.prompt, this, [&] { t.save(ctx_.dm.ConnessioneDB()); }))
         return false;
-    }
     id_movimento = t.link;
     stored_ = true;
     if (!stay)
@@ -209,13 +206,11 @@ void TFGiroConto::BStampaClick()
     if (!Verifica() || !Salva(true))
         return;
     Firm firm;
-    try {
-        const clb::masterdata::CompanyData c = clb::masterdata::Company::load(ctx_.dm->ConnessioneDB());
-        firm = {c.denominazione, c.citta};
-    } catch (const store::DbError& e) {
-        ctx_.prompt->error(this, e.message());
+    if (!kit::guarded(ctx_.prompt, this, [&] {
+            const clb::masterdata::CompanyData c = clb::masterdata::Company::load(ctx_.dm.ConnessioneDB());
+            firm = {c.denominazione, c.citta};
+        }))
         return;
-    }
     const PrintSheet sheet =
         transferSheet(firm, current(), CBContoPrelievo->currentText(), CBContoDeposito->currentText());
     if (onPrint)
@@ -228,7 +223,7 @@ void TFGiroConto::openAccounts()
 {
     masterdata::TFGestioneConti w(ctx_, this);
     w.exec();
-    conti_ = clb::masterdata::Accounts(ctx_.dm->ConnessioneDB()).QConti();
+    conti_ = clb::masterdata::Accounts(ctx_.dm.ConnessioneDB()).QConti();
     CBContoPrelievo->setLookup(conti_);
     CBContoDeposito->setLookup(conti_);
 }

@@ -20,17 +20,17 @@ QString errorText(const std::exception& e);
 void showError(PromptService* prompt, QWidget* parent, const QString& text);
 
 // Runs f; an error it throws is shown by the general handler and the program
-// goes on. Returns false when f failed.
+// goes on. Returns false when f failed. This is the one way a window catches
+// an error: wrap the action in it (or let the error reach GuardedApplication,
+// which shows it the same way).
 template <class F>
-bool guarded(PromptService* prompt, QWidget* parent, F&& f)
+bool guarded(PromptService& prompt, QWidget* parent, F&& f)
 {
     try {
         std::forward<F>(f)();
         return true;
-    } catch (const store::DbError& e) {
-        showError(prompt, parent, e.message());
     } catch (const std::exception& e) {
-        showError(prompt, parent, errorText(e));
+        showError(&prompt, parent, errorText(e));
     }
     return false;
 }

@@ -129,21 +129,22 @@ WriteOutcome writeWithProgress(QWidget* parent, const QString& label, const QStr
     return WriteOutcome::Written;
 }
 
-QString exportFile(QWidget* parent, PromptService& prompt, const QString& caption, const QString& fileName,
-                   const QString& filter, const QString& label, const FileWriter& write, const QString& dir)
+QString exportFile(QWidget* parent, PromptService& prompt, FileFolders& folders, const QString& caption,
+                   const QString& fileName, const QString& filter, const QString& label, const FileWriter& write,
+                   const QString& dir)
 {
     const QString suffix = QFileInfo(fileName).suffix().toLower();
-    const QString proposed = dir.isEmpty() ? proposedPath(suffix, fileName) : QDir(dir).filePath(fileName);
+    const QString proposed = dir.isEmpty() ? folders.proposedPath(suffix, fileName) : QDir(dir).filePath(fileName);
     QString path = prompt.saveFileName(parent, caption, proposed, filter, suffix);
     if (path.isEmpty())
         return {};
     if (!suffix.isEmpty() && QFileInfo(path).suffix().compare(suffix, Qt::CaseInsensitive) != 0)
         path += QLatin1Char('.') + suffix;
-    rememberFolder(suffix, path);
+    folders.rememberFolder(suffix, path);
     QString error;
     switch (writeWithProgress(parent, label, path, write, &error)) {
     case WriteOutcome::Written:
-        offerToOpen(parent, prompt, path);
+        folders.offerToOpen(parent, prompt, path);
         return path;
     case WriteOutcome::Failed:
         prompt.error(parent, error);

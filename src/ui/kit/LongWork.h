@@ -57,15 +57,17 @@ using FileWriter = std::function<bool(const QString& path, QString* error, const
 WriteOutcome writeWithProgress(QWidget* parent, const QString& label, const QString& target, const FileWriter& write,
                                QString* error);
 
+class FileFolders;
 class PromptService;
 
 // The whole export of a file: the save dialog (`caption`, `filter`) proposing
 // `fileName` in `dir`, or where files of this suffix went last, or the
-// documents folder; the suffix added when the name has none; the write under a
+// documents folder (as `folders` keep them); the suffix added when the name has none; the write under a
 // LongWork; then where it went, with the offer to open it. The path written,
 // or empty when the user cancelled (no file left) or the write failed (told
 // in the error box).
-QString exportFile(QWidget* parent, PromptService& prompt, const QString& caption, const QString& fileName,
-                   const QString& filter, const QString& label, const FileWriter& write, const QString& dir = QString());
+QString exportFile(QWidget* parent, PromptService& prompt, FileFolders& folders, const QString& caption,
+                   const QString& fileName, const QString& filter, const QString& label, const FileWriter& write,
+                   const QString& dir = QString());
 
 } // namespace clb::ui::kit

@@ -18,8 +18,8 @@
 
 namespace clb::ui::kit {
 
-ReportPreview::ReportPreview(reports::Document doc, PromptService* prompt, QWidget* parent)
-    : QDialog(parent), doc_(std::move(doc)), prompt_(prompt), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution))
+ReportPreview::ReportPreview(reports::Document doc, PromptService& prompt, FileFolders& folders, QWidget* parent)
+    : QDialog(parent), doc_(std::move(doc)), prompt_(prompt), folders_(folders), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
     setObjectName(QStringLiteral("FAnteprima"));
     setWindowTitle(doc_.title.isEmpty() ? QStringLiteral("Anteprima di stampa")
@@ -135,7 +135,7 @@ void ReportPreview::updatePageLabel()
 bool ReportPreview::exportPdf()
 {
     return !exportFile(
-                this, *prompt_, QStringLiteral("Esporta PDF"), defaultName_ + QStringLiteral(".pdf"),
+                this, prompt_, folders_, QStringLiteral("Esporta PDF"), defaultName_ + QStringLiteral(".pdf"),
                 QStringLiteral("PDF (*.pdf)"), QStringLiteral("Esportazione PDF in corso…"),
                 [this](const QString& to, QString* why, const reports::Progress& progress) {
                     return reports::writeReportPdf(doc_, to, why, progress);
@@ -160,7 +160,7 @@ void ReportPreview::print()
     }
     LongWork work(this, QStringLiteral("Stampa in corso…"));
     if (!printReport(toPrint, printer, work.progress()) && !work.cancelled())
-        prompt_->error(this, QStringLiteral("Impossibile stampare il documento."));
+        prompt_.error(this, QStringLiteral("Impossibile stampare il documento."));
 }
 
 namespace {
@@ -176,15 +176,15 @@ void setReportPreviewHook(ReportPreviewHook hook)
     previewHook() = std::move(hook);
 }
 
-void showReportPreview(reports::Document doc, PromptService* prompt, const QString& defaultFileName,
-                       QWidget* parent)
+void showReportPreview(reports::Document doc, PromptService& prompt, FileFolders& folders,
+                       const QString& defaultFileName, QWidget* parent)
 {
     if (previewHook()) {
         previewHook()(doc, defaultFileName);
         return;
     }
     // A few thousand pages are not copied.
-    ReportPreview dlg(std::move(doc), prompt, parent);
+    ReportPreview dlg(std::move(doc), prompt, folders, parent);
     dlg.setDefaultFileName(defaultFileName);
     dlg.exec();
 }

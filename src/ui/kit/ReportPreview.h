@@ -12,6 +12,7 @@ class QToolButton;
 
 namespace clb::ui::kit {
 
+class FileFolders;
 class PromptService;
 
 // The report preview: print, zoom, page navigation with the page count, export
@@ -20,7 +21,7 @@ class PromptService;
 class ReportPreview : public QDialog {
     Q_OBJECT
 public:
-    ReportPreview(reports::Document doc, PromptService* prompt, QWidget* parent = nullptr);
+    ReportPreview(reports::Document doc, PromptService& prompt, FileFolders& folders, QWidget* parent = nullptr);
     ~ReportPreview() override;
 
     // The name proposed by "Esporta PDF", without extension ("Anagrafiche").
@@ -46,7 +47,8 @@ private:
     QToolButton* addButton(const QString& name, const QString& text, const QString& tip);
 
     reports::Document doc_;
-    PromptService* prompt_;
+    PromptService& prompt_;
+    FileFolders& folders_;
     QString defaultName_ = QStringLiteral("Contalibro");
     QString exportDir_;
     std::function<void(QWidget*)> worksheet_;
@@ -58,8 +60,8 @@ private:
 };
 
 // Shows the preview modally.
-void showReportPreview(reports::Document doc, PromptService* prompt, const QString& defaultFileName,
-                       QWidget* parent = nullptr);
+void showReportPreview(reports::Document doc, PromptService& prompt, FileFolders& folders,
+                       const QString& defaultFileName, QWidget* parent = nullptr);
 
 // Window tests: while a hook is set, showReportPreview hands it the document and
 // the proposed file name instead of showing the dialog. Pass {} to remove it.

@@ -142,13 +142,13 @@ bool XlsxWriter::writeGrid(const GridView& grid, const QString& path, const QStr
     return reports::writeXlsx(sheetOf(grid, sheetName), path, error);
 }
 
-QString exportSheetToXlsx(QWidget* parent, PromptService& prompt, const SheetMaker& makeSheet, const QString& stem,
-                          const QString& dir)
+QString exportSheetToXlsx(QWidget* parent, PromptService& prompt, FileFolders& folders, const SheetMaker& makeSheet,
+                          const QString& stem, const QString& dir)
 {
     QString name = stem;
     if (!name.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) name += QStringLiteral(".xlsx");
     return exportFile(
-        parent, prompt, QStringLiteral("Esporta"), name, QStringLiteral("Excel (*.xlsx)"),
+        parent, prompt, folders, QStringLiteral("Esporta"), name, QStringLiteral("Excel (*.xlsx)"),
         QStringLiteral("Esportazione in corso…"),
         [&makeSheet](const QString& to, QString* why, const reports::Progress& progress) {
             // Making the sheet takes about two fifths of the whole.
@@ -159,11 +159,11 @@ QString exportSheetToXlsx(QWidget* parent, PromptService& prompt, const SheetMak
         dir);
 }
 
-QString exportGridToXlsx(QWidget* parent, PromptService& prompt, const GridView& grid, const QString& stem,
-                         const QString& sheetName, const QString& dir)
+QString exportGridToXlsx(QWidget* parent, PromptService& prompt, FileFolders& folders, const GridView& grid,
+                         const QString& stem, const QString& sheetName, const QString& dir)
 {
     return exportSheetToXlsx(
-        parent, prompt,
+        parent, prompt, folders,
         [&](const reports::Progress& progress) { return XlsxWriter::sheetOf(grid, sheetName, progress); }, stem, dir);
 }
 

@@ -8,6 +8,7 @@ class QWidget;
 namespace clb::ui::kit {
 
 class GridView;
+class FileFolders;
 class PromptService;
 
 // Writes a grid as an .xlsx worksheet: the shown columns in their shown order,
@@ -34,13 +35,13 @@ public:
 // string when the user cancelled (no file is left). A failure to write is told
 // in the "Contalibro" error box and also gives an empty string. The sheet is
 // named after the window or list it comes from.
-QString exportGridToXlsx(QWidget* parent, PromptService& prompt, const GridView& grid, const QString& stem,
-                         const QString& sheetName, const QString& dir = QString());
+QString exportGridToXlsx(QWidget* parent, PromptService& prompt, FileFolders& folders, const GridView& grid,
+                         const QString& stem, const QString& sheetName, const QString& dir = QString());
 // The same with a sheet of the caller's making, made once the file is chosen,
 // under the same progress dialog (a big grid takes as long to turn into a
 // sheet as the sheet takes to write).
 using SheetMaker = std::function<reports::XlsxSheet(const reports::Progress& progress)>;
-QString exportSheetToXlsx(QWidget* parent, PromptService& prompt, const SheetMaker& makeSheet, const QString& stem,
-                          const QString& dir = QString());
+QString exportSheetToXlsx(QWidget* parent, PromptService& prompt, FileFolders& folders, const SheetMaker& makeSheet,
+                          const QString& stem, const QString& dir = QString());
 
 } // namespace clb::ui::kit

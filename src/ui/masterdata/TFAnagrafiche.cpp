@@ -94,7 +94,7 @@ QLabel* label(QWidget* parent, const QString& text)
 } // namespace
 
 TFAnagrafiche::TFAnagrafiche(kit::AppContext& ctx, QWidget* parent, const QString& openFrom)
-    : kit::Page(ctx, parent), openFrom_(openFrom), contacts_(ctx.dm->ConnessioneDB())
+    : kit::Page(ctx, parent), openFrom_(openFrom), contacts_(ctx.dm.ConnessioneDB())
 {
     setObjectName(QStringLiteral("FAnagrafiche"));
     setWindowTitle(QStringLiteral("Anagrafiche"));
@@ -305,7 +305,7 @@ void TFAnagrafiche::fillNations()
     const bool was = loading_;
     loading_ = true;
     nazione_->clear();
-    nazione_->addItems(clb::masterdata::Nations(ctx_.dm->ConnessioneDB()).ListaNazioni());
+    nazione_->addItems(clb::masterdata::Nations(ctx_.dm.ConnessioneDB()).ListaNazioni());
     nazione_->setCurrentIndex(-1);
     nazione_->setEditText(keep);
     loading_ = was;
@@ -326,14 +326,14 @@ void TFAnagrafiche::fillCategories()
 
 void TFAnagrafiche::pageShown()
 {
-    grid_->restoreLayout(ctx_.dm->paths().gridLayoutFile(), QString::fromLatin1(kLayoutKey));
+    grid_->restoreLayout(ctx_.dm.paths().gridLayoutFile(), QString::fromLatin1(kLayoutKey));
     if (!dirty_)
         reload();
 }
 
 void TFAnagrafiche::storeLayout()
 {
-    grid_->storeLayout(ctx_.dm->paths().gridLayoutFile(), QString::fromLatin1(kLayoutKey));
+    grid_->storeLayout(ctx_.dm.paths().gridLayoutFile(), QString::fromLatin1(kLayoutKey));
 }
 
 void TFAnagrafiche::setContacts(QList<Contact> rows)
@@ -453,7 +453,7 @@ bool TFAnagrafiche::commitPending()
     try {
         contacts_.store(current_);
     } catch (const Refusal& r) {
-        ctx_.prompt->info(this, r.message());
+        ctx_.prompt.info(this, r.message());
         QWidget* w = current_.codice.trimmed().isEmpty() || !current_.denominazione.trimmed().isEmpty()
             ? static_cast<QWidget*>(codice_) : denominazione_;
         w->setFocus();
@@ -546,7 +546,7 @@ void TFAnagrafiche::DeleteAnag()
     if (!c)
         return;
     const Contact victim = *c;
-    if (!ctx_.prompt->confirmDelete(this, QStringLiteral("Eliminare %1 (%2) ?").arg(victim.denominazione, victim.codice)))
+    if (!ctx_.prompt.confirmDelete(this, QStringLiteral("Eliminare %1 (%2) ?").arg(victim.denominazione, victim.codice)))
         return;
     contacts_.remove(victim.id);
     const int row = grid_->currentRow();
@@ -563,23 +563,23 @@ void TFAnagrafiche::DeleteAnag()
 void TFAnagrafiche::Stampa()
 {
     QString warning;
-    const reports::Layout layout = clb::masterdata::contactsReportLayout(ctx_.dm->paths(), &warning);
+    const reports::Layout layout = clb::masterdata::contactsReportLayout(ctx_.dm.paths(), &warning);
     if (!warning.isEmpty())
-        ctx_.prompt->info(this, QStringLiteral("Il modello di stampa \"%1\" non può essere letto (%2): "
+        ctx_.prompt.info(this, QStringLiteral("Il modello di stampa \"%1\" non può essere letto (%2): "
                                                "si usa il modello predefinito.")
                                     .arg(QString::fromLatin1(clb::masterdata::kContactsCustomLayout), warning));
     reports::RenderOptions options;
-    options.printDate = ctx_.dm->clock().now();
-    options.currencySymbol = ctx_.dm->currencySymbol();
-    options.site = ctx_.dm->settings().webCaption();
+    options.printDate = ctx_.dm.clock().now();
+    options.currencySymbol = ctx_.dm.currencySymbol();
+    options.site = ctx_.dm.settings().webCaption();
     // The contacts the search lists, in code order.
     const reports::Document doc = reports::paginate(layout, clb::masterdata::contactsReportData(rows_), options);
-    kit::showReportPreview(doc, ctx_.prompt, QStringLiteral("Anagrafiche"), this);
+    kit::showReportPreview(doc, ctx_.prompt, ctx_.files, QStringLiteral("Anagrafiche"), this);
 }
 
 void TFAnagrafiche::ExportXls()
 {
-    kit::exportGridToXlsx(this, *ctx_.prompt, *grid_, QStringLiteral("anagrafiche"), QStringLiteral("Anagrafiche"));
+    kit::exportGridToXlsx(this, ctx_.prompt, ctx_.files, *grid_, QStringLiteral("anagrafiche"), QStringLiteral("Anagrafiche"));
 }
 
 void TFAnagrafiche::BConfermaClick()

@@ -16,7 +16,7 @@ namespace clb::ui::masterdata {
 using clb::masterdata::Category;
 
 CategoryEntry::CategoryEntry(kit::AppContext& ctx, QWidget* parent)
-    : QDialog(parent), ctx_(ctx), categories_(ctx.dm->ConnessioneDB())
+    : QDialog(parent), ctx_(ctx), categories_(ctx.dm.ConnessioneDB())
 {
     edit_ = new QLineEdit(this);
     edit_->setObjectName(QStringLiteral("ECategoria"));
@@ -65,7 +65,7 @@ void CategoryEntry::cxButton2Click()
     const QString text = edit_->text();
     const QString why = check(text);
     if (!why.isEmpty()) {
-        ctx_.prompt->info(this, why);
+        ctx_.prompt.info(this, why);
         edit_->setFocus();
         return;
     }
@@ -74,7 +74,7 @@ void CategoryEntry::cxButton2Click()
     try {
         categories_.store(row_);
     } catch (const clb::masterdata::Refusal& r) {
-        ctx_.prompt->info(this, r.message());
+        ctx_.prompt.info(this, r.message());
         edit_->setFocus();
         return;
     }

@@ -12,7 +12,7 @@
 namespace clb::ui::masterdata {
 
 TFCategorieAnagrafiche::TFCategorieAnagrafiche(kit::AppContext& ctx, QWidget* parent)
-    : QDialog(parent), ctx_(ctx), contacts_(ctx.dm->ConnessioneDB())
+    : QDialog(parent), ctx_(ctx), contacts_(ctx.dm.ConnessioneDB())
 {
     setObjectName(QStringLiteral("FCategorieAnagrafiche"));
     setWindowTitle(QStringLiteral("Categorie Anagrafiche"));
@@ -104,7 +104,7 @@ void TFCategorieAnagrafiche::cxButton1Click()
         return;
     }
     const QString name = model_->rows()[row].cells.value(0);
-    if (ctx_.prompt->confirmDelete(this, QStringLiteral("Eliminare la categoria ") + name + QLatin1Char('?'))) {
+    if (ctx_.prompt.confirmDelete(this, QStringLiteral("Eliminare la categoria ") + name + QLatin1Char('?'))) {
         contacts_.removeCategory(id);
         model_->removeRowAt(row);
         updateFooter();

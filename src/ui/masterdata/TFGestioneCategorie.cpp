@@ -31,7 +31,7 @@ void selectRow(QTableView* g, int row)
 } // namespace
 
 TFGestioneCategorie::TFGestioneCategorie(kit::AppContext& ctx, QWidget* parent)
-    : QDialog(parent), ctx_(ctx), categories_(ctx.dm->ConnessioneDB())
+    : QDialog(parent), ctx_(ctx), categories_(ctx.dm.ConnessioneDB())
 {
     setObjectName(QStringLiteral("FGestioneCategorie"));
     setWindowTitle(QStringLiteral("Gestione Categorie"));
@@ -186,12 +186,12 @@ void TFGestioneCategorie::remove(qint64 id, bool main)
 {
     const QString why = categories_.deleteRefusal(id);
     if (!why.isEmpty()) {
-        ctx_.prompt->info(this, why, QStringLiteral("Contalibro"));
+        ctx_.prompt.info(this, why, QStringLiteral("Contalibro"));
     } else {
         const auto c = categories_.get(id);
         const QString text = (main ? QStringLiteral("Eliminare la categoria ") : QStringLiteral("Eliminare la sottocategoria "))
             + (c ? c->descrizione : QString()) + QLatin1Char('?');
-        if (ctx_.prompt->confirmDelete(this, text)) {
+        if (ctx_.prompt.confirmDelete(this, text)) {
             const int mainRow = mainGrid_->currentIndex().row();
             const int subRow = subGrid_->currentIndex().row();
             categories_.remove(id);

@@ -27,7 +27,7 @@ using clb::masterdata::Accounts;
 using clb::masterdata::Refusal;
 
 TFGestioneConti::TFGestioneConti(kit::AppContext& ctx, QWidget* parent)
-    : QDialog(parent), ctx_(ctx), accounts_(ctx.dm->ConnessioneDB())
+    : QDialog(parent), ctx_(ctx), accounts_(ctx.dm.ConnessioneDB())
 {
     setObjectName(QStringLiteral("FGestioneConti"));
     setWindowTitle(QStringLiteral("Conti"));
@@ -42,7 +42,7 @@ TFGestioneConti::TFGestioneConti(kit::AppContext& ctx, QWidget* parent)
     QPushButton* elimina = kit::formButton(this, QStringLiteral("cxButton1"), QStringLiteral("Elimina"));
     stampa_ = kit::formButton(this, QStringLiteral("BStampa"), QStringLiteral("Stampa"));
     // FormCreate: the printout is offered only with the customised exports.
-    stampa_->setVisible(ctx_.dm->ExportPer == 1);
+    stampa_->setVisible(ctx_.dm.ExportPer == 1);
 
     nome_ = new QLineEdit(this);
     nome_->setObjectName(QStringLiteral("ENomeConto"));
@@ -178,9 +178,9 @@ bool TFGestioneConti::commitPending()
         return true;
     gather();
     const QString typed = importo_->text().trimmed();
-    const auto amount = typed.isEmpty() ? std::optional<store::Money>(store::Money()) : store::Money::parse(typed, 2, ctx_.dm->currencySymbol());
+    const auto amount = typed.isEmpty() ? std::optional<store::Money>(store::Money()) : store::Money::parse(typed, 2, ctx_.dm.currencySymbol());
     if (!amount) {
-        ctx_.prompt->info(this, QStringLiteral("Il saldo iniziale non è un importo valido."));
+        ctx_.prompt.info(this, QStringLiteral("Il saldo iniziale non è un importo valido."));
         importo_->setFocus();
         return false;
     }
@@ -188,7 +188,7 @@ bool TFGestioneConti::commitPending()
     try {
         accounts_.store(current_);
     } catch (const Refusal& r) {
-        ctx_.prompt->info(this, r.message());
+        ctx_.prompt.info(this, r.message());
         (current_.nome.trimmed().isEmpty() ? static_cast<QWidget*>(nome_) : tipo_)->setFocus();
         return false;
     }
@@ -260,8 +260,8 @@ void TFGestioneConti::cxButton1Click()
     }
     const QString why = accounts_.deleteRefusal(id);
     if (!why.isEmpty()) {
-        ctx_.prompt->info(this, why, QStringLiteral("Contalibro"));
-    } else if (ctx_.prompt->confirmDelete(this, QStringLiteral("Eliminare il conto?"))) {
+        ctx_.prompt.info(this, why, QStringLiteral("Contalibro"));
+    } else if (ctx_.prompt.confirmDelete(this, QStringLiteral("Eliminare il conto?"))) {
         accounts_.remove(id);
         dirty_ = false;
         current_ = Accounts::blank();
@@ -276,14 +276,14 @@ void TFGestioneConti::cxButton1Click()
 void TFGestioneConti::BStampaClick()
 {
     // The heading carries the firm's own name and town.
-    const clb::masterdata::CompanyData firm = clb::masterdata::Company::load(ctx_.dm->ConnessioneDB());
+    const clb::masterdata::CompanyData firm = clb::masterdata::Company::load(ctx_.dm.ConnessioneDB());
     reports::RenderOptions options;
-    options.printDate = ctx_.dm->clock().now();
-    options.currencySymbol = ctx_.dm->currencySymbol();
-    options.site = ctx_.dm->settings().webCaption();
+    options.printDate = ctx_.dm.clock().now();
+    options.currencySymbol = ctx_.dm.currencySymbol();
+    options.site = ctx_.dm.settings().webCaption();
     const reports::Document doc = reports::paginate(
         clb::masterdata::accountsLayout(), clb::masterdata::accountsReportData(accounts_.list(), firm.denominazione, firm.citta), options);
-    kit::showReportPreview(doc, ctx_.prompt, QStringLiteral("Conti"), this);
+    kit::showReportPreview(doc, ctx_.prompt, ctx_.files, QStringLiteral("Conti"), this);
 }
 
 void TFGestioneConti::reject()

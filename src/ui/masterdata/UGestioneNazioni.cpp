@@ -64,7 +64,7 @@ void TFGestioneNazioni::load()
     loading_ = true;
     model_->removeRows(0, model_->rowCount());
     kit::guarded(ctx_.prompt, this, [&] {
-        ::clb::masterdata::Nations nations(ctx_.dm->ConnessioneDB());
+        ::clb::masterdata::Nations nations(ctx_.dm.ConnessioneDB());
         for (const ::clb::masterdata::Nation& n : nations.list()) {
             auto* item = new QStandardItem(n.nazione);
             item->setData(n.id, kIdRole);
@@ -99,7 +99,7 @@ void TFGestioneNazioni::store(QStandardItem* item)
     if (id != 0 && name == stored)
         return;
     kit::guarded(ctx_.prompt, this, [&] {
-        ::clb::masterdata::Nations nations(ctx_.dm->ConnessioneDB());
+        ::clb::masterdata::Nations nations(ctx_.dm.ConnessioneDB());
         const QSignalBlocker block(model_);
         if (id == 0)
             item->setData(nations.add(name), kIdRole);
@@ -132,10 +132,10 @@ void TFGestioneNazioni::cxButton1Click()
     if (!idx.isValid())
         return;
     QStandardItem* item = model_->itemFromIndex(idx.siblingAtColumn(0));
-    if (!ctx_.prompt->confirmDelete(this, QStringLiteral("Eliminare la nazione %1?").arg(item->text())))
+    if (!ctx_.prompt.confirmDelete(this, QStringLiteral("Eliminare la nazione %1?").arg(item->text())))
         return;
     const qint64 id = item->data(kIdRole).toLongLong();
-    if (id != 0 && !kit::guarded(ctx_.prompt, this, [&] { ::clb::masterdata::Nations(ctx_.dm->ConnessioneDB()).remove(id); }))
+    if (id != 0 && !kit::guarded(ctx_.prompt, this, [&] { ::clb::masterdata::Nations(ctx_.dm.ConnessioneDB()).remove(id); }))
         return;
     const int row = item->row();
     model_->removeRow(row);

@@ -156,7 +156,7 @@ TFHome::TFHome(kit::AppContext& ctx, QWidget* parent)
     balances_->setColumnsMovable(false);
     balances_->setUserGrouping(false);
     balances_->setColumnChooserEnabled(false);
-    balances_->setCurrencySymbol(ctx_.dm->currencySymbol());
+    balances_->setCurrencySymbol(ctx_.dm.currencySymbol());
     rightLayout->addWidget(balances_, 0);
 
     chart_ = new QChart;
@@ -187,7 +187,7 @@ TFHome::TFHome(kit::AppContext& ctx, QWidget* parent)
     main->addWidget(split, 1);
 
     // Opening the page: reminders with the filter, then the balances.
-    if (ctx_.dm && ctx_.dm->isOpen()) {
+    if (ctx_.dm.isOpen()) {
         kit::guarded(ctx_.prompt, this, [this] {
             applyReminderFilter();
             RiepilogoConti();
@@ -197,10 +197,10 @@ TFHome::TFHome(kit::AppContext& ctx, QWidget* parent)
 
 void TFHome::pageShown()
 {
-    if (!ctx_.dm || !ctx_.dm->isOpen())
+    if (!ctx_.dm.isOpen())
         return;
-    kit::guarded(ctx_.prompt, this, [this] { denominazione_->setText(clb::masterdata::Company::GetDenominazione(ctx_.dm->ConnessioneDB())); });
-    reminders_->restoreLayout(ctx_.dm->paths().gridLayoutFile(), kLayoutKey);
+    kit::guarded(ctx_.prompt, this, [this] { denominazione_->setText(clb::masterdata::Company::GetDenominazione(ctx_.dm.ConnessioneDB())); });
+    reminders_->restoreLayout(ctx_.dm.paths().gridLayoutFile(), kLayoutKey);
     kit::guarded(ctx_.prompt, this, [this] {
         applyReminderFilter();
         RiepilogoConti();
@@ -209,7 +209,7 @@ void TFHome::pageShown()
 
 void TFHome::storeLayout()
 {
-    reminders_->storeLayout(ctx_.dm->paths().gridLayoutFile(), kLayoutKey);
+    reminders_->storeLayout(ctx_.dm.paths().gridLayoutFile(), kLayoutKey);
 }
 
 bool TFHome::hideCompleted() const
@@ -227,11 +227,11 @@ qint64 TFHome::currentReminderId() const
 
 void TFHome::applyReminderFilter()
 {
-    if (!ctx_.dm || !ctx_.dm->isOpen())
+    if (!ctx_.dm.isOpen())
         return;
     const qint64 keep = currentReminderId();
     const int keepRow = reminders_->currentRow();
-    const QList<clb::duedates::Reminder> list = clb::duedates::Reminders(ctx_.dm->ConnessioneDB()).list(hideCompleted());
+    const QList<clb::duedates::Reminder> list = clb::duedates::Reminders(ctx_.dm.ConnessioneDB()).list(hideCompleted());
     QVector<kit::GridRow> rows;
     rows.reserve(list.size());
     for (const clb::duedates::Reminder& r : list)
@@ -269,12 +269,12 @@ bool TFHome::reminderEdited(int sourceRow, int column, const QVariant& value)
         const QString text = r.completato
             ? QStringLiteral("Segnare il promemoria ") + r.descrizione + QStringLiteral(" come non completato?")
             : QStringLiteral("Segnare il promemoria ") + r.descrizione + QStringLiteral(" come completato?");
-        if (!ctx_.prompt->question(this, text))
+        if (!ctx_.prompt.question(this, text))
             return false;
         // Stored, then the filter again: a reminder just marked done leaves
         // the list. The grid keeps the reloaded rows.
         return kit::guarded(ctx_.prompt, this, [&] {
-            clb::duedates::Reminders(ctx_.dm->ConnessioneDB()).setCompletato(r.id, !r.completato);
+            clb::duedates::Reminders(ctx_.dm.ConnessioneDB()).setCompletato(r.id, !r.completato);
             applyReminderFilter();
         });
     }
@@ -287,7 +287,7 @@ bool TFHome::reminderEdited(int sourceRow, int column, const QVariant& value)
     default:
         return false;
     }
-    kit::guarded(ctx_.prompt, this, [&] { stored = clb::duedates::Reminders(ctx_.dm->ConnessioneDB()).change(r); });
+    kit::guarded(ctx_.prompt, this, [&] { stored = clb::duedates::Reminders(ctx_.dm.ConnessioneDB()).change(r); });
     return stored;
 }
 
@@ -299,7 +299,7 @@ bool TFHome::reminderTyped(kit::GridRow& row)
     if (r.descrizione.trimmed().isEmpty() && !r.data.isValid())
         return false;
     qint64 id = 0;
-    if (!kit::guarded(ctx_.prompt, this, [&] { id = clb::duedates::Reminders(ctx_.dm->ConnessioneDB()).add(r); }))
+    if (!kit::guarded(ctx_.prompt, this, [&] { id = clb::duedates::Reminders(ctx_.dm.ConnessioneDB()).add(r); }))
         return false;
     row = toRow(r);
     row[ColId] = id;
@@ -353,11 +353,11 @@ void TFHome::EliminaPromemoria()
     if (id == 0)
         return;
     const QString descr = reminders_->value(reminders_->currentRow(), QStringLiteral("descrizione")).toString();
-    if (!ctx_.prompt->confirmDelete(this, QStringLiteral("Eliminare il promemoria ") + descr + QStringLiteral(" ?")))
+    if (!ctx_.prompt.confirmDelete(this, QStringLiteral("Eliminare il promemoria ") + descr + QStringLiteral(" ?")))
         return;
     const int shown = kit::shownRow(reminders_);
     kit::guarded(ctx_.prompt, this, [&] {
-        clb::duedates::Reminders(ctx_.dm->ConnessioneDB()).remove(id);
+        clb::duedates::Reminders(ctx_.dm.ConnessioneDB()).remove(id);
         applyReminderFilter();
     });
     kit::focusNeighbour(reminders_, shown);
@@ -377,15 +377,15 @@ void TFHome::fitBalancesHeight()
 
 void TFHome::RiepilogoConti()
 {
-    if (!ctx_.dm || !ctx_.dm->isOpen())
+    if (!ctx_.dm.isOpen())
         return;
-    summary_ = clb::journal::RiepilogoConti(ctx_.dm->ConnessioneDB());
+    summary_ = clb::journal::RiepilogoConti(ctx_.dm.ConnessioneDB());
 
     QVector<kit::GridRow> rows;
     rows.reserve(summary_.size());
     for (const clb::journal::AccountBalance& a : summary_)
         rows.append(kit::GridRow{a.nome_conto, QVariant::fromValue(a.saldo)});
-    balances_->setCurrencySymbol(ctx_.dm->currencySymbol());
+    balances_->setCurrencySymbol(ctx_.dm.currencySymbol());
     balances_->setRows(std::move(rows));
     fitBalancesHeight();
 
@@ -424,7 +424,7 @@ void TFHome::RiepilogoConti()
         const store::Money v = set->label() == QLatin1String("Entrate") ? a.entrate
                       : set->label() == QLatin1String("Uscite") ? a.uscite : a.saldo;
         QToolTip::showText(QCursor::pos(), a.nome_conto + QStringLiteral(" - ") + set->label()
-                                               + QStringLiteral(": ") + ctx_.dm->currency(v), chartView_);
+                                               + QStringLiteral(": ") + ctx_.dm.currency(v), chartView_);
     });
     series->append(entrate);
     series->append(uscite);

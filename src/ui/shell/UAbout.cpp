@@ -15,8 +15,8 @@ TFAbout::TFAbout(kit::AppContext& ctx, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     // Addresses only when settings.ini gives a real one.
-    const QString web = ctx.dm ? ctx.dm->settings().webUrl : QString();
-    const QString webCaption = ctx.dm ? ctx.dm->settings().webCaption() : QString();
+    const QString web = ctx.dm.settings().webUrl;
+    const QString webCaption = ctx.dm.settings().webCaption();
     setObjectName(QStringLiteral("FAbout"));
     setWindowTitle(QStringLiteral("About"));
     openUrl = [](const QString& u) { QDesktopServices::openUrl(QUrl(u)); };

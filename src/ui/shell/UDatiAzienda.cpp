@@ -113,7 +113,7 @@ TFDatiAzienda::TFDatiAzienda(kit::AppContext& ctx, QWidget* parent)
 
 void TFDatiAzienda::Enter()
 {
-    kit::guarded(ctx_.prompt, this, [&] { data_ = Company::load(ctx_.dm->ConnessioneDB()); });
+    kit::guarded(ctx_.prompt, this, [&] { data_ = Company::load(ctx_.dm.ConnessioneDB()); });
     denominazione_->setText(data_.denominazione);
     indirizzo_->setText(data_.indirizzo);
     cap_->setText(data_.cap);
@@ -130,7 +130,7 @@ void TFDatiAzienda::fillNations()
 {
     const QString current = nazione_->currentText();
     QStringList names;
-    kit::guarded(ctx_.prompt, this, [&] { names = clb::masterdata::Nations(ctx_.dm->ConnessioneDB()).ListaNazioni(); });
+    kit::guarded(ctx_.prompt, this, [&] { names = clb::masterdata::Nations(ctx_.dm.ConnessioneDB()).ListaNazioni(); });
     nazione_->clear();
     nazione_->addItems(names);
     nazione_->setEditText(current);
@@ -163,7 +163,7 @@ void TFDatiAzienda::BConfermaClick()
     d.telefono = telefono_->text();
     d.fax = fax_->text();
     d.email = email_->text();
-    if (kit::guarded(ctx_.prompt, this, [&] { d.id = Company::save(ctx_.dm->ConnessioneDB(), d); })) {
+    if (kit::guarded(ctx_.prompt, this, [&] { d.id = Company::save(ctx_.dm.ConnessioneDB(), d); })) {
         data_ = d;
         accept();
     }

@@ -70,9 +70,9 @@ void TFEditArchivio::Enter(int kind, const QString& archiveDir, const QString& s
 void TFEditArchivio::refuse(const QString& text, bool warning)
 {
     if (warning)
-        ctx_.prompt->ask(this, QStringLiteral("Attenzione!"), text, kit::PromptIcon::Warning, kit::PromptButtons::Ok);
+        ctx_.prompt.ask(this, QStringLiteral("Attenzione!"), text, kit::PromptIcon::Warning, kit::PromptButtons::Ok);
     else
-        ctx_.prompt->info(this, text);
+        ctx_.prompt.info(this, text);
     name_->setFocus();
 }
 
@@ -97,7 +97,7 @@ void TFEditArchivio::BConfermaClick()
     }
     if (!QFileInfo(dir_).isDir()) {
         // the manager never creates the archive folder
-        kit::showError(ctx_.prompt, this, QStringLiteral("La cartella degli archivi \"%1\" non esiste.").arg(dir_));
+        kit::showError(&ctx_.prompt, this, QStringLiteral("La cartella degli archivi \"%1\" non esiste.").arg(dir_));
         name_->setFocus();
         return;
     }
@@ -110,7 +110,7 @@ void TFEditArchivio::BConfermaClick()
         return;
     case Rename:
         if (store::archives::rename(selected_, path)) {
-            ctx_.prompt->info(this, QStringLiteral("Archivio modificato con successo."));
+            ctx_.prompt.info(this, QStringLiteral("Archivio modificato con successo."));
             accept();
         } else {
             refuse(QStringLiteral("Errore nella modifica dell'archivio! Ricontrollare il nome e riprovare."), true);
@@ -118,7 +118,7 @@ void TFEditArchivio::BConfermaClick()
         return;
     case Duplicate:
         if (store::archives::duplicate(selected_, path)) {
-            ctx_.prompt->info(this, QStringLiteral("Archivio duplicato con successo."));
+            ctx_.prompt.info(this, QStringLiteral("Archivio duplicato con successo."));
             accept();
         } else {
             refuse(QStringLiteral("Errore nella duplicazione dell'archivio! Ricontrollare il nome e riprovare."), true);

@@ -37,7 +37,7 @@ TFGestioneArchivi::TFGestioneArchivi(kit::AppContext& ctx, ShellState& state, QW
     setObjectName(QStringLiteral("FGestioneArchivi"));
     setWindowTitle(QStringLiteral("Contalibro - Gestione Archivi"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/archivi.png")));
-    dir_ = ctx_.dm->archiveDir();
+    dir_ = ctx_.dm.archiveDir();
 
     auto* h = new QHBoxLayout(this);
     h->setContentsMargins(12, 12, 12, 12);
@@ -135,7 +135,7 @@ QString TFGestioneArchivi::selectedOrTell()
 {
     const QString path = selectedPath();
     if (path.isEmpty())
-        ctx_.prompt->info(this, QStringLiteral("Selezionare un'archivio."));
+        ctx_.prompt.info(this, QStringLiteral("Selezionare un'archivio."));
     return path;
 }
 
@@ -172,15 +172,15 @@ void TFGestioneArchivi::BEliminaClick()
     QString question = QStringLiteral("Sicuro di eliminare definitivamente l'archivio: %1?").arg(file);
     if (store::archives::hasAttachments(path))
         question += QStringLiteral("\nSaranno eliminati anche i suoi allegati.");
-    if (!ctx_.prompt->confirmDelete(this, question))
+    if (!ctx_.prompt.confirmDelete(this, question))
         return;
     const int row = list_->currentRow();
     if (store::archives::remove(path)) {
-        ctx_.prompt->info(this, QStringLiteral("Archivio eliminato."));
+        ctx_.prompt.info(this, QStringLiteral("Archivio eliminato."));
         Listing();
         kit::focusNeighbour(list_, row);
     } else {
-        ctx_.prompt->info(this, QStringLiteral("Non è stato possibile eliminare l'archivio selezionato."));
+        ctx_.prompt.info(this, QStringLiteral("Non è stato possibile eliminare l'archivio selezionato."));
     }
 }
 
@@ -189,11 +189,11 @@ void TFGestioneArchivi::BBackupClick()
     const QString path = selectedOrTell();
     if (path.isEmpty())
         return;
-    const QString backupDir = ctx_.dm->paths().backupDir();
+    const QString backupDir = ctx_.dm.paths().backupDir();
     store::makePrivateDir(backupDir);
     const QString proposed = backupDir + QLatin1Char('/')
-                             + store::archives::backupName(QFileInfo(path).fileName(), ctx_.dm->clock().today());
-    QString target = ctx_.prompt->saveFileName(this, QStringLiteral("Selezionare la cartella dove salvare il backup"),
+                             + store::archives::backupName(QFileInfo(path).fileName(), ctx_.dm.clock().today());
+    QString target = ctx_.prompt.saveFileName(this, QStringLiteral("Selezionare la cartella dove salvare il backup"),
                                                proposed, kFilter, QStringLiteral("clb"));
     if (target.isEmpty())
         return;
@@ -201,19 +201,19 @@ void TFGestioneArchivi::BBackupClick()
         target += QStringLiteral(".clb");
     // the attachments go in a folder named as the backup, so the name must give one
     if (!store::archives::isArchiveFileName(QFileInfo(target).fileName())) {
-        ctx_.prompt->info(this, QStringLiteral("Non è stato possibile esportare l'archivio!\n%1").arg(kBadFileName));
+        ctx_.prompt.info(this, QStringLiteral("Non è stato possibile esportare l'archivio!\n%1").arg(kBadFileName));
         return;
     }
     if (store::archives::backup(path, target))
-        ctx_.prompt->info(this, QStringLiteral("Esportazione eseguita!"));
+        ctx_.prompt.info(this, QStringLiteral("Esportazione eseguita!"));
     else
-        ctx_.prompt->info(this, QStringLiteral("Non è stato possibile esportare l'archivio!"));
+        ctx_.prompt.info(this, QStringLiteral("Non è stato possibile esportare l'archivio!"));
 }
 
 void TFGestioneArchivi::BRecuperaClick()
 {
-    const QString source = ctx_.prompt->openFileName(this, QStringLiteral("Selezionare la cartella dove caricare il backup"),
-                                                     ctx_.dm->paths().backupDir(), kFilter);
+    const QString source = ctx_.prompt.openFileName(this, QStringLiteral("Selezionare la cartella dove caricare il backup"),
+                                                     ctx_.dm.paths().backupDir(), kFilter);
     if (source.isEmpty()) {
         Listing();
         return;
@@ -221,7 +221,7 @@ void TFGestioneArchivi::BRecuperaClick()
     const QString file = QFileInfo(source).fileName();
     const QString dest = QDir(dir_).filePath(file);
     auto failed = [this](const QString& why) {
-        ctx_.prompt->ask(this, QStringLiteral("Attenzione!"),
+        ctx_.prompt.ask(this, QStringLiteral("Attenzione!"),
                          why.isEmpty() ? QStringLiteral("Impossibile ripristinare l'archivio!")
                                        : QStringLiteral("Impossibile ripristinare l'archivio!\n%1").arg(why),
                          kit::PromptIcon::Warning, kit::PromptButtons::Ok);
@@ -233,10 +233,10 @@ void TFGestioneArchivi::BRecuperaClick()
         return;
     }
     if (QFileInfo::exists(dest)
-        && !ctx_.prompt->confirm(this, QStringLiteral("Attenzione sovrascrivere l'archivio %1 ?").arg(file)))
+        && !ctx_.prompt.confirm(this, QStringLiteral("Attenzione sovrascrivere l'archivio %1 ?").arg(file)))
         return;
     if (QFileInfo(dir_).isDir() && store::archives::restore(source, dest)) {
-        ctx_.prompt->info(this, QStringLiteral("Ripristino eseguito correttamente!"));
+        ctx_.prompt.info(this, QStringLiteral("Ripristino eseguito correttamente!"));
         Listing();
     } else {
         failed(QString());
@@ -251,27 +251,27 @@ void TFGestioneArchivi::OpenArchive()
     state_.StartDb = true;
     // an archive that cannot be opened is told by name; the manager stays as it was
     store::TDM::ArchiveCheck check;
-    if (!kit::guarded(ctx_.prompt, this, [&] { check = ctx_.dm->connect(path); }))
+    if (!kit::guarded(ctx_.prompt, this, [&] { check = ctx_.dm.connect(path); }))
         return;
     // nothing is written before these answers: a newer archive is never
     // upgraded, a protected one only once its password is right
     if (check.newer
-        && ctx_.prompt->ask(this, QStringLiteral("Attenzione!"),
+        && ctx_.prompt.ask(this, QStringLiteral("Attenzione!"),
                             QStringLiteral("L'archivio %1 è stato creato con una versione più recente di Contalibro (%2). "
                                            "Aprirlo comunque?").arg(QFileInfo(path).fileName(), check.version),
                             kit::PromptIcon::Question, kit::PromptButtons::YesNoDefaultNo) != kit::PromptAnswer::Yes) {
-        ctx_.dm->closeArchive();
+        ctx_.dm.closeArchive();
         return;
     }
     if (check.protectedArchive) {
         TFPassword prompt(ctx_, this);
         if (prompt.exec() != TFPassword::kAccepted) {
             // nothing of a protected archive stays reachable without its password
-            ctx_.dm->closeArchive();
+            ctx_.dm.closeArchive();
             return;
         }
     }
-    if (!kit::guarded(ctx_.prompt, this, [&] { ctx_.dm->finishOpening(); }))
+    if (!kit::guarded(ctx_.prompt, this, [&] { ctx_.dm.finishOpening(); }))
         return;
     state_.firstOpening = false;
     accept();

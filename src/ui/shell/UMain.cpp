@@ -314,10 +314,10 @@ void TFMain::buildBackstage(QWidget* host)
 
 void TFMain::showBackstage()
 {
-    if (ctx_.dm->isOpen()) {
+    if (ctx_.dm.isOpen()) {
         const QSignalBlocker block(analisi_);
         bool on = false;
-        kit::guarded(ctx_.prompt, this, [&] { on = clb::store::Impostazioni(ctx_.dm->ConnessioneDB()).analisiPeriodo(); });
+        kit::guarded(ctx_.prompt, this, [&] { on = clb::store::Impostazioni(ctx_.dm.ConnessioneDB()).analisiPeriodo(); });
         analisi_->setChecked(on);
     }
     updateCommands();
@@ -344,7 +344,7 @@ void TFMain::buildStatusBar()
         return b;
     };
     // A link only to an address settings.ini gives: no dead links.
-    const store::AppSettings& settings = ctx_.dm->settings();
+    const store::AppSettings& settings = ctx_.dm.settings();
     if (!settings.webUrl.isEmpty())
         sb->addWidget(linkButton("BSitoWeb", settings.webCaption(), settings.webUrl));
     auto* second = new QWidget(sb);
@@ -454,7 +454,7 @@ void TFMain::onTabChanged(int tab)
 {
     if (!starApp_ || switching_)
         return;
-    if (!ctx_.dm->isOpen()) {
+    if (!ctx_.dm.isOpen()) {
         pmain_->setCurrentWidget(emptyPage_);
         updateCommands();
         return;
@@ -497,7 +497,7 @@ void TFMain::runShellCommand(ShellCommand c, QObject* control)
     case ShellCommand::CompetenceAnalysis: {
         // written to the archive at once
         const bool on = static_cast<QCheckBox*>(control)->isChecked();
-        kit::guarded(ctx_.prompt, this, [&] { clb::store::Impostazioni(ctx_.dm->ConnessioneDB()).setAnalisiPeriodo(on); });
+        kit::guarded(ctx_.prompt, this, [&] { clb::store::Impostazioni(ctx_.dm.ConnessioneDB()).setAnalisiPeriodo(on); });
         break;
     }
     case ShellCommand::GoToAnagrafiche: ribbon_->setCurrentIndex(TabAnagrafiche); break;
@@ -632,7 +632,7 @@ QMenu* TFMain::listMenu(int tab, QWidget* parent)
             a->setIcon(b->icon());
         a->setShortcut(keyOf(c.command.id));
         a->setShortcutContext(Qt::WidgetShortcut);
-        a->setEnabled(ctx_.dm->isOpen() && p->handles(c.command.id));
+        a->setEnabled(ctx_.dm.isOpen() && p->handles(c.command.id));
         connect(a, &QAction::triggered, this, [this, c] { runPageCommand(c); });
     }
     if (menu->isEmpty()) {
@@ -675,7 +675,7 @@ void TFMain::runDialog(Dialog dialog)
 
 bool TFMain::allowed(const CommandBinding& b) const
 {
-    const bool open = ctx_.dm->isOpen();
+    const bool open = ctx_.dm.isOpen();
     if (const auto* c = std::get_if<PageTarget>(&b.target)) {
         kit::Page* p = page(c->tab);
         return open && p && p->handles(c->command.id);
@@ -700,8 +700,8 @@ void TFMain::updateTitle()
 QString TFMain::titleText() const
 {
     QString t = QStringLiteral("Contalibro - Vers. [%1]").arg(store::TDM::GetVersion());
-    if (!ctx_.dm->DbFileName.isEmpty())
-        t += QStringLiteral(" <%1>").arg(ctx_.dm->DbFileName);
+    if (!ctx_.dm.DbFileName.isEmpty())
+        t += QStringLiteral(" <%1>").arg(ctx_.dm.DbFileName);
     return t;
 }
 
@@ -716,7 +716,7 @@ void TFMain::showEvent(QShowEvent* e)
     // FormShow
     updateTitle();
     version_->setText(QStringLiteral("Versione %1").arg(store::TDM::GetVersion()));
-    vatRegister_->setVisible(ctx_.dm->GestioneIva);
+    vatRegister_->setVisible(ctx_.dm.GestioneIva);
     // the first activation runs once the window is on screen
     QTimer::singleShot(0, this, &TFMain::FormActivate);
 }
@@ -733,7 +733,7 @@ void TFMain::FormActivate()
         return;
     starApp_ = true;
     runManager();
-    if (!state_.StartDb || state_.firstOpening || !ctx_.dm->isOpen()) {
+    if (!state_.StartDb || state_.firstOpening || !ctx_.dm.isOpen()) {
         // closed without an archive: the program ends
         state_.StartDb = false;
         if (endApplication)
@@ -746,9 +746,9 @@ void TFMain::FormActivate()
 
 void TFMain::afterArchiveChosen()
 {
-    if (ctx_.dm->ExportPer == 1)
+    if (ctx_.dm.ExportPer == 1)
         textExport_->setText(QStringLiteral("Dati Bilancio.txt"));
-    if (ctx_.dm->isOpen())
+    if (ctx_.dm.isOpen())
         showHome();
     else
         pmain_->setCurrentWidget(emptyPage_);
@@ -764,7 +764,7 @@ void TFMain::GestioneArchivi()
     // layouts changed in this session are kept, then every page goes
     storeLayouts();
     CloseAllForm();
-    ctx_.dm->closeArchive();
+    ctx_.dm.closeArchive();
     updateTitle();
     updateCommands();
     runManager();
@@ -773,7 +773,7 @@ void TFMain::GestioneArchivi()
 
 void TFMain::startUpdateCheck()
 {
-    const QString base = ctx_.dm->settings().updateUrl.trimmed();
+    const QString base = ctx_.dm.settings().updateUrl.trimmed();
     if (base.isEmpty())
         return;
     update_ = new UpdateChecker(this);

@@ -60,9 +60,9 @@ void TFPassword::BConfermaClick()
 {
     bool has = false, right = false;
     if (!kit::guarded(ctx_.prompt, this, [&] {
-            store::Impostazioni row(ctx_.dm->ConnessioneDB());
+            store::Impostazioni row(ctx_.dm.ConnessioneDB());
             has = row.hasPassword();
-            right = has && row.checkPassword(password_->text(), ctx_.dm->settings().cipherKey);
+            right = has && row.checkPassword(password_->text(), ctx_.dm.settings().cipherKey);
         }))
         return;
     if (!has)

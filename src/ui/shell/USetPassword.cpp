@@ -60,16 +60,16 @@ TFSetPassword::TFSetPassword(kit::AppContext& ctx, QWidget* parent) : PasswordWi
 void TFSetPassword::BConfermaClick()
 {
     kit::guarded(ctx_.prompt, this, [&] {
-        store::TDM& dm = *ctx_.dm;
+        store::TDM& dm = ctx_.dm;
         store::Impostazioni row(dm.ConnessioneDB());
         const bool had = row.hasPassword();
         if (had && !row.checkPassword(old_->text(), dm.settings().cipherKey)) {
-            ctx_.prompt->ask(this, QStringLiteral("Attenzione!"), QStringLiteral("La vecchia password non corrisponde. Ricontrollare!"),
+            ctx_.prompt.ask(this, QStringLiteral("Attenzione!"), QStringLiteral("La vecchia password non corrisponde. Ricontrollare!"),
                              kit::PromptIcon::Warning, kit::PromptButtons::Ok);
             return;
         }
         if (new_->text() != confirm_->text()) {
-            ctx_.prompt->ask(this, QStringLiteral("Attenzione!"),
+            ctx_.prompt.ask(this, QStringLiteral("Attenzione!"),
                              QStringLiteral("La nuova password e conferma password non coincidono! Ricontrollare."),
                              kit::PromptIcon::Warning, kit::PromptButtons::Ok);
             return;
@@ -78,7 +78,7 @@ void TFSetPassword::BConfermaClick()
         if (!had && blank)
             return;
         if (blank) {
-            if (ctx_.prompt->ask(this, QStringLiteral("Attenzione!"),
+            if (ctx_.prompt.ask(this, QStringLiteral("Attenzione!"),
                                  QStringLiteral("Nessuna nuova password inserita, si desidera rimuovere la password dell'archivio?"),
                                  kit::PromptIcon::Question, kit::PromptButtons::YesNo) != kit::PromptAnswer::Yes)
                 return;
@@ -86,7 +86,7 @@ void TFSetPassword::BConfermaClick()
         } else {
             row.setPassword(confirm_->text());
         }
-        ctx_.prompt->info(this, QStringLiteral("La nuova password è stata impostata correttamente!"));
+        ctx_.prompt.info(this, QStringLiteral("La nuova password è stata impostata correttamente!"));
         accept();
     });
 }

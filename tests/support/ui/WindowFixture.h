@@ -23,10 +23,8 @@ struct WindowFixture {
     static QDateTime defaultNow() { return QDateTime(QDate(2026, 5, 15), QTime(10, 30)); }
 
     explicit WindowFixture(const QDateTime& now = defaultNow(), const QByteArray& ini = QByteArray())
-        : a(now, ini)
+        : a(now, ini), ctx(*a.dm, prompt)
     {
-        ctx.dm = a.dm.get();
-        ctx.prompt = &prompt;
     }
     clb::store::Database& db() { return a.db(); }
     int count(const char* sql) { return db().scalar(QString::fromUtf8(sql)).toInt(); }
@@ -41,13 +39,16 @@ struct WindowFixture {
 struct ShellFixture {
     explicit ShellFixture(const QDateTime& now = QDateTime(QDate(2026, 12, 25), QTime(9, 0)),
                           const QByteArray& settings = QByteArray())
-        : clock(std::make_shared<clb::store::FixedClock>(now))
+        : clock(std::make_shared<clb::store::FixedClock>(now)), dm(start(home, clock, settings)), ctx(*dm, prompt)
+    {
+    }
+    // The data services of a program start: settings.ini written first, when given.
+    static std::unique_ptr<clb::store::TDM> start(TestHome& home, const std::shared_ptr<clb::store::FixedClock>& clock,
+                                                  const QByteArray& settings = QByteArray())
     {
         if (!settings.isEmpty())
             home.writeSettings(settings);
-        dm = std::make_unique<clb::store::TDM>(home.paths(), clock);
-        ctx.dm = dm.get();
-        ctx.prompt = &prompt;
+        return std::make_unique<clb::store::TDM>(home.paths(), clock);
     }
     TestHome home;
     std::shared_ptr<clb::store::FixedClock> clock;

@@ -108,7 +108,7 @@ QDateTime at(int y, int m, int d, int h = 9) { return QDateTime(QDate(y, m, d), 
 struct PageFixture {
     test::OpenArchive a;
     test::ScriptedPrompt prompt;
-    ui::kit::AppContext ctx;
+    ui::kit::AppContext ctx{*a.dm, prompt};
     std::unique_ptr<TFRiepilogo> page;
     qint64 affitti = 0;
 
@@ -137,8 +137,6 @@ struct PageFixture {
         db.exec("INSERT INTO contalibro (ID_conto, ID_categoria, ID_controparte, tipo_movimento, data_operazione,"
                 " operazione, importo, giro_conto, ID_giro_conto) VALUES (2,0,0,0,?, '',100,1,1000)",
                 {store::dates::toDb(at(2026, 5, 20))});
-        ctx.dm = a.dm.get();
-        ctx.prompt = &prompt;
         page = std::make_unique<TFRiepilogo>(ctx);
         page->resize(1000, 700);
     }
@@ -454,14 +452,15 @@ TEST(Screens, SummaryPageAsTheUserSeesIt)
         GTEST_SKIP() << "CLB_SHOT_DIR not set";
     PageFixture f("[Setting]\ngest_iva=1\n");
     std::unique_ptr<store::TDM> other;
+    std::unique_ptr<ui::kit::AppContext> otherCtx;
     const QString archive = QString::fromUtf8(qgetenv("CLB_SHOT_ARCHIVE"));
     if (!archive.isEmpty()) {
         other = std::make_unique<store::TDM>(f.a.home.paths(), f.a.clock);
         other->ConnectionDB(archive);
         other->GestioneIva = true;
         clb::store::Impostazioni(other->ConnessioneDB()).setAnalisiPeriodo(true);
-        f.ctx.dm = other.get();
-        f.page = std::make_unique<TFRiepilogo>(f.ctx);
+        otherCtx = std::make_unique<ui::kit::AppContext>(*other, f.prompt);
+        f.page = std::make_unique<TFRiepilogo>(*otherCtx);
     }
     f.page->resize(1200, 720);
     f.page->show();

@@ -19,11 +19,7 @@ using namespace clb;
 namespace {
 
 struct VatWindow {
-    VatWindow() : a(QDateTime(QDate(2026, 5, 15), QTime(10, 30)))
-    {
-        ctx.dm = a.dm.get();
-        ctx.prompt = &prompt;
-    }
+    VatWindow() : a(QDateTime(QDate(2026, 5, 15), QTime(10, 30))) {}
     void add(const char* when, int tipo, double iva)
     {
         a.db().exec("INSERT INTO contalibro (ID_conto, tipo_movimento, data_operazione, importo, iva) VALUES (1, ?, ?, 100, ?)",
@@ -31,7 +27,7 @@ struct VatWindow {
     }
     test::OpenArchive a;
     test::ScriptedPrompt prompt;
-    ui::kit::AppContext ctx;
+    ui::kit::AppContext ctx{*a.dm, prompt};
 };
 
 QString label(QWidget& w, const char* name)

@@ -11,13 +11,11 @@ namespace clb::test {
 struct DueUiFixture {
     DueArchive a{QDateTime(QDate(2026, 5, 15), QTime(15, 42, 10))};
     ScriptedPrompt prompt;
-    ui::kit::AppContext ctx;
+    ui::kit::AppContext ctx{*a.dm, prompt};
     qint64 cassa, banca, spese, luce, vendite, rossi;
 
     DueUiFixture()
     {
-        ctx.dm = a.dm.get();
-        ctx.prompt = &prompt;
         cassa = a.account("Contanti", 0);
         banca = a.account("Conto Banca", 0);
         spese = a.category("Spese", 0, 1);

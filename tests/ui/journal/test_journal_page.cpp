@@ -39,14 +39,12 @@ namespace {
 struct PageFixture {
     JournalArchive a;
     ScriptedPrompt prompt;
-    ui::kit::AppContext ctx;
+    ui::kit::AppContext ctx{*a.dm, prompt};
     std::pair<qint64, qint64> t1;
     qint64 rossi = 0, affitto = 0, casa = 0;
 
     PageFixture()
     {
-        ctx.dm = a.dm.get();
-        ctx.prompt = &prompt;
         a.db().exec("UPDATE tab_conti SET saldo_iniziale = 100 WHERE ID = 1");
         a.db().exec("UPDATE tab_conti SET saldo_iniziale = 1000 WHERE ID = 2");
         casa = a.category("Casa");
@@ -356,10 +354,8 @@ TEST(JournalPage, ExportWritesTheShownColumnsAndFooter)
     f.prompt.files = {path};
     f.prompt.answers = {PromptAnswer::Yes};   // open it
     QList<QUrl> opened;
-    const auto keepOpener = ui::kit::fileOpener();
-    ui::kit::fileOpener() = [&](const QUrl& u) { opened << u; };
+    f.ctx.files.opener = [&](const QUrl& u) { opened << u; };
     p->run(ui::kit::PageCommand::Export);
-    ui::kit::fileOpener() = keepOpener;
     ASSERT_EQ(f.prompt.filesAsked.size(), 1);
     EXPECT_TRUE(f.prompt.filesAsked[0].proposed.endsWith("/contalibro.xlsx"));
     EXPECT_EQ(f.prompt.filesAsked[0].filter, "Excel (*.xlsx)");

@@ -17,6 +17,7 @@
 #include "XlsxReader.h"
 #include "ui/kit/GridView.h"
 #include "ui/kit/LongWork.h"
+#include "ui/kit/Files.h"
 #include "ui/kit/XlsxWriter.h"
 
 using namespace clb;
@@ -138,22 +139,23 @@ TEST(XlsxWriter, ExportFlowProposesTheStemAndHonoursCancel)
     g.setColumns(columns());
     g.setRows({{"2024-05-01 00:00:00", 0, "Cassa", "a", QVariant(), 1.0, 0.0, false}});
     test::ScriptedPrompt prompt;
+    clb::ui::kit::FileFolders folders;
 
     // Cancelled: nothing written.
-    EXPECT_TRUE(clb::ui::kit::exportGridToXlsx(nullptr, prompt, g, "contalibro", "Movimenti", dir.path()).isEmpty());
+    EXPECT_TRUE(clb::ui::kit::exportGridToXlsx(nullptr, prompt, folders, g, "contalibro", "Movimenti", dir.path()).isEmpty());
     ASSERT_EQ(prompt.filesAsked.size(), 1);
     EXPECT_EQ(prompt.filesAsked[0].proposed, dir.filePath("contalibro.xlsx"));
     EXPECT_EQ(prompt.filesAsked[0].filter, "Excel (*.xlsx)");
 
     // A name without suffix gets it.
     prompt.files << dir.filePath("uscita");
-    const QString written = clb::ui::kit::exportGridToXlsx(nullptr, prompt, g, "contalibro", "Movimenti", dir.path());
+    const QString written = clb::ui::kit::exportGridToXlsx(nullptr, prompt, folders, g, "contalibro", "Movimenti", dir.path());
     EXPECT_EQ(written, dir.filePath("uscita.xlsx"));
     EXPECT_TRUE(QFile::exists(written));
 
     // A folder that does not exist: the error box, no file.
     prompt.files << dir.filePath("manca/x.xlsx");
-    EXPECT_TRUE(clb::ui::kit::exportGridToXlsx(nullptr, prompt, g, "contalibro", "Movimenti", dir.path()).isEmpty());
+    EXPECT_TRUE(clb::ui::kit::exportGridToXlsx(nullptr, prompt, folders, g, "contalibro", "Movimenti", dir.path()).isEmpty());
     ASSERT_FALSE(prompt.asked.isEmpty());
     EXPECT_EQ(prompt.asked.last().caption, "Contalibro");
     EXPECT_TRUE(prompt.lastText().contains("x.xlsx"));
@@ -173,6 +175,7 @@ TEST(XlsxWriter, ExportCanBeCancelledHalfWay)
         rows.append({"2024-05-01 00:00:00", i % 2, "Cassa", QStringLiteral("op %1").arg(i), QVariant(), 1.0 + i, 0.0, false});
     g.setRows(rows);
     test::ScriptedPrompt prompt;
+    clb::ui::kit::FileFolders folders;
     const QString target = dir.filePath("grande.xlsx");
     {
         QFile old(target);
@@ -204,7 +207,7 @@ TEST(XlsxWriter, ExportCanBeCancelledHalfWay)
             }
         };
         prompt.files << target;
-        EXPECT_TRUE(clb::ui::kit::exportGridToXlsx(nullptr, prompt, g, "grande", "Movimenti", dir.path()).isEmpty());
+        EXPECT_TRUE(clb::ui::kit::exportGridToXlsx(nullptr, prompt, folders, g, "grande", "Movimenti", dir.path()).isEmpty());
         EXPECT_TRUE(clicked);
         EXPECT_LT(firstDone * 10, lastTotal) << "the bar moves from the start, while the sheet is made";
         EXPECT_LT(lastDone, lastTotal);
@@ -219,7 +222,7 @@ TEST(XlsxWriter, ExportCanBeCancelledHalfWay)
     clicked = true;   // this time let it run
     lastDone = -1;
     prompt.files << target;
-    EXPECT_EQ(clb::ui::kit::exportGridToXlsx(nullptr, prompt, g, "grande", "Movimenti", dir.path()), target);
+    EXPECT_EQ(clb::ui::kit::exportGridToXlsx(nullptr, prompt, folders, g, "grande", "Movimenti", dir.path()), target);
     LongWork::watcher() = {};
     EXPECT_GT(lastTotal, 0);
     EXPECT_EQ(lastDone, lastTotal);

@@ -9,9 +9,7 @@
 #include "ui/kit/Files.h"
 
 using namespace clb;
-using clb::ui::kit::keepFoldersIn;
-using clb::ui::kit::proposedPath;
-using clb::ui::kit::rememberFolder;
+using clb::ui::kit::FileFolders;
 
 namespace {
 
@@ -46,30 +44,34 @@ TEST(Files, LastFoldersOutliveTheRun)
     ASSERT_TRUE(QDir().mkpath(pdfDir));
     ASSERT_TRUE(QDir().mkpath(sheetDir));
 
-    keepFoldersIn(state);
-    EXPECT_EQ(proposedPath("pdf", "a.pdf"), QDir(firstTimeFolder()).filePath("a.pdf"));
-    rememberFolder("pdf", pdfDir + "/a.pdf");
-    rememberFolder("xlsx", sheetDir + "/b.xlsx");
-    EXPECT_EQ(proposedPath("pdf", "c.pdf"), pdfDir + "/c.pdf");
+    {
+        FileFolders first;
+        first.keepIn(state);
+        EXPECT_EQ(first.proposedPath("pdf", "a.pdf"), QDir(firstTimeFolder()).filePath("a.pdf"));
+        first.rememberFolder("pdf", pdfDir + "/a.pdf");
+        first.rememberFolder("xlsx", sheetDir + "/b.xlsx");
+        EXPECT_EQ(first.proposedPath("pdf", "c.pdf"), pdfDir + "/c.pdf");
+    }
+    // A run without a state file starts from the first-time folder.
+    EXPECT_EQ(FileFolders().proposedPath("xlsx", "d.xlsx"), QDir(firstTimeFolder()).filePath("d.xlsx"));
 
     // Another run: the folders come from the file.
-    keepFoldersIn(QString());
-    EXPECT_EQ(proposedPath("xlsx", "d.xlsx"), QDir(firstTimeFolder()).filePath("d.xlsx"));
-    keepFoldersIn(state);
+    FileFolders next;
+    next.keepIn(state);
     const struct {
         const char* kind;
         QString folder;
     } cases[] = {{"pdf", pdfDir}, {"PDF", pdfDir}, {"xlsx", sheetDir}, {"txt", firstTimeFolder()}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
-        EXPECT_EQ(proposedPath(c.kind, "e.x"), QDir(c.folder).filePath("e.x"));
+        EXPECT_EQ(next.proposedPath(c.kind, "e.x"), QDir(c.folder).filePath("e.x"));
     }
     const QByteArray written = readAll(state);
     EXPECT_TRUE(written.startsWith(foreign)) << written.toStdString();
     EXPECT_EQ(store::IniFile::load(state).value("Cartelle", "xlsx"), sheetDir);
 
     ASSERT_TRUE(QDir(pdfDir).removeRecursively());
-    keepFoldersIn(state);
-    EXPECT_EQ(proposedPath("pdf", "f.pdf"), QDir(firstTimeFolder()).filePath("f.pdf"));
-    keepFoldersIn(QString());
+    FileFolders later;
+    later.keepIn(state);
+    EXPECT_EQ(later.proposedPath("pdf", "f.pdf"), QDir(firstTimeFolder()).filePath("f.pdf"));
 }

@@ -106,7 +106,8 @@ TEST(ReportPreview, ExportsThePdfUnderTheProposedName)
 {
     QTemporaryDir dir;
     test::ScriptedPrompt prompt;
-    ui::kit::ReportPreview preview(listDocument(100), &prompt);
+    ui::kit::FileFolders folders;
+    ui::kit::ReportPreview preview(listDocument(100), prompt, folders);
     preview.setDefaultFileName(QStringLiteral("Contalibro"));
     preview.setExportDir(dir.path());
     auto* label = preview.findChild<QLabel*>(QStringLiteral("LPagina"));
@@ -129,10 +130,8 @@ TEST(ReportPreview, ExportsThePdfUnderTheProposedName)
     // Written, then where it went and the offer to open it (declined here).
     prompt.files << dir.filePath(QStringLiteral("scelto"));
     QList<QUrl> opened;
-    const auto keepOpener = ui::kit::fileOpener();
-    ui::kit::fileOpener() = [&](const QUrl& u) { opened << u; };
+    folders.opener = [&](const QUrl& u) { opened << u; };
     EXPECT_TRUE(preview.exportPdf());
-    ui::kit::fileOpener() = keepOpener;
     EXPECT_GT(QFileInfo(dir.filePath(QStringLiteral("scelto.pdf"))).size(), 1000);
     ASSERT_EQ(prompt.asked.size(), 1);
     EXPECT_TRUE(prompt.asked[0].text.contains(QDir::toNativeSeparators(dir.filePath(QStringLiteral("scelto.pdf")))));
@@ -167,7 +166,8 @@ TEST(ReportPreview, CancellingWhileDrawingClosesThePreview)
         if (done * 2 >= total && done < total) work.dialog()->cancel();
     };
     {
-        ui::kit::ReportPreview preview(doc, &prompt);
+        ui::kit::FileFolders folders;
+        ui::kit::ReportPreview preview(doc, prompt, folders);
         EXPECT_EQ(preview.exec(), QDialog::Rejected);
     }
     LongWork::watcher() = {};
@@ -237,7 +237,8 @@ TEST(ReportPreview, HookReceivesTheDocumentInsteadOfTheDialog)
         pages = d.pageCount();
         name = n;
     });
-    ui::kit::showReportPreview(listDocument(100), &prompt, QStringLiteral("Anagrafiche"));
+    ui::kit::FileFolders folders;
+    ui::kit::showReportPreview(listDocument(100), prompt, folders, QStringLiteral("Anagrafiche"));
     ui::kit::setReportPreviewHook({});
     EXPECT_EQ(pages, 3);
     EXPECT_EQ(name, QStringLiteral("Anagrafiche"));

@@ -419,7 +419,7 @@ TEST(Anagrafiche, GridLayoutIsStoredUnderItsKeyAndRestored)
         g->sortBy("denominazione", Qt::DescendingOrder);
         page.storeLayout();
     }
-    QFile file(f.ctx.dm->paths().gridLayoutFile());
+    QFile file(f.ctx.dm.paths().gridLayoutFile());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("[dbganagrafiche]"));
 

@@ -12,9 +12,10 @@ using namespace clb::test;
 
 namespace {
 
-// One run of the program on the same folder: start, open Casa, show the journal.
+// One run of the program on the same folder, with data services of its own:
+// start, open Casa, show the journal.
 struct ProgramRun {
-    explicit ProgramRun(ShellFixture& f) : main(f.ctx)
+    explicit ProgramRun(ShellFixture& f) : dm(ShellFixture::start(f.home, f.clock)), ctx(*dm, f.prompt), main(ctx)
     {
         main.endApplication = [] {};
         onModal(QStringLiteral("FGestioneArchivi"), [](QWidget* w) {
@@ -29,6 +30,8 @@ struct ProgramRun {
         grid = journal ? journal->findChild<ui::kit::GridView*>(QStringLiteral("DBGMovimenti")) : nullptr;
         EXPECT_NE(grid, nullptr);
     }
+    std::unique_ptr<clb::store::TDM> dm;
+    ui::kit::AppContext ctx;
     ui::shell::TFMain main;
     ui::kit::GridView* grid = nullptr;
 };
@@ -61,10 +64,7 @@ TEST(GridLayoutStore, JournalLayoutSurvivesARestart)
     EXPECT_TRUE(stored.childGroups().contains(QStringLiteral("dbgcontalibro")));
     EXPECT_EQ(stored.value(QStringLiteral("dbgscadenze/qualcosa")).toString(), QStringLiteral("1"));
 
-    f.dm->closeArchive();
-    f.dm = std::make_unique<clb::store::TDM>(f.home.paths(), f.clock);   // a new start
-    f.ctx.dm = f.dm.get();
-    ProgramRun second(f);
+    ProgramRun second(f);   // a new start
     ASSERT_NE(second.grid, nullptr);
     EXPECT_FALSE(second.grid->isColumnShown(hidden)) << hidden.toStdString();
     // shown columns and their order, sorting and grouping come back as stored

@@ -28,7 +28,7 @@ class GridFooter;
 //   connect(grid, &GridView::rowActivated, ...);
 //   grid->restoreLayout(paths.gridLayoutFile(), "dbgcontalibro");   // when the page is shown
 //   grid->storeLayout(paths.gridLayoutFile(), "dbgcontalibro");     // when the program closes
-//   exportGridToXlsx(this, *ctx.prompt, *grid, "contalibro");      // kit/XlsxWriter.h
+//   exportGridToXlsx(this, ctx.prompt, ctx.files, *grid, "contalibro", "Movimenti");      // kit/XlsxWriter.h
 //
 // Rows are addressed by their index in the rows given to setRows ("source
 // rows"), whatever the sorting and grouping on screen.
