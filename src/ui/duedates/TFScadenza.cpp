@@ -14,7 +14,7 @@
 #include "ui/duedates/TFScadenzeRicorrenti.h"
 #include "ui/kit/ErrorHandler.h"
 #include "ui/kit/EditorFields.h"
-#include "ui/journal/SheetPreview.h"
+#include "ui/kit/SheetPreview.h"
 #include "ui/kit/PromptService.h"
 #include "ui/masterdata/TFAnagrafiche.h"
 #include "ui/masterdata/TFGestioneCategorie.h"
@@ -284,7 +284,7 @@ void TFScadenza::BStampaClick()
     if (onPrint)
         onPrint(sheet);
     else
-        journal::showSheetPreview(ctx_, this, sheet, QStringLiteral("Scadenza"));
+        kit::showSheetPreview(ctx_, this, sheet, QStringLiteral("Scadenza"));
 }
 
 void TFScadenza::BRicorrenteClick()

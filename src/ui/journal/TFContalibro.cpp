@@ -15,7 +15,7 @@
 #include "core/journal/Attachments.h"
 #include "ui/kit/ErrorHandler.h"
 #include "ui/kit/EditorFields.h"
-#include "ui/journal/SheetPreview.h"
+#include "ui/kit/SheetPreview.h"
 #include "ui/journal/TFAllegati.h"
 #include "ui/kit/PromptService.h"
 #include "ui/masterdata/TFAnagrafiche.h"
@@ -377,7 +377,7 @@ void TFContalibro::BStampaClick()
     if (onPrint)
         onPrint(sheet);
     else
-        showSheetPreview(ctx_, this, sheet, QStringLiteral("Movimento"));
+        kit::showSheetPreview(ctx_, this, sheet, QStringLiteral("Movimento"));
 }
 
 QString TFContalibro::attachmentsFolder() const

@@ -8,7 +8,7 @@
 #include <QToolButton>
 #include "ui/kit/ErrorHandler.h"
 #include "ui/kit/EditorFields.h"
-#include "ui/journal/SheetPreview.h"
+#include "ui/kit/SheetPreview.h"
 #include "ui/kit/PromptService.h"
 #include "ui/masterdata/TFGestioneConti.h"
 #include "core/store/TDM.h"
@@ -216,7 +216,7 @@ void TFGiroConto::BStampaClick()
     if (onPrint)
         onPrint(sheet);
     else
-        showSheetPreview(ctx_, this, sheet, QStringLiteral("GiroConto"));
+        kit::showSheetPreview(ctx_, this, sheet, QStringLiteral("GiroConto"));
 }
 
 void TFGiroConto::openAccounts()

@@ -12,7 +12,7 @@
 #include "ui/duedates/TFScadenza.h"
 #include "ui/duedates/TFScadenzeRicorrenti.h"
 #include "ui/kit/EditorFields.h"
-#include "ui/journal/SheetPreview.h"
+#include "ui/kit/SheetPreview.h"
 #include "ui/kit/GridView.h"
 
 // Cases build their records with aggregates naming only the fields they need;
@@ -259,7 +259,7 @@ TEST(DueDateEditor, PrintingStoresANewDueDateOnceAndShowsEdits)
     EXPECT_EQ(printed[0].texts.value("tipo"), "Tipo movimento: Entrata");
 
     // The built-in sheet: positions from the top-left corner of the printable area.
-    const reports::Document doc = ui::journal::sheetDocument(f.ctx, printed[0]);
+    const reports::Document doc = ui::kit::sheetDocument(f.ctx, printed[0]);
     ASSERT_EQ(doc.pageCount(), 1);
     const reports::RenderedPage& page = doc.pages[0];
     struct Item { const char* text; double x, y; } items[] = {

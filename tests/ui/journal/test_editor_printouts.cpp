@@ -3,12 +3,12 @@
 #include "EditorFixture.h"
 #include "core/journal/EditorPrint.h"
 #include "core/journal/Movement.h"
-#include "ui/journal/SheetPreview.h"
+#include "ui/kit/SheetPreview.h"
 #include "core/journal/Transfer.h"
 
 using namespace clb;
 using namespace clb::test;
-using clb::ui::journal::sheetDocument;
+using clb::ui::kit::sheetDocument;
 
 namespace {
 

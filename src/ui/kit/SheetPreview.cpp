@@ -1,13 +1,13 @@
-#include "ui/journal/SheetPreview.h"
+#include "ui/kit/SheetPreview.h"
 #include "ui/kit/PromptService.h"
 #include "ui/kit/ReportPreview.h"
 #include "core/reports/DataSet.h"
 #include "core/reports/Layout.h"
 #include "core/store/TDM.h"
 
-namespace clb::ui::journal {
+namespace clb::ui::kit {
 
-reports::Document sheetDocument(kit::AppContext& ctx, const clb::journal::PrintSheet& sheet, QString* warning)
+reports::Document sheetDocument(AppContext& ctx, const clb::journal::PrintSheet& sheet, QString* warning)
 {
     reports::Layout layout = reports::loadLayout(sheet.builtinName, sheet.customFileName, ctx.dm.paths(), warning);
     // A box the layout lacks is skipped.
@@ -24,7 +24,7 @@ reports::Document sheetDocument(kit::AppContext& ctx, const clb::journal::PrintS
     return reports::paginate(layout, data, options);
 }
 
-void showSheetPreview(kit::AppContext& ctx, QWidget* parent, const clb::journal::PrintSheet& sheet, const QString& title)
+void showSheetPreview(AppContext& ctx, QWidget* parent, const clb::journal::PrintSheet& sheet, const QString& title)
 {
     QString warning;
     reports::Document doc;
@@ -37,7 +37,7 @@ void showSheetPreview(kit::AppContext& ctx, QWidget* parent, const clb::journal:
     if (!warning.isEmpty())
         ctx.prompt.info(parent, QStringLiteral("Il modello di stampa \"%1\" non è leggibile; si usa quello predefinito.\n%2")
                                      .arg(sheet.customFileName, warning));
-    kit::showReportPreview(doc, ctx.prompt, ctx.files, title.isEmpty() ? doc.title : title, parent);
+    showReportPreview(doc, ctx.prompt, ctx.files, title.isEmpty() ? doc.title : title, parent);
 }
 
-} // namespace clb::ui::journal
+} // namespace clb::ui::kit
