@@ -80,7 +80,7 @@ QVector<kit::GridRow> gridRows(const std::vector<DueRow>& rows)
 
 } // namespace
 
-TFElencoScadenze::TFElencoScadenze(kit::AppContext& ctx, QWidget* parent) : kit::Page(ctx, parent)
+TFElencoScadenze::TFElencoScadenze(kit::AppContext& ctx, QWidget* parent) : kit::ListPage(ctx, parent, kLayoutKey)
 {
     setObjectName(QStringLiteral("FElencoScadenze"));
     dueDateEditor = [this](qint64 id, int tipo) { TFScadenza::Enter(ctx_, this, id, tipo); };
@@ -93,52 +93,20 @@ TFElencoScadenze::TFElencoScadenze(kit::AppContext& ctx, QWidget* parent) : kit:
 
 void TFElencoScadenze::buildUi()
 {
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-
-    auto* title = new QLabel(QStringLiteral("Scadenze"), this);
-    title->setObjectName(QStringLiteral("LTitolo"));
-    title->setFixedHeight(30);
-    title->setContentsMargins(10, 0, 0, 0);
-    title->setAutoFillBackground(true);
-    title->setStyleSheet(QStringLiteral(
-        "QLabel { background-color: rgb(0,51,102); color: white; font-weight: bold; font-size: 12pt; }"));
-    root->addWidget(title);
-
     lPeriodo_ = new QLabel(this);
     lPeriodo_->setObjectName(QStringLiteral("LPeriodo"));
     lPeriodo_->setTextFormat(Qt::RichText);
     lPeriodo_->setFixedHeight(27);
     lPeriodo_->setContentsMargins(8, 0, 8, 0);
-    root->addWidget(lPeriodo_);
-
-    auto* body = new QHBoxLayout;
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(4);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("PFiltri"));
-    scroll->setFixedWidth(230);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(buildFilters());
-    body->addWidget(scroll);
-
-    grid_ = new kit::GridView(this);
-    grid_->setObjectName(QStringLiteral("DBGScadenze"));
+    buildFrame(QStringLiteral("Scadenze"), QStringLiteral("rgb(0,51,102)"), lPeriodo_, buildFilters(),
+               QStringLiteral("DBGScadenze"));
     setupGrid();
-    body->addWidget(grid_, 1);
-    root->addLayout(body, 1);
 }
 
 QWidget* TFElencoScadenze::buildFilters()
 {
-    auto* panel = new QWidget;
-    auto* clearer = kit::newClearOnDelete(this);
-    auto* v = new QVBoxLayout(panel);
-    v->setContentsMargins(4, 4, 4, 4);
-    v->setSpacing(6);
+    QVBoxLayout* v = nullptr;
+    QWidget* panel = newFilterPanel(&v);
 
     // The three states one under the other: side by side they do not fit the panel.
     auto* gs = new QGroupBox(QStringLiteral("Stato"), panel);
@@ -171,11 +139,7 @@ QWidget* TFElencoScadenze::buildFilters()
                      this);
     period_->button(int(Periodo::Tutto))->setChecked(true);
     auto* dates = new QGridLayout;
-    dateStart_ = makeDateEdit(QStringLiteral("cxDateStart"), gp);
-    dateEnd_ = makeDateEdit(QStringLiteral("cxDateEnd"), gp);
-    for (kit::DateField* d : {dateStart_, dateEnd_}) {
-        d->setEnabled(false);
-    }
+    makePeriodBounds(gp);
     dates->addWidget(new QLabel(QStringLiteral("Dal"), gp), 0, 0);
     dates->addWidget(dateStart_, 0, 1);
     dates->addWidget(new QLabel(QStringLiteral("al"), gp), 1, 0);
@@ -184,46 +148,11 @@ QWidget* TFElencoScadenze::buildFilters()
     pl->addLayout(dates);
     v->addWidget(gp);
 
-    auto* go = new QGroupBox(QStringLiteral("Operazione"), panel);
-    auto* ol = new QVBoxLayout(go);
-    operazione_ = new QLineEdit(go);
-    operazione_->setObjectName(QStringLiteral("cxOperazione"));
-    ol->addWidget(operazione_);
-    v->addWidget(go);
-
-    auto* gc = new QGroupBox(QStringLiteral("Controparte"), panel);
-    auto* cl = new QVBoxLayout(gc);
-    controparte_ = makeLookup(QStringLiteral("CBControparte"), gc, clearer);
-    cl->addWidget(controparte_);
-    v->addWidget(gc);
-
-    auto* gk = new QGroupBox(QStringLiteral("Categoria"), panel);
-    auto* kl = new QVBoxLayout(gk);
-    categoria_ = makeLookup(QStringLiteral("CBCategoria"), gk, clearer);
-    sottoCategorie_ = new QCheckBox(QStringLiteral("Includi sottocategorie"), gk);
-    sottoCategorie_->setObjectName(QStringLiteral("cxCBSottoCategorie"));
-    sottoCategorie_->setEnabled(false);
-    kl->addWidget(categoria_);
-    kl->addWidget(sottoCategorie_);
-    v->addWidget(gk);
-
-    auto* ga = new QGroupBox(QStringLiteral("Conto"), panel);
-    auto* al = new QVBoxLayout(ga);
-    conto_ = makeLookup(QStringLiteral("CBConto"), ga, clearer);
-    al->addWidget(conto_);
-    v->addWidget(ga);
-
-    auto* gr = new QGroupBox(QStringLiteral("Riferimento e Data documento"), panel);
-    auto* rl = new QVBoxLayout(gr);
-    rl->setSpacing(2);
-    rl->addWidget(new QLabel(QStringLiteral("Riferimento"), gr));
-    riferimento_ = new QLineEdit(gr);
-    riferimento_->setObjectName(QStringLiteral("cxRiferimento"));
-    rl->addWidget(riferimento_);
-    rl->addWidget(new QLabel(QStringLiteral("Data documento"), gr));
-    dataDocumento_ = makeDateEdit(QStringLiteral("cxDateDocumento"), gr);
-    rl->addWidget(dataDocumento_);
-    v->addWidget(gr);
+    operazione_ = addTextFilter(v, QStringLiteral("Operazione"), QStringLiteral("cxOperazione"));
+    controparte_ = addLookupFilter(v, QStringLiteral("Controparte"), QStringLiteral("CBControparte"));
+    categoria_ = addCategoryFilter(v, &sottoCategorie_);
+    conto_ = addLookupFilter(v, QStringLiteral("Conto"), QStringLiteral("CBConto"));
+    riferimento_ = addReferenceFilter(v, &dataDocumento_);
     v->addStretch(1);
 
     // Every change recomputes at once.
@@ -231,15 +160,7 @@ QWidget* TFElencoScadenze::buildFilters()
     connect(stato_, &QButtonGroup::idToggled, this, onToggle);
     connect(tipo_, &QButtonGroup::idToggled, this, onToggle);
     connect(period_, &QButtonGroup::idToggled, this, [this](int, bool on) { if (on) periodChanged(); });
-    connect(dateStart_, &kit::DateField::valueChanged, this, [this] { filterChanged(); });
-    connect(dateEnd_, &kit::DateField::valueChanged, this, [this] { filterChanged(); });
-    connect(operazione_, &QLineEdit::textChanged, this, [this] { filterChanged(); });
-    connect(controparte_, &QComboBox::currentIndexChanged, this, [this] { filterChanged(); });
     connect(categoria_, &QComboBox::currentIndexChanged, this, [this] { categoryChanged(); });
-    connect(sottoCategorie_, &QCheckBox::toggled, this, [this] { filterChanged(); });
-    connect(conto_, &QComboBox::currentIndexChanged, this, [this] { filterChanged(); });
-    connect(riferimento_, &QLineEdit::textChanged, this, [this] { filterChanged(); });
-    connect(dataDocumento_, &kit::DateField::valueChanged, this, [this] { filterChanged(); });
     return panel;
 }
 
@@ -324,29 +245,9 @@ DueFilter TFElencoScadenze::filter() const
     return f;
 }
 
-void TFElencoScadenze::filterChanged()
-{
-    if (!loading_)
-        kit::guarded(ctx_.prompt, this, [this] { CalcolaScad(); });
-}
-
 void TFElencoScadenze::periodChanged()
 {
-    const bool custom = period_->checkedId() == int(Periodo::Personalizzato);
-    {
-        QSignalBlocker b1(dateStart_), b2(dateEnd_);
-        if (custom) {
-            // An empty custom bound starts from today.
-            const QDate today = ctx_.dm.clock().today();
-            if (dateStart_->isEmpty())
-                dateStart_->setDate(today);
-            if (dateEnd_->isEmpty())
-                dateEnd_->setDate(today);
-        }
-        dateStart_->setEnabled(custom);
-        dateEnd_->setEnabled(custom);
-    }
-    filterChanged();
+    customPeriod(period_->checkedId() == int(Periodo::Personalizzato));
 }
 
 void TFElencoScadenze::categoryChanged()
@@ -361,14 +262,9 @@ void TFElencoScadenze::categoryChanged()
 
 void TFElencoScadenze::pageShown()
 {
-    grid_->restoreLayout(ctx_.dm.paths().gridLayoutFile(), kLayoutKey);
+    restoreLayout();
     kit::guarded(ctx_.prompt, this, [this] { LoadForm(); });
     filterChanged();
-}
-
-void TFElencoScadenze::storeLayout()
-{
-    grid_->storeLayout(ctx_.dm.paths().gridLayoutFile(), kLayoutKey);
 }
 
 void TFElencoScadenze::LoadForm()
@@ -376,14 +272,6 @@ void TFElencoScadenze::LoadForm()
     const bool was = loading_;
     loading_ = true;
     struct Restore { bool& flag; bool value; ~Restore() { flag = value; } } restore{loading_, was};
-    auto refill = [](QComboBox* c, const QList<store::LookupRow>& rows) {
-        const QVariant keep = c->currentIndex() >= 0 ? c->currentData() : QVariant();
-        QSignalBlocker block(c);
-        c->clear();
-        for (const store::LookupRow& r : rows)
-            c->addItem(r.text, r.id);
-        c->setCurrentIndex(keep.isValid() ? c->findData(keep) : -1);
-    };
     refill(conto_, clb::masterdata::Accounts(ctx_.dm.ConnessioneDB()).QConti());
     GeneraCategoria();
     refill(controparte_, clb::masterdata::Contacts(ctx_.dm.ConnessioneDB()).QAnagrafiche());
@@ -391,14 +279,7 @@ void TFElencoScadenze::LoadForm()
 
 void TFElencoScadenze::GeneraCategoria()
 {
-    const QVariant keep = categoria_->currentIndex() >= 0 ? categoria_->currentData() : QVariant();
-    QSignalBlocker block(categoria_);
-    categoria_->clear();
-    for (const CategoryFilterRow& r : clb::duedates::GeneraCategoria(ctx_.dm.ConnessioneDB())) {
-        categoria_->addItem(r.descrizione, r.id);
-        categoria_->setItemData(categoria_->count() - 1, r.idPrincipale, Qt::UserRole + 1);
-    }
-    categoria_->setCurrentIndex(keep.isValid() ? categoria_->findData(keep) : -1);
+    refillCategories(categoria_, clb::duedates::GeneraCategoria(ctx_.dm.ConnessioneDB()));
 }
 
 void TFElencoScadenze::CalcolaScad()
@@ -458,25 +339,21 @@ void TFElencoScadenze::NewScad(int tipo_s)
 
 void TFElencoScadenze::EditScad()
 {
-    if (result_.rows.empty())
+    const std::optional<int> row = currentRowOf(result_.rows.size());
+    if (!row)
         return;
-    const int row = grid_->currentRow();
-    if (row < 0 || row >= int(result_.rows.size()))
-        return;
-    const DueRow due = result_.rows[size_t(row)];
+    const DueRow due = result_.rows[size_t(*row)];
     dueDateEditor(due.id, due.tipo);
     // The position is restored, not the due date.
-    recomputeAt(row);
+    recomputeAt(*row);
 }
 
 void TFElencoScadenze::DeleteScad()
 {
-    if (result_.rows.empty())
+    const std::optional<int> row = currentRowOf(result_.rows.size());
+    if (!row)
         return;
-    const int row = grid_->currentRow();
-    if (row < 0 || row >= int(result_.rows.size()))
-        return;
-    const DueRow& due = result_.rows[size_t(row)];
+    const DueRow& due = result_.rows[size_t(*row)];
     const QString question = QStringLiteral("Eliminare la scadenza ") + due.operazione + QStringLiteral(" del ")
         + store::dates::toItalian(due.dataScadenza) + QStringLiteral(" ?");
     if (!ctx_.prompt.confirmDelete(this, question))
@@ -531,14 +408,8 @@ reports::Document TFElencoScadenze::printDocument(const reports::Progress& progr
 
 void TFElencoScadenze::Stampa()
 {
-    reports::Document doc;
-    {
-        kit::LongWork work(this, QStringLiteral("Preparazione della stampa…"));
-        doc = printDocument(work.progress());
-        if (work.cancelled())
-            return;
-    }
-    previewer(doc);
+    if (const std::optional<reports::Document> doc = printout([this](const reports::Progress& p) { return printDocument(p); }))
+        previewer(*doc);
 }
 
 void TFElencoScadenze::ExportXls()

@@ -3,7 +3,7 @@
 #include <functional>
 #include "core/duedates/DueDateQuery.h"
 #include "core/reports/Pagination.h"
-#include "ui/kit/Page.h"
+#include "ui/kit/ListPage.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -20,17 +20,15 @@ namespace clb::ui::duedates {
 // The due-date page "FElencoScadenze" of the ribbon tab "Scadenzario": the
 // filter panel, the list with its totals, settlement by a click in the
 // "Pagato" column, printout and worksheet export.
-class TFElencoScadenze : public kit::Page {
+class TFElencoScadenze : public kit::ListPage {
     Q_OBJECT
 public:
     explicit TFElencoScadenze(kit::AppContext& ctx, QWidget* parent = nullptr);
 
     void pageShown() override;
-    void storeLayout() override;
     bool handles(kit::PageCommand c) const override;
     void run(const kit::Command& c) override;
 
-    kit::GridView* grid() const { return grid_; }
     const clb::duedates::DueResult& result() const { return result_; }
     clb::duedates::DueFilter filter() const;
 
@@ -63,21 +61,18 @@ private:
     void buildUi();
     QWidget* buildFilters();
     void setupGrid();
-    void filterChanged();
+    void recompute() override { CalcolaScad(); }
     void categoryChanged();
     void periodChanged();
     // Recomputes and selects the row at that position again when there is one.
     void recomputeAt(int row);
 
     clb::duedates::DueResult result_;
-    bool loading_ = false;
 
     QLabel* lPeriodo_ = nullptr;
     QButtonGroup* stato_ = nullptr;
     QButtonGroup* tipo_ = nullptr;
     QButtonGroup* period_ = nullptr;
-    kit::DateField* dateStart_ = nullptr;
-    kit::DateField* dateEnd_ = nullptr;
     QLineEdit* operazione_ = nullptr;
     QComboBox* controparte_ = nullptr;
     QComboBox* categoria_ = nullptr;
@@ -85,7 +80,6 @@ private:
     QComboBox* conto_ = nullptr;
     QLineEdit* riferimento_ = nullptr;
     kit::DateField* dataDocumento_ = nullptr;
-    kit::GridView* grid_ = nullptr;
 };
 
 } // namespace clb::ui::duedates

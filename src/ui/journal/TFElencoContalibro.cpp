@@ -75,16 +75,10 @@ using kit::dateOf;
 using kit::makeDateEdit;
 using kit::makeLookup;
 
-QGroupBox* group(const QString& caption, QWidget* parent)
-{
-    auto* g = new QGroupBox(caption, parent);
-    return g;
-}
-
 } // namespace
 
 TFElencoContalibro::TFElencoContalibro(kit::AppContext& ctx, QWidget* parent)
-    : kit::Page(ctx, parent)
+    : kit::ListPage(ctx, parent, kLayoutKey)
 {
     setObjectName(QStringLiteral("FElencoContalibro"));
     movementEditor = [this](qint64 id, int tipo) { TFContalibro::Enter(ctx_, this, id, tipo, 0); };
@@ -97,18 +91,6 @@ TFElencoContalibro::TFElencoContalibro(kit::AppContext& ctx, QWidget* parent)
 
 void TFElencoContalibro::buildUi()
 {
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-
-    auto* title = new QLabel(QStringLiteral("Contalibro"), this);
-    title->setObjectName(QStringLiteral("LTitolo"));
-    title->setFixedHeight(30);
-    title->setContentsMargins(10, 0, 0, 0);
-    title->setAutoFillBackground(true);
-    title->setStyleSheet(QStringLiteral("QLabel { background-color: rgb(0,128,192); color: white; font-weight: bold; font-size: 12pt; }"));
-    root->addWidget(title);
-
     auto* strip = new QWidget(this);
     strip->setObjectName(QStringLiteral("PSaldo"));
     strip->setFixedHeight(27);
@@ -124,37 +106,19 @@ void TFElencoContalibro::buildUi()
     sl->addWidget(lPeriodo_);
     sl->addStretch(1);
     sl->addWidget(lSaldo_);
-    root->addWidget(strip);
 
-    auto* body = new QHBoxLayout;
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(4);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("PFiltri"));
-    scroll->setFixedWidth(230);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(buildFilters());
-    body->addWidget(scroll);
-
-    grid_ = new kit::GridView(this);
-    grid_->setObjectName(QStringLiteral("DBGMovimenti"));
+    buildFrame(QStringLiteral("Contalibro"), QStringLiteral("rgb(0,128,192)"), strip, buildFilters(),
+               QStringLiteral("DBGMovimenti"));
     setupGrid();
-    body->addWidget(grid_, 1);
-    root->addLayout(body, 1);
 }
 
 QWidget* TFElencoContalibro::buildFilters()
 {
-    auto* panel = new QWidget;
-    auto* clearer = kit::newClearOnDelete(this);
-    auto* v = new QVBoxLayout(panel);
-    v->setContentsMargins(4, 4, 4, 4);
-    v->setSpacing(6);
+    QVBoxLayout* v = nullptr;
+    QWidget* panel = newFilterPanel(&v);
 
     // Periodo
-    auto* gp = group(QStringLiteral("Periodo"), panel);
+    auto* gp = new QGroupBox(QStringLiteral("Periodo"), panel);
     auto* pl = new QGridLayout(gp);
     pl->setVerticalSpacing(2);
     period_ = new QButtonGroup(this);
@@ -165,10 +129,7 @@ QWidget* TFElencoContalibro::buildFilters()
         pl->addWidget(rb, i, 0, 1, 2);
     }
     period_->button(int(store::JournalPeriod::MeseCorrente))->setChecked(true);
-    dateStart_ = makeDateEdit(QStringLiteral("cxDateStart"), gp);
-    dateEnd_ = makeDateEdit(QStringLiteral("cxDateEnd"), gp);
-    dateStart_->setEnabled(false);
-    dateEnd_->setEnabled(false);
+    makePeriodBounds(gp);
     pl->addWidget(new QLabel(QStringLiteral("Dal"), gp), store::kJournalPeriodCount, 0);
     pl->addWidget(dateStart_, store::kJournalPeriodCount, 1);
     pl->addWidget(new QLabel(QStringLiteral("al"), gp), store::kJournalPeriodCount + 1, 0);
@@ -176,41 +137,13 @@ QWidget* TFElencoContalibro::buildFilters()
     pl->setColumnStretch(1, 1);
     v->addWidget(gp);
 
-    // Operazione
-    auto* go = group(QStringLiteral("Operazione"), panel);
-    auto* ol = new QVBoxLayout(go);
-    operazione_ = new QLineEdit(go);
-    operazione_->setObjectName(QStringLiteral("cxOperazione"));
-    ol->addWidget(operazione_);
-    v->addWidget(go);
-
-    // Controparte
-    auto* gc = group(QStringLiteral("Controparte"), panel);
-    auto* cl = new QVBoxLayout(gc);
-    controparte_ = makeLookup(QStringLiteral("CBControparte"), gc, clearer);
-    cl->addWidget(controparte_);
-    v->addWidget(gc);
-
-    // Categoria
-    auto* gk = group(QStringLiteral("Categoria"), panel);
-    auto* kl = new QVBoxLayout(gk);
-    categoria_ = makeLookup(QStringLiteral("CBCategoria"), gk, clearer);
-    sottoCategorie_ = new QCheckBox(QStringLiteral("Includi sottocategorie"), gk);
-    sottoCategorie_->setObjectName(QStringLiteral("cxCBSottoCategorie"));
-    sottoCategorie_->setEnabled(false);
-    kl->addWidget(categoria_);
-    kl->addWidget(sottoCategorie_);
-    v->addWidget(gk);
-
-    // Conto
-    auto* ga = group(QStringLiteral("Conto"), panel);
-    auto* al = new QVBoxLayout(ga);
-    conto_ = makeLookup(QStringLiteral("CBConto"), ga, clearer);
-    al->addWidget(conto_);
-    v->addWidget(ga);
+    operazione_ = addTextFilter(v, QStringLiteral("Operazione"), QStringLiteral("cxOperazione"));
+    controparte_ = addLookupFilter(v, QStringLiteral("Controparte"), QStringLiteral("CBControparte"));
+    categoria_ = addCategoryFilter(v, &sottoCategorie_);
+    conto_ = addLookupFilter(v, QStringLiteral("Conto"), QStringLiteral("CBConto"));
 
     // Tipo
-    auto* gt = group(QStringLiteral("Tipo"), panel);
+    auto* gt = new QGroupBox(QStringLiteral("Tipo"), panel);
     gt->setObjectName(QStringLiteral("cxRGTipo"));
     auto* tl = new QHBoxLayout(gt);
     tipo_ = new QButtonGroup(this);
@@ -224,32 +157,13 @@ QWidget* TFElencoContalibro::buildFilters()
     tipo_->button(0)->setChecked(true);
     v->addWidget(gt);
 
-    // Riferimento e Data documento
-    auto* gr = group(QStringLiteral("Riferimento e Data documento"), panel);
-    auto* rl = new QVBoxLayout(gr);
-    rl->setSpacing(2);
-    rl->addWidget(new QLabel(QStringLiteral("Riferimento"), gr));
-    riferimento_ = new QLineEdit(gr);
-    riferimento_->setObjectName(QStringLiteral("cxRiferimento"));
-    rl->addWidget(riferimento_);
-    rl->addWidget(new QLabel(QStringLiteral("Data documento"), gr));
-    dataDocumento_ = makeDateEdit(QStringLiteral("cxDateDocumento"), gr);
-    rl->addWidget(dataDocumento_);
-    v->addWidget(gr);
+    riferimento_ = addReferenceFilter(v, &dataDocumento_);
     v->addStretch(1);
 
     // Every change recomputes at once.
     connect(period_, &QButtonGroup::idToggled, this, [this](int, bool on) { if (on) periodChanged(); });
-    connect(dateStart_, &kit::DateField::valueChanged, this, [this] { filterChanged(); });
-    connect(dateEnd_, &kit::DateField::valueChanged, this, [this] { filterChanged(); });
-    connect(operazione_, &QLineEdit::textChanged, this, [this] { filterChanged(); });
-    connect(controparte_, &QComboBox::currentIndexChanged, this, [this] { filterChanged(); });
     connect(categoria_, &QComboBox::currentIndexChanged, this, [this] { categoryChanged(); });
-    connect(sottoCategorie_, &QCheckBox::toggled, this, [this] { filterChanged(); });
-    connect(conto_, &QComboBox::currentIndexChanged, this, [this] { filterChanged(); });
     connect(tipo_, &QButtonGroup::idToggled, this, [this](int, bool on) { if (on) filterChanged(); });
-    connect(riferimento_, &QLineEdit::textChanged, this, [this] { filterChanged(); });
-    connect(dataDocumento_, &kit::DateField::valueChanged, this, [this] { filterChanged(); });
     return panel;
 }
 
@@ -347,29 +261,9 @@ clb::journal::JournalFilter TFElencoContalibro::filter() const
     return f;
 }
 
-void TFElencoContalibro::filterChanged()
-{
-    if (!loading_)
-        kit::guarded(ctx_.prompt, this, [this] { CalcolaMov(); });
-}
-
 void TFElencoContalibro::periodChanged()
 {
-    const bool custom = period_->checkedId() == int(store::JournalPeriod::Personalizzato);
-    {
-        QSignalBlocker b1(dateStart_), b2(dateEnd_);
-        if (custom) {
-            // An empty custom bound starts from today.
-            const QDate today = ctx_.dm.clock().today();
-            if (dateStart_->isEmpty())
-                dateStart_->setDate(today);
-            if (dateEnd_->isEmpty())
-                dateEnd_->setDate(today);
-        }
-        dateStart_->setEnabled(custom);
-        dateEnd_->setEnabled(custom);
-    }
-    filterChanged();
+    customPeriod(period_->checkedId() == int(store::JournalPeriod::Personalizzato));
 }
 
 void TFElencoContalibro::categoryChanged()
@@ -385,14 +279,9 @@ void TFElencoContalibro::pageShown()
 {
     // The stored layout is applied under the competence rule of this archive.
     analisi_ = clb::store::Impostazioni(ctx_.dm.ConnessioneDB()).analisiPeriodo();
-    grid_->restoreLayout(ctx_.dm.paths().gridLayoutFile(), kLayoutKey);
+    restoreLayout();
     LoadForm();
     CalcolaMov();
-}
-
-void TFElencoContalibro::storeLayout()
-{
-    grid_->storeLayout(ctx_.dm.paths().gridLayoutFile(), kLayoutKey);
 }
 
 void TFElencoContalibro::LoadForm()
@@ -403,14 +292,6 @@ void TFElencoContalibro::LoadForm()
 
     const bool was = loading_;
     loading_ = true;
-    auto refill = [](QComboBox* c, const QList<store::LookupRow>& rows) {
-        const QVariant keep = c->currentIndex() >= 0 ? c->currentData() : QVariant();
-        QSignalBlocker block(c);
-        c->clear();
-        for (const store::LookupRow& r : rows)
-            c->addItem(r.text, r.id);
-        c->setCurrentIndex(keep.isValid() ? c->findData(keep) : -1);
-    };
     refill(conto_, clb::masterdata::Accounts(ctx_.dm.ConnessioneDB()).QConti());
     GeneraCategoria();
     refill(controparte_, clb::masterdata::Contacts(ctx_.dm.ConnessioneDB()).QAnagrafiche());
@@ -419,14 +300,7 @@ void TFElencoContalibro::LoadForm()
 
 void TFElencoContalibro::GeneraCategoria()
 {
-    const QVariant keep = categoria_->currentIndex() >= 0 ? categoria_->currentData() : QVariant();
-    QSignalBlocker block(categoria_);
-    categoria_->clear();
-    for (const clb::journal::CategoryFilterRow& r : clb::journal::GeneraCategoria(ctx_.dm.ConnessioneDB())) {
-        categoria_->addItem(r.descrizione, r.id);
-        categoria_->setItemData(categoria_->count() - 1, r.idPrincipale, Qt::UserRole + 1);
-    }
-    categoria_->setCurrentIndex(keep.isValid() ? categoria_->findData(keep) : -1);
+    refillCategories(categoria_, clb::journal::GeneraCategoria(ctx_.dm.ConnessioneDB()));
     const QVariant parent = categoria_->currentIndex() >= 0 ? categoria_->itemData(categoria_->currentIndex(), Qt::UserRole + 1)
                                                             : QVariant();
     sottoCategorie_->setEnabled(categoria_->currentIndex() >= 0 && !(parent.isValid() && parent.toLongLong() != 0));
@@ -510,11 +384,10 @@ void TFElencoContalibro::NewMov(int tipo_m)
 
 void TFElencoContalibro::EditMov()
 {
-    if (result_->rows.empty())
+    const std::optional<int> at = currentRowOf(result_->rows.size());
+    if (!at)
         return;
-    const int row = grid_->currentRow();
-    if (row < 0 || row >= int(result_->rows.size()))
-        return;
+    const int row = *at;
     const clb::journal::JournalRow mov = result_->rows[size_t(row)];
     if (mov.giroConto)
         transferEditor(mov.id);
@@ -528,12 +401,10 @@ void TFElencoContalibro::EditMov()
 
 void TFElencoContalibro::DeleteMov()
 {
-    if (result_->rows.empty())
+    const std::optional<int> row = currentRowOf(result_->rows.size());
+    if (!row)
         return;
-    const int row = grid_->currentRow();
-    if (row < 0 || row >= int(result_->rows.size()))
-        return;
-    const clb::journal::JournalRow& mov = result_->rows[size_t(row)];
+    const clb::journal::JournalRow& mov = result_->rows[size_t(*row)];
     const QString o = result_->operazione(mov);
     const QString t = store::dates::toItalian(mov.dataOperazione);
     const QString question = mov.giroConto
@@ -563,15 +434,8 @@ reports::Document TFElencoContalibro::printDocument(const reports::Progress& pro
 
 void TFElencoContalibro::Stampa()
 {
-    reports::Document doc;
-    bool cancelled = false;
-    {
-        kit::LongWork work(this, QStringLiteral("Preparazione della stampa…"));
-        doc = printDocument(work.progress());
-        cancelled = work.cancelled();
-    }
-    if (!cancelled)
-        previewer(std::move(doc));
+    if (std::optional<reports::Document> doc = printout([this](const reports::Progress& p) { return printDocument(p); }))
+        previewer(std::move(*doc));
     showFooterBalance();
 }
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 #include "core/journal/JournalQuery.h"
-#include "ui/kit/Page.h"
+#include "ui/kit/ListPage.h"
 #include "core/reports/Pagination.h"
 #include "core/reports/XlsxSheet.h"
 
@@ -25,18 +25,16 @@ namespace clb::ui::journal {
 // The journal page "FElencoContalibro" of the ribbon tab "Contalibro": the
 // filter panel, the list of movements with the running balance, its footer,
 // printout and worksheet export.
-class TFElencoContalibro : public kit::Page {
+class TFElencoContalibro : public kit::ListPage {
     Q_OBJECT
 public:
     explicit TFElencoContalibro(kit::AppContext& ctx, QWidget* parent = nullptr);
 
     void pageShown() override;
-    void storeLayout() override;
     // New receipt, payment or transfer; edit, delete, print, export.
     bool handles(kit::PageCommand c) const override;
     void run(const kit::Command& c) override;
 
-    kit::GridView* grid() const { return grid_; }
     const clb::journal::JournalResult& result() const { return *result_; }
     clb::journal::JournalFilter filter() const;
 
@@ -68,21 +66,18 @@ private:
     void buildUi();
     QWidget* buildFilters();
     void setupGrid();
-    void filterChanged();
+    void recompute() override { CalcolaMov(); }
     void categoryChanged();
     void periodChanged();
     void showFooterBalance();
 
     // Shared with the grid, which reads its rows from it.
     std::shared_ptr<clb::journal::JournalResult> result_ = std::make_shared<clb::journal::JournalResult>();
-    bool loading_ = false;
     bool analisi_ = false;   // competence analysis on: its columns may be shown
 
     QLabel* lPeriodo_ = nullptr;
     QLabel* lSaldo_ = nullptr;
     QButtonGroup* period_ = nullptr;
-    kit::DateField* dateStart_ = nullptr;
-    kit::DateField* dateEnd_ = nullptr;
     QLineEdit* operazione_ = nullptr;
     QComboBox* controparte_ = nullptr;
     QComboBox* categoria_ = nullptr;
@@ -91,7 +86,6 @@ private:
     QButtonGroup* tipo_ = nullptr;
     QLineEdit* riferimento_ = nullptr;
     kit::DateField* dataDocumento_ = nullptr;
-    kit::GridView* grid_ = nullptr;
 };
 
 } // namespace clb::ui::journal
