@@ -25,31 +25,23 @@
 #include "ui/kit/Page.h"
 #include "ui/kit/PromptService.h"
 #include "ui/kit/Ribbon.h"
-#include "ui/shell/UAbout.h"
+#include "ui/shell/Backstage.h"
+#include "ui/shell/CommandKeys.h"
+#include "ui/shell/MainRibbon.h"
+#include "ui/shell/PageHost.h"
 #include "ui/shell/UGestioneArchivi.h"
-#include "ui/shell/USetPassword.h"
 #include "ui/shell/UUpdate.h"
 #include "core/store/TDM.h"
 
 namespace clb::ui::shell {
 
-namespace {
-
-QIcon icon(const char* name)
-{
-    return QIcon(QStringLiteral(":/icons/%1.png").arg(QLatin1String(name)));
-}
-
-// The page windows in the order their layouts are stored on closing.
-const char* const kStoreOrder[] = {"FElencoContalibro", "FElencoScadenze", "FAnagrafiche", "FHome"};
-
-} // namespace
+using PC = kit::PageCommand;
 
 TFMain::TFMain(kit::AppContext& ctx, QWidget* parent) : QMainWindow(parent), ctx_(ctx)
 {
     setObjectName(QStringLiteral("FMain"));
     setWindowTitle(QStringLiteral("Contalibro"));
-    setWindowIcon(icon("contalibro"));
+    setWindowIcon(shellIcon("contalibro"));
     endApplication = [this] {
         hide();
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
@@ -67,22 +59,20 @@ TFMain::TFMain(kit::AppContext& ctx, QWidget* parent) : QMainWindow(parent), ctx
     ribbon_ = new kit::Ribbon(mainView_);
     ribbon_->setObjectName(QStringLiteral("dxRibbon1"));
     v->addWidget(ribbon_);
-    pmain_ = new QStackedWidget(mainView_);
-    pmain_->setObjectName(QStringLiteral("PMain"));
-    emptyPage_ = new QWidget(pmain_);
-    emptyPage_->setObjectName(QStringLiteral("PaginaVuota"));
-    pmain_->addWidget(emptyPage_);
+    pmain_ = new PageHost(ctx_, mainView_);
+    connect(pmain_, &PageHost::pageCreated, this, &TFMain::wireLists);
     v->addWidget(pmain_, 1);
     central_->addWidget(mainView_);
 
-    backstage_ = new QWidget(central_);
-    backstage_->setObjectName(QStringLiteral("Backstage"));
-    backstage_->setAttribute(Qt::WA_StyledBackground, true);
-    buildBackstage(backstage_);
+    backstage_ = new Backstage(*commands_, central_);
+    connect(backstage_, &Backstage::closeRequested, this, &TFMain::hideBackstage);
+    analisi_ = backstage_->competence();
     central_->addWidget(backstage_);
     central_->setCurrentWidget(mainView_);
 
-    buildRibbon();
+    const MainRibbonControls made = buildMainRibbon(*ribbon_, *commands_, this);
+    vatRegister_ = made.vatRegister;
+    textExport_ = made.textExport;
     buildKeys();
     buildStatusBar();
     connect(ribbon_, &kit::Ribbon::currentChanged, this, &TFMain::onTabChanged);
@@ -91,226 +81,7 @@ TFMain::TFMain(kit::AppContext& ctx, QWidget* parent) : QMainWindow(parent), ctx
 
 TFMain::~TFMain() = default;
 
-// ---------------------------------------------------------------- ribbon
-
-void TFMain::buildRibbon()
-{
-    using Cmd = kit::PageCommand;
-    kit::Ribbon* r = ribbon_;
-    // a page command for the page of its tab
-    auto bind = [this](QObject* control, int tab, kit::Command command) { commands_->bind(control, PageTarget{tab, command}); };
-    commands_->bind(r->fileButton(), ShellCommand::OpenBackstage, false);
-    r->addTab(QStringLiteral("Home"));
-    r->addTab(QStringLiteral("Anagrafiche"));
-    r->addTab(QStringLiteral("Contalibro"));
-    r->addTab(QStringLiteral("Scadenzario"));
-    r->addTab(QStringLiteral("Reportistica"));
-
-    auto menuAction = [](QMenu* m, const char* name, const QString& text, const char* ic = nullptr) {
-        QAction* a = m->addAction(text);
-        a->setObjectName(QLatin1String(name));
-        if (ic)
-            a->setIcon(icon(ic));
-        return a;
-    };
-
-    // Home
-    kit::RibbonGroup* g = r->addGroup(TabHome, QStringLiteral("Promemoria"));
-    bind(g->addLarge(QStringLiteral("BPromNuovo"), QStringLiteral("Nuovo"), icon("promemoria_nuovo")), TabHome, Cmd::NewReminder);
-    bind(g->addLarge(QStringLiteral("BPromModifica"), QStringLiteral("Modifica"), icon("promemoria_modifica")), TabHome, Cmd::EditReminder);
-    bind(g->addLarge(QStringLiteral("BPromElimina"), QStringLiteral("Elimina"), icon("promemoria_elimina")), TabHome, Cmd::DeleteReminder);
-    g = r->addGroup(TabHome, QStringLiteral("Vai a"));
-    const struct { const char* name; const char* text; const char* ic; ShellCommand command; } links[] = {
-        {"BVaiAnagrafiche", "Anagrafiche", "anagrafiche", ShellCommand::GoToAnagrafiche},
-        {"BVaiMovimenti", "Movimenti", "movimenti", ShellCommand::GoToMovimenti},
-        {"BVaiScadenzario", "Scadenzario", "scadenzario", ShellCommand::GoToScadenzario},
-        {"BVaiReportistica", "Reportistica", "reportistica", ShellCommand::GoToReportistica},
-    };
-    for (const auto& l : links)
-        commands_->bind(g->addLarge(QLatin1String(l.name), QString::fromUtf8(l.text), icon(l.ic)), l.command);
-    g = r->addGroup(TabHome, QStringLiteral("Informazioni"));
-    commands_->bind(g->addLarge(QStringLiteral("BSupporto"), QStringLiteral("Supporto e info"), icon("info")),
-                    Dialog::About, false);
-
-    // Anagrafiche
-    g = r->addGroup(TabAnagrafiche, QStringLiteral("Azioni"));
-    bind(g->addLarge(QStringLiteral("BAnagNuova"), QStringLiteral("Nuova"), icon("nuovo")), TabAnagrafiche, Cmd::New);
-    bind(g->addLarge(QStringLiteral("BAnagModifica"), QStringLiteral("Modifica"), icon("modifica")), TabAnagrafiche, Cmd::Edit);
-    bind(g->addLarge(QStringLiteral("BAnagElimina"), QStringLiteral("Elimina"), icon("elimina")), TabAnagrafiche, Cmd::Delete);
-    g = r->addGroup(TabAnagrafiche, QStringLiteral("Stampa"));
-    bind(g->addLarge(QStringLiteral("BAnagStampa"), QStringLiteral("Stampa"), icon("stampa")), TabAnagrafiche, Cmd::Print);
-    g = r->addGroup(TabAnagrafiche, QStringLiteral("Altro"));
-    bind(g->addLarge(QStringLiteral("BAnagEsporta"), QStringLiteral("Esporta"), icon("esporta")), TabAnagrafiche, Cmd::Export);
-    g->setVisible(false);   // the contacts export stays off the ribbon
-
-    // Contalibro
-    g = r->addGroup(TabContalibro, QStringLiteral("Azioni"));
-    auto* movMenu = new QMenu(this);
-    movMenu->setObjectName(QStringLiteral("MNuovoMovimento"));
-    bind(menuAction(movMenu, "AMovEntrata", QStringLiteral("Entrata"), "entrata"), TabContalibro, Cmd::NewReceipt);
-    bind(menuAction(movMenu, "AMovUscita", QStringLiteral("Uscita"), "uscita"), TabContalibro, Cmd::NewPayment);
-    bind(menuAction(movMenu, "AMovGiroConto", QStringLiteral("Giro conto"), "giroconto"), TabContalibro, Cmd::NewTransfer);
-    commands_->bind(g->addLargeMenu(QStringLiteral("BMovNuova"), QStringLiteral("Nuova"), icon("nuovo"), movMenu), MenuTarget{});
-    bind(g->addLarge(QStringLiteral("BMovModifica"), QStringLiteral("Modifica"), icon("modifica")), TabContalibro, Cmd::Edit);
-    bind(g->addLarge(QStringLiteral("BMovElimina"), QStringLiteral("Elimina"), icon("elimina")), TabContalibro, Cmd::Delete);
-    g = r->addGroup(TabContalibro, QStringLiteral("Stampa"));
-    bind(g->addLarge(QStringLiteral("BMovStampa"), QStringLiteral("Stampa"), icon("stampa")), TabContalibro, Cmd::Print);
-    g = r->addGroup(TabContalibro, QStringLiteral("Altro"));
-    vatRegister_ = g->addLarge(QStringLiteral("dxBarLargeButton21"), QStringLiteral("Registri Iva"), icon("registro_iva"));
-    commands_->bind(vatRegister_, Dialog::RegistroIva);
-    bind(g->addLarge(QStringLiteral("BMovEsporta"), QStringLiteral("Esporta"), icon("esporta")), TabContalibro, Cmd::Export);
-
-    // Scadenzario
-    g = r->addGroup(TabScadenzario, QStringLiteral("Azioni"));
-    auto* scadMenu = new QMenu(this);
-    scadMenu->setObjectName(QStringLiteral("MNuovaScadenza"));
-    bind(menuAction(scadMenu, "AScadEntrata", QStringLiteral("Entrata"), "entrata"), TabScadenzario, Cmd::NewReceipt);
-    bind(menuAction(scadMenu, "AScadUscita", QStringLiteral("Uscita"), "uscita"), TabScadenzario, Cmd::NewPayment);
-    commands_->bind(g->addLargeMenu(QStringLiteral("BScadNuova"), QStringLiteral("Nuova"), icon("nuovo"), scadMenu), MenuTarget{});
-    bind(g->addLarge(QStringLiteral("BScadModifica"), QStringLiteral("Modifica"), icon("modifica")), TabScadenzario, Cmd::Edit);
-    bind(g->addLarge(QStringLiteral("BScadElimina"), QStringLiteral("Elimina"), icon("elimina")), TabScadenzario, Cmd::Delete);
-    g = r->addGroup(TabScadenzario, QStringLiteral("Stampa"));
-    bind(g->addLarge(QStringLiteral("BScadStampa"), QStringLiteral("Stampa"), icon("stampa")), TabScadenzario, Cmd::Print);
-    g = r->addGroup(TabScadenzario, QStringLiteral("Altro"));
-    bind(g->addLarge(QStringLiteral("BScadEsporta"), QStringLiteral("Esporta"), icon("esporta")), TabScadenzario, Cmd::Export);
-
-    // Reportistica: the two menus in their order on screen
-    g = r->addGroup(TabReportistica, QStringLiteral("Stampa"));
-    auto* printMenu = new QMenu(this);
-    printMenu->setObjectName(QStringLiteral("MStampaRiepilogo"));
-    using Rep = clb::analysis::StampaKind;
-    const struct { const char* name; const char* text; Rep report; } prints[] = {
-        {"AStampaCompleto", "Riepilogo completo", Rep::Completo},
-        {"AStampaConti", "Conti", Rep::Conti},
-        {"AStampaCatSintetica", "Categorie analisi sintetica", Rep::CategorieSintetica},
-        {"AStampaCatDettagliata", "Categorie analisi dettagliata", Rep::CategorieDettagliata},
-        {"AStampaAnagrafiche", "Anagrafiche", Rep::Anagrafiche},
-        {"AStampaGiornaliero", "Saldo giornaliero", Rep::SaldoGiornaliero},
-    };
-    for (const auto& p : prints)
-        bind(menuAction(printMenu, p.name, QString::fromUtf8(p.text), "stampa"), TabReportistica, {Cmd::PrintSummary, p.report});
-    commands_->bind(g->addLargeMenu(QStringLiteral("BRiepStampa"), QStringLiteral("Stampa"), icon("stampa"), printMenu), MenuTarget{});
-    g = r->addGroup(TabReportistica, QStringLiteral("Esporta"));
-    auto* exportMenu = new QMenu(this);
-    exportMenu->setObjectName(QStringLiteral("MEsportaRiepilogo"));
-    const struct { const char* name; const char* text; Rep report; } exports[] = {
-        {"AEsportaCompleto", "Riepilogo completo (.xls)", Rep::Completo},
-        {"AEsportaConti", "Conti (.xls)", Rep::Conti},
-        {"AEsportaCatSintetica", "Categorie analisi sintetica (.xls)", Rep::CategorieSintetica},
-        {"AEsportaCatDettagliata", "Categorie analisi dettagliata (.xls)", Rep::CategorieDettagliata},
-        {"AEsportaAnagrafiche", "Anagrafiche (.xls)", Rep::Anagrafiche},
-        {"AEsportaGiornaliero", "Saldo giornaliero (.xls)", Rep::SaldoGiornaliero},
-    };
-    for (const auto& e : exports)
-        bind(menuAction(exportMenu, e.name, QString::fromUtf8(e.text), "excel"), TabReportistica, {Cmd::ExportSummary, e.report});
-    textExport_ = menuAction(exportMenu, "dxBarButton33", QStringLiteral("Conti (.txt)"), "testo");
-    bind(textExport_, TabReportistica, Cmd::ExportSummaryText);
-    commands_->bind(g->addLargeMenu(QStringLiteral("BRiepEsporta"), QStringLiteral("Esporta"), icon("esporta"), exportMenu), MenuTarget{});
-}
-
 // ---------------------------------------------------------------- backstage
-
-void TFMain::buildBackstage(QWidget* host)
-{
-    auto* h = new QHBoxLayout(host);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(0);
-
-    auto* side = new QWidget(host);
-    side->setObjectName(QStringLiteral("BackstageMenu"));
-    side->setAttribute(Qt::WA_StyledBackground, true);
-    side->setFixedWidth(210);
-    auto* sv = new QVBoxLayout(side);
-    sv->setContentsMargins(0, 8, 0, 8);
-    sv->setSpacing(2);
-    auto sideButton = [side, sv](const char* name, const QString& text, const char* ic) {
-        auto* b = new QToolButton(side);
-        b->setObjectName(QLatin1String(name));
-        b->setText(text);
-        if (ic)
-            b->setIcon(icon(ic));
-        b->setIconSize(QSize(24, 24));
-        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        b->setMinimumHeight(40);
-        b->setCursor(Qt::PointingHandCursor);
-        sv->addWidget(b);
-        return b;
-    };
-    commands_->bind(sideButton("BIndietro", QStringLiteral("Indietro"), "indietro"), ShellCommand::CloseBackstage, false);
-    sv->addSpacing(10);
-    commands_->bind(sideButton("BGestioneArchivi", QStringLiteral("Gestione Archivi"), "archivi"),
-                    ShellCommand::ManageArchives, false);
-    commands_->bind(sideButton("BPassword", QStringLiteral("Password"), "password"), Dialog::SetPassword);
-    QToolButton* settings = sideButton("BImpostazioni", QStringLiteral("Impostazioni"), "impostazioni");
-    settings->setCheckable(true);
-    settings->setChecked(true);
-    commands_->bind(settings, ShellCommand::ShowSettings, false);
-    commands_->bind(sideButton("BChiudi", QStringLiteral("Chiudi"), "chiudi"), ShellCommand::Close, false);
-    sv->addStretch(1);
-    h->addWidget(side);
-
-    auto* pageArea = new QWidget(host);
-    pageArea->setObjectName(QStringLiteral("BackstagePage"));
-    pageArea->setAttribute(Qt::WA_StyledBackground, true);
-    auto* pv = new QVBoxLayout(pageArea);
-    pv->setContentsMargins(36, 24, 36, 24);
-    pv->setSpacing(14);
-    auto* heading = new QLabel(QStringLiteral("Impostazioni"), pageArea);
-    heading->setObjectName(QStringLiteral("BackstageHeading"));
-    pv->addWidget(heading);
-    auto* sub = new QLabel(QStringLiteral("Dati dell'archivio aperto e tabelle di base"), pageArea);
-    sub->setObjectName(QStringLiteral("BackstageSubheading"));
-    pv->addWidget(sub);
-
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(12);
-    grid->setVerticalSpacing(12);
-    const struct { const char* name; const char* text; const char* ic; Dialog dialog; } buttons[] = {
-        {"cxButton3", "Dati Aziendali", "azienda", Dialog::DatiAzienda},
-        {"cxButton4", "Conti", "conti", Dialog::GestioneConti},
-        {"cxButton5", "Categorie Movimenti", "categorie", Dialog::GestioneCategorie},
-        {"cxButton6", "Categorie Anagrafiche", "categorie_anagrafiche", Dialog::CategorieAnagrafiche},
-        {"cxButton7", "Nazioni", "nazioni", Dialog::GestioneNazioni},
-    };
-    int i = 0;
-    for (const auto& b : buttons) {
-        auto* btn = new QToolButton(pageArea);
-        btn->setObjectName(QLatin1String(b.name));
-        btn->setProperty("backstageTile", true);
-        btn->setText(QString::fromUtf8(b.text));
-        btn->setIcon(icon(b.ic));
-        btn->setIconSize(QSize(32, 32));
-        btn->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        btn->setFixedSize(150, 86);
-        btn->setCursor(Qt::PointingHandCursor);
-        commands_->bind(btn, b.dialog);
-        grid->addWidget(btn, i / 3, i % 3);
-        ++i;
-    }
-    grid->setColumnStretch(3, 1);
-    pv->addLayout(grid);
-
-    auto* analisiRow = new QHBoxLayout;
-    analisi_ = new QCheckBox(QStringLiteral("Analisi per periodo di competenza"), pageArea);
-    analisi_->setObjectName(QStringLiteral("cxDBCheckBox1"));
-    analisiRow->addWidget(analisi_);
-    auto* hint = new QLabel(pageArea);
-    hint->setObjectName(QStringLiteral("ImageHint"));
-    hint->setPixmap(icon("suggerimento").pixmap(20, 20));
-    hint->setToolTip(QStringLiteral("La funzione consente di inserire il periodo di competenza del movimento e di effettuare le relative analisi."));
-    hint->setCursor(Qt::WhatsThisCursor);
-    analisiRow->addWidget(hint);
-    analisiRow->addStretch(1);
-    pv->addSpacing(6);
-    pv->addLayout(analisiRow);
-    pv->addStretch(1);
-    commands_->bind(analisi_, ShellCommand::CompetenceAnalysis);
-    h->addWidget(pageArea, 1);
-
-    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), host);
-    connect(esc, &QShortcut::activated, this, &TFMain::hideBackstage);
-}
 
 void TFMain::showBackstage()
 {
@@ -359,12 +130,6 @@ void TFMain::buildStatusBar()
 
 // ---------------------------------------------------------------- pages
 
-PageFactory TFMain::factoryFor(int tab) const
-{
-    const auto it = pageOverride_.find(tab);
-    return it != pageOverride_.end() ? it->second : pageFactory(tab);
-}
-
 void TFMain::setDialogRunner(Dialog d, DialogRunner r)
 {
     dialogOverride_[d] = std::move(r);
@@ -377,50 +142,16 @@ DialogRunner TFMain::runnerFor(Dialog d) const
     return it != dialogOverride_.end() ? it->second : dialogRunner(d);
 }
 
-kit::Page* TFMain::page(int tab) const
-{
-    const auto it = pages_.find(tab);
-    return it == pages_.end() ? nullptr : it->second.data();
-}
-
-kit::Page* TFMain::pageByName(const QString& name) const
-{
-    for (const auto& [tab, p] : pages_) {
-        if (p && p->objectName() == name)
-            return p.data();
-    }
-    return nullptr;
-}
-
 kit::Page* TFMain::ShowOnce(int tab)
 {
-    kit::Page* p = page(tab);
-    if (!p) {
-        const PageFactory make = factoryFor(tab);
-        if (make) {
-            kit::guarded(ctx_.prompt, this, [&] { p = make(ctx_, pmain_); });
-            if (p) {
-                pages_[tab] = p;
-                pmain_->addWidget(p);
-                wireLists(tab, p);
-            }
-        }
-    }
-    pmain_->setCurrentWidget(p ? static_cast<QWidget*>(p) : emptyPage_);
+    kit::Page* p = pmain_->showOnce(tab);
     updateCommands();
     return p;
 }
 
 void TFMain::CloseAllForm()
 {
-    pmain_->setCurrentWidget(emptyPage_);
-    for (auto& [tab, p] : pages_) {
-        if (p) {
-            pmain_->removeWidget(p);
-            delete p.data();
-        }
-    }
-    pages_.clear();
+    pmain_->closeAll();
     // any other window the pages left behind (a dialog is never open here: they are modal)
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w != this && w->isVisible() && !w->inherits("TFGestioneArchivi") && !qobject_cast<QMenu*>(w)
@@ -428,18 +159,6 @@ void TFMain::CloseAllForm()
             w->deleteLater();
     }
     updateCommands();
-}
-
-void TFMain::storeLayouts()
-{
-    try {
-        for (const char* name : kStoreOrder) {
-            if (kit::Page* p = pageByName(QLatin1String(name)))
-                p->storeLayout();
-        }
-    } catch (...) {
-        // a layout that cannot be stored is not worth bothering the user: the rest are skipped
-    }
 }
 
 void TFMain::showHome()
@@ -455,7 +174,7 @@ void TFMain::onTabChanged(int tab)
     if (!starApp_ || switching_)
         return;
     if (!ctx_.dm.isOpen()) {
-        pmain_->setCurrentWidget(emptyPage_);
+        pmain_->showEmpty();
         updateCommands();
         return;
     }
@@ -515,40 +234,9 @@ void TFMain::runPageCommand(const PageTarget& c)
     kit::guarded(ctx_.prompt, this, [&] { p->run(c.command); });
 }
 
-namespace {
-
-// The keys of the page commands; a key serves the first command of its row
-// that the current page handles.
-struct CommandKey {
-    QKeySequence key;
-    std::vector<kit::PageCommand> commands;
-};
-using PC = kit::PageCommand;
-const CommandKey kCommandKeys[] = {
-    {QKeySequence(Qt::CTRL | Qt::Key_N), {PC::NewReceipt, PC::New, PC::NewReminder}},
-    {QKeySequence(Qt::CTRL | Qt::Key_U), {PC::NewPayment}},
-    {QKeySequence(Qt::CTRL | Qt::Key_G), {PC::NewTransfer}},
-    {QKeySequence(Qt::CTRL | Qt::Key_P), {PC::Print}},
-    {QKeySequence(Qt::CTRL | Qt::Key_E), {PC::Export}},
-};
-const QKeySequence kDeleteKey(Qt::Key_Delete);
-
-QKeySequence keyOf(PC c)
-{
-    if (c == PC::Delete || c == PC::DeleteReminder)
-        return kDeleteKey;
-    for (const CommandKey& k : kCommandKeys)
-        for (PC x : k.commands)
-            if (x == c)
-                return k.key;
-    return {};
-}
-
-} // namespace
-
 void TFMain::buildKeys()
 {
-    for (const CommandKey& k : kCommandKeys) {
+    for (const CommandKey& k : commandKeys()) {
         // on the ribbon's view, so the backstage and the dialogs leave them alone
         auto* sc = new QShortcut(k.key, mainView_);
         const auto commands = k.commands;
@@ -570,21 +258,7 @@ void TFMain::buildKeys()
     connect(file, &QShortcut::activated, this, &TFMain::showBackstage);
     ribbon_->fileButton()->setToolTip(QStringLiteral("File (%1)").arg(file->key().toString(QKeySequence::NativeText)));
 
-    // the keys shown where the commands are
-    for (const CommandBinding& c : commands_->rows()) {
-        const auto* target = std::get_if<PageTarget>(&c.target);
-        const QKeySequence key = target ? keyOf(target->command.id) : QKeySequence();
-        if (key.isEmpty())
-            continue;
-        const QString hint = QStringLiteral("%1 (%2)").arg(controlText(c.control), key.toString(QKeySequence::NativeText));
-        if (auto* b = qobject_cast<QToolButton*>(c.control))
-            b->setToolTip(hint);
-        if (auto* a = qobject_cast<QAction*>(c.control)) {
-            // shown beside the entry; only live while its menu is open
-            a->setShortcut(key);
-            a->setShortcutContext(Qt::WidgetShortcut);
-        }
-    }
+    showKeyHints(*commands_);
 }
 
 void TFMain::runKey(const std::vector<kit::PageCommand>& commands)
@@ -660,7 +334,7 @@ void TFMain::wireLists(int tab, kit::Page* p)
             }
         });
         // Delete acts on the list only: in the filters it empties a field
-        auto* del = new QShortcut(kDeleteKey, table, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+        auto* del = new QShortcut(deleteKey(), table, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
         connect(del, &QShortcut::activated, this, [this] { runKey({PC::Delete, PC::DeleteReminder}); });
     }
 }
@@ -751,7 +425,7 @@ void TFMain::afterArchiveChosen()
     if (ctx_.dm.isOpen())
         showHome();
     else
-        pmain_->setCurrentWidget(emptyPage_);
+        pmain_->showEmpty();
     updateTitle();
     updateCommands();
 }

@@ -8,6 +8,7 @@
 #include "ui/kit/Page.h"
 #include "ui/shell/CommandTable.h"
 #include "ui/shell/PageFactories.h"
+#include "ui/shell/PageHost.h"
 
 class QAction;
 class QCheckBox;
@@ -19,6 +20,7 @@ namespace clb::ui::kit {
 class Ribbon;
 }
 namespace clb::ui::shell {
+class Backstage;
 class UpdateChecker;
 
 // What the archive manager reports back to the main window.
@@ -38,20 +40,20 @@ public:
 
     ShellState& state() { return state_; }
     bool StarApp() const { return starApp_; }
-    QStackedWidget* PMain() const { return pmain_; }
+    PageHost* PMain() const { return pmain_; }
     kit::Ribbon* ribbon() const { return ribbon_; }
 
     // Pages: created once per tab and kept until the archive changes.
     kit::Page* ShowOnce(int tab);
-    kit::Page* page(int tab) const;
-    kit::Page* pageByName(const QString& name) const;
+    kit::Page* page(int tab) const { return pmain_->page(tab); }
+    kit::Page* pageByName(const QString& name) const { return pmain_->pageByName(name); }
     bool IsFormOpen(const QString& name) const { return pageByName(name) != nullptr; }
     void CloseAllForm();
     // Stores the grid layouts of the existing pages; one guard for all.
-    void storeLayouts();
+    void storeLayouts() { pmain_->storeLayouts(); }
 
     // Replacements for tests and for pages not yet in the table.
-    void setPageFactory(int tab, PageFactory f) { pageOverride_[tab] = std::move(f); }
+    void setPageFactory(int tab, PageFactory f) { pmain_->setPageFactory(tab, std::move(f)); }
     void setDialogRunner(Dialog d, DialogRunner r);
     // What each control of the ribbon and the backstage does.
     const CommandTable& commands() const { return *commands_; }
@@ -76,8 +78,6 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    void buildRibbon();
-    void buildBackstage(QWidget* host);
     void buildStatusBar();
     void execute(const CommandBinding& b);
     void runShellCommand(ShellCommand c, QObject* control);
@@ -94,7 +94,6 @@ private:
     void onTabChanged(int tab);
     void updateCommands();
     void updateTitle();
-    PageFactory factoryFor(int tab) const;
     DialogRunner runnerFor(Dialog d) const;
     void startUpdateCheck();
 
@@ -106,15 +105,12 @@ private:
     kit::Ribbon* ribbon_ = nullptr;
     QStackedWidget* central_ = nullptr;
     QWidget* mainView_ = nullptr;
-    QWidget* backstage_ = nullptr;
-    QStackedWidget* pmain_ = nullptr;
-    QWidget* emptyPage_ = nullptr;
+    Backstage* backstage_ = nullptr;
+    PageHost* pmain_ = nullptr;
     QCheckBox* analisi_ = nullptr;
     QLabel* version_ = nullptr;
     QToolButton* vatRegister_ = nullptr;   // "Registri Iva", shown with VAT management on
     QAction* textExport_ = nullptr;        // "Conti (.txt)", renamed by the export_pers setting
-    std::map<int, QPointer<kit::Page>> pages_;
-    std::map<int, PageFactory> pageOverride_;
     std::map<Dialog, DialogRunner> dialogOverride_;
     CommandTable* commands_ = nullptr;
     QPointer<UpdateChecker> update_;
