@@ -20,6 +20,7 @@
 #include "core/masterdata/MasterDataReports.h"
 #include "core/reports/Pagination.h"
 #include "ui/kit/XlsxWriter.h"
+#include "ui/masterdata/ContactForm.h"
 #include "ui/masterdata/TFCategorieAnagrafiche.h"
 #include "ui/masterdata/UGestioneNazioni.h"
 #include "core/store/TDM.h"
@@ -44,14 +45,6 @@ public:
         QDialog::reject();
     }
 };
-
-QLineEdit* lineEdit(QWidget* parent, const char* name, int maxLength)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(maxLength);
-    return e;
-}
 
 const char* const kLayoutKey = "dbganagrafiche";
 
@@ -82,13 +75,6 @@ kit::GridRow contactRow(const Contact& c)
 {
     return {c.codice, c.denominazione, c.indirizzo, c.cap, c.citta, c.provincia, c.nazione, c.referente,
             c.telefono, c.cellulare, c.fax, c.altro, c.email, c.pec, c.web, c.categoria};
-}
-
-QLabel* label(QWidget* parent, const QString& text)
-{
-    auto* l = new QLabel(text, parent);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return l;
 }
 
 } // namespace
@@ -165,117 +151,11 @@ void TFAnagrafiche::buildUi()
     }
 
     // The edit panel.
-    auto* panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("PDettaglio"));
-    panel->setFrameShape(QFrame::StyledPanel);
-    codice_ = lineEdit(panel, "ECodice", ContactLimits::codice);
-    codice_->setMaximumWidth(120);
-    denominazione_ = lineEdit(panel, "EDenominazione", ContactLimits::denominazione);
-    indirizzo_ = lineEdit(panel, "EIndirizzo", ContactLimits::indirizzo);
-    cap_ = lineEdit(panel, "ECap", ContactLimits::cap);
-    cap_->setMaximumWidth(90);
-    citta_ = lineEdit(panel, "ECitta", ContactLimits::citta);
-    provincia_ = lineEdit(panel, "EProvincia", ContactLimits::provincia);
-    provincia_->setMaximumWidth(60);
-    nazione_ = new QComboBox(panel);
-    nazione_->setObjectName(QStringLiteral("CBNazione"));
-    nazione_->setEditable(true);
-    nazione_->setInsertPolicy(QComboBox::NoInsert);
-    nazione_->lineEdit()->setMaxLength(ContactLimits::nazione);
-    nationsButton_ = new QToolButton(panel);
-    nationsButton_->setObjectName(QStringLiteral("cxButton2"));
-    nationsButton_->setText(QStringLiteral("..."));
-    nationsButton_->setToolTip(QStringLiteral("Tabella nazioni"));
-    categoria_ = new QComboBox(panel);
-    categoria_->setObjectName(QStringLiteral("CBCategoria"));
-    auto* catButton = new QToolButton(panel);
-    catButton->setObjectName(QStringLiteral("cxButton1"));
-    catButton->setText(QStringLiteral("..."));
-    catButton->setToolTip(QStringLiteral("Tabella categorie anagrafiche"));
-    referente_ = lineEdit(panel, "EReferente", ContactLimits::referente);
-    telefono_ = lineEdit(panel, "ETelefono", ContactLimits::telefono);
-    cellulare_ = lineEdit(panel, "ECellulare", ContactLimits::cellulare);
-    fax_ = lineEdit(panel, "EFax", ContactLimits::fax);
-    altro_ = lineEdit(panel, "EAltro", ContactLimits::altro);
-    email_ = lineEdit(panel, "EMail", ContactLimits::email);
-    pec_ = lineEdit(panel, "EPec", ContactLimits::pec);
-    web_ = lineEdit(panel, "EWeb", ContactLimits::web);
-    note_ = new QPlainTextEdit(panel);
-    note_->setObjectName(QStringLiteral("MNote"));
-    note_->setTabChangesFocus(true);
-    auto* conferma = new QPushButton(QStringLiteral("Conferma"), panel);
-    conferma->setObjectName(QStringLiteral("BConferma"));
-    auto* annulla = new QPushButton(QStringLiteral("Annulla"), panel);
-    annulla->setObjectName(QStringLiteral("BAnnulla"));
-    conferma->setAutoDefault(false);
-    annulla->setAutoDefault(false);
-
-    auto* g = new QGridLayout(panel);
-    int r = 0;
-    g->addWidget(label(panel, QStringLiteral("Codice")), r, 0);
-    g->addWidget(codice_, r++, 1, 1, 3, Qt::AlignLeft);
-    g->addWidget(label(panel, QStringLiteral("Denomin.")), r, 0);
-    g->addWidget(denominazione_, r++, 1, 1, 3);
-    g->addWidget(label(panel, QStringLiteral("Indirizzo")), r, 0);
-    g->addWidget(indirizzo_, r++, 1, 1, 3);
-    g->addWidget(label(panel, QStringLiteral("Cap")), r, 0);
-    g->addWidget(cap_, r, 1);
-    g->addWidget(label(panel, QStringLiteral("Città")), r, 2);
-    g->addWidget(citta_, r++, 3);
-    g->addWidget(label(panel, QStringLiteral("Prov.")), r, 0);
-    g->addWidget(provincia_, r, 1);
-    g->addWidget(label(panel, QStringLiteral("Nazione")), r, 2);
-    auto* nl = new QHBoxLayout;
-    nl->setSpacing(2);
-    nl->addWidget(nazione_, 1);
-    nl->addWidget(nationsButton_);
-    g->addLayout(nl, r++, 3);
-    g->addWidget(label(panel, QStringLiteral("Categoria")), r, 0);
-    auto* cl = new QHBoxLayout;
-    cl->setSpacing(2);
-    cl->addWidget(categoria_, 1);
-    cl->addWidget(catButton);
-    g->addLayout(cl, r++, 1, 1, 3);
-    g->addWidget(label(panel, QStringLiteral("Referente")), r, 0);
-    g->addWidget(referente_, r++, 1, 1, 3);
-    g->addWidget(label(panel, QStringLiteral("Telefono")), r, 0);
-    g->addWidget(telefono_, r, 1);
-    g->addWidget(label(panel, QStringLiteral("Cellulare")), r, 2);
-    g->addWidget(cellulare_, r++, 3);
-    g->addWidget(label(panel, QStringLiteral("Fax")), r, 0);
-    g->addWidget(fax_, r, 1);
-    g->addWidget(label(panel, QStringLiteral("Altro")), r, 2);
-    g->addWidget(altro_, r++, 3);
-    g->addWidget(label(panel, QStringLiteral("E-mail")), r, 0);
-    g->addWidget(email_, r++, 1, 1, 3);
-    g->addWidget(label(panel, QStringLiteral("Pec")), r, 0);
-    g->addWidget(pec_, r++, 1, 1, 3);
-    g->addWidget(label(panel, QStringLiteral("Web")), r, 0);
-    g->addWidget(web_, r++, 1, 1, 3);
-    auto* noteLabel = label(panel, QStringLiteral("Note"));
-    noteLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    g->addWidget(noteLabel, r, 0);
-    g->addWidget(note_, r, 1, 1, 3);
-    g->setRowStretch(r++, 1);
-    auto* bl = new QHBoxLayout;
-    bl->addStretch();
-    bl->addWidget(conferma);
-    bl->addWidget(annulla);
-    g->addLayout(bl, r, 0, 1, 4);
-    g->setColumnStretch(1, 1);
-    g->setColumnStretch(3, 2);
-    panel->setMinimumWidth(460);
-    panel->setMaximumWidth(560);
-
-    QWidget* order[] = {codice_, denominazione_, indirizzo_, cap_, citta_, provincia_, nazione_,
-                        nationsButton_, categoria_, catButton, referente_, telefono_, cellulare_,
-                        fax_, altro_, email_, pec_, web_, note_, conferma, annulla};
-    for (size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    form_ = new ContactForm(this);
 
     auto* body = new QHBoxLayout;
     body->addLayout(left, 1);
-    body->addWidget(panel);
+    body->addWidget(form_);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
@@ -286,41 +166,35 @@ void TFAnagrafiche::buildUi()
 
     connect(search_, &QLineEdit::textChanged, this, &TFAnagrafiche::applySearch);
     connect(grid_, &kit::GridView::currentRowChanged, this, &TFAnagrafiche::currentRowChanged);
-    for (QLineEdit* e : {codice_, denominazione_, indirizzo_, cap_, citta_, provincia_, referente_, telefono_,
-                         cellulare_, fax_, altro_, email_, pec_, web_})
-        connect(e, &QLineEdit::textEdited, this, &TFAnagrafiche::markDirty);
-    connect(nazione_->lineEdit(), &QLineEdit::textEdited, this, &TFAnagrafiche::markDirty);
-    connect(nazione_, &QComboBox::activated, this, &TFAnagrafiche::markDirty);
-    connect(categoria_, &QComboBox::activated, this, &TFAnagrafiche::markDirty);
-    connect(note_, &QPlainTextEdit::textChanged, this, &TFAnagrafiche::markDirty);
-    connect(conferma, &QPushButton::clicked, this, &TFAnagrafiche::BConfermaClick);
-    connect(annulla, &QPushButton::clicked, this, &TFAnagrafiche::BAnnullaClick);
-    connect(catButton, &QToolButton::clicked, this, &TFAnagrafiche::cxButton1Click);
-    connect(nationsButton_, &QToolButton::clicked, this, &TFAnagrafiche::cxButton2Click);
+    connect(form_, &ContactForm::edited, this, &TFAnagrafiche::markDirty);
+    connect(form_, &ContactForm::confirmClicked, this, &TFAnagrafiche::BConfermaClick);
+    connect(form_, &ContactForm::cancelClicked, this, &TFAnagrafiche::BAnnullaClick);
+    connect(form_, &ContactForm::categoriesClicked, this, &TFAnagrafiche::cxButton1Click);
+    connect(form_, &ContactForm::nationsClicked, this, &TFAnagrafiche::cxButton2Click);
 }
 
 void TFAnagrafiche::fillNations()
 {
-    const QString keep = nazione_->currentText();
+    const QString keep = form_->nazione()->currentText();
     const bool was = loading_;
     loading_ = true;
-    nazione_->clear();
-    nazione_->addItems(clb::masterdata::Nations(ctx_.dm.ConnessioneDB()).ListaNazioni());
-    nazione_->setCurrentIndex(-1);
-    nazione_->setEditText(keep);
+    form_->nazione()->clear();
+    form_->nazione()->addItems(clb::masterdata::Nations(ctx_.dm.ConnessioneDB()).ListaNazioni());
+    form_->nazione()->setCurrentIndex(-1);
+    form_->nazione()->setEditText(keep);
     loading_ = was;
 }
 
 void TFAnagrafiche::fillCategories()
 {
-    const qint64 keep = categoria_->currentData().toLongLong();
+    const qint64 keep = form_->categoria()->currentData().toLongLong();
     const bool was = loading_;
     loading_ = true;
-    categoria_->clear();
-    categoria_->addItem(QString(), qint64(0));   // no category
+    form_->categoria()->clear();
+    form_->categoria()->addItem(QString(), qint64(0));   // no category
     for (const auto& c : contacts_.categoriesByName())
-        categoria_->addItem(c.categoria, c.id);
-    categoria_->setCurrentIndex(qMax(0, categoria_->findData(keep)));
+        form_->categoria()->addItem(c.categoria, c.id);
+    form_->categoria()->setCurrentIndex(qMax(0, form_->categoria()->findData(keep)));
     loading_ = was;
 }
 
@@ -396,24 +270,7 @@ void TFAnagrafiche::showContact(const Contact& c)
 {
     current_ = c;
     loading_ = true;
-    codice_->setText(c.codice);
-    denominazione_->setText(c.denominazione);
-    indirizzo_->setText(c.indirizzo);
-    cap_->setText(c.cap);
-    citta_->setText(c.citta);
-    provincia_->setText(c.provincia);
-    nazione_->setCurrentIndex(-1);
-    nazione_->setEditText(c.nazione);
-    categoria_->setCurrentIndex(qMax(0, categoria_->findData(c.idCategoria)));
-    referente_->setText(c.referente);
-    telefono_->setText(c.telefono);
-    cellulare_->setText(c.cellulare);
-    fax_->setText(c.fax);
-    altro_->setText(c.altro);
-    email_->setText(c.email);
-    pec_->setText(c.pec);
-    web_->setText(c.web);
-    note_->setPlainText(c.note);
+    form_->setContact(c);
     loading_ = false;
     dirty_ = false;
 }
@@ -426,23 +283,7 @@ void TFAnagrafiche::markDirty()
 
 void TFAnagrafiche::gather()
 {
-    current_.codice = codice_->text();
-    current_.denominazione = denominazione_->text();
-    current_.indirizzo = indirizzo_->text();
-    current_.cap = cap_->text();
-    current_.citta = citta_->text();
-    current_.provincia = provincia_->text();
-    current_.nazione = nazione_->currentText();
-    current_.idCategoria = categoria_->currentData().toLongLong();
-    current_.referente = referente_->text();
-    current_.telefono = telefono_->text();
-    current_.cellulare = cellulare_->text();
-    current_.fax = fax_->text();
-    current_.altro = altro_->text();
-    current_.email = email_->text();
-    current_.pec = pec_->text();
-    current_.web = web_->text();
-    current_.note = note_->toPlainText();
+    form_->fill(current_);
 }
 
 bool TFAnagrafiche::commitPending()
@@ -455,7 +296,7 @@ bool TFAnagrafiche::commitPending()
     } catch (const Refusal& r) {
         ctx_.prompt.info(this, r.message());
         QWidget* w = current_.codice.trimmed().isEmpty() || !current_.denominazione.trimmed().isEmpty()
-            ? static_cast<QWidget*>(codice_) : denominazione_;
+            ? static_cast<QWidget*>(form_->codice()) : form_->denominazione();
         w->setFocus();
         return false;
     }
@@ -468,7 +309,7 @@ bool TFAnagrafiche::commitPending()
 
 bool TFAnagrafiche::canClose()
 {
-    if (dirty_ && current_.id == 0 && denominazione_->text().trimmed().isEmpty()) {
+    if (dirty_ && current_.id == 0 && form_->denominazione()->text().trimmed().isEmpty()) {
         dirty_ = false;
         reload();
     }
@@ -527,7 +368,7 @@ void TFAnagrafiche::AppendAnag()
     loading_ = true;
     grid_->setCurrentRow(-1);
     loading_ = false;
-    denominazione_->setFocus();
+    form_->denominazione()->setFocus();
 }
 
 void TFAnagrafiche::EditAnag()
@@ -535,7 +376,7 @@ void TFAnagrafiche::EditAnag()
     if (rows_.isEmpty())
         return;
     fillNations();
-    denominazione_->setFocus();
+    form_->denominazione()->setFocus();
 }
 
 void TFAnagrafiche::DeleteAnag()

@@ -17,6 +17,7 @@ namespace clb::ui::kit {
 class GridView;
 }
 namespace clb::ui::masterdata {
+class ContactForm;
 
 // The contacts page "FAnagrafiche" of the "Anagrafiche" tab: search, list and
 // edit panel. The same page serves as a modal picker for the editors.
@@ -88,24 +89,7 @@ private:
     QList<clb::masterdata::Contact> rows_;
     kit::GridView* grid_ = nullptr;
     QLineEdit* search_ = nullptr;
-    QLineEdit* codice_ = nullptr;
-    QLineEdit* denominazione_ = nullptr;
-    QLineEdit* indirizzo_ = nullptr;
-    QLineEdit* cap_ = nullptr;
-    QLineEdit* citta_ = nullptr;
-    QLineEdit* provincia_ = nullptr;
-    QComboBox* nazione_ = nullptr;
-    QComboBox* categoria_ = nullptr;
-    QLineEdit* referente_ = nullptr;
-    QLineEdit* telefono_ = nullptr;
-    QLineEdit* cellulare_ = nullptr;
-    QLineEdit* fax_ = nullptr;
-    QLineEdit* altro_ = nullptr;
-    QLineEdit* email_ = nullptr;
-    QLineEdit* pec_ = nullptr;
-    QLineEdit* web_ = nullptr;
-    QPlainTextEdit* note_ = nullptr;
-    QToolButton* nationsButton_ = nullptr;
+    ContactForm* form_ = nullptr;
     clb::masterdata::Contact current_;
     bool dirty_ = false;
     bool loading_ = false;
