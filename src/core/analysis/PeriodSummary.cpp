@@ -477,7 +477,7 @@ Riepilogo compute(store::Database& db, const SummaryInputs& in, int want)
         const bool listed = want & WantAnagrafiche;
         StatementReader r(db, listed ? QStringLiteral(
                                   "SELECT ID, denominazione || ' (' || codice || ')', codice, denominazione FROM anagrafiche"
-                                  " ORDER BY codice, denominazione COLLATE ITALIAN, ID")
+                                  " ORDER BY codice COLLATE ITALIAN, denominazione COLLATE ITALIAN, ID")
                                      : QStringLiteral("SELECT ID, denominazione || ' (' || codice || ')' FROM anagrafiche"));
         while (r.next()) {
             const qint64 id = r.integer(0);

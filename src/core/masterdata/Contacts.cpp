@@ -73,7 +73,7 @@ QList<Contact> Contacts::list(const QString& search)
 {
     QList<Contact> out;
     if (search.trimmed().isEmpty()) {
-        store::Query q(db_, QString::fromLatin1(kSelect) + QStringLiteral(" ORDER BY a.codice"));
+        store::Query q(db_, QString::fromLatin1(kSelect) + QStringLiteral(" ORDER BY a.codice COLLATE ITALIAN, a.ID"));
         q.exec();
         while (q.next())
             out << read(q);
@@ -82,7 +82,7 @@ QList<Contact> Contacts::list(const QString& search)
     const QString like = QLatin1Char('%') + search + QLatin1Char('%');
     store::Query q(db_, QString::fromLatin1(kSelect) + QStringLiteral(
         " WHERE a.codice = ? OR a.denominazione LIKE ? OR a.referente LIKE ? OR a.note LIKE ? OR a.citta LIKE ?"
-        " ORDER BY a.codice"));
+        " ORDER BY a.codice COLLATE ITALIAN, a.ID"));
     q.bind(search).bind(like).bind(like).bind(like).bind(like).exec();
     while (q.next())
         out << read(q);

@@ -242,7 +242,7 @@ std::vector<analysis::RigaAnagrafica> anagrafiche(store::Database& db, const ana
     const QString amount = in.amount == AmountBasis::IvaInclusa ? QStringLiteral("importo") : QStringLiteral("importo-iva");
     QSqlQuery list(db.qt());
     list.exec(QStringLiteral("SELECT ID, COALESCE(denominazione, '') || ' (' || COALESCE(codice, '') || ')' AS den_cod,"
-                             " codice, denominazione FROM anagrafiche ORDER BY codice, denominazione COLLATE ITALIAN, ID"));
+                             " codice, denominazione FROM anagrafiche ORDER BY codice COLLATE ITALIAN, denominazione COLLATE ITALIAN, ID"));
     Stmt count(db, QStringLiteral("SELECT COUNT(contalibro.ID) AS n_movimenti") + kFromCategories
                        + QStringLiteral(" WHERE data_operazione BETWEEN :A AND :B AND ID_controparte = :id"));
     Stmt ent(db, QStringLiteral("SELECT SUM(round2(") + amount + QStringLiteral(")) AS entrate") + kFromCategories

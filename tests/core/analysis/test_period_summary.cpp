@@ -414,18 +414,19 @@ TEST(PeriodSummary, NamesSubcategoriesAndEmptyValues)
     EXPECT_EQ(c->n_movimenti, 1);
 }
 
-// Names sort the Italian way, as in every other list of the program: case and
-// accents ignored, so "Émile" comes between "alfa" and "Zeta".
+// Names and contact codes sort the Italian way, as in every other list of the
+// program: case and accents ignored, so "Émile" comes between "alfa" and
+// "Zeta", and the code "à03" between "A02" and "b01".
 TEST(PeriodSummary, NamesInItalianOrder)
 {
     Small s;
     test::SummaryWriter w = s.w();
     s.db().exec("DELETE FROM tab_cat_movimenti");
     s.db().exec("DELETE FROM anagrafiche");
-    for (const char* name : {"Zeta", "Émile", "alfa"}) {
+    for (const auto& [name, code] : {std::pair{"Zeta", "b01"}, {"Émile", "à03"}, {"alfa", "A02"}}) {
         const QString n = QString::fromUtf8(name);
         w.account(n);
-        w.contact(n, QVariant());
+        w.contact(n, QString::fromUtf8(code));
         SummaryWriter::Mov m;
         m.data = at(2025, 5, 5);
         m.importo = 1.0;
@@ -433,20 +434,23 @@ TEST(PeriodSummary, NamesInItalianOrder)
         w.movement(m);
     }
     const Riepilogo r = Calcola(s.db(), s.inputs(2025, 5));
-    QStringList conti, categorie, movimenti, anagrafiche;
+    QStringList conti, categorie, movimenti, anagrafiche, codici;
     for (const RigaConto& c : r.VTRiepilogoConti)
         conti << c.nome_conto;
     for (const RigaCategoria& c : r.VTRiepilogoCategorie)
         categorie << c.nome_categoria;
     for (const RigaMovimento& m : r.VTMovimenti)
         movimenti << m.categoria;
-    for (const RigaAnagrafica& a : r.VTRiepilogoAnagrafiche)
+    for (const RigaAnagrafica& a : r.VTRiepilogoAnagrafiche) {
         anagrafiche << a.denominazione;
+        codici << a.codice;
+    }
     const QStringList italian = {"alfa", QString::fromUtf8("Émile"), "Zeta"};
     EXPECT_EQ(conti, QStringList({"alfa", "Banca", "Cassa", QString::fromUtf8("Émile"), "Zeta"}));
     EXPECT_EQ(categorie, italian);
     EXPECT_EQ(movimenti, italian);
     EXPECT_EQ(anagrafiche, italian);
+    EXPECT_EQ(codici, QStringList({"A02", QString::fromUtf8("à03"), "b01"}));
 }
 
 TEST(PeriodSummary, AnArchiveWithoutMasterDataStillHasItsDays)
