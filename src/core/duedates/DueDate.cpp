@@ -142,29 +142,59 @@ const std::array<Frequenza, 11>& frequenze()
     return table;
 }
 
-QDateTime ProssimaData(const QDateTime& d, int posizione)
+QDate ProssimaData(QDate d, int posizione, bool fineMese)
 {
     if (posizione < 0 || posizione >= int(frequenze().size()) || !d.isValid())
         return {};
     const Frequenza& f = frequenze()[size_t(posizione)];
+    if (f.months == 0)
+        return d.addDays(f.days);
     // QDate::addMonths keeps the day number and clamps it to a shorter month's end.
-    if (f.months > 0)
-        return QDateTime(d.date().addMonths(f.months), d.time());
-    return QDateTime(d.date().addDays(f.days), d.time());
+    const QDate next = d.addMonths(f.months);
+    return fineMese ? QDate(next.year(), next.month(), next.daysInMonth()) : next;
+}
+
+QDateTime ProssimaData(const QDateTime& d, int posizione)
+{
+    if (!d.isValid())
+        return {};
+    const QDate next = ProssimaData(d.date(), posizione);
+    if (!next.isValid())
+        return {};
+    return QDateTime(next, d.time());
+}
+
+bool fineMesePossibile(QDate start, int posizione)
+{
+    return start.isValid() && posizione >= 0 && posizione < int(frequenze().size())
+           && frequenze()[size_t(posizione)].months > 0 && start.day() == start.daysInMonth();
+}
+
+std::vector<QDate> DateSerie(QDate start, int posizione, int n, bool fineMese)
+{
+    std::vector<QDate> out;
+    if (n < 1 || posizione < 0 || posizione >= int(frequenze().size()) || !start.isValid())
+        return out;
+    fineMese = fineMese && fineMesePossibile(start, posizione);
+    out.reserve(size_t(n));
+    QDate d = start;
+    for (int i = 0; i < n; ++i) {
+        d = ProssimaData(d, posizione, fineMese);
+        out.push_back(d);
+    }
+    return out;
 }
 
 std::vector<SeriesRow> GeneraScadenze(const QDateTime& start, const QString& descrizione, store::Money importo, int n,
-                                      int posizione)
+                                      int posizione, bool fineMese)
 {
+    // Only the calendar date counts: a start in an hour the clock skipped is
+    // still a day of the calendar.
     std::vector<SeriesRow> out;
-    if (n < 1 || posizione < 0 || posizione >= int(frequenze().size()) || !start.isValid())
-        return out;
-    out.reserve(size_t(n));
-    QDateTime d = start;
-    for (int i = 0; i < n; ++i) {
-        d = ProssimaData(d, posizione);
-        out.push_back({d.date(), descrizione, importo});
-    }
+    const std::vector<QDate> dates = DateSerie(start.date(), posizione, n, fineMese);
+    out.reserve(dates.size());
+    for (const QDate& d : dates)
+        out.push_back({d, descrizione, importo});
     return out;
 }
 

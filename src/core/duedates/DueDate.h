@@ -81,12 +81,26 @@ constexpr int kFrequenzaMensile = 3;   // the position chosen at every opening
 // keep the time of day; months keep the day number, clamped to the end of a
 // shorter month. Invalid for a position outside the list.
 QDateTime ProssimaData(const QDateTime& d, int posizione);
+// The same on calendar dates, never through a local time of day (a day that
+// skips an hour has no 02:30). With `fineMese`, a step of months lands on the
+// last day of its month.
+QDate ProssimaData(QDate d, int posizione, bool fineMese = false);
 
-// n entries, each stepped from the previous one (not from the start), dates
-// without time, every one with the full description and amount. Empty for
-// n < 1 or a position outside the list.
+// True when "fine mese" can be offered: the first date is the last day of its
+// month and the frequency steps by months.
+bool fineMesePossibile(QDate start, int posizione);
+
+// The dates of a series of n entries after `start`, each stepped from the
+// previous one (not from the start), so a clamp to a shorter month carries on;
+// with `fineMese` (honoured only where fineMesePossibile) every date is the
+// last day of its month. Empty for n < 1, an invalid start or a position
+// outside the list.
+std::vector<QDate> DateSerie(QDate start, int posizione, int n, bool fineMese = false);
+
+// n entries on the dates of DateSerie, every one with the full description and
+// amount.
 std::vector<SeriesRow> GeneraScadenze(const QDateTime& start, const QString& descrizione, store::Money importo, int n,
-                                      int posizione);
+                                      int posizione, bool fineMese = false);
 
 // The category choices of a due date of that kind: the same tree the movement
 // editor offers.

@@ -1,4 +1,5 @@
 #include "ui/duedates/TFScadenzeRicorrenti.h"
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -55,6 +56,10 @@ void TFScadenzeRicorrenti::buildUi()
     top->addWidget(cxSENScadenze, 1, 0);
     top->addWidget(lFreq, 0, 1);
     top->addWidget(CBFrequenza, 1, 1);
+    CBFineMese = new QCheckBox(QStringLiteral("Fine mese"), this);
+    CBFineMese->setObjectName(QStringLiteral("CBFineMese"));
+    CBFineMese->setToolTip(QStringLiteral("Ogni scadenza cade l'ultimo giorno del suo mese"));
+    top->addWidget(CBFineMese, 1, 2);
     top->setColumnStretch(1, 1);
     root->addLayout(top);
 
@@ -104,6 +109,7 @@ void TFScadenzeRicorrenti::buildUi()
     connect(cxButton2, &QPushButton::clicked, this, &TFScadenzeRicorrenti::EliminaClick);
     connect(BConferma, &QPushButton::clicked, this, &QDialog::accept);
     connect(grid_->model(), &kit::GridModel::valueEdited, this, [this] { readSeries(); });
+    connect(CBFrequenza, &QComboBox::currentIndexChanged, this, &TFScadenzeRicorrenti::updateFineMese);
 }
 
 void TFScadenzeRicorrenti::prepare(const QDateTime& dataSca, const QString& operazione, store::Money importo)
@@ -113,7 +119,16 @@ void TFScadenzeRicorrenti::prepare(const QDateTime& dataSca, const QString& oper
     importo_ = importo;
     cxSENScadenze->setValue(1);
     CBFrequenza->setCurrentIndex(kFrequenzaMensile);
+    CBFineMese->setChecked(false);
+    updateFineMese();
     showSeries();
+}
+
+void TFScadenzeRicorrenti::updateFineMese()
+{
+    // Offered only where it changes something: a first date on its month's
+    // last day and a step of months.
+    CBFineMese->setEnabled(fineMesePossibile(start_.date(), CBFrequenza->currentIndex()));
 }
 
 void TFScadenzeRicorrenti::Enter(const QDateTime& dataSca, const QString& operazione, store::Money importo)
@@ -153,7 +168,8 @@ void TFScadenzeRicorrenti::GeneraClick()
                             kit::PromptIcon::Warning, kit::PromptButtons::YesNo)
                != kit::PromptAnswer::Yes)
         return;
-    series_ = GeneraScadenze(start_, descrizione_, importo_, cxSENScadenze->value(), CBFrequenza->currentIndex());
+    series_ = GeneraScadenze(start_, descrizione_, importo_, cxSENScadenze->value(), CBFrequenza->currentIndex(),
+                             CBFineMese->isEnabled() && CBFineMese->isChecked());
     showSeries();
 }
 

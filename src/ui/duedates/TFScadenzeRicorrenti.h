@@ -5,6 +5,7 @@
 #include "core/duedates/DueDate.h"
 #include "ui/kit/AppContext.h"
 
+class QCheckBox;
 class QComboBox;
 class QPushButton;
 class QSpinBox;
@@ -40,6 +41,7 @@ private:
     void buildUi();
     void showSeries();
     void readSeries();
+    void updateFineMese();
 
     kit::AppContext& ctx_;
     std::vector<clb::duedates::SeriesRow>& series_;
@@ -49,6 +51,7 @@ private:
 
     QSpinBox* cxSENScadenze;
     QComboBox* CBFrequenza;
+    QCheckBox* CBFineMese;   // each date its month's last day, when the start is one
     QPushButton* cxButton3;
     kit::GridView* grid_;
     QPushButton* cxButton1;

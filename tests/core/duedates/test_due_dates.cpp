@@ -3,6 +3,7 @@
 #include "DueFixture.h"
 #include "core/duedates/DueDate.h"
 #include "core/store/TDM.h"
+#include "LocalZone.h"
 
 // Cases build their records with aggregates naming only the fields they need;
 // the rest keep their defaults on purpose.
@@ -70,6 +71,89 @@ TEST(DueDateSeries, GeneratorSteps)
     EXPECT_EQ(ProssimaData(at(2014, 12, 31, 17, 45), position("Giornaliera")), at(2015, 1, 1, 17, 45));
     EXPECT_FALSE(ProssimaData(at(2014, 1, 1), 11).isValid());
     EXPECT_FALSE(ProssimaData(at(2014, 1, 1), -1).isValid());
+}
+
+// Dates step as calendar days: a start, or a step, in the hour the clock
+// skips in spring (02:00-03:00 in Rome) still gives every date.
+TEST(DueDateSeries, StepsOverTheSkippedHourOfSpring)
+{
+    clb::test::LocalZone rome("Europe/Rome");
+    struct Case {
+        QDateTime start;
+        const char* frequenza;
+        int n;
+        QStringList expected;
+    } cases[] = {
+        // starting in the missing hour of 27/03/2016
+        {at(2016, 3, 27, 2, 30), "Giornaliera", 2, {"28/03/2016", "29/03/2016"}},
+        // stepping onto it
+        {at(2016, 3, 26, 2, 30), "Giornaliera", 2, {"27/03/2016", "28/03/2016"}},
+        {at(2016, 3, 20, 2, 15), "Settimanale", 2, {"27/03/2016", "03/04/2016"}},
+        // 31/03/2024 is a spring-forward day
+        {at(2016, 3, 31, 2, 30), "Annuale", 9,
+         {"31/03/2017", "31/03/2018", "31/03/2019", "31/03/2020", "31/03/2021", "31/03/2022", "31/03/2023",
+          "31/03/2024", "31/03/2025"}},
+        {at(2024, 2, 29, 2, 30), "Mensile", 2, {"29/03/2024", "29/04/2024"}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<SeriesRow> rows = GeneraScadenze(c.start, "Rata", Money::fromCents(100), c.n,
+                                                           position(c.frequenza));
+        EXPECT_EQ(dates(rows), c.expected) << c.frequenza;
+    }
+
+    // And they are stored as dates, not left empty.
+    DueArchive a;
+    DueDate d = DueDate::nuovo(1, at(2016, 3, 26, 10, 0));
+    d.idConto = a.account("Banca", 0);
+    d.idCategoria = a.category("Affitti", 0, 1);
+    DueDates(a.db()).save(d, GeneraScadenze(at(2016, 3, 26, 2, 30), "Rata", Money::fromCents(100), 2,
+                                            position("Giornaliera")));
+    clb::store::Query q(a.db(), "SELECT data_scadenza FROM scadenzario WHERE ID <> ? ORDER BY ID");
+    q.bind(d.id).exec();
+    QStringList stored;
+    while (q.next())
+        stored << q.text("data_scadenza");
+    EXPECT_EQ(stored, QStringList({"2016-03-27 00:00:00", "2016-03-28 00:00:00"}));
+}
+
+// "Fine mese": offered when the first date is the last day of its month and
+// the step counts months; then every date is its month's last day. Without it
+// the clamp to a shorter month carries on, as it always did.
+TEST(DueDateSeries, MonthEndOption)
+{
+    struct Case {
+        QDate start;
+        const char* frequenza;
+        bool offered;
+        QStringList plain, monthEnd;
+    } cases[] = {
+        {{2014, 1, 31}, "Mensile", true, {"28/02/2014", "28/03/2014", "28/04/2014"},
+         {"28/02/2014", "31/03/2014", "30/04/2014"}},
+        {{2016, 2, 29}, "Mensile", true, {"29/03/2016", "29/04/2016", "29/05/2016"},
+         {"31/03/2016", "30/04/2016", "31/05/2016"}},
+        {{2015, 4, 30}, "Bimestrale", true, {"30/06/2015", "30/08/2015", "30/10/2015"},
+         {"30/06/2015", "31/08/2015", "31/10/2015"}},
+        {{2015, 2, 28}, "Annuale", true, {"28/02/2016", "28/02/2017", "28/02/2018"},
+         {"29/02/2016", "28/02/2017", "28/02/2018"}},
+        // not the last day, or a step of days: the option changes nothing
+        {{2014, 1, 30}, "Mensile", false, {"28/02/2014", "28/03/2014", "28/04/2014"},
+         {"28/02/2014", "28/03/2014", "28/04/2014"}},
+        {{2014, 1, 31}, "Quindicinale", false, {"15/02/2014", "02/03/2014", "17/03/2014"},
+         {"15/02/2014", "02/03/2014", "17/03/2014"}},
+    };
+    auto text = [](const std::vector<QDate>& ds) {
+        QStringList out;
+        for (const QDate& d : ds)
+            out << d.toString("dd/MM/yyyy");
+        return out;
+    };
+    for (const Case& c : cases) {
+        const int pos = position(c.frequenza);
+        EXPECT_EQ(fineMesePossibile(c.start, pos), c.offered) << c.frequenza;
+        EXPECT_EQ(text(DateSerie(c.start, pos, 3)), c.plain) << c.frequenza;
+        EXPECT_EQ(text(DateSerie(c.start, pos, 3, true)), c.monthEnd) << c.frequenza;
+        EXPECT_EQ(dates(GeneraScadenze(QDateTime(c.start, QTime(9, 0)), "x", Money(), 3, pos, true)), c.monthEnd);
+    }
 }
 
 TEST(DueDateSeries, CountsAndBadChoices)

@@ -218,6 +218,36 @@ TEST(DueDateEditor, SeriesMadeInTheDialogIsStoredWithTheDueDate)
                                  "2014-01-31|Rata d'affitto|55.5|0|1", "2014-01-31|Rata d'affitto|100|0|1"}));
 }
 
+// "Fine mese" is offered for a first date on its month's last day and a step
+// of months; ticked, every generated date is its month's last day.
+TEST(DueDateEditor, SeriesDialogOffersMonthEnd)
+{
+    DueUiFixture f;
+    std::vector<duedates::SeriesRow> s;
+    TFScadenzeRicorrenti dlg(f.ctx, s);
+    auto* fineMese = child<QCheckBox>(&dlg, "CBFineMese");
+    auto* frequenza = child<QComboBox>(&dlg, "CBFrequenza");
+
+    dlg.prepare(QDateTime(QDate(2014, 1, 30), QTime(9, 0)), "Rata", Money::fromCents(100));
+    EXPECT_FALSE(fineMese->isEnabled());
+
+    dlg.prepare(QDateTime(QDate(2014, 1, 31), QTime(9, 0)), "Rata", Money::fromCents(100));
+    EXPECT_TRUE(fineMese->isEnabled());
+    EXPECT_FALSE(fineMese->isChecked());   // the old behaviour stays the default
+    frequenza->setCurrentText("Settimanale");
+    EXPECT_FALSE(fineMese->isEnabled());
+    frequenza->setCurrentText("Mensile");
+    fineMese->setChecked(true);
+    child<QSpinBox>(&dlg, "cxSENScadenze")->setValue(3);
+    child<QPushButton>(&dlg, "cxButton3")->click();
+    ASSERT_EQ(dlg.grid()->rowCount(), 3);
+    EXPECT_EQ(dlg.grid()->value(0, "data_scad").toDate(), QDate(2014, 2, 28));
+    EXPECT_EQ(dlg.grid()->value(1, "data_scad").toDate(), QDate(2014, 3, 31));
+    EXPECT_EQ(dlg.grid()->value(2, "data_scad").toDate(), QDate(2014, 4, 30));
+    dlg.done(QDialog::Accepted);
+    EXPECT_EQ(s.back().dataScad, QDate(2014, 4, 30));
+}
+
 TEST(DueDateEditor, AFailingSeriesStoresNothingAndKeepsTheWindow)
 {
     DueUiFixture f;
