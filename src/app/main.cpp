@@ -1,3 +1,4 @@
+#include <csignal>
 #include <QFile>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -15,6 +16,8 @@
 
 int main(int argc, char** argv)
 {
+    // A file size limit is a full disk to us: the write fails and says so.
+    std::signal(SIGXFSZ, SIG_IGN);
     clb::ui::kit::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Contalibro"));
     QApplication::setApplicationVersion(clb::store::TDM::GetVersion());

@@ -1,5 +1,5 @@
 #include "core/analysis/TextExport.h"
-#include <QSaveFile>
+#include "core/store/OutputFile.h"
 #include <cstdlib>
 #include "core/store/AppPaths.h"
 #include "core/store/Periods.h"
@@ -64,14 +64,8 @@ QString fileDatiBilancio(const store::AppPaths& paths)
 
 bool scriviTesto(const QString& path, const QByteArray& bytes, QString* error)
 {
-    // Written aside and renamed over the old file: a failed write leaves it as it was.
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        if (error)
-            *error = QStringLiteral("Impossibile scrivere il file \"%1\": %2").arg(path, f.errorString());
-        return false;
-    }
-    return true;
+    // The rule of every output file: a failed write leaves the old file as it was.
+    return store::writeOutputFile(path, bytes, error);
 }
 
 } // namespace clb::analysis

@@ -8,6 +8,7 @@
 #include <QPdfWriter>
 
 #include "core/reports/TextMeasure.h"
+#include "core/store/OutputFile.h"
 
 namespace clb::reports {
 
@@ -133,9 +134,16 @@ bool writeReportPdf(const Document& doc, const QString& path, QString* error, co
         if (error) *error = QStringLiteral("Il documento non ha pagine.");
         return false;
     }
+    // Written through a file of our own so that every write can be checked:
+    // the writer itself does not tell a full disk.
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (error) *error = QStringLiteral("Impossibile scrivere il file %1: %2").arg(path, store::writeErrorText(file));
+        return false;
+    }
     bool stopped = false;
     {
-        QPdfWriter w(path);
+        QPdfWriter w(&file);
         w.setCreator(QStringLiteral("Contalibro"));
         const QString title = doc.title.isEmpty() ? QStringLiteral("Contalibro") : doc.title;
         w.setTitle(title);
@@ -144,6 +152,8 @@ bool writeReportPdf(const Document& doc, const QString& path, QString* error, co
         w.setPageLayout(pageLayoutFor(doc.pages.front()));
         QPainter p;
         if (!p.begin(&w)) {
+            file.close();
+            QFile::remove(path);
             if (error) *error = QStringLiteral("Impossibile scrivere il file %1.").arg(path);
             return false;
         }
@@ -161,8 +171,13 @@ bool writeReportPdf(const Document& doc, const QString& path, QString* error, co
         }
         p.end();
     }
-    if (stopped) {
+    bool written = file.error() == QFileDevice::NoError && file.flush();
+    const QString why = store::writeErrorText(file);
+    file.close();
+    written = written && file.error() == QFileDevice::NoError;
+    if (stopped || !written) {
         QFile::remove(path);
+        if (!stopped && error) *error = QStringLiteral("Impossibile scrivere il file %1: %2").arg(path, why);
         return false;
     }
     const QFileInfo fi(path);

@@ -1,8 +1,10 @@
 #include "core/reports/XlsxSheet.h"
+#include "core/store/OutputFile.h"
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <future>
 #include <optional>
@@ -271,12 +273,17 @@ bool writeXlsx(const XlsxSheet& sheet, const QString& path, QString* error, cons
     // keeps hearing from here, so its window stays alive. A stop that comes
     // meanwhile waits for it and removes the file.
     bool stopped = false;
-    std::future<lxw_error> packing = std::async(std::launch::async, [wb] { return workbook_close(wb); });
+    // errno belongs to the thread that packed.
+    std::future<std::pair<lxw_error, int>> packing = std::async(std::launch::async, [wb] {
+        errno = 0;
+        const lxw_error rc = workbook_close(wb);
+        return std::pair{rc, errno};
+    });
     if (progress)
         do
             stopped = stopped || !progress(rowCount, total);
         while (packing.wait_for(std::chrono::milliseconds(40)) != std::future_status::ready);
-    const lxw_error rc = packing.get();
+    const auto [rc, packingErrno] = packing.get();
     if (stopped) {
         QFile::remove(path);
         return false;
@@ -284,7 +291,25 @@ bool writeXlsx(const XlsxSheet& sheet, const QString& path, QString* error, cons
     if (rc != LXW_NO_ERROR) {
         if (error)
             *error = QStringLiteral("Impossibile scrivere il file \"%1\": %2")
-                         .arg(QDir::toNativeSeparators(path), QString::fromUtf8(lxw_strerror(rc)));
+                         .arg(QDir::toNativeSeparators(path),
+                              store::writeErrorText(packingErrno) == QLatin1String("disco pieno")
+                                  ? store::writeErrorText(packingErrno)
+                                  : QString::fromUtf8(lxw_strerror(rc)));
+        return false;
+    }
+    // The packer does not check every write: a file cut short (a full disk)
+    // lacks the zip's closing record, which is always its last 22 bytes here.
+    QFile written(path);
+    QByteArray tail;
+    if (written.open(QIODevice::ReadOnly) && written.size() >= 22 && written.seek(written.size() - 22))
+        tail = written.read(4);
+    if (tail != QByteArray("PK\x05\x06", 4)) {
+        if (error)
+            *error = QStringLiteral("Impossibile scrivere il file \"%1\": %2")
+                         .arg(QDir::toNativeSeparators(path),
+                              packingErrno == 0 || store::writeErrorText(packingErrno) == QLatin1String("disco pieno")
+                                  ? QStringLiteral("disco pieno")
+                                  : store::writeErrorText(packingErrno));
         return false;
     }
     goOn(progress, total, total);

@@ -1,6 +1,7 @@
 #include "core/store/TDM.h"
 #include "core/store/Archives.h"
 #include "core/store/Impostazioni.h"
+#include "core/store/OutputFile.h"
 #include "core/store/PrivateFiles.h"
 #include "core/store/Dates.h"
 #include "core/store/FileStamp.h"
@@ -139,22 +140,10 @@ bool TDM::CopiaFile(const QString& source, const QString& destination)
         return false;
     if (QFileInfo(source).canonicalFilePath() == QFileInfo(destination).canonicalFilePath())
         return true;
-    // Copy beside the destination first so a failure never loses the old file.
-    const QString tmp = destination + QStringLiteral(".part");
-    QFile::remove(tmp);
-    if (!QFile::copy(source, tmp) || !makePrivateFile(tmp)) {
-        QFile::remove(tmp);
-        return false;
-    }
-    if (QFileInfo::exists(destination) && !QFile::remove(destination)) {
-        QFile::remove(tmp);
-        return false;
-    }
-    if (!QFile::rename(tmp, destination)) {
-        QFile::remove(tmp);
-        return false;
-    }
-    return true;
+    // Copied under a short name beside the destination and renamed over it:
+    // the old file stays whole until the new one is, and a name near the file
+    // system's limit still has room.
+    return copyFileReplacing(source, destination);
 }
 
 QString TDM::GetVersion() { return QStringLiteral(CONTALIBRO_VERSION); }

@@ -1,4 +1,5 @@
 #include "ui/kit/LongWork.h"
+#include "core/store/OutputFile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -95,38 +96,18 @@ std::optional<reports::Document> paginateWithProgress(QWidget* parent, const rep
 WriteOutcome writeWithProgress(QWidget* parent, const QString& label, const QString& target, const FileWriter& write,
                                QString* error)
 {
-    const QFileInfo fi(target);
-    QTemporaryFile tmp(fi.absolutePath() + QStringLiteral("/.") + fi.completeBaseName() + QStringLiteral("-XXXXXX.")
-                       + fi.suffix());
-    if (!tmp.open()) {
-        if (error)
-            *error = QStringLiteral("Impossibile scrivere il file \"%1\": %2")
-                         .arg(QDir::toNativeSeparators(target), tmp.errorString());
-        return WriteOutcome::Failed;
-    }
-    tmp.close();
-    LongWork work(parent, label);
-    QString why;
-    const bool ok = write(tmp.fileName(), &why, work.progress());
-    if (work.cancelled())
-        return WriteOutcome::Cancelled;   // the temporary file goes with `tmp`
-    if (!ok) {
-        if (error)
-            *error = why.isEmpty() ? QStringLiteral("Impossibile scrivere il file \"%1\".").arg(QDir::toNativeSeparators(target))
-                                   : why;
-        return WriteOutcome::Failed;
-    }
-    // The temporary file is private to its owner; the written one reads like any other.
-    QFile::setPermissions(tmp.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                              | QFileDevice::ReadOther);
-    if (std::rename(QFile::encodeName(tmp.fileName()).constData(), QFile::encodeName(target).constData()) != 0) {
-        if (error)
-            *error = QStringLiteral("Impossibile scrivere il file \"%1\": %2")
-                         .arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(std::strerror(errno)));
-        return WriteOutcome::Failed;
-    }
-    tmp.setAutoRemove(false);
-    return WriteOutcome::Written;
+    // The program's one rule for output files: see store/OutputFile.h.
+    std::optional<LongWork> work;
+    const bool ok = store::writeOutputFileThrough(
+        target,
+        [&](const QString& path, QString* why) {
+            work.emplace(parent, label);
+            return write(path, why, work->progress());
+        },
+        error);
+    if (work && work->cancelled())
+        return WriteOutcome::Cancelled;   // the temporary file is gone and the target untouched
+    return ok ? WriteOutcome::Written : WriteOutcome::Failed;
 }
 
 QString exportFile(QWidget* parent, PromptService& prompt, FileFolders& folders, const QString& caption,
