@@ -18,6 +18,7 @@
 #include "core/reports/ReportPainter.h"
 #include "core/reports/XlsxSheet.h"
 #include "core/store/Database.h"
+#include "core/store/OutputFile.h"
 #include "core/store/TDM.h"
 
 namespace clb::cli {
@@ -111,35 +112,26 @@ store::ClockPtr clockFor(const Args& a)
     return std::make_shared<store::FixedClock>(when);
 }
 
-void writeOutput(const Args& a, const QByteArray& bytes, const Io& io)
+// Files go by the program's one rule for output files (store/OutputFile.h):
+// never over the archive being read, a device or FIFO written to, a link
+// followed, a read-only file refused, a full disk told with the old file kept.
+void writeOutput(const Args& a, const QByteArray& bytes, const Io& io, const QString& archive)
 {
     const QString target = a.value(QStringLiteral("output"));
-    if (target.isEmpty() || target == QLatin1String("-")) {
+    if (!a.has(QStringLiteral("output")) || target == QLatin1String("-")) {
         io.out(bytes);
         return;
     }
-    // Written beside the target and renamed, so a failure never leaves half a file.
-    QSaveFile f(target);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw RunError(QStringLiteral("Impossibile scrivere il file \"%1\": %2").arg(target, f.errorString()));
+    QString error;
+    if (!store::writeOutputFile(target, bytes, &error, {archive}))
+        throw RunError(error);
 }
 
-// A file made by a writer that takes a path (worksheet, PDF): written under a
-// private name in the target's folder and renamed, so a failure never leaves
-// half a file and an existing one is replaced whole.
-void writeFileThrough(const QString& target, const std::function<bool(const QString&, QString*)>& write)
+void writeFileThrough(const QString& target, const store::PathWriter& write, const QString& archive)
 {
-    QTemporaryFile tmp(QFileInfo(target).absolutePath() + QStringLiteral("/.contalibro-cli-XXXXXX"));
-    if (!tmp.open())
-        throw RunError(QStringLiteral("Impossibile scrivere il file \"%1\": %2").arg(target, tmp.errorString()));
-    tmp.close();
     QString error;
-    if (!write(tmp.fileName(), &error))
-        throw RunError(error.isEmpty() ? QStringLiteral("Impossibile scrivere il file \"%1\".").arg(target) : error);
-    if (std::rename(QFile::encodeName(tmp.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
-        throw RunError(QStringLiteral("Impossibile scrivere il file \"%1\": %2")
-                           .arg(target, QString::fromLocal8Bit(std::strerror(errno))));
-    tmp.setAutoRemove(false);
+    if (!store::writeOutputFileThrough(target, write, &error, {archive}))
+        throw RunError(error);
 }
 
 } // namespace
@@ -177,6 +169,10 @@ int run(const QStringList& arguments, const Io& io)
         if (args.positional().size() != 1)
             throw UsageError(args.positional().isEmpty() ? QStringLiteral("Manca l'archivio.")
                                                          : QStringLiteral("Un solo archivio per volta."));
+        // Given empty, these are slips (an unset variable), not the defaults.
+        for (const char* o : {"format", "output"})
+            if (args.has(QLatin1String(o)) && args.value(QLatin1String(o)).isEmpty())
+                throw UsageError(QStringLiteral("--%1 vuole un valore.").arg(QLatin1String(o)));
         format = parseFormat(args.value(QStringLiteral("format")));
         const QString target = args.value(QStringLiteral("output"));
         if ((format == Format::Xlsx || format == Format::Pdf) && (target.isEmpty() || target == QLatin1String("-")))
@@ -201,18 +197,21 @@ int run(const QStringList& arguments, const Io& io)
         const bool italian = args.has(QStringLiteral("locale"));
         Output result = cmd->run(session, args);
         const QString target = args.value(QStringLiteral("output"));
+        const QString archive = session.db().path();
         switch (format) {
-        case Format::Tsv: writeOutput(args, toTsv(result.table, italian), io); break;
-        case Format::Csv: writeOutput(args, toCsv(result.table, italian), io); break;
-        case Format::Json: writeOutput(args, toJson(result.table), io); break;
+        case Format::Tsv: writeOutput(args, toTsv(result.table, italian), io, archive); break;
+        case Format::Csv: writeOutput(args, toCsv(result.table, italian), io, archive); break;
+        case Format::Json: writeOutput(args, toJson(result.table), io, archive); break;
         case Format::Xlsx: {
             const reports::XlsxSheet sheet = toSheet(result.table, session.dm().currencySymbol());
-            writeFileThrough(target, [&](const QString& path, QString* error) { return reports::writeXlsx(sheet, path, error); });
+            writeFileThrough(target, [&](const QString& path, QString* error) { return reports::writeXlsx(sheet, path, error); },
+                             archive);
             break;
         }
         case Format::Pdf: {
             const reports::Document doc = result.document();
-            writeFileThrough(target, [&](const QString& path, QString* error) { return reports::writeReportPdf(doc, path, error); });
+            writeFileThrough(target, [&](const QString& path, QString* error) { return reports::writeReportPdf(doc, path, error); },
+                             archive);
             break;
         }
         }

@@ -125,6 +125,12 @@ void checkShared(const Args& a)
     for (const char* o : {"from", "to", "document-date"})
         if (a.has(QLatin1String(o)))
             parseDate(a.value(QLatin1String(o)), QLatin1String(o));
+    // A period that ends before it starts is a slip, not an empty list.
+    if (a.has(QStringLiteral("from")) && a.has(QStringLiteral("to"))
+        && parseDate(a.value(QStringLiteral("from")), QStringLiteral("from"))
+               > parseDate(a.value(QStringLiteral("to")), QStringLiteral("to")))
+        throw UsageError(QStringLiteral("--from %1 viene dopo --to %2.")
+                             .arg(a.value(QStringLiteral("from")), a.value(QStringLiteral("to"))));
     if (a.has(QStringLiteral("type")))
         journalType(a.value(QStringLiteral("type")));
     if (a.has(QStringLiteral("subcategories")) && !a.has(QStringLiteral("category")))

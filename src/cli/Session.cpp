@@ -38,6 +38,15 @@ void Session::open(const QString& archive, const std::function<std::optional<QSt
         if (store::needsUpgrade(db(), name))
             throw RunError(QStringLiteral("L'archivio \"%1\" è in un formato precedente e va aggiornato: "
                                           "aprirlo una volta con Contalibro, poi ripetere il comando.").arg(name));
+        // A newer program may have changed what the figures mean: refused,
+        // as the program asks before it touches such an archive.
+        const QString version = db().scalar(QStringLiteral("SELECT versione_db FROM \"database\"")).toString();
+        long long mine = 0, theirs = 0;
+        if (store::versionNumber(QString::fromLatin1(store::kLastDbVersion), &mine)
+            && store::versionNumber(version, &theirs) && theirs > mine)
+            throw RunError(QStringLiteral("L'archivio \"%1\" è stato creato con una versione più recente di Contalibro (%2); "
+                                          "questo contalibro-cli legge archivi fino alla versione %3: aggiornarlo.")
+                               .arg(name, version, QString::fromLatin1(store::kLastDbVersion)));
     } catch (const store::DbError& e) {
         if (e.message().startsWith(QLatin1String("Impossibile aprire")))
             throw RunError(e.message());

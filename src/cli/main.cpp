@@ -1,3 +1,4 @@
+#include <csignal>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <memory>
@@ -64,6 +65,9 @@ bool wantsPdf(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // A file size limit is a full disk to us: the write fails and says so,
+    // instead of the signal ending the tool.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Writing a PDF needs fonts, hence a GUI application, but never a screen:
     // the tool runs from cron and over ssh, so it draws offscreen unless told
     // otherwise.

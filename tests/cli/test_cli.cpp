@@ -8,8 +8,13 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include "TestHome.h"
+#include "core/store/Database.h"
 #include "core/store/Impostazioni.h"
 #include "core/store/TDM.h"
 
@@ -26,9 +31,11 @@ struct CliRun {
 // Runs the built tool with its program folder in `home`, never with a
 // password in the environment unless one is given.
 CliRun cli(const QString& home, const QStringList& args, const QByteArray& stdinBytes = QByteArray(),
-        const QString& password = QString())
+        const QString& password = QString(), const std::function<void()>& inChild = {})
 {
     QProcess p;
+    if (inChild)
+        p.setChildProcessModifier(inChild);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("CONTALIBRO_PASSWORD"));
     env.remove(QStringLiteral("DISPLAY"));
@@ -51,6 +58,13 @@ CliRun cli(const QString& home, const QStringList& args, const QByteArray& stdin
     r.out = QString::fromUtf8(p.readAllStandardOutput());
     r.err = QString::fromUtf8(p.readAllStandardError());
     return r;
+}
+
+void putFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
 }
 
 QByteArray digest(const QString& path)
@@ -112,11 +126,12 @@ struct Fixture {
         db.exec(due, {1, 4, 0, 1, "2026-05-20 00:00:00", "Affitto", 300.0, 1});
         a.dm->closeArchive();
     }
-    CliRun run(QStringList args, const QByteArray& in = QByteArray(), const QString& password = QString())
+    CliRun run(QStringList args, const QByteArray& in = QByteArray(), const QString& password = QString(),
+               const std::function<void()>& inChild = {})
     {
         args.insert(1, a.archive);
         args << QStringLiteral("--today") << QStringLiteral("2026-05-15");
-        return cli(a.home.path(), args, in, password);
+        return cli(a.home.path(), args, in, password, inChild);
     }
     test::OpenArchive a;
 };
@@ -225,6 +240,15 @@ TEST(Cli, FailuresEndWithAnItalianMessageAndTheirExitCode)
     other.writeFile(QStringLiteral("testo.clb"), "non sono un archivio");
     const QString crashed = other.path() + QStringLiteral("/Interrotto.clb");
     leaveCrashImage(f.a.archive, crashed);
+    // An archive a newer program wrote.
+    const QString newer = other.path() + QStringLiteral("/Nuovo.clb");
+    ASSERT_TRUE(QFile::copy(f.a.archive, newer));
+    {
+        store::Database db;
+        db.open(newer, store::Database::Access::ReadWrite);
+        db.exec("UPDATE \"database\" SET versione_db = '9.0.0'");
+        db.close();
+    }
     const QMap<QString, QByteArray> otherBefore = snapshot(other.path());
     const QString home = f.a.home.path();
     const struct {
@@ -248,6 +272,12 @@ TEST(Cli, FailuresEndWithAnItalianMessageAndTheirExitCode)
         {{"summary", f.a.archive, "--month", "13"}, 2, "Mese non valido: 13"},
         {{"ricalcola", f.a.archive}, 2, "Comando sconosciuto: ricalcola"},
         {{"balances", f.a.archive, "--output", other.path() + "/nessuna/cartella/x.tsv"}, 1, "Impossibile scrivere il file"},
+        {{"balances", newer}, 1, "è stato creato con una versione più recente di Contalibro (9.0.0)"},
+        {{"balances", f.a.archive, "--format", ""}, 2, "--format vuole un valore."},
+        {{"balances", f.a.archive, "--output", ""}, 2, "--output vuole un valore."},
+        {{"balances", f.a.archive, "--format="}, 2, "--format vuole un valore."},
+        {{"journal", f.a.archive, "--from", "2026-05-01", "--to", "2026-04-01"}, 2, "--from 2026-05-01 viene dopo --to 2026-04-01."},
+        {{"duedates", f.a.archive, "--from", "02/01/2026", "--to", "01/01/2026"}, 2, "viene dopo"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -592,6 +622,94 @@ double serial(const QDate& d) { return double(QDate(1899, 12, 30).daysTo(d)); }
 // The worksheet keeps numbers as numbers with the currency format, dates as
 // dates and words for yes/no; the PDF is the program's printout, made with
 // no display at all.
+// One rule for every format's output file: never the archive being read, a
+// device written to and never replaced, a link followed, a read-only file
+// refused, a full disk told with the old file kept, the user's umask for a new file.
+TEST(Cli, OutputFilesFollowOneRuleInEveryFormat)
+{
+    Fixture f;
+    test::TestHome out;
+    const QString d = out.path();
+    const QByteArray archiveBefore = digest(f.a.archive);
+    const struct {
+        const char* format;
+        QByteArray magic;
+    } formats[] = {{"tsv", "ID\t"}, {"json", "{"}, {"xlsx", "PK"}, {"pdf", "%PDF-"}};
+    auto journal = [&](const char* format, const QString& target, const std::function<void()>& inChild = {}) {
+        return f.run({"journal", "--period", "tutto", "--format", format, "--output", target}, {}, {}, inChild);
+    };
+    for (const auto& fm : formats) {
+        SCOPED_TRACE(fm.format);
+        // The archive itself, by its path and through a link.
+        const QString link = d + "/archivio-link";
+        QFile::remove(link);
+        QFile::link(f.a.archive, link);
+        for (const QString& target : {f.a.archive, link}) {
+            const CliRun r = journal(fm.format, target);
+            EXPECT_EQ(r.code, 1);
+            EXPECT_TRUE(r.err.contains(QString::fromUtf8("è l'archivio che si sta leggendo"))) << r.err.toStdString();
+        }
+        EXPECT_EQ(digest(f.a.archive), archiveBefore);
+
+        // A read-only file.
+        const QString locked = d + "/bloccato";
+        QFile::remove(locked);
+        putFile(locked, "intatto");
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        CliRun r = journal(fm.format, locked);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(r.err.contains("in sola lettura")) << r.err.toStdString();
+        EXPECT_EQ(digest(locked), QCryptographicHash::hash("intatto", QCryptographicHash::Sha256));
+
+        // A link is followed: it stays a link to the written file.
+        const QString real = d + QStringLiteral("/vero.") + fm.format, viaLink = d + QStringLiteral("/via-link");
+        QFile::remove(viaLink);
+        QFile::link(real, viaLink);
+        r = journal(fm.format, viaLink);
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_TRUE(QFileInfo(viaLink).isSymLink());
+        QFile written(real);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(written.read(fm.magic.size()) == fm.magic);
+
+        // Devices stay devices.
+        r = journal(fm.format, QStringLiteral("/dev/null"));
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        struct stat st {};
+        ::stat("/dev/null", &st);
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
+        r = journal(fm.format, QStringLiteral("/dev/full"));
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(r.err.contains("disco pieno")) << r.err.toStdString();
+
+        // A full disk (a file size limit): told, and the old file kept.
+        const QString kept = d + QStringLiteral("/vecchio.") + fm.format;
+        QFile::remove(kept);
+        putFile(kept, "vecchio");
+        r = journal(fm.format, kept, [] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit lim {};
+            ::getrlimit(RLIMIT_FSIZE, &lim);
+            lim.rlim_cur = 200;
+            ::setrlimit(RLIMIT_FSIZE, &lim);
+        });
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(r.err.contains("disco pieno")) << r.err.toStdString();
+        EXPECT_EQ(digest(kept), QCryptographicHash::hash("vecchio", QCryptographicHash::Sha256));
+
+        // A new file reads as the user's umask says.
+        const QString fresh = d + QStringLiteral("/nuovo.") + fm.format;
+        QFile::remove(fresh);
+        r = journal(fm.format, fresh, [] { ::umask(027); });
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        ::stat(QFile::encodeName(fresh).constData(), &st);
+        EXPECT_EQ(st.st_mode & 0777, 0640u);
+    }
+    // No temporary file left anywhere.
+    for (const QString& name : QDir(d).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        EXPECT_FALSE(name.startsWith('.')) << name.toStdString();
+}
+
 TEST(Cli, WorksheetAndPrintoutFiles)
 {
     Fixture f;
