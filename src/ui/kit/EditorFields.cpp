@@ -1,4 +1,5 @@
 #include "ui/kit/EditorFields.h"
+#include <QToolTip>
 #include <QCalendarWidget>
 #include <QFocusEvent>
 #include <QFrame>
@@ -234,9 +235,25 @@ void MoneyField::commitText()
         value_ = store::Money();
     else if (const auto m = store::Money::parse(t, 2, symbol_))
         value_ = *m;
-    // unreadable or too large: the previous amount stays
+    else
+        refuse(t);
     show_();
     emit valueCommitted();
+}
+
+void MoneyField::refuse(const QString& typed)
+{
+    // The previous amount stays; the user is told why, beside the field.
+    bool digitsOnly = !typed.isEmpty();
+    for (const QChar c : typed)
+        digitsOnly = digitsOnly && (c.isDigit() || c.isSpace() || c == QLatin1Char('.') || c == QLatin1Char(',')
+                                    || c == QLatin1Char('-') || c == QLatin1Char('+') || symbol_.contains(c)
+                                    || c == QChar(0x20AC));
+    const QString why = digitsOnly ? QStringLiteral("Importo troppo grande: il massimo è %1.")
+                                         .arg(store::Money::fromCents(store::Money::kMaxEnteredUnits / 100).toPlain(2))
+                                   : QStringLiteral("Importo non valido.");
+    QToolTip::showText(mapToGlobal(QPoint(0, height())), why, this);
+    emit refused(why);
 }
 
 void MoneyField::show_()

@@ -79,6 +79,9 @@ public:
 signals:
     // After the field was left (or Enter pressed) and the value read.
     void valueCommitted();
+    // A typed text was not taken (too large, or no amount): why, as shown
+    // beside the field; the previous amount stays.
+    void refused(const QString& why);
 
 protected:
     void focusInEvent(QFocusEvent* e) override;
@@ -86,6 +89,7 @@ protected:
 
 private:
     void commitText();
+    void refuse(const QString& typed);
     void show_();
     store::Money value_;
     QString symbol_ = store::defaultCurrencySymbol();
