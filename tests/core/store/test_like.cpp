@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <QElapsedTimer>
+#include <cstdio>
+#include "Growth.h"
 #include <QRandomGenerator>
 #include <QString>
 #include "core/store/Database.h"
@@ -84,20 +86,23 @@ TEST(Like, AgreesWithThePlainDefinitionOnRandomPatterns)
 
 TEST(Like, ManyPercentSignsOnLongTextsStayFast)
 {
-    MemoryDb m;
-    m.db.exec(QStringLiteral("CREATE TABLE t (x TEXT)"));
-    const QString nearMiss = QString(1000, QLatin1Char('x'));
-    m.db.begin();
-    for (int i = 0; i < 400; ++i)
-        m.db.exec(QStringLiteral("INSERT INTO t VALUES (?)"), {nearMiss});
-    m.db.exec(QStringLiteral("INSERT INTO t VALUES (?)"), {nearMiss + QStringLiteral("Y")});
-    m.db.commit();
-    QElapsedTimer timer;
-    timer.start();
-    const int n = m.db.scalar(QStringLiteral("SELECT count(*) FROM t WHERE x LIKE ?"),
-                              {QStringLiteral("%x%x%x%x%y")}).toInt();
-    const qint64 ms = timer.elapsed();
-    EXPECT_EQ(n, 1);
-    // Backtracking at every '%' takes minutes here; the linear match a few milliseconds.
-    EXPECT_LT(ms, 2000 * CLB_TIME_SCALE);
+    // Backtracking at every '%' grows with a power of the text's length; the
+    // linear match ten times for ten times the text.
+    const double grows = clb::test::growth(
+        [](int length) {
+            MemoryDb m;
+            m.db.exec(QStringLiteral("CREATE TABLE t (x TEXT)"));
+            const QString nearMiss = QString(length, QLatin1Char('x'));
+            m.db.begin();
+            for (int i = 0; i < 400; ++i)
+                m.db.exec(QStringLiteral("INSERT INTO t VALUES (?)"), {nearMiss});
+            m.db.exec(QStringLiteral("INSERT INTO t VALUES (?)"), {nearMiss + QStringLiteral("Y")});
+            m.db.commit();
+            const int n = m.db.scalar(QStringLiteral("SELECT count(*) FROM t WHERE x LIKE ?"),
+                                      {QStringLiteral("%x%x%x%x%y")}).toInt();
+            EXPECT_EQ(n, 1);
+        },
+        100, 1000);
+    std::printf("LIKE with five %%, text 1000 against 100 characters: %.1f times\n", grows);
+    EXPECT_LT(grows, 40.0);
 }

@@ -12,6 +12,7 @@
 #include <QToolTip>
 #include <QHelpEvent>
 
+#include "Growth.h"
 #include "ui/kit/EditorFields.h"
 #include "ui/kit/GridView.h"
 #include "ui/kit/XlsxWriter.h"
@@ -479,11 +480,18 @@ TEST(GridRows, RowsGrowToTheirTextOnlyWhenAskedAndAsTheyComeIntoView)
     const int plain = t->verticalHeader()->defaultSectionSize();
 
     g.setRowsFitText(true);
-    QElapsedTimer timer;
-    timer.start();
+    // Only the rows in view are measured: ten times the rows costs about ten
+    // times as much to load, not a hundred.
+    const double grows = clb::test::growth(
+        [&](int n) {
+            g.setRows(rows.mid(0, n));
+            QApplication::processEvents();
+        },
+        10000, 100000);
+    std::printf("fit-text rows, 100000 against 10000: %.1f times\n", grows);
+    EXPECT_LT(grows, 40.0);
     g.setRows(rows);
     QApplication::processEvents();
-    EXPECT_LT(timer.elapsed(), 3000 * CLB_TIME_SCALE);
     EXPECT_GT(t->rowHeight(1), plain * 2);  // wrapped on several lines
     EXPECT_LE(t->rowHeight(0), plain + 8);  // a short text stays one line
     EXPECT_EQ(t->rowHeight(99999), plain);  // not looked at yet
@@ -504,44 +512,65 @@ TEST(GridRows, RowsGrowToTheirTextOnlyWhenAskedAndAsTheyComeIntoView)
     EXPECT_EQ(t->rowHeight(99999), plain);
 }
 
+// Loading, scrolling and regrouping a list grow with its length, not with its
+// square: 100,000 rows against 10,000 within a factor (the times themselves
+// are for bench/).
 TEST(GridPerformance, HundredThousandRowsLoadAndScroll)
 {
     clb::ui::kit::GridView g;
     g.resize(1000, 600);
     g.setColumns(journalColumns());
-    QVector<clb::ui::kit::GridRow> rows;
-    rows.reserve(100000);
+    QVector<clb::ui::kit::GridRow> all;
+    all.reserve(100000);
     for (int i = 0; i < 100000; ++i)
-        rows << mov(i % 2, QStringLiteral("2024-01-01 10:00:00"), "Cassa", QStringLiteral("Operazione %1").arg(i), i * 0.01, 0.5);
+        all << mov(i % 2, QStringLiteral("2024-01-01 10:00:00"), "Cassa", QStringLiteral("Operazione %1").arg(i), i * 0.01, 0.5);
     g.show();
+    QScrollBar* sb = g.tableView()->verticalScrollBar();
+    auto load = [&](int n) {
+        g.setGroupBy({});
+        g.setRows(all.mid(0, n));
+        QApplication::processEvents();
+    };
+    auto scroll = [&](int n) {
+        load(n);
+        for (int step = 0; step <= 50; ++step) {
+            sb->setValue(sb->maximum() * step / 50);
+            g.tableView()->viewport()->repaint();
+        }
+    };
+    auto regroup = [&](int n) {
+        g.setGroupBy({"tipo_movimento"});
+        g.sortBy("entrate", n % 2 ? Qt::AscendingOrder : Qt::DescendingOrder);
+        QApplication::processEvents();
+    };
+    const double loadGrowth = clb::test::growth(load, 10000, 100000);
+    const double scrollGrowth = clb::test::growth(scroll, 10000, 100000);
+    // Regrouping is measured on lists already loaded.
+    load(10000);
     QElapsedTimer t;
     t.start();
-    g.setRows(std::move(rows));
-    QApplication::processEvents();
-    const qint64 load = t.elapsed();
-    QScrollBar* sb = g.tableView()->verticalScrollBar();
+    regroup(10000);
+    const qint64 small = std::max<qint64>(t.nsecsElapsed(), 1);
+    load(100000);
     t.restart();
-    for (int step = 0; step <= 50; ++step) {
-        sb->setValue(sb->maximum() * step / 50);
-        g.tableView()->viewport()->repaint();
-    }
-    const qint64 scroll = t.elapsed();
-    std::printf("setRows+show 100000: %lld ms, 51 scroll steps: %lld ms\n", (long long)load, (long long)scroll);
+    regroup(100000);
+    const double regroupGrowth = double(t.nsecsElapsed()) / double(small);
+    std::printf("100000 against 10000 rows: load %.1f, load and scroll %.1f, group and sort %.1f times\n", loadGrowth,
+                scrollGrowth, regroupGrowth);
+    EXPECT_LT(loadGrowth, 40.0);
+    EXPECT_LT(scrollGrowth, 40.0);
+    EXPECT_LT(regroupGrowth, 40.0);
+
+    g.setGroupBy({});
+    g.setRows(all);
+    QApplication::processEvents();
     EXPECT_EQ(g.footerText("operazione"), QString::fromUtf8("N° Movimenti: 100000"));
     EXPECT_EQ(g.footerSum("entrate"), clb::store::Money::fromCents(4999950000LL));
-    EXPECT_LT(load, 3000);
-    EXPECT_LT(scroll, 5000);
-
-    // Sorting and grouping the whole list on a click.
-    t.restart();
     g.setGroupBy({"tipo_movimento"});
     g.sortBy("entrate", Qt::DescendingOrder);
     QApplication::processEvents();
-    const qint64 regroup = t.elapsed();
-    std::printf("group + sort 100000: %lld ms\n", (long long)regroup);
     EXPECT_EQ(g.model()->rowCount(), 100000 + 4);
     EXPECT_EQ(g.model()->groupFooterText(1 + 50000, g.columnIndex("uscite")), QString::fromUtf8("€ 25.000,00"));
-    EXPECT_LT(regroup, 5000);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <limits>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <iostream>
@@ -634,30 +635,49 @@ TEST(Anagrafiche, NationAndCategoryButtonsRefreshTheChoices)
     EXPECT_TRUE(page.isDirty());
 }
 
-// A big contact list opens and filters without a pause.
+// A big contact list opens and filters without a pause: 20,000 contacts
+// against 2,000 cost about ten times as much, not a hundred.
 TEST(Anagrafiche, LargeListStaysQuick)
 {
     WindowFixture f;
-    f.db().begin();
-    for (int i = 1; i <= 20000; ++i)
-        f.db().exec(QStringLiteral("INSERT INTO anagrafiche (codice, denominazione, citta) VALUES (?, ?, ?)"),
-                    {QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("Cliente %1").arg(i),
-                     i % 2 ? QStringLiteral("Roma") : QStringLiteral("Milano")});
-    f.db().commit();
-    QElapsedTimer t;
-    t.start();
-    TFAnagrafiche page(f.ctx);
-    page.resize(1200, 700);
-    page.show();
-    QTest::qWait(1);
-    page.pageShown();
-    QCoreApplication::processEvents();
-    const qint64 open = t.restart();
-    type(&page, "ECerca", "milano");
-    QCoreApplication::processEvents();
-    const qint64 search = t.elapsed();
-    EXPECT_EQ(contactsFooter(page), "N° Anagrafiche: 10000");
-    std::cout << "open 20000 contacts: " << open << " ms; typing a 6-letter search: " << search << " ms" << std::endl;
-    EXPECT_LT(open, 3000 * CLB_TIME_SCALE);
-    EXPECT_LT(search, 6000 * CLB_TIME_SCALE);
+    int inserted = 0;
+    auto fill = [&](int n) {
+        f.db().begin();
+        for (int i = inserted + 1; i <= n; ++i)
+            f.db().exec(QStringLiteral("INSERT INTO anagrafiche (codice, denominazione, citta) VALUES (?, ?, ?)"),
+                        {QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("Cliente %1").arg(i),
+                         i % 2 ? QStringLiteral("Roma") : QStringLiteral("Milano")});
+        f.db().commit();
+        inserted = n;
+    };
+    struct Times {
+        qint64 open = 0, search = 0;
+    };
+    auto measure = [&](int n) {
+        fill(n);
+        Times best{std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max()};
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QElapsedTimer t;
+            t.start();
+            TFAnagrafiche page(f.ctx);
+            page.resize(1200, 700);
+            page.show();
+            QTest::qWait(1);
+            page.pageShown();
+            QCoreApplication::processEvents();
+            best.open = std::min(best.open, std::max<qint64>(t.nsecsElapsed(), 1));
+            t.restart();
+            type(&page, "ECerca", "milano");
+            QCoreApplication::processEvents();
+            best.search = std::min(best.search, std::max<qint64>(t.nsecsElapsed(), 1));
+            EXPECT_EQ(contactsFooter(page), QStringLiteral("N° Anagrafiche: %1").arg(n / 2));
+        }
+        return best;
+    };
+    const Times small = measure(2000), large = measure(20000);
+    const double open = double(large.open) / double(small.open), search = double(large.search) / double(small.search);
+    std::cout << "20000 against 2000 contacts: open " << open << " times, typing a 6-letter search " << search
+              << " times" << std::endl;
+    EXPECT_LT(open, 40.0);
+    EXPECT_LT(search, 40.0);
 }
