@@ -34,7 +34,7 @@
 #include "ui/kit/AppContext.h"
 #include "ui/kit/GridView.h"
 #include "ui/kit/PromptService.h"
-#include "ui/shell/UMain.h"
+#include "ui/shell/TFMain.h"
 
 namespace {
 

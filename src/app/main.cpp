@@ -8,7 +8,7 @@
 #include "ui/kit/ErrorHandler.h"
 #include "ui/kit/Files.h"
 #include "ui/kit/PromptService.h"
-#include "ui/shell/UMain.h"
+#include "ui/shell/TFMain.h"
 #include <QDir>
 #include "core/store/AppPaths.h"
 #include "core/store/PrivateFiles.h"

@@ -22,7 +22,7 @@
 #include "ui/kit/XlsxWriter.h"
 #include "ui/masterdata/ContactForm.h"
 #include "ui/masterdata/TFCategorieAnagrafiche.h"
-#include "ui/masterdata/UGestioneNazioni.h"
+#include "ui/masterdata/TFGestioneNazioni.h"
 #include "core/store/TDM.h"
 
 namespace clb::ui::masterdata {

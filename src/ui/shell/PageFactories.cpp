@@ -10,11 +10,11 @@
 #include "ui/masterdata/TFCategorieAnagrafiche.h"
 #include "ui/masterdata/TFGestioneCategorie.h"
 #include "ui/masterdata/TFGestioneConti.h"
-#include "ui/masterdata/UGestioneNazioni.h"
+#include "ui/masterdata/TFGestioneNazioni.h"
 #include "ui/shell/TFHome.h"
-#include "ui/shell/UAbout.h"
-#include "ui/shell/UDatiAzienda.h"
-#include "ui/shell/USetPassword.h"
+#include "ui/shell/TFAbout.h"
+#include "ui/shell/TFDatiAzienda.h"
+#include "ui/shell/TFSetPassword.h"
 // One include per page or dialog, one line each in the tables below.
 
 namespace clb::ui::shell {

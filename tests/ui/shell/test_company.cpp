@@ -6,8 +6,8 @@
 #include <QTableView>
 #include "WindowFixture.h"
 #include "core/masterdata/Company.h"
-#include "ui/masterdata/UGestioneNazioni.h"
-#include "ui/shell/UDatiAzienda.h"
+#include "ui/masterdata/TFGestioneNazioni.h"
+#include "ui/shell/TFDatiAzienda.h"
 
 using namespace clb;
 using namespace clb::test;

@@ -17,8 +17,8 @@
 #include "ui/kit/GridView.h"
 #include "ui/kit/Ribbon.h"
 #include "ui/shell/TFHome.h"
-#include "ui/shell/UGestioneArchivi.h"
-#include "ui/shell/UMain.h"
+#include "ui/shell/TFGestioneArchivi.h"
+#include "ui/shell/TFMain.h"
 
 using namespace clb;
 using clb::test::ScriptedPrompt;

@@ -4,8 +4,8 @@
 #include "ui/kit/GridView.h"
 #include "ui/kit/Page.h"
 #include "ui/kit/Ribbon.h"
-#include "ui/shell/UGestioneArchivi.h"
-#include "ui/shell/UMain.h"
+#include "ui/shell/TFGestioneArchivi.h"
+#include "ui/shell/TFMain.h"
 
 using namespace clb;
 using namespace clb::test;

@@ -16,8 +16,8 @@
 #include <QVBoxLayout>
 #include "ui/kit/GridView.h"
 #include "ui/kit/Ribbon.h"
-#include "ui/shell/UGestioneArchivi.h"
-#include "ui/shell/UMain.h"
+#include "ui/shell/TFGestioneArchivi.h"
+#include "ui/shell/TFMain.h"
 
 using namespace clb;
 using namespace clb::test;

@@ -6,8 +6,8 @@
 #include <QMenu>
 #include "WindowFixture.h"
 #include "core/store/Impostazioni.h"
-#include "ui/shell/UGestioneArchivi.h"
-#include "ui/shell/UMain.h"
+#include "ui/shell/TFGestioneArchivi.h"
+#include "ui/shell/TFMain.h"
 #include "core/store/Cipher.h"
 
 using namespace clb;

@@ -1,6 +1,6 @@
 #include "WindowFixture.h"
 #include "core/store/Impostazioni.h"
-#include "ui/shell/USetPassword.h"
+#include "ui/shell/TFSetPassword.h"
 #include "core/store/Cipher.h"
 
 using namespace clb;

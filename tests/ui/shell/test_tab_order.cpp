@@ -14,9 +14,9 @@
 #include "ui/masterdata/TFCategorieAnagrafiche.h"
 #include "ui/masterdata/TFGestioneCategorie.h"
 #include "ui/masterdata/TFGestioneConti.h"
-#include "ui/masterdata/UGestioneNazioni.h"
-#include "ui/shell/UDatiAzienda.h"
-#include "ui/shell/USetPassword.h"
+#include "ui/masterdata/TFGestioneNazioni.h"
+#include "ui/shell/TFDatiAzienda.h"
+#include "ui/shell/TFSetPassword.h"
 
 using namespace clb;
 using namespace clb::test;

@@ -4,7 +4,7 @@
 #include <QTcpSocket>
 #include "WindowFixture.h"
 #include "UpdateServer.h"
-#include "ui/shell/UUpdate.h"
+#include "ui/shell/TFUpdate.h"
 
 using namespace clb;
 using namespace clb::test;

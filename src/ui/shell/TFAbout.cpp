@@ -1,4 +1,4 @@
-#include "ui/shell/UAbout.h"
+#include "ui/shell/TFAbout.h"
 #include <QDesktopServices>
 #include <QGridLayout>
 #include <QHBoxLayout>

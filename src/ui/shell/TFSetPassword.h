@@ -1,5 +1,5 @@
 #pragma once
-#include "ui/shell/UPassword.h"
+#include "ui/shell/TFPassword.h"
 
 class QLineEdit;
 

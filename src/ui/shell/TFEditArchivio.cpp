@@ -1,4 +1,4 @@
-#include "ui/shell/UEditArchivio.h"
+#include "ui/shell/TFEditArchivio.h"
 #include "ui/kit/DialogButtons.h"
 #include <QFileInfo>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "ui/shell/UGestioneArchivi.h"
+#include "ui/shell/TFGestioneArchivi.h"
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -13,9 +13,9 @@
 #include <QVBoxLayout>
 #include "ui/kit/ErrorHandler.h"
 #include "ui/kit/PromptService.h"
-#include "ui/shell/UEditArchivio.h"
-#include "ui/shell/UMain.h"
-#include "ui/shell/UPassword.h"
+#include "ui/shell/TFEditArchivio.h"
+#include "ui/shell/TFMain.h"
+#include "ui/shell/TFPassword.h"
 #include "core/store/Archives.h"
 #include "core/store/PrivateFiles.h"
 #include "core/store/TDM.h"

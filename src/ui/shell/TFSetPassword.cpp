@@ -1,4 +1,4 @@
-#include "ui/shell/USetPassword.h"
+#include "ui/shell/TFSetPassword.h"
 #include "core/store/Impostazioni.h"
 #include <QGridLayout>
 #include <QHBoxLayout>

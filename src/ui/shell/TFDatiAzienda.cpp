@@ -1,4 +1,4 @@
-#include "ui/shell/UDatiAzienda.h"
+#include "ui/shell/TFDatiAzienda.h"
 #include "core/masterdata/Nations.h"
 #include "ui/kit/DialogButtons.h"
 #include <QComboBox>
@@ -10,7 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include "ui/kit/ErrorHandler.h"
-#include "ui/masterdata/UGestioneNazioni.h"
+#include "ui/masterdata/TFGestioneNazioni.h"
 #include "core/store/TDM.h"
 
 namespace clb::ui::shell {

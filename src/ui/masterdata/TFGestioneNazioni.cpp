@@ -1,4 +1,4 @@
-#include "ui/masterdata/UGestioneNazioni.h"
+#include "ui/masterdata/TFGestioneNazioni.h"
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "ui/shell/UPassword.h"
+#include "ui/shell/TFPassword.h"
 #include "core/store/Impostazioni.h"
 #include "ui/kit/DialogButtons.h"
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "ui/shell/UMain.h"
+#include "ui/shell/TFMain.h"
 #include "core/store/Impostazioni.h"
 #include <QAction>
 #include <QApplication>
@@ -29,8 +29,8 @@
 #include "ui/shell/CommandKeys.h"
 #include "ui/shell/MainRibbon.h"
 #include "ui/shell/PageHost.h"
-#include "ui/shell/UGestioneArchivi.h"
-#include "ui/shell/UUpdate.h"
+#include "ui/shell/TFGestioneArchivi.h"
+#include "ui/shell/TFUpdate.h"
 #include "core/store/TDM.h"
 
 namespace clb::ui::shell {

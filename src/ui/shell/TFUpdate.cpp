@@ -1,4 +1,4 @@
-#include "ui/shell/UUpdate.h"
+#include "ui/shell/TFUpdate.h"
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
