@@ -98,7 +98,7 @@ reports::XlsxSheet XlsxWriter::sheetOf(const GridView& grid, const QString& shee
         reports::SheetRow out;
         if (e.kind == GridModel::GroupHeaderRow) {
             out.kind = reports::SheetRowKind::Group;
-            out.cells.append(QString(m->groupLevel(e.index) * 2, QLatin1Char(' ')) + m->groupHeaderText(e.index));
+            out.cells.append(QString(QString(m->groupLevel(e.index) * 2, QLatin1Char(' ')) + m->groupHeaderText(e.index)));
         } else if (e.kind == GridModel::GroupFooterRow) {
             out.kind = reports::SheetRowKind::GroupFooter;
             for (int c : cols) {
