@@ -1,4 +1,5 @@
 #include "ui/kit/SheetPreview.h"
+#include "ui/kit/ErrorHandler.h"
 #include "ui/kit/PromptService.h"
 #include "ui/kit/ReportPreview.h"
 #include "core/reports/DataSet.h"
@@ -28,12 +29,8 @@ void showSheetPreview(AppContext& ctx, QWidget* parent, const clb::journal::Prin
 {
     QString warning;
     reports::Document doc;
-    try {
-        doc = sheetDocument(ctx, sheet, &warning);
-    } catch (const reports::LayoutError& e) {
-        ctx.prompt.error(parent, QString::fromStdString(e.what()));
+    if (!guarded(ctx.prompt, parent, [&] { doc = sheetDocument(ctx, sheet, &warning); }))
         return;
-    }
     if (!warning.isEmpty())
         ctx.prompt.info(parent, QStringLiteral("Il modello di stampa \"%1\" non è leggibile; si usa quello predefinito.\n%2")
                                      .arg(sheet.customFileName, warning));
