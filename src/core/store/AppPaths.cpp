@@ -32,6 +32,13 @@ QString homeArgument(const QStringList& arguments)
 }
 } // namespace
 
+bool AppPaths::isInstalledCopy(const QString& executableDir)
+{
+    const QDir bin(executableDir);
+    return bin.dirName() == QLatin1String("bin")
+        && QFileInfo::exists(bin.absoluteFilePath(QStringLiteral("../share/applications/it.contalibro.Contalibro.desktop")));
+}
+
 AppPaths::AppPaths(const QString& home) : home_(QDir::cleanPath(home.isEmpty() ? QDir::currentPath() : home)) {}
 
 AppPaths AppPaths::resolve(const QStringList& arguments, const QString& executableDir)
@@ -42,11 +49,14 @@ AppPaths AppPaths::resolve(const QStringList& arguments, const QString& executab
         QDir().mkpath(home);
         return AppPaths(home);
     }
-    if (writableDir(executableDir))
+    const bool installed = isInstalledCopy(executableDir);
+    if (!installed && writableDir(executableDir))
         return AppPaths(executableDir);
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QDir().mkpath(data);
-    return AppPaths(data);
+    AppPaths paths(data);
+    paths.installed_ = installed;
+    return paths;
 }
 
 AppPaths AppPaths::locate(const QStringList& arguments, const QString& executableDir)
@@ -54,10 +64,13 @@ AppPaths AppPaths::locate(const QStringList& arguments, const QString& executabl
     const QString home = homeArgument(arguments);
     if (!home.isEmpty())
         return AppPaths(QDir(normalize(home)).absolutePath());
+    const bool installed = isInstalledCopy(executableDir);
     const QFileInfo exe(executableDir);
-    if (exe.isDir() && exe.isWritable())
+    if (!installed && exe.isDir() && exe.isWritable())
         return AppPaths(executableDir);
-    return AppPaths(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    AppPaths paths(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    paths.installed_ = installed;
+    return paths;
 }
 
 QString AppPaths::file(const QString& name) const
@@ -75,6 +88,11 @@ QString AppPaths::normalize(const QString& path)
 QString AppPaths::archiveDir(const QString& configured) const
 {
     QString p = normalize(configured);
+    if (p.isEmpty() && installed_) {
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (!documents.isEmpty())
+            return QDir::cleanPath(documents + QStringLiteral("/Contalibro"));
+    }
     if (p.isEmpty())
         return file(QStringLiteral("Archivi"));
     if (QDir::isRelativePath(p))

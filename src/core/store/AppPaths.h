@@ -17,6 +17,11 @@ public:
     static AppPaths locate(const QStringList& arguments, const QString& executableDir);
     explicit AppPaths(const QString& home = QString());
 
+    // An installed copy (a "bin" folder whose "share" holds the program's desktop
+    // entry) keeps nothing beside its executable, even when that folder could be
+    // written: its program folder is the per-user data folder.
+    static bool isInstalledCopy(const QString& executableDir);
+
     QString home() const { return home_; }
     QString file(const QString& name) const;      // a file beside the program
     QString settingsFile() const { return file(QStringLiteral("settings.ini")); }
@@ -34,6 +39,7 @@ public:
 
 private:
     QString home_;
+    bool installed_ = false;
 };
 
 } // namespace clb::store

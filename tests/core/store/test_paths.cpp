@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include "core/store/AppPaths.h"
@@ -49,4 +50,45 @@ TEST(ProgramFolder, LocateChoosesAsResolveWithoutCreating)
         EXPECT_EQ(located, AppPaths::resolve(args, exe.path()).home());
     }
     EXPECT_TRUE(QFileInfo(missing).isDir());   // made by resolve, after locate had left it alone
+}
+
+// An installed copy writes nothing beside its executable, even as root where
+// /usr/bin could be written: its program folder is the user's data folder and
+// its archives go to the documents folder.
+TEST(ProgramFolder, InstalledCopyKeepsUserDataInTheUsersFolders)
+{
+    QTemporaryDir prefix, user;
+    qunsetenv("CONTALIBRO_HOME");
+    ASSERT_TRUE(QDir().mkpath(prefix.path() + "/bin"));
+    ASSERT_TRUE(QDir().mkpath(prefix.path() + "/share/applications"));
+    const QString bin = prefix.path() + "/bin";
+    EXPECT_FALSE(AppPaths::isInstalledCopy(bin));   // a bare bin folder is a build or a copy
+    QFile entry(prefix.path() + "/share/applications/it.contalibro.Contalibro.desktop");
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.close();
+    EXPECT_TRUE(AppPaths::isInstalledCopy(bin));
+
+    const QByteArray savedData = qgetenv("XDG_DATA_HOME"), savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_DATA_HOME", (user.path() + "/data").toUtf8());
+    qputenv("XDG_CONFIG_HOME", (user.path() + "/config").toUtf8());
+    QDir().mkpath(user.path() + "/config");
+    QFile dirs(user.path() + "/config/user-dirs.dirs");
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+    dirs.write(("XDG_DOCUMENTS_DIR=\"" + user.path() + "/Documenti\"\n").toUtf8());
+    dirs.close();
+
+    const AppPaths resolved = AppPaths::resolve({"contalibro"}, bin);
+    EXPECT_TRUE(resolved.home().startsWith(user.path() + "/data/")) << resolved.home().toStdString();
+    EXPECT_EQ(resolved.archiveDir(""), user.path() + "/Documenti/Contalibro");
+    EXPECT_EQ(resolved.archiveDir("Conti"), resolved.home() + "/Conti");   // a configured folder still wins
+    EXPECT_EQ(AppPaths::locate({"contalibro"}, bin).archiveDir(""), user.path() + "/Documenti/Contalibro");
+    EXPECT_EQ(QDir(bin).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    // --home still names the program folder, and its archives stay in it.
+    EXPECT_EQ(AppPaths::resolve({"contalibro", "--home", user.path() + "/casa"}, bin).archiveDir(""),
+              user.path() + "/casa/Archivi");
+
+    qputenv("XDG_DATA_HOME", savedData);
+    qputenv("XDG_CONFIG_HOME", savedConfig);
+    if (savedData.isEmpty()) qunsetenv("XDG_DATA_HOME");
+    if (savedConfig.isEmpty()) qunsetenv("XDG_CONFIG_HOME");
 }
