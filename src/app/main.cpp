@@ -47,6 +47,7 @@ int main(int argc, char** argv)
     ctx.files.keepIn(paths.stateFile());
 
     clb::ui::shell::TFMain w(ctx);
+    w.setStartArchive(clb::store::AppPaths::archiveArgument(app.arguments()));
     w.showMaximized();
     return app.exec();
 }

@@ -39,6 +39,21 @@ bool AppPaths::isInstalledCopy(const QString& executableDir)
         && QFileInfo::exists(bin.absoluteFilePath(QStringLiteral("../share/applications/it.contalibro.Contalibro.desktop")));
 }
 
+QString AppPaths::archiveArgument(const QStringList& arguments)
+{
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments.at(i);
+        if (a == QLatin1String("--home")) {
+            ++i;   // its value is a folder, not an archive
+            continue;
+        }
+        if (a.isEmpty() || a.startsWith(QLatin1Char('-')))
+            continue;
+        return QFileInfo(a).absoluteFilePath();
+    }
+    return QString();
+}
+
 AppPaths::AppPaths(const QString& home) : home_(QDir::cleanPath(home.isEmpty() ? QDir::currentPath() : home)) {}
 
 AppPaths AppPaths::resolve(const QStringList& arguments, const QString& executableDir)

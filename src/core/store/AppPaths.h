@@ -21,6 +21,9 @@ public:
     // entry) keeps nothing beside its executable, even when that folder could be
     // written: its program folder is the per-user data folder.
     static bool isInstalledCopy(const QString& executableDir);
+    // The archive named on the command line ("contalibro FILE.clb", as the desktop
+    // entry passes it), as an absolute path; empty when none is named.
+    static QString archiveArgument(const QStringList& arguments);
 
     QString home() const { return home_; }
     QString file(const QString& name) const;      // a file beside the program

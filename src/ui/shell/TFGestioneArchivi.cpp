@@ -248,6 +248,11 @@ void TFGestioneArchivi::OpenArchive()
     const QString path = selectedPath();
     if (path.isEmpty())
         return;
+    openPath(path);
+}
+
+void TFGestioneArchivi::openPath(const QString& path)
+{
     state_.StartDb = true;
     // an archive that cannot be opened is told by name; the manager stays as it was
     store::TDM::ArchiveCheck check;

@@ -34,6 +34,9 @@ public slots:
     void BBackupClick();
     void BRecuperaClick();
     void OpenArchive();
+    // Opens the archive at this path as "Apri" does the chosen one: the newer-version
+    // question and the password prompt included; on success the manager is accepted.
+    void openPath(const QString& path);
     void reject() override;
 
 protected:

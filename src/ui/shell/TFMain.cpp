@@ -406,7 +406,12 @@ void TFMain::FormActivate()
     if (starApp_)
         return;
     starApp_ = true;
-    runManager();
+    if (!startArchive_.isEmpty()) {
+        TFGestioneArchivi opener(ctx_, state_, this);
+        opener.openPath(startArchive_);
+    }
+    if (state_.firstOpening)
+        runManager();
     if (!state_.StartDb || state_.firstOpening || !ctx_.dm.isOpen()) {
         // closed without an archive: the program ends
         state_.StartDb = false;

@@ -62,6 +62,9 @@ public:
     std::function<void()> endApplication;
 
     QString titleText() const;
+    // An archive to open at the first activation instead of asking the manager
+    // ("contalibro FILE.clb"); the manager still comes when it cannot be opened.
+    void setStartArchive(const QString& path) { startArchive_ = path; }
 
     // The right-click menu of a page's list: the ribbon's commands of that tab
     // for the selected row, enabled as the ribbon's are (null when the tab has none).
@@ -99,6 +102,7 @@ private:
 
     kit::AppContext& ctx_;
     ShellState state_;
+    QString startArchive_;
     bool starApp_ = false;
     bool shownOnce_ = false;
     bool switching_ = false;

@@ -92,3 +92,19 @@ TEST(ProgramFolder, InstalledCopyKeepsUserDataInTheUsersFolders)
     if (savedData.isEmpty()) qunsetenv("XDG_DATA_HOME");
     if (savedConfig.isEmpty()) qunsetenv("XDG_CONFIG_HOME");
 }
+
+TEST(ProgramFolder, ArchiveNamedOnTheCommandLine)
+{
+    const QString cwd = QDir::currentPath();
+    const struct { QStringList args; QString archive; } cases[] = {
+        {{"contalibro"}, ""},
+        {{"contalibro", "/srv/conti/Casa.clb"}, "/srv/conti/Casa.clb"},
+        {{"contalibro", "Casa.clb"}, cwd + "/Casa.clb"},
+        {{"contalibro", "--home", "/tmp/casa"}, ""},                       // a folder, not an archive
+        {{"contalibro", "--home", "/tmp/casa", "Studio.clb"}, cwd + "/Studio.clb"},
+        {{"contalibro", "--home=/tmp/casa", "/a/b.clb"}, "/a/b.clb"},
+        {{"contalibro", "-x", "/a/b.clb"}, "/a/b.clb"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AppPaths::archiveArgument(c.args), c.archive) << c.args.join(' ').toStdString();
+}

@@ -1,5 +1,7 @@
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QListWidget>
 #include <QMenu>
 #include <QStackedWidget>
@@ -98,6 +100,42 @@ TEST(MainWindow, OpeningAnArchiveShowsHomeAndNamesTheFileInTheTitle)
     ASSERT_NE(home, nullptr);
     EXPECT_EQ(f.main.PMain()->currentWidget(), home);
     EXPECT_TRUE(f.log.calls.contains(QStringLiteral("FHome.pageShown")));
+}
+
+// "contalibro FILE.clb", as the desktop entry passes a double-clicked file: that
+// archive opens at once, wherever it lies; one that cannot be opened is told and
+// the manager comes as it always does.
+TEST(MainWindow, AnArchiveNamedOnTheCommandLineOpensWithoutTheManager)
+{
+    QTemporaryDir elsewhere;
+    const QString copy = elsewhere.path() + QStringLiteral("/Studio Rossi.clb");
+    {
+        MainFixture f;
+        ASSERT_TRUE(QFile::copy(f.home.newArchive(QStringLiteral("Casa")), copy));
+        f.main.setStartArchive(copy);
+        f.main.FormActivate();   // a manager shown here would wait for ever
+        EXPECT_FALSE(f.ended);
+        ASSERT_TRUE(f.dm->isOpen());
+        EXPECT_EQ(f.dm->DbFileName, QStringLiteral("Studio Rossi.clb"));
+        EXPECT_EQ(f.main.titleText(), QStringLiteral("Contalibro - Vers. [1.5.1.0] <Studio Rossi.clb>"));
+        EXPECT_EQ(f.main.PMain()->currentWidget(), f.main.page(ui::shell::TabHome));
+    }
+    {
+        MainFixture f;
+        f.home.newArchive(QStringLiteral("Casa"));
+        f.main.setStartArchive(elsewhere.path() + QStringLiteral("/Manca.clb"));
+        bool managerShown = false;
+        onModal(QStringLiteral("FGestioneArchivi"), [&managerShown](QWidget* w) {
+            managerShown = true;
+            w->close();
+        });
+        f.main.FormActivate();
+        EXPECT_TRUE(managerShown);
+        ASSERT_FALSE(f.prompt.asked.isEmpty());
+        EXPECT_TRUE(f.prompt.asked.first().text.contains(QStringLiteral("Manca.clb"))) << f.prompt.asked.first().text.toStdString();
+        EXPECT_TRUE(f.ended);
+        EXPECT_FALSE(f.dm->isOpen());
+    }
 }
 
 TEST(MainWindow, VatRegisterButtonFollowsTheSetting)
