@@ -84,6 +84,16 @@ bool DueDates::update(const DueDate& d)
     return q.numRowsAffected() > 0;
 }
 
+void DueDates::setFattura(qint64 id, qint64 idFattura)
+{
+    db_.exec(QStringLiteral("UPDATE scadenzario SET ID_fattura = ? WHERE ID = ?"), {keyOrNull(idFattura), id});
+}
+
+qint64 DueDates::fatturaOf(qint64 id)
+{
+    return db_.scalar(QStringLiteral("SELECT COALESCE(ID_fattura, 0) FROM scadenzario WHERE ID = ?"), {id}).toLongLong();
+}
+
 bool DueDates::remove(qint64 id)
 {
     return db_.exec(QStringLiteral("DELETE FROM scadenzario WHERE ID = ?"), {id}) > 0;

@@ -56,6 +56,10 @@ public:
     bool remove(qint64 id);
     // The settled flag alone; false when the row is gone.
     bool setPagato(qint64 id, bool pagato);
+    // The imported invoice a due date was made from (fatture_elettroniche.ID): set once
+    // by the import; 0 when it came from no invoice.
+    void setFattura(qint64 id, qint64 idFattura);
+    qint64 fatturaOf(qint64 id);
 
     // The due date (inserted when new, updated when stored) together with
     // every row of its series, in one transaction: on any failure nothing of

@@ -5,7 +5,8 @@ namespace clb::masterdata {
 CompanyData Company::load(store::Database& db)
 {
     CompanyData d;
-    store::Query q(db, QStringLiteral("SELECT ID, denominazione, indirizzo, cap, citta, provincia, nazione, telefono, fax, email "
+    store::Query q(db, QStringLiteral("SELECT ID, denominazione, indirizzo, cap, citta, provincia, nazione, telefono, fax, email, "
+                               "paese_iva, partita_iva, codice_fiscale "
                                "FROM azienda ORDER BY ID LIMIT 1"));
     q.exec();
     if (!q.next())
@@ -20,6 +21,10 @@ CompanyData Company::load(store::Database& db)
     d.telefono = q.text(QStringLiteral("telefono"));
     d.fax = q.text(QStringLiteral("fax"));
     d.email = q.text(QStringLiteral("email"));
+    if (!q.isNull(QStringLiteral("paese_iva")))
+        d.paeseIva = q.text(QStringLiteral("paese_iva"));
+    d.partitaIva = q.text(QStringLiteral("partita_iva"));
+    d.codiceFiscale = q.text(QStringLiteral("codice_fiscale"));
     return d;
 }
 
@@ -33,7 +38,10 @@ qint64 Company::save(store::Database& db, const CompanyData& d)
 {
     const QVariantList values = {d.denominazione.left(kDenominazione), d.indirizzo.left(kIndirizzo), d.cap.left(kCap),
                                  d.citta.left(kCitta), d.provincia.left(kProvincia), d.nazione.left(kNazione),
-                                 d.telefono.left(kTelefono), d.fax.left(kFax), d.email.left(kEmail)};
+                                 d.telefono.left(kTelefono), d.fax.left(kFax), d.email.left(kEmail),
+                                 d.paeseIva.trimmed().toUpper().left(kPaeseIva),
+                                 d.partitaIva.trimmed().toUpper().left(kPartitaIva),
+                                 d.codiceFiscale.trimmed().toUpper().left(kCodiceFiscale)};
     store::Transaction tx(db);
     qint64 id = d.id;
     if (id == 0)
@@ -43,12 +51,14 @@ qint64 Company::save(store::Database& db, const CompanyData& d)
         QVariantList withId = values;
         withId.append(id);
         changed = db.exec(QStringLiteral("UPDATE azienda SET denominazione = ?, indirizzo = ?, cap = ?, citta = ?, "
-                                         "provincia = ?, nazione = ?, telefono = ?, fax = ?, email = ? WHERE ID = ?"),
+                                         "provincia = ?, nazione = ?, telefono = ?, fax = ?, email = ?, paese_iva = ?, "
+                                         "partita_iva = ?, codice_fiscale = ? WHERE ID = ?"),
                           withId);
     }
     if (changed == 0) {
         store::Query q(db, QStringLiteral("INSERT INTO azienda (denominazione, indirizzo, cap, citta, provincia, nazione, "
-                                   "telefono, fax, email) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                                   "telefono, fax, email, paese_iva, partita_iva, codice_fiscale) "
+                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         for (const QVariant& v : values)
             q.bind(v);
         q.exec();

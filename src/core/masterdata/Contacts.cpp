@@ -1,4 +1,5 @@
 #include "core/masterdata/Contacts.h"
+#include "core/masterdata/TaxIds.h"
 
 namespace clb::masterdata {
 
@@ -7,6 +8,29 @@ QList<store::LookupRow> Contacts::QAnagrafiche()
     return store::readLookup(db_, QStringLiteral(
         "SELECT ID, COALESCE(denominazione,'') || ' (' || COALESCE(codice,'') || ')' AS den_cod "
         "FROM anagrafiche ORDER BY denominazione COLLATE ITALIAN"));
+}
+
+QString Contact::vatId() const
+{
+    if (partitaIva.trimmed().isEmpty())
+        return QString();
+    const QString country = paeseIva.trimmed().isEmpty() ? QStringLiteral("IT") : paeseIva.trimmed().toUpper();
+    return country + partitaIva.trimmed().toUpper();
+}
+
+QStringList Contacts::warnings(const Contact& c)
+{
+    QStringList out;
+    const QString vat = checkVatNumber(c.paeseIva, c.partitaIva);
+    if (!vat.isEmpty())
+        out << vat;
+    const QString cf = checkFiscalCode(c.codiceFiscale);
+    if (!cf.isEmpty())
+        out << cf;
+    const QString iban = checkIban(c.iban);
+    if (!iban.isEmpty())
+        out << iban;
+    return out;
 }
 
 QString addressLine(const Contact& c)
@@ -30,7 +54,8 @@ namespace {
 const char* kSelect =
     "SELECT a.ID, a.ID_tab_cat_anagrafiche, a.codice, a.denominazione, a.indirizzo, a.cap, a.citta, "
     "a.provincia, a.nazione, a.referente, a.telefono, a.cellulare, a.fax, a.altro, a.email, a.pec, "
-    "a.web, a.note, c.categoria AS lkp_categoria "
+    "a.web, a.note, c.categoria AS lkp_categoria, a.paese_iva, a.partita_iva, a.codice_fiscale, "
+    "a.codice_destinatario, a.iban "
     "FROM anagrafiche a LEFT JOIN tab_cat_anagrafiche c ON c.ID = a.ID_tab_cat_anagrafiche";
 
 // By position, in the order of kSelect: looking fields up by name costs a
@@ -58,6 +83,11 @@ Contact read(store::Query& q)
     c.web = t(16);
     c.note = t(17);
     c.categoria = t(18);
+    c.paeseIva = t(19);
+    c.partitaIva = t(20);
+    c.codiceFiscale = t(21);
+    c.codiceDestinatario = t(22);
+    c.iban = t(23);
     return c;
 }
 
@@ -82,8 +112,11 @@ QList<Contact> Contacts::list(const QString& search)
     const QString like = QLatin1Char('%') + search + QLatin1Char('%');
     store::Query q(db_, QString::fromLatin1(kSelect) + QStringLiteral(
         " WHERE a.codice = ? OR a.denominazione LIKE ? OR a.referente LIKE ? OR a.note LIKE ? OR a.citta LIKE ?"
+        " OR CASE WHEN a.partita_iva <> '' THEN COALESCE(NULLIF(a.paese_iva, ''), 'IT') || a.partita_iva END LIKE ?"
+        " OR a.codice_fiscale LIKE ?"
+        " OR a.iban LIKE ?"
         " ORDER BY a.codice COLLATE ITALIAN, a.ID"));
-    q.bind(search).bind(like).bind(like).bind(like).bind(like).exec();
+    q.bind(search).bind(like).bind(like).bind(like).bind(like).bind(like).bind(like).bind(like).exec();
     while (q.next())
         out << read(q);
     return out;
@@ -130,12 +163,15 @@ void Contacts::store(Contact& c)
         c.idCategoria, c.codice, c.denominazione, orNull(c.indirizzo), orNull(c.cap), orNull(c.citta),
         orNull(c.provincia), orNull(c.nazione), orNull(c.referente), orNull(c.telefono),
         orNull(c.cellulare), orNull(c.fax), orNull(c.altro), orNull(c.email), orNull(c.pec),
-        orNull(c.web), orNull(c.note)};
+        orNull(c.web), orNull(c.note), orNull(c.paeseIva.trimmed().toUpper()),
+        orNull(c.partitaIva.trimmed().toUpper()), orNull(c.codiceFiscale.trimmed().toUpper()),
+        orNull(c.codiceDestinatario.trimmed().toUpper()), orNull(compactIban(c.iban))};
     if (c.id == 0) {
         store::Query q(db_, QStringLiteral(
             "INSERT INTO anagrafiche (ID_tab_cat_anagrafiche, codice, denominazione, indirizzo, cap, citta, "
-            "provincia, nazione, referente, telefono, cellulare, fax, altro, email, pec, web, note) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+            "provincia, nazione, referente, telefono, cellulare, fax, altro, email, pec, web, note, "
+            "paese_iva, partita_iva, codice_fiscale, codice_destinatario, iban) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         for (const QVariant& v : values)
             q.bind(v);
         q.exec();
@@ -144,7 +180,8 @@ void Contacts::store(Contact& c)
         store::Query q(db_, QStringLiteral(
             "UPDATE anagrafiche SET ID_tab_cat_anagrafiche = ?, codice = ?, denominazione = ?, indirizzo = ?, "
             "cap = ?, citta = ?, provincia = ?, nazione = ?, referente = ?, telefono = ?, cellulare = ?, "
-            "fax = ?, altro = ?, email = ?, pec = ?, web = ?, note = ? WHERE ID = ?"));
+            "fax = ?, altro = ?, email = ?, pec = ?, web = ?, note = ?, paese_iva = ?, partita_iva = ?, "
+            "codice_fiscale = ?, codice_destinatario = ?, iban = ? WHERE ID = ?"));
         for (const QVariant& v : values)
             q.bind(v);
         q.bind(c.id).exec();

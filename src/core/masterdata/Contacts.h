@@ -1,5 +1,6 @@
 #pragma once
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <optional>
 #include "core/masterdata/Refusal.h"
@@ -28,14 +29,23 @@ struct Contact {
     QString pec;
     QString web;
     QString note;
+    QString paeseIva;              // the VAT number's country ("IT"); empty reads as Italy
+    QString partitaIva;
+    QString codiceFiscale;
+    QString codiceDestinatario;    // where electronic invoices are delivered
+    QString iban;
     QString categoria;             // looked up, not stored
+
+    // "IT01234567890": country and VAT number; empty without a number.
+    QString vatId() const;
 };
 
 // The longest text each column takes, in characters.
 struct ContactLimits {
     static constexpr int codice = 10, denominazione = 255, indirizzo = 255, cap = 20, citta = 100,
         provincia = 20, nazione = 100, referente = 255, telefono = 50, cellulare = 50, fax = 50,
-        altro = 50, email = 255, pec = 255, web = 255;
+        altro = 50, email = 255, pec = 255, web = 255, paeseIva = 2, partitaIva = 28, codiceFiscale = 16,
+        codiceDestinatario = 7, iban = 34;
 };
 
 // "Via Roma 1 - 20100 Milano (MI) Italia": street, " - " cap, " " town,
@@ -55,7 +65,8 @@ public:
 
     // The contacts in code order. A search text of blanks only lists everybody;
     // otherwise a contact is listed when its code equals the text or its name,
-    // contact person, notes or town contain it. The text is used as typed: "%"
+    // contact person, notes, town, VAT number (with or without its country),
+    // fiscal code or IBAN contain it. The text is used as typed: "%"
     // and "_" in it keep their wildcard meaning.
     QList<Contact> list(const QString& search = QString());
     std::optional<Contact> get(qint64 id);
@@ -66,6 +77,11 @@ public:
     // least four digits ("0001" when there is none). Numbers are compared as
     // numbers, so 9999 and 10000 give 10001.
     QString proposeCode();
+
+    // What is wrong with the tax identifiers and the IBAN, one Italian
+    // sentence each (check digits, lengths); empty when all is well. Told to
+    // the user, never a reason to refuse the row.
+    static QStringList warnings(const Contact& c);
 
     // Stores a new row (id 0, which then receives its ID) or changes one.
     // Throws Refusal for an empty code or name, or a code another contact has.

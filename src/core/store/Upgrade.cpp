@@ -55,6 +55,29 @@ const std::vector<Step>& steps()
             "ALTER TABLE impostazioni ADD COLUMN \"password\" TEXT",
         }},
         {"106", "1.0.7", {}},
+        // Electronic invoices: tax identifiers of the firm and the contacts,
+        // the imported invoices (their key keeps one from coming in twice;
+        // the original file lies in a folder named after their ID) and the
+        // due dates each one made.
+        {"107", "1.0.8", {
+            "ALTER TABLE azienda ADD COLUMN paese_iva TEXT",
+            "ALTER TABLE azienda ADD COLUMN partita_iva TEXT",
+            "ALTER TABLE azienda ADD COLUMN codice_fiscale TEXT",
+            "ALTER TABLE anagrafiche ADD COLUMN paese_iva TEXT",
+            "ALTER TABLE anagrafiche ADD COLUMN partita_iva TEXT COLLATE NOCASE",
+            "ALTER TABLE anagrafiche ADD COLUMN codice_fiscale TEXT COLLATE NOCASE",
+            "ALTER TABLE anagrafiche ADD COLUMN codice_destinatario TEXT",
+            "ALTER TABLE anagrafiche ADD COLUMN iban TEXT",
+            "CREATE INDEX IF NOT EXISTS anagrafiche_partita_iva ON anagrafiche (partita_iva)",
+            "CREATE INDEX IF NOT EXISTS anagrafiche_codice_fiscale ON anagrafiche (codice_fiscale)",
+            "CREATE TABLE fatture_elettroniche (ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+            " direzione SMALLINT NOT NULL, chiave_controparte TEXT NOT NULL, numero TEXT NOT NULL,"
+            " data_documento DATETIME NOT NULL, tipo_documento TEXT, ID_controparte INTEGER,"
+            " imponibile DOUBLE, iva DOUBLE, totale DOUBLE, file TEXT, file_origine TEXT, data_importazione DATETIME,"
+            " UNIQUE (direzione, chiave_controparte, numero, data_documento))",
+            "ALTER TABLE scadenzario ADD COLUMN ID_fattura INTEGER",
+            "CREATE INDEX IF NOT EXISTS scadenzario_ID_fattura ON scadenzario (ID_fattura)",
+        }},
     };
     return s;
 }

@@ -56,7 +56,7 @@ TEST(Template, FreshArchiveIsAt102UntilOpened)
 TEST(Template, FirstOpeningUpgradesToCurrent)
 {
     OpenArchive a;
-    EXPECT_EQ(version(a.db()), "1.0.7");
+    EXPECT_EQ(version(a.db()), "1.0.8");
     const QStringList mov = columns(a.db(), "contalibro");
     for (const char* c : {"giro_conto", "ID_giro_conto", "data_documento", "data_competenza_inizio",
                           "data_competenza_fine", "iva_percentuale", "iva"})
@@ -67,6 +67,13 @@ TEST(Template, FirstOpeningUpgradesToCurrent)
     EXPECT_FALSE(clb::store::Impostazioni(a.dm->ConnessioneDB()).analisiPeriodo());
     EXPECT_EQ(a.db().scalar("SELECT count(*) FROM tab_cat_movimenti WHERE id_principale = 0").toInt(), 5);
     EXPECT_EQ(clb::masterdata::Company::GetDenominazione(a.dm->ConnessioneDB()), "Benvenuto");
+    // the tax identifiers and the imported invoices' table and link
+    for (const char* c : {"paese_iva", "partita_iva", "codice_fiscale"})
+        EXPECT_TRUE(columns(a.db(), "azienda").contains(c)) << c;
+    for (const char* c : {"paese_iva", "partita_iva", "codice_fiscale", "codice_destinatario", "iban", "pec"})
+        EXPECT_TRUE(columns(a.db(), "anagrafiche").contains(c)) << c;
+    EXPECT_TRUE(columns(a.db(), "scadenzario").contains("ID_fattura"));
+    EXPECT_TRUE(columns(a.db(), "fatture_elettroniche").contains("chiave_controparte"));
 }
 
 TEST(Template, FirstNewIdsFollowTheSeedCounters)
@@ -106,6 +113,8 @@ TEST(Upgrade, ArchiveAt100PassesEveryStepWithRowsIntact)
                  "CREATE TABLE tab_conti (ID INTEGER PRIMARY KEY AUTOINCREMENT, tipo INTEGER, nome TEXT, "
                  "data_apertura DATETIME, note TEXT, saldo_iniziale DOUBLE)",
                  "CREATE TABLE tab_cat_movimenti (ID INTEGER PRIMARY KEY AUTOINCREMENT, tipo INTEGER, descrizione TEXT)",
+                 "CREATE TABLE anagrafiche (ID INTEGER PRIMARY KEY AUTOINCREMENT, codice TEXT, denominazione TEXT)",
+                 "CREATE TABLE azienda (ID INTEGER PRIMARY KEY AUTOINCREMENT, denominazione TEXT)",
                  "CREATE TABLE \"database\" (versione_db TEXT)",
                  "INSERT INTO \"database\" VALUES ('1.0.0')",
                  "INSERT INTO tab_conti (nome, saldo_iniziale) VALUES ('Cassa', 12.5)",
@@ -117,7 +126,7 @@ TEST(Upgrade, ArchiveAt100PassesEveryStepWithRowsIntact)
     clb::store::TDM dm(home.paths());
     dm.ConnectionDB(path);
     clb::store::Database& db = dm.ConnessioneDB();
-    EXPECT_EQ(version(db), "1.0.7");
+    EXPECT_EQ(version(db), "1.0.8");
     EXPECT_EQ(db.scalar("SELECT importo FROM contalibro").toDouble(), 99.9);
     EXPECT_EQ(db.scalar("SELECT ID_giro_conto FROM contalibro").toInt(), 0);
     EXPECT_EQ(db.scalar("SELECT giro_conto FROM contalibro").toInt(), 0);
