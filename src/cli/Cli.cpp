@@ -166,14 +166,20 @@ int run(const QStringList& arguments, const Io& io)
             io.out(commandUsage(*cmd).toUtf8());
             return 0;
         }
-        if (args.positional().size() != 1)
-            throw UsageError(args.positional().isEmpty() ? QStringLiteral("Manca l'archivio.")
-                                                         : QStringLiteral("Un solo archivio per volta."));
         // Given empty, these are slips (an unset variable), not the defaults.
         for (const char* o : {"format", "output"})
             if (args.has(QLatin1String(o)) && args.value(QLatin1String(o)).isEmpty())
                 throw UsageError(QStringLiteral("--%1 vuole un valore.").arg(QLatin1String(o)));
         format = parseFormat(args.value(QStringLiteral("format")));
+        if (cmd->runOnFiles) {
+            if (args.positional().isEmpty())
+                throw UsageError(QStringLiteral("Manca il file da leggere."));
+            if (format != Format::Tsv && format != Format::Csv && format != Format::Json)
+                throw UsageError(QStringLiteral("Il comando %1 scrive solo tsv, csv o json.").arg(cmd->name));
+        } else if (args.positional().size() != 1) {
+            throw UsageError(args.positional().isEmpty() ? QStringLiteral("Manca l'archivio.")
+                                                         : QStringLiteral("Un solo archivio per volta."));
+        }
         const QString target = args.value(QStringLiteral("output"));
         if ((format == Format::Xlsx || format == Format::Pdf) && (target.isEmpty() || target == QLatin1String("-")))
             throw UsageError(QStringLiteral("Il formato %1 vuole un file: --output FILE.").arg(args.value(QStringLiteral("format")).toLower()));
@@ -186,6 +192,34 @@ int run(const QStringList& arguments, const Io& io)
     } catch (const UsageError& e) {
         io.err(e.message + QStringLiteral("\n\n") + commandUsage(*cmd));
         return 2;
+    }
+
+    if (cmd->runOnFiles) {
+        try {
+            const Output result = cmd->runOnFiles(args);
+            const bool italian = args.has(QStringLiteral("locale"));
+            const QByteArray bytes = format == Format::Csv    ? toCsv(result.table, italian)
+                                     : format == Format::Json ? toJson(result.table)
+                                                              : toTsv(result.table, italian);
+            const QString target = args.value(QStringLiteral("output"));
+            if (!args.has(QStringLiteral("output")) || target == QLatin1String("-")) {
+                io.out(bytes);
+            } else {
+                // never over one of the files being read
+                QString error;
+                if (!store::writeOutputFile(target, bytes, &error, args.positional()))
+                    throw RunError(error);
+            }
+            for (const QString& note : result.notes)
+                io.err(note);
+        } catch (const RunError& e) {
+            io.err(e.message);
+            return e.exitCode;
+        } catch (const std::exception& e) {
+            io.err(QStringLiteral("Errore: %1").arg(QString::fromUtf8(e.what())));
+            return 1;
+        }
+        return 0;
     }
 
     try {

@@ -2,6 +2,7 @@
 #include <QDate>
 #include <QVariant>
 #include <optional>
+#include "cli/EinvoiceCommand.h"
 #include "cli/Session.h"
 #include "core/analysis/PeriodSummary.h"
 #include "core/analysis/SummaryReport.h"
@@ -692,6 +693,18 @@ const QList<Command>& commands()
           opt("period", "PERIODO", "annuale, t1…t4 (o \"1° trimestre\"…), gennaio…dicembre")},
          checkVat,
          vatRegister},
+        {QStringLiteral("einvoice"), QStringLiteral("einvoice FILE|CARTELLA|ZIP... [--format tsv|csv|json]"),
+         QStringLiteral("contenuto di fatture elettroniche (XML, firmate .p7m, zip), senza archivio"),
+         QStringLiteral("Legge fatture elettroniche FatturaPA (FPA12, FPR12) da file .xml e .xml.p7m, da cartelle\n"
+                        "(con le sottocartelle) e da zip (anche uno dentro l'altro) e stampa una riga per fattura e\n"
+                        "una per rata. Ricevute e metadati del Sistema di Interscambio sono righe \"altro\"; un file\n"
+                        "non leggibile è una riga \"errore\" con il motivo, ripetuto sullo standard error.\n"
+                        "Non apre alcun archivio."),
+         {},
+         [](const Args&) {},
+         nullptr,
+         false,
+         einvoiceList},
     };
     return list;
 }

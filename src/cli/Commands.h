@@ -31,6 +31,9 @@ struct Command {
     std::function<void(const Args&)> check;
     std::function<Output(Session&, const Args&)> run;
     bool printable = true;   // has a printout, so --format pdf
+    // Set for a command that reads files instead of an archive: its
+    // positional arguments are those files, and only the text formats apply.
+    std::function<Output(const Args&)> runOnFiles = {};
 };
 
 const QList<Command>& commands();

@@ -62,9 +62,8 @@ const Party& counterpartyOf(const Invoice& inv, Direction d)
     return d == Direction::Emessa ? inv.cessionario : inv.cedente;
 }
 
-// The due dates the file's payment data make: one per installment, dated by
-// its due date, else its terms (reference date, else the document's, plus
-// the days), else the document date; without payment data one for the total.
+} // namespace
+
 std::vector<Installment> installmentsOf(const Invoice& inv, Direction d)
 {
     int tipo = d == Direction::Emessa ? 0 : 1;
@@ -84,6 +83,8 @@ std::vector<Installment> installmentsOf(const Invoice& inv, Direction d)
         out.push_back({inv.data, inv.totale(), tipo});
     return out;
 }
+
+namespace {
 
 QString plural(int n, const char* one, const char* many)
 {

@@ -27,6 +27,13 @@ struct Installment {
     int tipo = 0;   // 0 Entrata, 1 Uscita
 };
 
+// The due dates an invoice makes seen from that side: one per installment
+// dated by its due date, else its terms (reference date, else the document's,
+// plus the days), else the document date; without payment data one for the
+// total at the document date. A credit note turns receipts into payments and
+// back. Unknown counts as received.
+std::vector<Installment> installmentsOf(const Invoice& inv, Direction d);
+
 // One row of the preview: an invoice (a body of a file), or a file that is
 // not one or could not be read.
 struct PlanRow {
