@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 #include "InvoiceFixtures.h"
 
+// The fixtures name only the fields a case is about.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 namespace fe = clb::test::fe;
 
 namespace {

@@ -397,7 +397,11 @@ ImportResult Importer::run(ImportPlan& plan, const QString& filesRoot, const QDa
                 c.email = cp.email.left(masterdata::ContactLimits::email);
                 c.pec = cp.pec.left(masterdata::ContactLimits::pec);
                 c.paeseIva = cp.partitaIva.isEmpty() ? QString() : cp.paese.left(masterdata::ContactLimits::paeseIva);
-                c.partitaIva = cp.partitaIva.left(masterdata::ContactLimits::partitaIva);
+                // some write the country in front of the number as well
+                QString number = cp.partitaIva;
+                if (!cp.paese.isEmpty() && number.startsWith(cp.paese, Qt::CaseInsensitive) && number.size() > cp.paese.size())
+                    number = number.mid(cp.paese.size());
+                c.partitaIva = number.left(masterdata::ContactLimits::partitaIva);
                 c.codiceFiscale = cp.codiceFiscale.left(masterdata::ContactLimits::codiceFiscale);
                 if (cp.codiceDestinatario != QLatin1String("0000000") && cp.codiceDestinatario != QLatin1String("XXXXXXX"))
                     c.codiceDestinatario = cp.codiceDestinatario.left(masterdata::ContactLimits::codiceDestinatario);

@@ -4,7 +4,11 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include "core/einvoice/Loader.h"
+#include "core/duedates/DueDate.h"
+#include "core/journal/Attachments.h"
 #include "core/store/Archives.h"
+#include "core/store/Database.h"
+#include "core/store/Dates.h"
 
 namespace clb::einvoice {
 
@@ -106,6 +110,48 @@ int InvoiceFiles::attachTo(qint64 idFattura, const QString& movementFolder) cons
             ++copied;
     }
     return copied;
+}
+
+int InvoiceFiles::attachToMovement(store::Database& db, const QString& archivePath, qint64 idScadenza, qint64 idMovimento)
+{
+    if (idScadenza <= 0 || idMovimento <= 0)
+        return 0;
+    const qint64 idFattura = duedates::DueDates(db).fatturaOf(idScadenza);
+    const QString folder = store::archives::attachmentsFolder(archivePath);
+    if (idFattura <= 0 || folder.isEmpty())
+        return 0;
+    const QString cb = folder + QStringLiteral("/cb");
+    return InvoiceFiles(cb + QStringLiteral("/fatture")).attachTo(idFattura, journal::Attachments::folderFor(cb, idMovimento));
+}
+
+std::optional<InvoiceFiles::Stored> InvoiceFiles::load(store::Database& db, const QString& archivePath, qint64 idFattura,
+                                                      QString* error)
+{
+    auto fail = [&](const QString& m) {
+        if (error)
+            *error = m;
+        return std::nullopt;
+    };
+    store::Query q(db, QStringLiteral("SELECT numero, data_documento FROM fatture_elettroniche WHERE ID = ?"));
+    q.bind(idFattura).exec();
+    if (!q.next())
+        return fail(QStringLiteral("La fattura non è più nell'archivio."));
+    const QString numero = q.value(0).toString();
+    const QDate data = store::dates::fromDb(q.value(1)).date();
+    const QString path = InvoiceFiles(rootFor(archivePath)).originalOf(idFattura);
+    if (path.isEmpty())
+        return fail(QStringLiteral("Il file della fattura N. %1 non si trova più nella cartella dell'archivio.").arg(numero));
+    QFile f(path);
+    Limits limits;
+    if (!f.open(QIODevice::ReadOnly) || f.size() > limits.maxFileBytes)
+        return fail(QStringLiteral("Impossibile leggere il file \"%1\".").arg(path));
+    const Document doc = Loader(limits).readBytes(QFileInfo(path).fileName(), QFileInfo(path).fileName(), f.readAll());
+    if (doc.kind != Document::Kind::Invoice)
+        return fail(doc.reason());
+    for (const Invoice& inv : doc.invoices)
+        if (inv.numero.trimmed() == numero && inv.data == data)
+            return Stored{inv, doc.signature};
+    return fail(QStringLiteral("Il file non contiene la fattura N. %1.").arg(numero));
 }
 
 } // namespace clb::einvoice

@@ -2,12 +2,17 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
+#include "core/einvoice/Envelope.h"
+#include "core/einvoice/Invoice.h"
 
+namespace clb::store {
+class Database;
+}
 namespace clb::einvoice {
 
 struct Document;
-struct Invoice;
 
 // The originals of imported invoices, kept in the archive's attachments
 // root under "fatture/<invoice ID>/" (so backups, duplicates and restores
@@ -44,6 +49,19 @@ public:
     // Copies the invoice's files into a movement's attachments folder as
     // "fattura-<ID>.xml" and "fattura-<ID>-allegato-1.pdf"; the number copied.
     int attachTo(qint64 idFattura, const QString& movementFolder) const;
+
+    // A movement made from a due date that came from an imported invoice:
+    // the invoice's files become the movement's attachments. The number of
+    // files copied (0 when the due date came from no invoice).
+    static int attachToMovement(store::Database& db, const QString& archivePath, qint64 idScadenza, qint64 idMovimento);
+
+    // An imported invoice read back from its kept file, for showing it;
+    // nullopt with the Italian reason when the file is gone or unreadable.
+    struct Stored {
+        Invoice invoice;
+        Signature signature = Signature::None;
+    };
+    static std::optional<Stored> load(store::Database& db, const QString& archivePath, qint64 idFattura, QString* error);
 
 private:
     QString root_;

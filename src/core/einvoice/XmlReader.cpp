@@ -383,6 +383,11 @@ XmlOutcome Parser::run()
 
 XmlOutcome readInvoiceXml(const QByteArray& bytes, qint64 maxAttachmentBytes)
 {
+    if (bytes.trimmed().isEmpty()) {
+        XmlOutcome empty;
+        empty.message = QStringLiteral("file vuoto");
+        return empty;
+    }
     Parser p(bytes, maxAttachmentBytes);
     return p.run();
 }

@@ -20,7 +20,10 @@
 #include "core/reports/Layout.h"
 #include "core/store/Dates.h"
 #include "core/store/TDM.h"
+#include "core/einvoice/InvoiceFiles.h"
+#include "core/einvoice/InvoiceReport.h"
 #include "ui/duedates/TFScadenza.h"
+#include "ui/einvoice/TFImportaFatture.h"
 #include "ui/journal/TFContalibro.h"
 #include "ui/kit/EditorFields.h"
 #include "ui/kit/FilterFields.h"
@@ -87,6 +90,13 @@ TFElencoScadenze::TFElencoScadenze(kit::AppContext& ctx, QWidget* parent) : kit:
     movementEditor = [this](qint64 idScadenza, int tipo) { journal::TFContalibro::Enter(ctx_, this, 0, tipo, idScadenza); };
     previewer = [this](const reports::Document& doc) {
         kit::showReportPreview(doc, ctx_.prompt, ctx_.files, QStringLiteral("Scadenza"), this);
+    };
+    invoicePreviewer = [this](const reports::Document& doc) {
+        kit::showReportPreview(doc, ctx_.prompt, ctx_.files, doc.title, this);
+    };
+    invoiceImport = [this] {
+        einvoice::TFImportaFatture dlg(ctx_, this);
+        dlg.exec();
     };
     buildUi();
 }
@@ -313,7 +323,8 @@ void TFElencoScadenze::recomputeAt(int row)
 bool TFElencoScadenze::handles(kit::PageCommand c) const
 {
     using enum kit::PageCommand;
-    return c == NewReceipt || c == NewPayment || c == Edit || c == Delete || c == Print || c == Export;
+    return c == NewReceipt || c == NewPayment || c == Edit || c == Delete || c == Print || c == Export
+           || c == ImportInvoices || c == ShowInvoice;
 }
 
 void TFElencoScadenze::run(const kit::Command& c)
@@ -325,8 +336,48 @@ void TFElencoScadenze::run(const kit::Command& c)
     case kit::PageCommand::Delete: DeleteScad(); break;
     case kit::PageCommand::Print: Stampa(); break;
     case kit::PageCommand::Export: ExportXls(); break;
+    case kit::PageCommand::ImportInvoices: ImportaFatture(); break;
+    case kit::PageCommand::ShowInvoice: VisualizzaFattura(); break;
     default: break;
     }
+}
+
+void TFElencoScadenze::ImportaFatture()
+{
+    invoiceImport();
+    // contacts and categories may be new
+    GeneraCategoria();
+    LoadForm();
+    CalcolaScad();
+}
+
+void TFElencoScadenze::VisualizzaFattura()
+{
+    const int row = grid_->currentRow();
+    if (row < 0 || row >= int(result_.rows.size()))
+        return;
+    const qint64 idScadenza = result_.rows[size_t(row)].id;
+    kit::guarded(ctx_.prompt, this, [&] {
+        store::Database& db = ctx_.dm.ConnessioneDB();
+        const qint64 idFattura = clb::duedates::DueDates(db).fatturaOf(idScadenza);
+        if (idFattura == 0) {
+            ctx_.prompt.info(this, QStringLiteral("La scadenza non viene da una fattura elettronica importata."));
+            return;
+        }
+        QString error;
+        const auto stored = clb::einvoice::InvoiceFiles::load(db, ctx_.dm.archivePath(), idFattura, &error);
+        if (!stored) {
+            ctx_.prompt.info(this, error);
+            return;
+        }
+        reports::RenderOptions o;
+        o.printDate = ctx_.dm.clock().now();
+        o.currencySymbol = ctx_.dm.currencySymbol();
+        const reports::Layout layout = clb::einvoice::invoiceLayout(stored->invoice, stored->signature);
+        reports::Document doc = reports::paginate(layout, clb::einvoice::invoiceData(stored->invoice), o);
+        doc.title = layout.title;
+        invoicePreviewer(doc);
+    });
 }
 
 void TFElencoScadenze::NewScad(int tipo_s)

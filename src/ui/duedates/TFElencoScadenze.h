@@ -39,6 +39,9 @@ public:
     std::function<void(qint64 idScadenza, int tipo)> movementEditor;
     // The preview of the printout (replaced in tests).
     std::function<void(const reports::Document&)> previewer;
+    // The electronic invoices' import window (replaced in tests).
+    std::function<void()> invoiceImport;
+    std::function<void(const reports::Document&)> invoicePreviewer;
 
     // The printout laid out from the last computation.
     // Without pages when `progress` stopped it.
@@ -56,6 +59,9 @@ public:
     void ExportXls();
     void LoadForm();
     void CalcolaScad();
+    void ImportaFatture();
+    // The invoice the selected due date was imported from, in the preview.
+    void VisualizzaFattura();
 
 private:
     void buildUi();

@@ -1,4 +1,5 @@
 #include "ui/journal/TFContalibro.h"
+#include "core/einvoice/InvoiceFiles.h"
 #include "core/store/Impostazioni.h"
 #include "core/masterdata/Contacts.h"
 #include "core/masterdata/Accounts.h"
@@ -343,6 +344,8 @@ bool TFContalibro::Salva(bool stay)
         return kit::guarded(ctx_.prompt, this, [&] {
             m.insert(db);
             id_movimento = m.id;
+            // settling a due date made from an invoice: the invoice goes with the movement
+            clb::einvoice::InvoiceFiles::attachToMovement(db, ctx_.dm.archivePath(), id_scadenza, id_movimento);
             row_ = m;
             stored_ = true;
         });
@@ -351,6 +354,7 @@ bool TFContalibro::Salva(bool stay)
             if (id_movimento == 0) {
                 m.insert(db);
                 id_movimento = m.id;
+                clb::einvoice::InvoiceFiles::attachToMovement(db, ctx_.dm.archivePath(), id_scadenza, id_movimento);
             } else {
                 m.update(db);
             }

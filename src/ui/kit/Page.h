@@ -21,6 +21,8 @@ enum class PageCommand {
     PrintSummary,     // "Reportistica" > "Stampa" menu: Command::report says which
     ExportSummary,    // "Reportistica" > "Esporta" menu, the worksheets: Command::report says which
     ExportSummaryText,   // "Reportistica" > "Esporta" > "Conti (.txt)" / "Dati Bilancio.txt"
+    ImportInvoices,   // "Importa fatture": electronic invoices into due dates
+    ShowInvoice,      // "Visualizza fattura": the invoice the selected due date came from
 };
 
 // A command as the ribbon sends it: what, and for PrintSummary/ExportSummary

@@ -45,6 +45,8 @@ Backstage::Backstage(CommandTable& commands, QWidget* parent) : QWidget(parent)
     commands.bind(sideButton("BGestioneArchivi", QStringLiteral("Gestione Archivi"), "archivi"),
                     ShellCommand::ManageArchives, false);
     commands.bind(sideButton("BPassword", QStringLiteral("Password"), "password"), Dialog::SetPassword);
+    commands.bind(sideButton("BImportaFatture", QStringLiteral("Importa fatture"), "archivio_nuovo"),
+                  ShellCommand::ImportInvoices);
     QToolButton* settings = sideButton("BImpostazioni", QStringLiteral("Impostazioni"), "impostazioni");
     settings->setCheckable(true);
     settings->setChecked(true);

@@ -23,6 +23,7 @@ enum class ShellCommand {
     GoToMovimenti,      // "Vai a" > "Movimenti"
     GoToScadenzario,    // "Vai a" > "Scadenzario"
     GoToReportistica,   // "Vai a" > "Reportistica"
+    ImportInvoices,     // backstage "Importa fatture": the Scadenzario page's import
 };
 
 // A page command for the page of a ribbon tab.

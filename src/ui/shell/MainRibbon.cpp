@@ -92,6 +92,11 @@ MainRibbonControls buildMainRibbon(kit::Ribbon& ribbon, CommandTable& commands, 
     bind(g->addLarge(QStringLiteral("BScadStampa"), QStringLiteral("Stampa"), shellIcon("stampa")), TabScadenzario, Cmd::Print);
     g = r->addGroup(TabScadenzario, QStringLiteral("Altro"));
     bind(g->addLarge(QStringLiteral("BScadEsporta"), QStringLiteral("Esporta"), shellIcon("esporta")), TabScadenzario, Cmd::Export);
+    g = r->addGroup(TabScadenzario, QStringLiteral("Fatture elettroniche"));
+    bind(g->addLarge(QStringLiteral("BScadImportaFatture"), QStringLiteral("Importa fatture"), shellIcon("archivio_nuovo")),
+         TabScadenzario, Cmd::ImportInvoices);
+    bind(g->addLarge(QStringLiteral("BScadVisualizzaFattura"), QStringLiteral("Visualizza fattura"), shellIcon("testo")),
+         TabScadenzario, Cmd::ShowInvoice);
 
     // Reportistica: the two menus in their order on screen
     g = r->addGroup(TabReportistica, QStringLiteral("Stampa"));

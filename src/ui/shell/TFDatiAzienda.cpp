@@ -1,5 +1,6 @@
 #include "ui/shell/TFDatiAzienda.h"
 #include "core/masterdata/Nations.h"
+#include "core/masterdata/TaxIds.h"
 #include "ui/kit/DialogButtons.h"
 #include <QComboBox>
 #include <QGridLayout>
@@ -53,6 +54,11 @@ TFDatiAzienda::TFDatiAzienda(kit::AppContext& ctx, QWidget* parent)
     telefono_ = edit("ETelefono", Company::kTelefono);
     fax_ = edit("EFax", Company::kFax);
     email_ = edit("EMail", Company::kEmail);
+    paeseIva_ = edit("EPaeseIva", Company::kPaeseIva);
+    paeseIva_->setMaximumWidth(40);
+    paeseIva_->setToolTip(QStringLiteral("Paese della partita IVA (IT, DE, ...)"));
+    partitaIva_ = edit("EPartitaIva", Company::kPartitaIva);
+    codiceFiscale_ = edit("ECodiceFiscale", Company::kCodiceFiscale);
     nazione_ = new QComboBox(this);
     nazione_->setObjectName(QStringLiteral("CBNazione"));
     nazione_->setEditable(true);
@@ -96,6 +102,15 @@ TFDatiAzienda::TFDatiAzienda(kit::AppContext& ctx, QWidget* parent)
     g->addWidget(fax_, 4, 3, 1, 3);
     label(5, 0, QStringLiteral("E-mail"), email_);
     g->addWidget(email_, 5, 1, 1, 5);
+    // the firm's own numbers tell issued invoices from received ones
+    label(6, 0, QStringLiteral("P. IVA"), paeseIva_);
+    auto* vatRow = new QHBoxLayout;
+    vatRow->setSpacing(4);
+    vatRow->addWidget(paeseIva_);
+    vatRow->addWidget(partitaIva_, 1);
+    g->addLayout(vatRow, 6, 1, 1, 1);
+    label(6, 2, QStringLiteral("Cod. fiscale"), codiceFiscale_);
+    g->addWidget(codiceFiscale_, 6, 3, 1, 3);
     g->setColumnMinimumWidth(1, 110);
     g->setColumnStretch(3, 1);
     v->addLayout(g);
@@ -122,6 +137,9 @@ void TFDatiAzienda::Enter()
     telefono_->setText(data_.telefono);
     fax_->setText(data_.fax);
     email_->setText(data_.email);
+    paeseIva_->setText(data_.paeseIva);
+    partitaIva_->setText(data_.partitaIva);
+    codiceFiscale_->setText(data_.codiceFiscale);
     fillNations();
     nazione_->setEditText(data_.nazione);
 }
@@ -163,6 +181,18 @@ void TFDatiAzienda::BConfermaClick()
     d.telefono = telefono_->text();
     d.fax = fax_->text();
     d.email = email_->text();
+    d.paeseIva = paeseIva_->text();
+    d.partitaIva = partitaIva_->text();
+    d.codiceFiscale = codiceFiscale_->text();
+    // told, never refused: the user may know better than the check
+    QStringList wrong;
+    for (const QString& w : {::clb::masterdata::checkVatNumber(d.paeseIva, d.partitaIva),
+                             ::clb::masterdata::checkFiscalCode(d.codiceFiscale)})
+        if (!w.isEmpty())
+            wrong << w;
+    if (!wrong.isEmpty()
+        && !ctx_.prompt.confirm(this, wrong.join(QLatin1Char('\n')) + QStringLiteral("\n\nSalvare comunque?")))
+        return;
     if (kit::guarded(ctx_.prompt, this, [&] { d.id = Company::save(ctx_.dm.ConnessioneDB(), d); })) {
         data_ = d;
         accept();

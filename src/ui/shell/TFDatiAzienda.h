@@ -37,6 +37,9 @@ private:
     QLineEdit* telefono_ = nullptr;
     QLineEdit* fax_ = nullptr;
     QLineEdit* email_ = nullptr;
+    QLineEdit* paeseIva_ = nullptr;
+    QLineEdit* partitaIva_ = nullptr;
+    QLineEdit* codiceFiscale_ = nullptr;
 };
 
 } // namespace clb::ui::shell

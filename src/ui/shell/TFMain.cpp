@@ -223,6 +223,11 @@ void TFMain::runShellCommand(ShellCommand c, QObject* control)
     case ShellCommand::GoToMovimenti: ribbon_->setCurrentIndex(TabContalibro); break;
     case ShellCommand::GoToScadenzario: ribbon_->setCurrentIndex(TabScadenzario); break;
     case ShellCommand::GoToReportistica: ribbon_->setCurrentIndex(TabReportistica); break;
+    case ShellCommand::ImportInvoices:
+        hideBackstage();
+        ribbon_->setCurrentIndex(TabScadenzario);
+        runPageCommand({TabScadenzario, kit::PageCommand::ImportInvoices});
+        break;
     }
 }
 

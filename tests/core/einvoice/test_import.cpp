@@ -4,6 +4,9 @@
 #include <QTemporaryDir>
 #include "DueFixture.h"
 #include "InvoiceFixtures.h"
+
+// The fixtures name only the fields a case is about.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #include "core/duedates/DueDate.h"
 #include "core/einvoice/Importer.h"
 #include "core/einvoice/InvoiceFiles.h"
@@ -40,11 +43,11 @@ struct ImportArchive : clb::test::DueArchive {
     {
         return Importer(db()).preview(std::move(docs));
     }
-    // Every importable row gets account 1 and category 1.
+    // Every importable row without a proposal gets account 1 and category 3.
     ImportResult run(ImportPlan& p)
     {
         for (PlanRow& r : p.rows)
-            if (r.importable()) {
+            if (r.importable() && r.idConto == 0) {
                 r.idConto = 1;
                 r.idCategoria = 3;
             }
@@ -97,7 +100,7 @@ TEST(EinvoiceImport, BothDirectionsCreditNotesAndNewContactsBecomeDueDates)
     credit.bodies[0].tipo = QStringLiteral("TD04");
     credit.bodies[0].riepilogo = {fe::Summary{QStringLiteral("22.00"), QStringLiteral("10.00"), QStringLiteral("2.20")}};
     fe::File foreign = received(QStringLiteral("2026-77"));
-    foreign.cedente = fe::Party{QStringLiteral("DE"), QStringLiteral("DE123456789"), QString(), QStringLiteral("Lieferant GmbH"),
+    foreign.cedente = fe::Party{QStringLiteral("DE"), QStringLiteral("123456789"), QString(), QStringLiteral("Lieferant GmbH"),
                                 QString(), QString(), QStringLiteral("Hauptstrasse"), QStringLiteral("5"),
                                 QStringLiteral("10115"), QStringLiteral("Berlin"), QString(), QStringLiteral("DE")};
     foreign.bodies[0].riepilogo = {fe::Summary{QStringLiteral("0.00"), QStringLiteral("500.00"), QStringLiteral("0.00")}};

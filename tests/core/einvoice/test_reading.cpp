@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include "InvoiceFixtures.h"
+
+// The fixtures name only the fields a case is about.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #include "core/einvoice/Envelope.h"
 #include "core/einvoice/Loader.h"
 #include "core/einvoice/XmlReader.h"
@@ -31,8 +34,9 @@ TEST(EinvoiceAmount, ParsesExactDecimalsOnly)
     for (const Case& c : cases) {
         const auto m = parseAmount(QString::fromLatin1(c.text));
         ASSERT_EQ(m.has_value(), c.units.has_value()) << c.text;
-        if (m)
+        if (m) {
             EXPECT_EQ(m->units(), *c.units) << c.text;
+        }
     }
 }
 

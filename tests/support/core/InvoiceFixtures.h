@@ -12,6 +12,10 @@
 #include <utility>
 #include <vector>
 
+// The fixtures name only the fields a case is about.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 namespace clb::test::fe {
 
 struct Party {
@@ -265,3 +269,5 @@ inline QByteArray sign(const QByteArray& content)
 }
 
 } // namespace clb::test::fe
+
+#pragma GCC diagnostic pop
