@@ -63,8 +63,11 @@ reports::Layout contactsLayout()
     d.add(line(QStringLiteral("Cellulare"), 0, 19.3, 94, 4.2, QStringLiteral("Cellulare: [cellulare]"), 8));
     d.add(line(QStringLiteral("Altro"), 95, 19.3, 95, 4.2, QStringLiteral("Altro: [altro]"), 8));
     d.add(line(QStringLiteral("Email"), 0, 23.7, 190, 4.2, QStringLiteral("E-Mai: [email]"), 8));
-    d.add(line(QStringLiteral("Pec"), 0, 28.1, 190, 4.2, QStringLiteral("Pec: [pec]"), 8));
-    d.add(line(QStringLiteral("Web"), 0, 32.5, 190, 4.2, QStringLiteral("Web: [web]"), 8));
+    d.add(line(QStringLiteral("Pec"), 0, 28.1, 94, 4.2, QStringLiteral("Pec: [pec]"), 8));
+    // the tax identifiers and the bank account beside the addresses they go with
+    d.add(line(QStringLiteral("Fiscale"), 95, 28.1, 95, 4.2, QStringLiteral("P. IVA: [partita_iva]   C.F.: [codice_fiscale]"), 8));
+    d.add(line(QStringLiteral("Web"), 0, 32.5, 94, 4.2, QStringLiteral("Web: [web]"), 8));
+    d.add(line(QStringLiteral("Iban"), 95, 32.5, 95, 4.2, QStringLiteral("IBAN: [iban]"), 8));
     Element note = Element::makeText(QStringLiteral("Note"), QRectF(0, 37.1, 190, 4.2), QStringLiteral("Note: [note]"),
                                      arial(8));
     note.grow = true;
@@ -120,12 +123,14 @@ reports::ReportData contactsReportData(const QList<Contact>& contacts)
         QStringLiteral("referente"), QStringLiteral("telefono"), QStringLiteral("cellulare"), QStringLiteral("fax"),
         QStringLiteral("altro"), QStringLiteral("email"), QStringLiteral("pec"), QStringLiteral("web"),
         QStringLiteral("note"), QStringLiteral("ID_tab_cat_anagrafiche"), QStringLiteral("lkp_categoria"),
-        QStringLiteral("indirizzo_completo"), QStringLiteral("den_cod")});
+        QStringLiteral("indirizzo_completo"), QStringLiteral("den_cod"), QStringLiteral("partita_iva"),
+        QStringLiteral("codice_fiscale"), QStringLiteral("codice_destinatario"), QStringLiteral("iban")});
     for (const Contact& c : contacts)
         ds.addRow(QVariantList{c.id, c.codice, c.denominazione, c.indirizzo, c.cap, c.citta, c.provincia, c.nazione,
                                c.referente, c.telefono, c.cellulare, c.fax, c.altro, c.email, c.pec, c.web, c.note,
                                c.idCategoria, c.categoria, addressLine(c),
-                               c.denominazione + QStringLiteral("  (") + c.codice + QLatin1Char(')')});
+                               c.denominazione + QStringLiteral("  (") + c.codice + QLatin1Char(')'), c.vatId(),
+                               c.codiceFiscale, c.codiceDestinatario, c.iban});
     reports::ReportData data;
     data.dataSets.insert(QString::fromLatin1(kContactsDataSet), ds);
     return data;

@@ -1,5 +1,6 @@
 #include "core/store/Upgrade.h"
 #include "core/store/Database.h"
+#include <QRegularExpression>
 #include <QStringList>
 #include <vector>
 
@@ -11,6 +12,10 @@ struct Step {
     const char* start;       // dot-less version that runs the step
     const char* end;         // dotted version written at the end
     std::vector<const char*> statements;
+    // The program's own steps skip a column or table that is already there,
+    // so a version row written back by hand does not stop the opening; the
+    // older chain fails on them as it always did.
+    bool skipExisting = false;
 };
 
 // SQLite keeps no column widths, so the column-type changes of the older steps
@@ -77,7 +82,7 @@ const std::vector<Step>& steps()
             " UNIQUE (direzione, chiave_controparte, numero, data_documento))",
             "ALTER TABLE scadenzario ADD COLUMN ID_fattura INTEGER",
             "CREATE INDEX IF NOT EXISTS scadenzario_ID_fattura ON scadenzario (ID_fattura)",
-        }},
+        }, true},
     };
     return s;
 }
@@ -275,6 +280,20 @@ QString readVersion(Database& db, const QString& archiveName, long long* number)
     return current;
 }
 
+// "ALTER TABLE t ADD COLUMN c ..." whose column exists, or "CREATE TABLE t ..." whose table does.
+bool alreadyThere(Database& db, const QString& sql)
+{
+    static const QRegularExpression addColumn(QStringLiteral("^ALTER TABLE (\\w+) ADD COLUMN (\\w+)"));
+    static const QRegularExpression createTable(QStringLiteral("^CREATE TABLE (\\w+)"));
+    if (const auto m = addColumn.match(sql); m.hasMatch())
+        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE"),
+                         {m.captured(1), m.captured(2)}).toLongLong() > 0;
+    if (const auto m = createTable.match(sql); m.hasMatch())
+        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                         {m.captured(1)}).toLongLong() > 0;
+    return false;
+}
+
 long long lastVersion()
 {
     long long last = 0;
@@ -306,7 +325,8 @@ void upgradeArchive(Database& db, const QString& archiveName)
             continue;
         Transaction tx(db);
         for (const char* sql : step.statements)
-            db.exec(QString::fromLatin1(sql));
+            if (!step.skipExisting || !alreadyThere(db, QString::fromLatin1(sql)))
+                db.exec(QString::fromLatin1(sql));
         db.exec(QStringLiteral("UPDATE \"database\" SET versione_db = ?"), {QString::fromLatin1(step.end)});
         tx.commit();
         dotless = QString::fromLatin1(step.end).remove(QLatin1Char('.'));

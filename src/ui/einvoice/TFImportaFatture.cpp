@@ -59,20 +59,6 @@ QString signatureText(clb::einvoice::Signature s)
     return QString();
 }
 
-QColor stateColor(PlanRow::State s)
-{
-    switch (s) {
-    case PlanRow::State::Nuova:
-    case PlanRow::State::ContattoNuovo: return QColor(0x1b, 0x6e, 0x20);
-    case PlanRow::State::GiaImportata:
-    case PlanRow::State::NonFattura: return QColor(0x70, 0x70, 0x70);
-    case PlanRow::State::DirezioneDaScegliere:
-    case PlanRow::State::TipoNonGestito: return QColor(0xa0, 0x60, 0x00);
-    case PlanRow::State::Errore: return QColor(0xb0, 0x10, 0x10);
-    }
-    return QColor();
-}
-
 } // namespace
 
 TFImportaFatture::TFImportaFatture(kit::AppContext& ctx, QWidget* parent)

@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include "ui/kit/ErrorHandler.h"
+#include "ui/kit/PromptService.h"
 #include "ui/masterdata/TFGestioneNazioni.h"
 #include "core/store/TDM.h"
 

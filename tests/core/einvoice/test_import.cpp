@@ -304,10 +304,15 @@ TEST(EinvoiceImport, TheInvoiceAndItsPdfBecomeAMovementsAttachments)
     QFile pdf(files.folderOf(id) + QStringLiteral("/allegato-1.pdf"));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_EQ(pdf.readAll(), "%PDF-1.4 finto");
-    const QString movement = QFileInfo(a.root).absolutePath() + QStringLiteral("/42");
-    EXPECT_EQ(files.attachTo(id, movement), 2);
-    EXPECT_EQ(QDir(movement).entryList(QDir::Files, QDir::Name),
-              QStringList({QStringLiteral("fattura-%1-allegato-1.pdf").arg(id), QStringLiteral("fattura-%1.xml").arg(id)}));
+    // settled into movement 42: its attachments folder gets the invoice
     const qint64 due = a.db().scalar(QStringLiteral("SELECT ID FROM scadenzario")).toLongLong();
     EXPECT_EQ(clb::duedates::DueDates(a.db()).fatturaOf(due), id);
+    EXPECT_EQ(InvoiceFiles::attachToMovement(a.db(), a.archive, due, 42), 2);
+    const QString movement = QFileInfo(a.root).absolutePath() + QStringLiteral("/42");
+    EXPECT_EQ(QDir(movement).entryList(QDir::Files, QDir::Name),
+              QStringList({QStringLiteral("fattura-%1-allegato-1.pdf").arg(id), QStringLiteral("fattura-%1.xml").arg(id)}));
+    // a due date typed by hand brings nothing
+    a.due({1, 3, QVariant(), 1, clb::test::at(2026, 1, 1)});
+    EXPECT_EQ(InvoiceFiles::attachToMovement(a.db(), a.archive, a.db().lastInsertId(), 43), 0);
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(a.root).absolutePath() + QStringLiteral("/43")));
 }

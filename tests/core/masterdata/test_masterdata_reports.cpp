@@ -29,6 +29,9 @@ Contact full(const QString& code, const QString& name)
     c.pec = QStringLiteral("a@pec.it");
     c.web = QStringLiteral("www.b.it");
     c.note = QStringLiteral("breve");
+    c.partitaIva = QStringLiteral("12345678903");
+    c.codiceFiscale = QStringLiteral("RSSMRA85T10A562S");
+    c.iban = QStringLiteral("IT60X0542811101000000123456");
     return c;
 }
 
@@ -80,8 +83,10 @@ TEST(ContactsPrintout, BlocksAreLaidOutAtTheirPositions)
         {"Cellulare: 333 1", 10, 19.3, 94, 8},
         {"Altro: 800 1", 105, 19.3, 95, 8},
         {"E-Mai: a@b.it", 10, 23.7, 190, 8},
-        {"Pec: a@pec.it", 10, 28.1, 190, 8},
-        {"Web: www.b.it", 10, 32.5, 190, 8},
+        {"Pec: a@pec.it", 10, 28.1, 94, 8},
+        {"P. IVA: IT12345678903   C.F.: RSSMRA85T10A562S", 105, 28.1, 95, 8},
+        {"Web: www.b.it", 10, 32.5, 94, 8},
+        {"IBAN: IT60X0542811101000000123456", 105, 32.5, 95, 8},
         {"Note: breve", 10, 37.1, 190, 8},
     };
     for (const Row& r : rows) {

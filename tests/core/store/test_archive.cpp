@@ -182,7 +182,7 @@ TEST(Upgrade, MissingIndexesAreAddedOnOpeningOnce)
 
 TEST(Upgrade, LaterOrUnmatchedVersionsAreLeftAlone)
 {
-    for (const char* v : {"1.0.8", "1.0", "2.0.0.1"}) {
+    for (const char* v : {"1.0.9", "1.0", "2.0.0.1"}) {
         TestHome home;
         const QString path = home.newArchive();
         {
@@ -274,4 +274,24 @@ TEST(Opening, AttachmentsFoldersAreMadeWhenSwitchedOn)
     EXPECT_EQ(a.dm->DBSourceAllegati, a.home.archiveDir() + "/Test/cb");
     EXPECT_TRUE(QFileInfo(a.dm->DBSourceAllegati).isDir());
     EXPECT_EQ(a.dm->DbFileName, "Test.clb");
+}
+
+TEST(Upgrade, TheInvoiceStepRunsAgainOverItsOwnColumns)
+{
+    // A version row written back by hand: the columns and tables of 1.0.8 are
+    // there already, and the opening goes through instead of failing on them.
+    TestHome home;
+    const QString path = home.newArchive();
+    {
+        clb::store::TDM dm(home.paths());
+        dm.ConnectionDB(path);
+        dm.ConnessioneDB().exec("INSERT INTO fatture_elettroniche (direzione, chiave_controparte, numero, data_documento)"
+                                " VALUES (1, 'IT12345678903', '7', '2026-01-02 00:00:00')");
+        dm.ConnessioneDB().exec("UPDATE \"database\" SET versione_db = '1.0.7'");
+        dm.closeArchive();
+    }
+    clb::store::TDM dm(home.paths());
+    dm.ConnectionDB(path);
+    EXPECT_EQ(version(dm.ConnessioneDB()), "1.0.8");
+    EXPECT_EQ(dm.ConnessioneDB().scalar("SELECT numero FROM fatture_elettroniche").toString(), "7");
 }
