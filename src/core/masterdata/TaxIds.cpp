@@ -52,7 +52,7 @@ QString checkVatNumber(const QString& country, const QString& number)
             return QStringLiteral("La partita IVA %1 non è valida: la cifra di controllo non corrisponde.").arg(n);
         return QString();
     }
-    if (c.size() != 2 || !allAlnum(c) || allDigits(c))
+    if (c.size() != 2 || !c[0].isLetter() || !c[1].isLetter() || !allAlnum(c))
         return QStringLiteral("Il paese della partita IVA deve essere un codice di due lettere (IT, DE, FR...).");
     if (n.size() < 2 || n.size() > 28 || !allAlnum(n))
         return QStringLiteral("La partita IVA estera deve avere da 2 a 28 lettere o cifre.");

@@ -69,6 +69,13 @@ ContactForm::ContactForm(QWidget* parent) : QFrame(parent)
     email_ = lineEdit(panel, "EMail", ContactLimits::email);
     pec_ = lineEdit(panel, "EPec", ContactLimits::pec);
     web_ = lineEdit(panel, "EWeb", ContactLimits::web);
+    paeseIva_ = lineEdit(panel, "EPaeseIva", ContactLimits::paeseIva);
+    paeseIva_->setMaximumWidth(40);
+    paeseIva_->setToolTip(QStringLiteral("Paese della partita IVA (vuoto: IT)"));
+    partitaIva_ = lineEdit(panel, "EPartitaIva", ContactLimits::partitaIva);
+    codiceFiscale_ = lineEdit(panel, "ECodiceFiscale", ContactLimits::codiceFiscale);
+    codiceDestinatario_ = lineEdit(panel, "ECodiceDestinatario", ContactLimits::codiceDestinatario);
+    iban_ = lineEdit(panel, "EIban", ContactLimits::iban + 8);   // room for the blanks between groups
     note_ = new QPlainTextEdit(panel);
     note_->setObjectName(QStringLiteral("MNote"));
     note_->setTabChangesFocus(true);
@@ -121,6 +128,18 @@ ContactForm::ContactForm(QWidget* parent) : QFrame(parent)
     g->addWidget(pec_, r++, 1, 1, 3);
     g->addWidget(label(panel, QStringLiteral("Web")), r, 0);
     g->addWidget(web_, r++, 1, 1, 3);
+    g->addWidget(label(panel, QStringLiteral("P. IVA")), r, 0);
+    auto* vl = new QHBoxLayout;
+    vl->setSpacing(2);
+    vl->addWidget(paeseIva_);
+    vl->addWidget(partitaIva_, 1);
+    g->addLayout(vl, r, 1);
+    g->addWidget(label(panel, QStringLiteral("Cod. fiscale")), r, 2);
+    g->addWidget(codiceFiscale_, r++, 3);
+    g->addWidget(label(panel, QStringLiteral("Cod. destin.")), r, 0);
+    g->addWidget(codiceDestinatario_, r, 1);
+    g->addWidget(label(panel, QStringLiteral("IBAN")), r, 2);
+    g->addWidget(iban_, r++, 3);
     auto* noteLabel = label(panel, QStringLiteral("Note"));
     noteLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
     g->addWidget(noteLabel, r, 0);
@@ -138,13 +157,15 @@ ContactForm::ContactForm(QWidget* parent) : QFrame(parent)
 
     QWidget* order[] = {codice_, denominazione_, indirizzo_, cap_, citta_, provincia_, nazione_,
                         nationsButton_, categoria_, catButton_, referente_, telefono_, cellulare_,
-                        fax_, altro_, email_, pec_, web_, note_, conferma_, annulla_};
+                        fax_, altro_, email_, pec_, web_, paeseIva_, partitaIva_, codiceFiscale_,
+                        codiceDestinatario_, iban_, note_, conferma_, annulla_};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
     // Every change the user makes, and only those: filling the form says nothing.
     for (QLineEdit* e : {codice_, denominazione_, indirizzo_, cap_, citta_, provincia_, referente_, telefono_,
-                         cellulare_, fax_, altro_, email_, pec_, web_})
+                         cellulare_, fax_, altro_, email_, pec_, web_, paeseIva_, partitaIva_, codiceFiscale_,
+                         codiceDestinatario_, iban_})
         connect(e, &QLineEdit::textEdited, this, &ContactForm::edited);
     connect(nazione_->lineEdit(), &QLineEdit::textEdited, this, &ContactForm::edited);
     connect(nazione_, &QComboBox::activated, this, &ContactForm::edited);
@@ -175,6 +196,11 @@ void ContactForm::setContact(const Contact& c)
     email_->setText(c.email);
     pec_->setText(c.pec);
     web_->setText(c.web);
+    paeseIva_->setText(c.paeseIva);
+    partitaIva_->setText(c.partitaIva);
+    codiceFiscale_->setText(c.codiceFiscale);
+    codiceDestinatario_->setText(c.codiceDestinatario);
+    iban_->setText(c.iban);
     note_->setPlainText(c.note);
 }
 
@@ -196,6 +222,11 @@ void ContactForm::fill(Contact& c) const
     c.email = email_->text();
     c.pec = pec_->text();
     c.web = web_->text();
+    c.paeseIva = paeseIva_->text();
+    c.partitaIva = partitaIva_->text();
+    c.codiceFiscale = codiceFiscale_->text();
+    c.codiceDestinatario = codiceDestinatario_->text();
+    c.iban = iban_->text();
     c.note = note_->toPlainText();
 }
 

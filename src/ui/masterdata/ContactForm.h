@@ -57,6 +57,11 @@ private:
     QLineEdit* email_ = nullptr;
     QLineEdit* pec_ = nullptr;
     QLineEdit* web_ = nullptr;
+    QLineEdit* paeseIva_ = nullptr;
+    QLineEdit* partitaIva_ = nullptr;
+    QLineEdit* codiceFiscale_ = nullptr;
+    QLineEdit* codiceDestinatario_ = nullptr;
+    QLineEdit* iban_ = nullptr;
     QPlainTextEdit* note_ = nullptr;
     QPushButton* conferma_ = nullptr;
     QPushButton* annulla_ = nullptr;

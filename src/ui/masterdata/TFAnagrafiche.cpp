@@ -66,6 +66,10 @@ QVector<kit::GridColumn> contactColumns()
         kit::GridColumn::text(QStringLiteral("altro"), QStringLiteral("Altro"), 80).hidden(),
         kit::GridColumn::text(QStringLiteral("email"), QStringLiteral("E-mail"), 120).hidden(),
         kit::GridColumn::text(QStringLiteral("pec"), QStringLiteral("Pec"), 120).hidden(),
+        kit::GridColumn::text(QStringLiteral("partita_iva"), QStringLiteral("Partita IVA"), 100).hidden(),
+        kit::GridColumn::text(QStringLiteral("codice_fiscale"), QStringLiteral("Codice fiscale"), 110).hidden(),
+        kit::GridColumn::text(QStringLiteral("codice_destinatario"), QStringLiteral("Cod. destinatario"), 70).hidden(),
+        kit::GridColumn::text(QStringLiteral("iban"), QStringLiteral("IBAN"), 170).hidden(),
         kit::GridColumn::text(QStringLiteral("web"), QStringLiteral("Web"), 120).hidden(),
         kit::GridColumn::text(QStringLiteral("lkp_categoria"), QStringLiteral("Categoria"), 90),
     };
@@ -74,7 +78,8 @@ QVector<kit::GridColumn> contactColumns()
 kit::GridRow contactRow(const Contact& c)
 {
     return {c.codice, c.denominazione, c.indirizzo, c.cap, c.citta, c.provincia, c.nazione, c.referente,
-            c.telefono, c.cellulare, c.fax, c.altro, c.email, c.pec, c.web, c.categoria};
+            c.telefono, c.cellulare, c.fax, c.altro, c.email, c.pec, c.vatId(), c.codiceFiscale,
+            c.codiceDestinatario, c.iban, c.web, c.categoria};
 }
 
 } // namespace
@@ -291,6 +296,10 @@ bool TFAnagrafiche::commitPending()
     if (!dirty_)
         return true;
     gather();
+    // a wrong check digit is told, and the user decides
+    const QStringList wrong = clb::masterdata::Contacts::warnings(current_);
+    if (!wrong.isEmpty() && !ctx_.prompt.confirm(this, wrong.join(QLatin1Char('\n')) + QStringLiteral("\n\nSalvare comunque?")))
+        return false;
     try {
         contacts_.store(current_);
     } catch (const Refusal& r) {
