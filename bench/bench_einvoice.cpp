@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include "RatioReporter.h"
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -66,6 +67,7 @@ void generate()
 std::unique_ptr<clb::store::TDM> archive(const QString& name)
 {
     auto dm = std::make_unique<clb::store::TDM>(clb::store::AppPaths(g_dir->path()));
+    QDir().mkpath(g_dir->path() + QStringLiteral("/Archivi"));
     const QString path = g_dir->path() + QStringLiteral("/Archivi/") + name + QStringLiteral(".clb");
     QFile::remove(path);
     clb::store::TDM::writeTemplate(path);
@@ -89,6 +91,13 @@ void BM_BareXmlParse1000(benchmark::State& state)
         }
         benchmark::DoNotOptimize(tokens);
     }
+}
+
+// Reading alone (unzip, envelopes, parse), without the archive.
+void BM_Read1000(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(clb::einvoice::Loader().load({g_zip}));
 }
 
 void BM_Preview1000(benchmark::State& state)
@@ -124,6 +133,7 @@ void BM_Import1000(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_BareXmlParse1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Read1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Preview1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Import1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -139,5 +149,6 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     std::printf("einvoice import: %.3f ms per invoice (preview included)\n", rec.real("BM_Import1000") / kInvoices);
     rec.printRatio("einvoice preview 1000 / bare XML parse 1000", "BM_Preview1000", "BM_BareXmlParse1000", true);
+    rec.printRatio("einvoice reading 1000 (no archive) / bare XML parse 1000", "BM_Read1000", "BM_BareXmlParse1000", true);
     return 0;
 }

@@ -33,13 +33,19 @@ private:
     bool bodyField(Invoice& inv, const QStringView rel);
     bool amount(store::Money& out, QStringView element);
     bool date(QDate& out, QStringView element);
-    QString relPath(int from) const;
+    // The path of the open elements below `from` ("Sede/Comune"), a view
+    // into one text kept as elements open and close.
+    QStringView relPath(int from) const;
+    void push(QStringView name);
+    void pop();
 
     QXmlStreamReader xml_;
     qint64 maxAttachment_;
     QString error_;
     XmlOutcome out_;
     QList<QString> stack_;
+    QString path_;
+    QList<qsizetype> starts_;   // path_'s length before each open element
     QString text_;
     Party cedente_, cessionario_;
     QString codiceDestinatario_, pecDestinatario_;
@@ -50,15 +56,27 @@ private:
     QString condizioni_;
 };
 
-QString Parser::relPath(int from) const
+QStringView Parser::relPath(int from) const
 {
-    QString s;
-    for (int i = from; i < stack_.size(); ++i) {
-        if (!s.isEmpty())
-            s += QLatin1Char('/');
-        s += stack_[i];
-    }
-    return s;
+    if (from >= starts_.size())
+        return QStringView();
+    const qsizetype at = starts_[from];
+    return QStringView(path_).mid(at == 0 ? 0 : at + 1);
+}
+
+void Parser::push(QStringView name)
+{
+    starts_.append(path_.size());
+    if (!path_.isEmpty())
+        path_ += QLatin1Char('/');
+    path_ += name;
+    stack_.append(name.toString());
+}
+
+void Parser::pop()
+{
+    path_.truncate(starts_.takeLast());
+    stack_.removeLast();
 }
 
 bool Parser::amount(store::Money& out, QStringView element)
@@ -251,7 +269,7 @@ bool Parser::endElement()
     if (depth == bodyDepth_) {
         bodyDepth_ = -1;
     }
-    stack_.removeLast();
+    pop();
     return true;
 }
 
@@ -282,7 +300,7 @@ XmlOutcome Parser::run()
                     break;
                 }
             }
-            stack_.append(xml_.name().toString());
+            push(xml_.name());
             text_.clear();
             const qsizetype depth = stack_.size();
             const QString& name = stack_.last();
