@@ -24,6 +24,8 @@
 #include "core/store/TDM.h"
 #include "generator/ArchiveGenerator.h"
 #include "ui/analysis/TFRiepilogo.h"
+#include "ui/kit/AppContext.h"
+#include "ui/kit/PromptService.h"
 
 namespace {
 
@@ -97,8 +99,8 @@ void BM_StatementPerRow(benchmark::State& state)
 // into the four tabs' grids, for the whole year (0) or one month.
 void BM_PageRecompute(benchmark::State& state)
 {
-    ui::kit::AppContext ctx;
-    ctx.dm = g_dm.get();
+    ui::kit::DialogPromptService prompt;
+    ui::kit::AppContext ctx{*g_dm, prompt};
     ui::analysis::TFRiepilogo page(ctx);
     page.findChild<QSpinBox*>(QStringLiteral("EAnno"))->setValue(kYear);
     page.findChild<QComboBox*>(QStringLiteral("CBPeriodo"))->setCurrentIndex(int(state.range(0)));

@@ -24,7 +24,7 @@ using namespace clb;
 
 std::unique_ptr<store::TDM> g_dm;
 std::unique_ptr<ui::kit::DialogPromptService> g_prompt;
-ui::kit::AppContext g_ctx;
+std::unique_ptr<ui::kit::AppContext> g_ctx;
 std::unique_ptr<ui::duedates::TFElencoScadenze> g_page;
 
 // The bare read: the columns the list shows, the rows the default filter keeps.
@@ -128,9 +128,8 @@ int main(int argc, char** argv)
     g_dm = std::make_unique<store::TDM>(store::AppPaths(dir.path()));
     g_dm->ConnectionDB(path);
     g_prompt = std::make_unique<ui::kit::DialogPromptService>();
-    g_ctx.dm = g_dm.get();
-    g_ctx.prompt = g_prompt.get();
-    g_page = std::make_unique<ui::duedates::TFElencoScadenze>(g_ctx);
+    g_ctx = std::make_unique<ui::kit::AppContext>(*g_dm, *g_prompt);
+    g_page = std::make_unique<ui::duedates::TFElencoScadenze>(*g_ctx);
     g_page->resize(1400, 800);
     g_page->CalcolaScad();
     std::printf("listed with the default filters: %d\n", g_page->grid()->rowCount());
@@ -148,6 +147,7 @@ int main(int argc, char** argv)
     rec.printRatio("due-date query, every state, without the grid / bare scan", "BM_CalcolaScad_Tutti",
                    "BM_BareScan_Tutti", true);
     g_page.reset();
+    g_ctx.reset();
     g_dm.reset();
     return 0;
 }

@@ -149,7 +149,7 @@ int main(int argc, char** argv)
     }
     clb::store::TDM dm{clb::store::AppPaths(home.path())};
     clb::ui::kit::DialogPromptService prompt;
-    clb::ui::kit::AppContext ctx{&dm, &prompt};
+    clb::ui::kit::AppContext ctx{dm, prompt};
     clb::ui::shell::TFMain w(ctx);
     w.showMaximized();
 
