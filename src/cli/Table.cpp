@@ -72,6 +72,26 @@ QString tsvField(QString s)
     return s;
 }
 
+// A text cell a spreadsheet would take for a formula (= + - @, or a leading
+// tab or CR) gets a leading apostrophe: the file's texts come from outside
+// (invoices, statements) and must stay texts once opened.
+QString csvText(const QString& s, Kind kind)
+{
+    if (kind != Kind::Text || s.isEmpty())
+        return s;
+    switch (s.front().unicode()) {
+    case '=':
+    case '+':
+    case '-':
+    case '@':
+    case '\t':
+    case '\r':
+        return QLatin1Char('\'') + s;
+    default:
+        return s;
+    }
+}
+
 QString csvField(const QString& s, QChar sep)
 {
     if (s.contains(sep) || s.contains(QLatin1Char('"')) || s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r'))) {
@@ -161,7 +181,9 @@ QByteArray toCsv(const Table& t, bool italian)
     for (const QVariantList& r : allLines(t)) {
         QStringList f;
         for (int i = 0; i < t.columns.size(); ++i)
-            f << csvField(cellText(i < r.size() ? r.at(i) : QVariant(), t.columns.at(i).kind, italian), sep);
+            f << csvField(csvText(cellText(i < r.size() ? r.at(i) : QVariant(), t.columns.at(i).kind, italian),
+                                  t.columns.at(i).kind),
+                          sep);
         out << f.join(sep);
     }
     return (out.join(QLatin1String("\r\n")) + QLatin1String("\r\n")).toUtf8();

@@ -98,3 +98,21 @@ TEST(CliEinvoice, PrintsOneLinePerInvoiceAndInstallmentWithoutAnArchive)
     const CliOutcome pdf = einvoice(home.path(), {home.path() + QStringLiteral("/a.xml"), QStringLiteral("--format"), QStringLiteral("pdf")});
     EXPECT_EQ(pdf.code, 2);
 }
+
+TEST(CliEinvoice, CsvKeepsFormulaLikeTextsAsText)
+{
+    QTemporaryDir home;
+    fe::File f;
+    f.cedente.denominazione = QStringLiteral("=HYPERLINK(\"http://x\")");
+    f.bodies[0].numero = QStringLiteral("-12");
+    f.bodies[0].pagamenti = {fe::Pay{QStringLiteral("-5.00"), QStringLiteral("2026-04-30")},
+                             fe::Pay{QStringLiteral("127.00"), QStringLiteral("2026-05-31")}};
+    write(home.path() + QStringLiteral("/a.xml"), fe::xml(f));
+    const CliOutcome csv = einvoice(home.path(), {home.path() + QStringLiteral("/a.xml"), QStringLiteral("--format"), QStringLiteral("csv")});
+    ASSERT_EQ(csv.code, 0) << csv.err.toStdString();
+    const QString out = QString::fromUtf8(csv.out);
+    // texts from the file get an apostrophe; amounts stay numbers, negative or not
+    EXPECT_TRUE(out.contains(QStringLiteral("\"'=HYPERLINK(\"\"http://x\"\")\""))) << csv.out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral(",'-12,"))) << csv.out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral(",-5.00,"))) << csv.out.toStdString();
+}
