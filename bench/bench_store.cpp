@@ -55,7 +55,7 @@ int main(int argc, char** argv)
     clb::bench::RatioReporter rec;
     benchmark::RunSpecifiedBenchmarks(&rec);
     benchmark::Shutdown();
-    rec.printRatio("open fresh archive (upgrade 1.0.2 -> 1.0.8) / open current archive",
+    rec.printRatio("open fresh archive (upgrade 1.0.2 -> 1.0.9) / open current archive",
                    "BM_OpenFreshArchive", "BM_OpenCurrentArchive");
     return 0;
 }

@@ -228,6 +228,8 @@ int run(const QStringList& arguments, const Io& io)
             pathArgs << QStringLiteral("--home") << args.value(QStringLiteral("home"));
         Session session(pathArgs, io.executableDir, clock);
         session.open(args.positional().first(), io.password);
+        for (const QString& note : session.notes())
+            io.err(note);
         const bool italian = args.has(QStringLiteral("locale"));
         Output result = cmd->run(session, args);
         const QString target = args.value(QStringLiteral("output"));

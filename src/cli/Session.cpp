@@ -6,6 +6,7 @@
 #include "core/masterdata/Accounts.h"
 #include "core/masterdata/Contacts.h"
 #include "core/store/AppPaths.h"
+#include "core/store/ArchiveLock.h"
 #include "core/store/Impostazioni.h"
 #include "core/store/Upgrade.h"
 
@@ -27,6 +28,11 @@ void Session::open(const QString& archive, const std::function<std::optional<QSt
                 path = dir.filePath(candidate);
     }
     const QString name = QFileInfo(path).fileName();
+    // Reading needs no lock and leaves no file: what another program has
+    // saved so far is read, each save whole or not at all.
+    if (const std::optional<QString> host = store::ArchiveLock::writerOf(path))
+        notes_ << QStringLiteral("Nota: l'archivio \"%1\" è %2; si leggono i dati salvati fino ad ora.")
+                      .arg(name, store::heldElsewhere(*host));
     try {
         db().open(path, store::Database::Access::ReadOnly);
     } catch (const store::InterruptedSave& e) {

@@ -23,6 +23,10 @@ public:
     // archive that needs the schema upgrade, or a wrong password.
     void open(const QString& archive, const std::function<std::optional<QString>()>& password);
 
+    // What the user should know about the opening (told on standard error):
+    // another program that has the archive open for writing.
+    const QStringList& notes() const { return notes_; }
+
     store::TDM& dm() { return *dm_; }
     store::Database& db() { return dm_->ConnessioneDB(); }
 
@@ -34,6 +38,7 @@ public:
 
 private:
     std::unique_ptr<store::TDM> dm_;
+    QStringList notes_;
 };
 
 } // namespace clb::cli

@@ -1,6 +1,7 @@
 #include "core/duedates/DueDate.h"
 #include "core/store/Database.h"
 #include "core/store/Dates.h"
+#include "core/store/RowVersion.h"
 
 namespace clb::duedates {
 
@@ -43,12 +44,13 @@ DueDate DueDate::nuovo(int tipo, const QDateTime& now)
 
 std::optional<DueDate> DueDates::load(qint64 id)
 {
-    store::Query q(db_, QStringLiteral("SELECT ID, ") + kColumns + QStringLiteral(" FROM scadenzario WHERE ID = ?"));
+    store::Query q(db_, QStringLiteral("SELECT ID, versione, ") + kColumns + QStringLiteral(" FROM scadenzario WHERE ID = ?"));
     q.bind(id).exec();
     if (!q.next())
         return std::nullopt;
     DueDate d;
     d.id = q.integer(QStringLiteral("ID"));
+    d.versione = q.integer(QStringLiteral("versione"));
     d.idConto = q.integer(QStringLiteral("ID_conto"));
     d.idCategoria = q.integer(QStringLiteral("ID_categoria"));
     d.idControparte = q.integer(QStringLiteral("ID_controparte"));
@@ -72,21 +74,23 @@ qint64 DueDates::insert(const DueDate& d)
     return q.lastInsertId();
 }
 
-bool DueDates::update(const DueDate& d)
+void DueDates::update(DueDate& d)
 {
     store::Query q(db_, QStringLiteral(
         "UPDATE scadenzario SET ID_conto = ?, ID_categoria = ?, ID_controparte = ?, tipo_scadenza = ?,"
-        " data_scadenza = ?, operazione = ?, importo = ?, riferimento = ?, data_documento = ?, pagato = ?"
-        " WHERE ID = ?"));
+        " data_scadenza = ?, operazione = ?, importo = ?, riferimento = ?, data_documento = ?, pagato = ?,"
+        " versione = versione + 1 WHERE ID = ? AND versione = ?"));
     for (const QVariant& v : values(d))
         q.bind(v);
-    q.bind(d.id).exec();
-    return q.numRowsAffected() > 0;
+    q.bind(d.id).bind(d.versione).exec();
+    store::checkVersioned(db_, "scadenzario", d.id, q.numRowsAffected(), {"La scadenza", true});
+    ++d.versione;
 }
 
 void DueDates::setFattura(qint64 id, qint64 idFattura)
 {
-    db_.exec(QStringLiteral("UPDATE scadenzario SET ID_fattura = ? WHERE ID = ?"), {keyOrNull(idFattura), id});
+    db_.exec(QStringLiteral("UPDATE scadenzario SET ID_fattura = ?, versione = versione + 1 WHERE ID = ?"),
+             {keyOrNull(idFattura), id});
 }
 
 qint64 DueDates::fatturaOf(qint64 id)
@@ -101,7 +105,8 @@ bool DueDates::remove(qint64 id)
 
 bool DueDates::setPagato(qint64 id, bool pagato)
 {
-    return db_.exec(QStringLiteral("UPDATE scadenzario SET pagato = ? WHERE ID = ?"), {pagato ? 1 : 0, id}) > 0;
+    return db_.exec(QStringLiteral("UPDATE scadenzario SET pagato = ?, versione = versione + 1 WHERE ID = ?"),
+                    {pagato ? 1 : 0, id}) > 0;
 }
 
 void DueDates::save(DueDate& d, const std::vector<SeriesRow>& series)
@@ -128,9 +133,11 @@ void DueDates::save(DueDate& d, const std::vector<SeriesRow>& series)
     qint64 id = d.id;
     if (id == 0)
         id = insert(d);
-    else if (!update(d))
-        throw store::DbError(QStringLiteral("La scadenza non esiste più nell'archivio."));
+    else
+        update(d);
     tx.commit();
+    if (d.id == 0)
+        d.versione = 0;
     d.id = id;
 }
 

@@ -28,6 +28,7 @@ struct DueDate {
     QString riferimento;
     QDateTime dataDocumento;       // invalid = none
     bool pagato = false;
+    qint64 versione = 0;           // the row's version when it was read or last stored
 
     // The defaults of a new due date: now (with its time of day), amount 0, not paid.
     static DueDate nuovo(int tipo, const QDateTime& now);
@@ -51,10 +52,13 @@ public:
     std::optional<DueDate> load(qint64 id);
     // Inserts the row and returns its new ID (d.id is ignored).
     qint64 insert(const DueDate& d);
-    // Writes every column of a stored row; false when it is gone.
-    bool update(const DueDate& d);
+    // Writes every column of a stored row if it is still as it was read (its
+    // version), and raises d.versione; throws store::RowConflict, writing
+    // nothing, when another program changed or deleted it meanwhile.
+    void update(DueDate& d);
     bool remove(qint64 id);
-    // The settled flag alone; false when the row is gone.
+    // The settled flag alone (a change of the row: its version goes up); false
+    // when the row is gone.
     bool setPagato(qint64 id, bool pagato);
     // The imported invoice a due date was made from (fatture_elettroniche.ID): set once
     // by the import; 0 when it came from no invoice.

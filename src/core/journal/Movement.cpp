@@ -2,6 +2,7 @@
 #include <QHash>
 #include <algorithm>
 #include "core/store/Dates.h"
+#include "core/store/RowVersion.h"
 #include "core/store/TDM.h"
 
 namespace clb::journal {
@@ -34,6 +35,8 @@ QVariantList values(const Movement& m)
     };
 }
 
+const store::RowNoun kNoun{"Il movimento"};
+
 } // namespace
 
 Movement Movement::nuovo(int tipo, const QDateTime& now)
@@ -48,12 +51,13 @@ Movement Movement::nuovo(int tipo, const QDateTime& now)
 
 std::optional<Movement> Movement::load(store::Database& db, qint64 id)
 {
-    store::Query q(db, QStringLiteral("SELECT ID, ") + kColumns + QStringLiteral(" FROM contalibro WHERE ID = ?"));
+    store::Query q(db, QStringLiteral("SELECT ID, versione, ") + kColumns + QStringLiteral(" FROM contalibro WHERE ID = ?"));
     q.bind(id).exec();
     if (!q.next())
         return std::nullopt;
     Movement m;
     m.id = q.integer(QStringLiteral("ID"));
+    m.versione = q.integer(QStringLiteral("versione"));
     m.idConto = q.integer(QStringLiteral("ID_conto"));
     m.idCategoria = q.integer(QStringLiteral("ID_categoria"));
     m.idControparte = q.integer(QStringLiteral("ID_controparte"));
@@ -82,18 +86,21 @@ void Movement::insert(store::Database& db)
         q.bind(v);
     q.exec();
     id = db.lastInsertId();
+    versione = 0;
 }
 
-void Movement::update(store::Database& db) const
+void Movement::update(store::Database& db)
 {
     store::Query q(db, QStringLiteral(
         "UPDATE contalibro SET ID_conto = ?, ID_categoria = ?, ID_controparte = ?, tipo_movimento = ?, "
         "data_operazione = ?, operazione = ?, riferimento = ?, importo = ?, iva_percentuale = ?, iva = ?, "
         "data_documento = ?, data_competenza_inizio = ?, data_competenza_fine = ?, giro_conto = ?, "
-        "ID_giro_conto = ? WHERE ID = ?"));
+        "ID_giro_conto = ?, versione = versione + 1 WHERE ID = ? AND versione = ?"));
     for (const QVariant& v : values(*this))
         q.bind(v);
-    q.bind(id).exec();
+    q.bind(id).bind(versione).exec();
+    store::checkVersioned(db, "contalibro", id, q.numRowsAffected(), kNoun);
+    ++versione;
 }
 
 store::Money CalcolaIva(store::Money importo, int percentuale)

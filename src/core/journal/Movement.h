@@ -28,6 +28,7 @@ struct Movement {
     QDateTime competenzaFine;
     bool giroConto = false;
     std::optional<qint64> idGiroConto;   // NULL on movements made by the editor
+    qint64 versione = 0;                 // the row's version when it was read or last stored
 
     // The defaults of a new movement: now, the type, VAT rate 22.
     static Movement nuovo(int tipo, const QDateTime& now);
@@ -36,8 +37,10 @@ struct Movement {
     static std::optional<Movement> load(store::Database& db, qint64 id);
     // Inserts the row and sets id from the archive.
     void insert(store::Database& db);
-    // Writes every column of the stored row.
-    void update(store::Database& db) const;
+    // Writes every column of the stored row, if it is still as it was read
+    // (its version); throws store::RowConflict when another program changed or
+    // deleted it meanwhile, and nothing is written. Raises versione.
+    void update(store::Database& db);
 };
 
 // The VAT contained in a gross amount at a rate in whole percent:

@@ -1,6 +1,7 @@
 #include "core/journal/Transfer.h"
 #include <algorithm>
 #include "core/store/Dates.h"
+#include "core/store/RowVersion.h"
 
 namespace clb::journal {
 
@@ -36,10 +37,12 @@ std::optional<Transfer> Transfer::load(store::Database& db, qint64 movementId)
     t.link = link;
     {
         store::Query q(db, QStringLiteral(
-            "SELECT ID_conto, data_operazione, operazione, importo FROM contalibro "
+            "SELECT ID, versione, ID_conto, data_operazione, operazione, importo FROM contalibro "
             "WHERE ID_giro_conto = ? AND tipo_movimento = 1 ORDER BY ID LIMIT 1"));
         q.bind(link).exec();
         if (q.next()) {
+            t.idPrelievo = q.integer(QStringLiteral("ID"));
+            t.versionePrelievo = q.integer(QStringLiteral("versione"));
             t.dataPrelievo = q.dateTime(QStringLiteral("data_operazione")).date();
             t.contoPrelievo = q.integer(QStringLiteral("ID_conto"));
             t.operazione = q.text(QStringLiteral("operazione"));
@@ -48,10 +51,12 @@ std::optional<Transfer> Transfer::load(store::Database& db, qint64 movementId)
     }
     {
         store::Query q(db, QStringLiteral(
-            "SELECT ID_conto, data_operazione FROM contalibro "
+            "SELECT ID, versione, ID_conto, data_operazione FROM contalibro "
             "WHERE ID_giro_conto = ? AND tipo_movimento = 0 ORDER BY ID LIMIT 1"));
         q.bind(link).exec();
         if (q.next()) {
+            t.idDeposito = q.integer(QStringLiteral("ID"));
+            t.versioneDeposito = q.integer(QStringLiteral("versione"));
             t.dataDeposito = q.dateTime(QStringLiteral("data_operazione")).date();
             t.contoDeposito = q.integer(QStringLiteral("ID_conto"));
         }
@@ -75,23 +80,52 @@ void Transfer::save(store::Database& db)
             "INSERT INTO contalibro (ID_conto, ID_categoria, ID_controparte, tipo_movimento, data_operazione, "
             "operazione, importo, giro_conto, ID_giro_conto) VALUES (?, 0, 0, 0, ?, ?, ?, 1, ?)"));
         d.bind(contoDeposito).bind(store::dates::toDb(dataDeposito)).bind(operazione).bind(amount).bind(id).exec();
+        const qint64 deposit = db.lastInsertId();
         tx.commit();
-        link = id;   // only once everything is stored
+        // only once everything is stored
+        link = id;
+        idPrelievo = id;
+        idDeposito = deposit;
+        versionePrelievo = versioneDeposito = 0;
         return;
     }
+    const store::RowNoun noun{"Il giro conto"};
+    // both legs were gone when it was read: nothing to write beside
+    if (idPrelievo == 0 && idDeposito == 0)
+        throw store::RowConflict(store::RowConflict::Kind::Deleted, noun);
     const QString upd = QStringLiteral(
-        "UPDATE contalibro SET ID_conto = ?, data_operazione = ?, operazione = ?, importo = ? "
-        "WHERE ID_giro_conto = ? AND tipo_movimento = ?");
+        "UPDATE contalibro SET ID_conto = ?, data_operazione = ?, operazione = ?, importo = ?, versione = versione + 1 "
+        "WHERE ID = ? AND versione = ? AND ID_giro_conto = ?");
     const QString add = QStringLiteral(
         "INSERT INTO contalibro (ID_conto, ID_categoria, ID_controparte, tipo_movimento, data_operazione, "
         "operazione, importo, giro_conto, ID_giro_conto) VALUES (?, 0, 0, ?, ?, ?, ?, 1, ?)");
-    // A leg that went missing (a pair left half-written in the past) is
-    // written again rather than reported as saved while it is not there.
-    if (db.exec(upd, {contoPrelievo, store::dates::toDb(dataPrelievo), operazione, amount, link, 1}) == 0)
+    // The legs read are updated first, each only as it was read: one changed
+    // or deleted meanwhile stops the whole save.
+    if (idPrelievo != 0)
+        store::checkVersioned(db, "contalibro", idPrelievo,
+                              db.exec(upd, {contoPrelievo, store::dates::toDb(dataPrelievo), operazione, amount,
+                                            idPrelievo, versionePrelievo, link}), noun);
+    if (idDeposito != 0)
+        store::checkVersioned(db, "contalibro", idDeposito,
+                              db.exec(upd, {contoDeposito, store::dates::toDb(dataDeposito), operazione, amount,
+                                            idDeposito, versioneDeposito, link}), noun);
+    // A leg already missing when the pair was read (a pair left half-written
+    // in the past) is written again beside the one just updated, rather than
+    // reported as saved while it is not there.
+    qint64 newPrelievo = idPrelievo, newDeposito = idDeposito;
+    if (idPrelievo == 0) {
         db.exec(add, {contoPrelievo, 1, store::dates::toDb(dataPrelievo), operazione, amount, link});
-    if (db.exec(upd, {contoDeposito, store::dates::toDb(dataDeposito), operazione, amount, link, 0}) == 0)
+        newPrelievo = db.lastInsertId();
+    }
+    if (idDeposito == 0) {
         db.exec(add, {contoDeposito, 0, store::dates::toDb(dataDeposito), operazione, amount, link});
+        newDeposito = db.lastInsertId();
+    }
     tx.commit();
+    versionePrelievo = idPrelievo == 0 ? 0 : versionePrelievo + 1;
+    versioneDeposito = idDeposito == 0 ? 0 : versioneDeposito + 1;
+    idPrelievo = newPrelievo;
+    idDeposito = newDeposito;
 }
 
 TransferVerdict Verifica(const Transfer& t, const QList<store::LookupRow>& conti)

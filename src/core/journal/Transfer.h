@@ -21,6 +21,11 @@ struct Transfer {
     qint64 contoDeposito = 0;
     QString operazione;
     store::Money importo;
+    // The legs as read: their IDs (0 for a leg that was missing) and versions.
+    qint64 idPrelievo = 0;
+    qint64 versionePrelievo = 0;
+    qint64 idDeposito = 0;
+    qint64 versioneDeposito = 0;
 
     // A new transfer: both dates today.
     static Transfer nuovo(const QDate& today);
@@ -30,8 +35,11 @@ struct Transfer {
     static std::optional<Transfer> load(store::Database& db, qint64 movementId);
 
     // Stores the pair in one transaction: a new transfer inserts both legs and
-    // links them (and gets its link), a stored one updates both legs. On any
-    // failure nothing of it is written and DbError is thrown.
+    // links them (and gets its link), a stored one updates both legs if they
+    // are still as they were read (store::RowConflict when another program
+    // changed or deleted one). A leg that was already missing when the pair
+    // was read is written again beside the other one; a pair is never rebuilt
+    // from nothing. On any failure nothing of it is written and DbError is thrown.
     void save(store::Database& db);
 };
 

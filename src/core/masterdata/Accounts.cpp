@@ -1,5 +1,6 @@
 #include "core/masterdata/Accounts.h"
 #include "core/store/Dates.h"
+#include "core/store/RowVersion.h"
 
 namespace clb::masterdata {
 
@@ -33,7 +34,7 @@ QString accountKindText(int tipo)
 
 namespace {
 
-const char* kSelect = "SELECT ID, tipo, nome, data_apertura, note, saldo_iniziale FROM tab_conti";
+const char* kSelect = "SELECT ID, tipo, nome, data_apertura, note, saldo_iniziale, versione FROM tab_conti";
 
 Account read(store::Query& q)
 {
@@ -45,6 +46,7 @@ Account read(store::Query& q)
     a.dataApertura = q.dateTime(QStringLiteral("data_apertura"));
     a.note = q.text(QStringLiteral("note"));
     a.saldoIniziale = q.money(QStringLiteral("saldo_iniziale"));
+    a.versione = q.integer(QStringLiteral("versione"));
     return a;
 }
 
@@ -88,10 +90,14 @@ void Accounts::store(Account& a)
         q.bind(*a.tipo).bind(a.nome).bind(store::dates::toDbVariant(a.dataApertura)).bind(note)
             .bind(a.saldoIniziale.toDouble()).exec();
         a.id = q.lastInsertId();
+        a.versione = 0;
     } else {
         store::Query q(db_, QStringLiteral(
-            "UPDATE tab_conti SET tipo = ?, nome = ?, note = ?, saldo_iniziale = ? WHERE ID = ?"));
-        q.bind(*a.tipo).bind(a.nome).bind(note).bind(a.saldoIniziale.toDouble()).bind(a.id).exec();
+            "UPDATE tab_conti SET tipo = ?, nome = ?, note = ?, saldo_iniziale = ?, versione = versione + 1 "
+            "WHERE ID = ? AND versione = ?"));
+        q.bind(*a.tipo).bind(a.nome).bind(note).bind(a.saldoIniziale.toDouble()).bind(a.id).bind(a.versione).exec();
+        store::checkVersioned(db_, "tab_conti", a.id, q.numRowsAffected(), {"Il conto"});
+        ++a.versione;
     }
 }
 

@@ -29,6 +29,7 @@ struct Account {
     QDateTime dataApertura;        // not edited here
     store::Money saldoIniziale;
     QString note;
+    qint64 versione = 0;           // the row's version when it was read or last stored
 };
 
 // The accounts of the open archive and their rules.
@@ -46,7 +47,8 @@ public:
     static Account blank();
 
     // Stores a new row (id 0, which then receives its ID) or changes an existing
-    // one. Throws Refusal for an empty name or a missing kind.
+    // one if it is still as it was read. Throws Refusal for an empty name or a
+    // missing kind, store::RowConflict when another program changed or deleted it.
     void store(Account& a);
 
     // Journal movements booked on the account.

@@ -1,4 +1,5 @@
 #include "core/masterdata/Categories.h"
+#include "core/store/RowVersion.h"
 
 namespace clb::masterdata {
 
@@ -19,7 +20,7 @@ QString categoryKindText(int tipo)
 
 namespace {
 
-const char* kSelect = "SELECT ID, tipo, descrizione, id_principale FROM tab_cat_movimenti";
+const char* kSelect = "SELECT ID, tipo, descrizione, id_principale, versione FROM tab_cat_movimenti";
 
 Category read(store::Query& q)
 {
@@ -28,6 +29,7 @@ Category read(store::Query& q)
     c.tipo = int(q.integer(QStringLiteral("tipo")));
     c.descrizione = q.text(QStringLiteral("descrizione"));
     c.idPrincipale = q.integer(QStringLiteral("id_principale"));
+    c.versione = q.integer(QStringLiteral("versione"));
     return c;
 }
 
@@ -105,9 +107,13 @@ void Categories::store(Category& c)
             "INSERT INTO tab_cat_movimenti (tipo, descrizione, id_principale) VALUES (?, ?, ?)"));
         q.bind(c.tipo).bind(c.descrizione).bind(c.idPrincipale).exec();
         c.id = q.lastInsertId();
+        c.versione = 0;
     } else {
-        db_.exec(QStringLiteral("UPDATE tab_cat_movimenti SET tipo = ?, descrizione = ? WHERE ID = ?"),
-                 {c.tipo, c.descrizione, c.id});
+        const int n = db_.exec(QStringLiteral("UPDATE tab_cat_movimenti SET tipo = ?, descrizione = ?, versione = versione + 1"
+                                              " WHERE ID = ? AND versione = ?"),
+                               {c.tipo, c.descrizione, c.id, c.versione});
+        store::checkVersioned(db_, "tab_cat_movimenti", c.id, n, {"La categoria", true});
+        ++c.versione;
     }
 }
 

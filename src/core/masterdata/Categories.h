@@ -15,6 +15,7 @@ struct Category {
     int tipo = 0;
     QString descrizione;
     qint64 idPrincipale = 0;
+    qint64 versione = 0;           // the row's version when it was read or last stored
     bool isMain() const { return idPrincipale == 0; }
 };
 
@@ -43,8 +44,9 @@ public:
     QString checkSub(const QString& text, qint64 mainId, bool isNew, const QString& remembered);
 
     // Stores a new row (id 0, which then receives its ID) or changes one; the
-    // text is stored as typed. Throws Refusal for an empty description. A
-    // subcategory always gets tipo -1.
+    // text is stored as typed. Throws Refusal for an empty description, and
+    // store::RowConflict when another program changed or deleted the row since
+    // it was read. A subcategory always gets tipo -1.
     void store(Category& c);
 
     // Journal movements booked directly on the row.

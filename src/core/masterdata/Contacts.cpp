@@ -1,5 +1,6 @@
 #include "core/masterdata/Contacts.h"
 #include "core/masterdata/TaxIds.h"
+#include "core/store/RowVersion.h"
 
 namespace clb::masterdata {
 
@@ -55,7 +56,7 @@ const char* kSelect =
     "SELECT a.ID, a.ID_tab_cat_anagrafiche, a.codice, a.denominazione, a.indirizzo, a.cap, a.citta, "
     "a.provincia, a.nazione, a.referente, a.telefono, a.cellulare, a.fax, a.altro, a.email, a.pec, "
     "a.web, a.note, c.categoria AS lkp_categoria, a.paese_iva, a.partita_iva, a.codice_fiscale, "
-    "a.codice_destinatario, a.iban "
+    "a.codice_destinatario, a.iban, a.versione "
     "FROM anagrafiche a LEFT JOIN tab_cat_anagrafiche c ON c.ID = a.ID_tab_cat_anagrafiche";
 
 // By position, in the order of kSelect: looking fields up by name costs a
@@ -88,6 +89,7 @@ Contact read(store::Query& q)
     c.codiceFiscale = t(21);
     c.codiceDestinatario = t(22);
     c.iban = t(23);
+    c.versione = q.value(24).toLongLong();
     return c;
 }
 
@@ -176,15 +178,18 @@ void Contacts::store(Contact& c)
             q.bind(v);
         q.exec();
         c.id = q.lastInsertId();
+        c.versione = 0;
     } else {
         store::Query q(db_, QStringLiteral(
             "UPDATE anagrafiche SET ID_tab_cat_anagrafiche = ?, codice = ?, denominazione = ?, indirizzo = ?, "
             "cap = ?, citta = ?, provincia = ?, nazione = ?, referente = ?, telefono = ?, cellulare = ?, "
             "fax = ?, altro = ?, email = ?, pec = ?, web = ?, note = ?, paese_iva = ?, partita_iva = ?, "
-            "codice_fiscale = ?, codice_destinatario = ?, iban = ? WHERE ID = ?"));
+            "codice_fiscale = ?, codice_destinatario = ?, iban = ?, versione = versione + 1 WHERE ID = ? AND versione = ?"));
         for (const QVariant& v : values)
             q.bind(v);
-        q.bind(c.id).exec();
+        q.bind(c.id).bind(c.versione).exec();
+        store::checkVersioned(db_, "anagrafiche", c.id, q.numRowsAffected(), {"L'anagrafica", true});
+        ++c.versione;
     }
     if (c.idCategoria != 0)
         c.categoria = db_.scalar(QStringLiteral("SELECT categoria FROM tab_cat_anagrafiche WHERE ID = ?"),

@@ -35,6 +35,7 @@ struct Contact {
     QString codiceDestinatario;    // where electronic invoices are delivered
     QString iban;
     QString categoria;             // looked up, not stored
+    qint64 versione = 0;           // the row's version when it was read or last stored
 
     // "IT01234567890": country and VAT number; empty without a number.
     QString vatId() const;
@@ -84,7 +85,8 @@ public:
     static QStringList warnings(const Contact& c);
 
     // Stores a new row (id 0, which then receives its ID) or changes one.
-    // Throws Refusal for an empty code or name, or a code another contact has.
+    // Throws Refusal for an empty code or name, or a code another contact has;
+    // store::RowConflict when another program changed or deleted the row since it was read.
     void store(Contact& c);
     void remove(qint64 id);
 

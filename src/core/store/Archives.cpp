@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <unistd.h>
+#include "core/store/ArchiveLock.h"
 #include "core/store/Database.h"
 #include "core/store/PrivateFiles.h"
 
@@ -116,6 +117,10 @@ enum class Attach { None, IfAny, Always };
 bool transfer(const QString& source, const QString& destination, bool replace, Attach attach)
 {
     if (!replace && QFileInfo::exists(destination))
+        return false;
+    // nobody opens the archive being replaced while it is
+    ArchiveLock lock;
+    if (replace && QFileInfo::exists(destination) && !lock.acquire(destination, ArchiveLock::Mode::Exclusive))
         return false;
     const QString fromFolder = attachmentsFolder(source);
     const QString toFolder = attachmentsFolder(destination);
@@ -242,9 +247,28 @@ bool settle(const QString& path)
     return !QFileInfo::exists(journal);
 }
 
+std::optional<QString> openElsewhere(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    ArchiveLock lock;
+    if (lock.acquire(path, ArchiveLock::Mode::Exclusive) || !lock.error().isEmpty())
+        return std::nullopt;   // free, or no lock to tell by: the action says how it went
+    return lock.holder();
+}
+
+QString inUseRefusal(const QString& path, const QString& host, const QString& what)
+{
+    return QStringLiteral("L'archivio \"%1\" è %2: non può essere %3. Chiuderlo nell'altro programma e riprovare.")
+        .arg(QFileInfo(path).fileName(), heldElsewhere(host), what);
+}
+
 bool rename(const QString& oldPath, const QString& newPath)
 {
     if (QFileInfo::exists(newPath) || !QFileInfo(oldPath).isFile())
+        return false;
+    ArchiveLock lock;
+    if (!lock.acquire(oldPath, ArchiveLock::Mode::Exclusive))
         return false;
     if (!settle(oldPath))
         return false;
@@ -288,6 +312,9 @@ bool restore(const QString& backupPath, const QString& destination)
 
 bool remove(const QString& path)
 {
+    ArchiveLock lock;
+    if (QFileInfo::exists(path) && !lock.acquire(path, ArchiveLock::Mode::Exclusive))
+        return false;
     settle(path);
     if (!QFile::remove(path))
         return false;

@@ -2,6 +2,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace clb::store::archives {
 
@@ -42,10 +43,20 @@ QString journalOf(const QString& archivePath);
 // handled as a plain file.
 bool settle(const QString& path);
 
+// Whether another program has the archive open: the host of the one that
+// writes it (empty when it cannot be told, as for a program that only reads);
+// nullopt when none has.
+std::optional<QString> openElsewhere(const QString& path);
+// "L'archivio \"Casa.clb\" è aperto da un altro programma su <host>: non può
+// essere <what>." for the refusals below.
+QString inUseRefusal(const QString& path, const QString& host, const QString& what);
+
 // Every action below settles the archive first and never copies the bytes of
 // a file that may hold an unfinished save: copies go through the engine into a
 // private temporary file that then takes its place in one rename, so a failure
-// leaves the destination as it was.
+// leaves the destination as it was. An archive that is renamed, deleted or
+// replaced is locked for the time of it, and left alone (false) while another
+// program has it open.
 
 // Moves the archive to newPath (never replacing a file) with its attachments
 // folder; refused when that folder would collide with an existing one.

@@ -38,8 +38,12 @@ void TDM::closeCleanly()
     const QString path = db_.isOpen() && trusted_ ? db_.path() : QString();
     db_.close();
     trusted_ = false;
+    // remembered while the lock still keeps every other writer out
     if (!path.isEmpty())
         cleanArchives().remember(path);
+    lock_.release();
+    readOnly_ = false;
+    readOnlyReason_.clear();
 }
 
 QString TDM::archiveDir() const { return paths_.archiveDir(settings_.archivePath); }
@@ -51,12 +55,24 @@ void TDM::ConnectionDB(const QString& path, const QString& enginePassword)
     finishOpening();
 }
 
-TDM::ArchiveCheck TDM::connect(const QString& path)
+TDM::ArchiveCheck TDM::connect(const QString& path, Database::Access access)
 {
     closeCleanly();
     DbFileName.clear();
-    db_.open(path, Database::Access::ReadWrite, cleanArchives().isClean(path));
-    trusted_ = true;
+    const bool ro = access == Database::Access::ReadOnly;
+    takeLock(path, ro);
+    try {
+        // a reader's opening is no clean close of its own to trust
+        db_.open(path, access, !ro && cleanArchives().isClean(path));
+    } catch (...) {
+        lock_.release();
+        throw;
+    }
+    trusted_ = !ro;
+    readOnly_ = ro;
+    if (ro)
+        readOnlyReason_ = QStringLiteral("Archivio in sola lettura: è %1.")
+                              .arg(heldElsewhere(ArchiveLock::writerOf(path).value_or(QString())));
     DbFileName = QFileInfo(path).fileName();
     ArchiveCheck check;
     try {
@@ -74,9 +90,27 @@ TDM::ArchiveCheck TDM::connect(const QString& path)
     return check;
 }
 
+void TDM::takeLock(const QString& path, bool readOnly)
+{
+    if (lock_.acquire(path, readOnly ? ArchiveLock::Mode::Read : ArchiveLock::Mode::Write))
+        return;
+    const QString name = QFileInfo(path).fileName();
+    if (lock_.error().isEmpty())
+        throw ArchiveInUse(name, lock_.holder());
+    // a missing file or a read-only folder is told in the opening's own words
+    db_.open(path, readOnly ? Database::Access::ReadOnly : Database::Access::ReadWrite);
+    db_.close();
+    throw DbError(QStringLiteral("Impossibile aprire l'archivio \"%1\": il file di blocco \"%2\" non può essere usato (%3).")
+                      .arg(name, QFileInfo(ArchiveLock::fileOf(path)).fileName(), lock_.error()));
+}
+
 void TDM::finishOpening()
 {
     const QString path = db_.path();
+    if (readOnly_) {
+        finishReadOnly();
+        return;
+    }
     try {
         if (GestioneAllegati) {
             const QString folder = archives::attachmentsFolder(path);
@@ -93,6 +127,25 @@ void TDM::finishOpening()
     } catch (...) {
         db_.close();
         trusted_ = false;
+        lock_.release();
+        DbFileName.clear();
+        throw;
+    }
+}
+
+void TDM::finishReadOnly()
+{
+    try {
+        // nothing is made nor upgraded: the folders and the schema are the writer's
+        if (GestioneAllegati) {
+            const QString folder = archives::attachmentsFolder(db_.path());
+            DBSourceAllegati = folder.isEmpty() ? QString() : folder + QStringLiteral("/cb");
+        }
+        if (needsUpgrade(db_, DbFileName))
+            throw DbError(QStringLiteral("Impossibile aprire l'archivio \"%1\" in sola lettura: è in un formato precedente "
+                                         "e va prima aggiornato dal programma che lo ha aperto.").arg(DbFileName));
+    } catch (...) {
+        closeCleanly();
         DbFileName.clear();
         throw;
     }

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <memory>
 #include "core/store/AppPaths.h"
+#include "core/store/ArchiveLock.h"
 #include "core/store/Clock.h"
 #include "core/store/Database.h"
 #include "core/store/FileStamp.h"
@@ -12,6 +13,16 @@
 #include "core/store/Settings.h"
 
 namespace clb::store {
+
+// Another program has the archive open for writing: this one may only read it.
+class ArchiveInUse : public DbError {
+public:
+    ArchiveInUse(const QString& fileName, const QString& host)
+        : DbError(QStringLiteral("L'archivio \"%1\" è %2.").arg(fileName, heldElsewhere(host))), host_(host) {}
+    const QString& host() const { return host_; }
+private:
+    QString host_;
+};
 
 // The data services: the one archive connection, the program-wide settings
 // (read-only), the program paths and the clock. main() owns the single
@@ -55,7 +66,12 @@ public:
     };
     // Opens the archive without writing anything of it (a save interrupted
     // by a crash is still rolled back) and tells what to ask before going on.
-    ArchiveCheck connect(const QString& path);
+    // Throws ArchiveInUse when another program has it open for writing; with
+    // Access::ReadOnly it is opened all the same, and nothing can be written.
+    ArchiveCheck connect(const QString& path, Database::Access access = Database::Access::ReadWrite);
+    // Opened read-only because another program writes it; why, in a sentence.
+    bool readOnly() const { return readOnly_; }
+    QString readOnlyReason() const { return readOnlyReason_; }
     // Makes the attachments folders and upgrades an older archive; closes
     // the archive when it fails.
     void finishOpening();
@@ -83,8 +99,14 @@ private:
     // Closes the archive; one opened and closed here without a failure is
     // remembered as closed cleanly.
     void closeCleanly();
+    // The writer's lock, or a reader's; throws ArchiveInUse or DbError.
+    void takeLock(const QString& path, bool readOnly);
+    void finishReadOnly();
     AppPaths paths_;
     bool trusted_ = false;
+    bool readOnly_ = false;
+    QString readOnlyReason_;
+    ArchiveLock lock_;
     ClockPtr clock_;
     AppSettings settings_;
     Database db_;

@@ -83,6 +83,16 @@ const std::vector<Step>& steps()
             "ALTER TABLE scadenzario ADD COLUMN ID_fattura INTEGER",
             "CREATE INDEX IF NOT EXISTS scadenzario_ID_fattura ON scadenzario (ID_fattura)",
         }, true},
+        // Row versions: every update raises the row's version in the statement
+        // that checks it, so two programs on one archive never write over each
+        // other's changes. A constant default: no table is rewritten.
+        {"108", "1.0.9", {
+            "ALTER TABLE contalibro ADD COLUMN versione INTEGER NOT NULL DEFAULT 0",
+            "ALTER TABLE scadenzario ADD COLUMN versione INTEGER NOT NULL DEFAULT 0",
+            "ALTER TABLE anagrafiche ADD COLUMN versione INTEGER NOT NULL DEFAULT 0",
+            "ALTER TABLE tab_conti ADD COLUMN versione INTEGER NOT NULL DEFAULT 0",
+            "ALTER TABLE tab_cat_movimenti ADD COLUMN versione INTEGER NOT NULL DEFAULT 0",
+        }, true},
     };
     return s;
 }

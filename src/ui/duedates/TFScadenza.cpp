@@ -258,12 +258,26 @@ bool TFScadenza::Salva(bool forPrint)
         });
     }
     // On failure nothing of this confirmation was stored; the window keeps what was typed.
-    if (!kit::guarded(ctx_.prompt, this, [&] {
+    const kit::SaveOutcome outcome = kit::savedOrTold(
+        ctx_.prompt, this,
+        [&] {
             repo.save(d, VTScadRicorrenti);
             id_scadenza = d.id;
             row_ = d;
             stored_ = true;
-        }))
+        },
+        [&] {
+            // another program's values take the place of the edits, with their version
+            const auto now = repo.load(id_scadenza);
+            if (now) {
+                row_ = *now;
+                show_(row_);
+            }
+            return bool(now);
+        });
+    if (outcome == kit::SaveOutcome::Deleted)
+        reject();   // nothing left to edit
+    if (outcome != kit::SaveOutcome::Saved)
         return false;
     accept();
     return true;

@@ -350,7 +350,9 @@ bool TFContalibro::Salva(bool stay)
             stored_ = true;
         });
     }
-    if (!kit::guarded(ctx_.prompt, this, [&] {
+    const kit::SaveOutcome outcome = kit::savedOrTold(
+        ctx_.prompt, this,
+        [&] {
             if (id_movimento == 0) {
                 m.insert(db);
                 id_movimento = m.id;
@@ -360,10 +362,28 @@ bool TFContalibro::Salva(bool stay)
             }
             row_ = m;
             stored_ = true;
-        }))
+        },
+        [&] {
+            // another program's values take the place of the edits, with their version
+            const auto now = Movement::load(db, id_movimento);
+            if (now) {
+                row_ = *now;
+                show_(row_);
+            }
+            return bool(now);
+        });
+    switch (outcome) {
+    case kit::SaveOutcome::Saved:
+        accept();
+        return true;
+    case kit::SaveOutcome::Deleted:
+        reject();   // nothing left to edit
         return false;
-    accept();
-    return true;
+    case kit::SaveOutcome::Changed:
+    case kit::SaveOutcome::Failed:
+        return false;
+    }
+    return false;
 }
 
 void TFContalibro::BStampaClick()

@@ -136,6 +136,13 @@ bool TFGiroConto::load(qint64 id_m)
         t = *found;
         setWindowTitle(QStringLiteral("Modifica Giroconto"));
     }
+    show_(t);
+    return true;
+}
+
+void TFGiroConto::show_(const Transfer& t)
+{
+    row_ = t;
     id_movimento = t.link;
     DBDatePrelievo->setDate(t.dataPrelievo);
     DBDateDeposito->setDate(t.dataDeposito);
@@ -143,7 +150,6 @@ bool TFGiroConto::load(qint64 id_m)
     CBContoDeposito->setKey(t.contoDeposito);
     MDescrizione->setPlainText(t.operazione);
     EImporto->setValue(t.importo);
-    return true;
 }
 
 void TFGiroConto::showEvent(QShowEvent* e)
@@ -157,7 +163,7 @@ void TFGiroConto::showEvent(QShowEvent* e)
 
 Transfer TFGiroConto::current() const
 {
-    Transfer t;
+    Transfer t = row_;
     t.link = id_movimento;
     t.dataPrelievo = DBDatePrelievo->date();
     t.dataDeposito = DBDateDeposito->date();
@@ -191,8 +197,20 @@ bool TFGiroConto::Salva(bool stay)
     Transfer t = current();
     // Both legs and their link in one transaction: on failure nothing is
     // stored and the window stays open.
-    if (!kit::guarded(ctx_.prompt, this, [&] { t.save(ctx_.dm.ConnessioneDB()); }))
+    const kit::SaveOutcome outcome = kit::savedOrTold(
+        ctx_.prompt, this, [&] { t.save(ctx_.dm.ConnessioneDB()); },
+        [&] {
+            // the pair as the other program left it, with its versions
+            const auto now = Transfer::load(ctx_.dm.ConnessioneDB(), id_movimento);
+            if (now && (now->idPrelievo != 0 || now->idDeposito != 0))
+                show_(*now);
+            return now && (now->idPrelievo != 0 || now->idDeposito != 0);
+        });
+    if (outcome == kit::SaveOutcome::Deleted)
+        reject();   // nothing left to edit
+    if (outcome != kit::SaveOutcome::Saved)
         return false;
+    row_ = t;
     id_movimento = t.link;
     stored_ = true;
     if (!stay)

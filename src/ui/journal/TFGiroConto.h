@@ -46,11 +46,13 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    void show_(const clb::journal::Transfer& t);
     void buildUi();
     void openAccounts();
 
     kit::AppContext& ctx_;
     qint64 id_movimento = 0;
+    clb::journal::Transfer row_;   // the pair as read or last stored: its legs and their versions
     QList<store::LookupRow> conti_;
     bool stored_ = false;
     bool shownOnce_ = false;

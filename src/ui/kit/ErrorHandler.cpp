@@ -22,6 +22,15 @@ void showError(PromptService* prompt, QWidget* parent, const QString& text)
     std::fprintf(stderr, "Contalibro: %s\n", text.toLocal8Bit().constData());
 }
 
+void tellConflict(PromptService& prompt, QWidget* parent, const store::RowConflict& e)
+{
+    QString text = e.message();
+    if (e.kind() == store::RowConflict::Kind::Changed)
+        text += QStringLiteral("\nOra la finestra mostra i valori salvati dall'altro programma: rifare le modifiche e "
+                               "premere di nuovo Conferma.");
+    prompt.ask(parent, QStringLiteral("Attenzione!"), text, PromptIcon::Warning, PromptButtons::Ok);
+}
+
 GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event)

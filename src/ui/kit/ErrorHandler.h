@@ -4,6 +4,7 @@
 #include <exception>
 #include <utility>
 #include "core/store/Database.h"
+#include "core/store/RowVersion.h"
 
 class QWidget;
 
@@ -33,6 +34,43 @@ bool guarded(PromptService& prompt, QWidget* parent, F&& f)
         showError(&prompt, parent, errorText(e));
     }
     return false;
+}
+
+// Tells that another program changed or deleted the row an editor saves
+// (caption "Attenzione!", warning icon). For a changed row the editor has
+// just put the stored values in its fields, and the text says so.
+void tellConflict(PromptService& prompt, QWidget* parent, const store::RowConflict& e);
+
+// How an editor's save went: stored; failed (told, the editor stays as it
+// was); changed elsewhere (told, the editor now shows the stored values);
+// deleted elsewhere (told, nothing left to edit).
+enum class SaveOutcome { Saved, Failed, Changed, Deleted };
+
+// Runs an editor's save. A RowConflict is told with tellConflict after
+// `reload` (which shows the values now stored; false when the row is gone
+// after all, then told as deleted); any other error as guarded() tells it.
+template <class F, class R>
+SaveOutcome savedOrTold(PromptService& prompt, QWidget* parent, F&& save, R&& reload)
+{
+    try {
+        std::forward<F>(save)();
+        return SaveOutcome::Saved;
+    } catch (const store::RowConflict& e) {
+        if (e.kind() == store::RowConflict::Kind::Changed) {
+            bool shown = false;
+            if (!guarded(prompt, parent, [&] { shown = std::forward<R>(reload)(); }))
+                return SaveOutcome::Failed;
+            if (shown) {
+                tellConflict(prompt, parent, e);
+                return SaveOutcome::Changed;
+            }
+        }
+        tellConflict(prompt, parent, e.kind() == store::RowConflict::Kind::Deleted ? e : e.deleted());
+        return SaveOutcome::Deleted;
+    } catch (const std::exception& e) {
+        showError(&prompt, parent, errorText(e));
+    }
+    return SaveOutcome::Failed;
 }
 
 // The application object with the general error handler: an error escaping

@@ -14,6 +14,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "ui/kit/ErrorHandler.h"
 #include "ui/kit/PromptService.h"
 #include "ui/kit/GridView.h"
 #include "ui/kit/ReportPreview.h"
@@ -307,6 +308,12 @@ bool TFAnagrafiche::commitPending()
         QWidget* w = current_.codice.trimmed().isEmpty() || !current_.denominazione.trimmed().isEmpty()
             ? static_cast<QWidget*>(form_->codice()) : form_->denominazione();
         w->setFocus();
+        return false;
+    } catch (const store::RowConflict& e) {
+        // the edits give way to what the other program stored
+        dirty_ = false;
+        reload();
+        kit::tellConflict(ctx_.prompt, this, e);
         return false;
     }
     dirty_ = false;

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include "ui/kit/DialogButtons.h"
+#include "core/store/RowVersion.h"
 #include "ui/kit/PromptService.h"
 #include "core/store/TDM.h"
 
@@ -76,6 +77,11 @@ void CategoryEntry::cxButton2Click()
     } catch (const clb::masterdata::Refusal& r) {
         ctx_.prompt.info(this, r.message());
         edit_->setFocus();
+        return;
+    } catch (const store::RowConflict& e) {
+        // nothing written; closed as done so the list behind reloads what the other program stored
+        ctx_.prompt.ask(this, QStringLiteral("Attenzione!"), e.message(), kit::PromptIcon::Warning, kit::PromptButtons::Ok);
+        accept();
         return;
     }
     accept();

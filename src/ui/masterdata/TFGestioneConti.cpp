@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include "ui/kit/ErrorHandler.h"
 #include "ui/kit/PromptService.h"
 #include "ui/kit/ReportPreview.h"
 #include "core/masterdata/MasterDataReports.h"
@@ -190,6 +191,12 @@ bool TFGestioneConti::commitPending()
     } catch (const Refusal& r) {
         ctx_.prompt.info(this, r.message());
         (current_.nome.trimmed().isEmpty() ? static_cast<QWidget*>(nome_) : tipo_)->setFocus();
+        return false;
+    } catch (const store::RowConflict& e) {
+        // the edits give way to what the other program stored
+        dirty_ = false;
+        reload();
+        kit::tellConflict(ctx_.prompt, this, e);
         return false;
     }
     dirty_ = false;

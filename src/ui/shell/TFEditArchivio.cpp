@@ -112,6 +112,8 @@ void TFEditArchivio::BConfermaClick()
         if (store::archives::rename(selected_, path)) {
             ctx_.prompt.info(this, QStringLiteral("Archivio modificato con successo."));
             accept();
+        } else if (const auto host = store::archives::openElsewhere(selected_)) {
+            refuse(store::archives::inUseRefusal(selected_, *host, QStringLiteral("rinominato")), true);
         } else {
             refuse(QStringLiteral("Errore nella modifica dell'archivio! Ricontrollare il nome e riprovare."), true);
         }

@@ -149,10 +149,20 @@ void TFGestioneArchivi::runNameDialog(int kind, const QString& selected)
 
 void TFGestioneArchivi::BNuovoClick() { runNameDialog(TFEditArchivio::New, QString()); }
 
+bool TFGestioneArchivi::tellInUse(const QString& path, const QString& what)
+{
+    const std::optional<QString> host = store::archives::openElsewhere(path);
+    if (!host)
+        return false;
+    ctx_.prompt.ask(this, QStringLiteral("Attenzione!"), store::archives::inUseRefusal(path, *host, what),
+                     kit::PromptIcon::Warning, kit::PromptButtons::Ok);
+    return true;
+}
+
 void TFGestioneArchivi::BModificaClick()
 {
     const QString path = selectedOrTell();
-    if (!path.isEmpty())
+    if (!path.isEmpty() && !tellInUse(path, QStringLiteral("rinominato")))
         runNameDialog(TFEditArchivio::Rename, path);
 }
 
@@ -166,7 +176,7 @@ void TFGestioneArchivi::BDuplicaClick()
 void TFGestioneArchivi::BEliminaClick()
 {
     const QString path = selectedOrTell();
-    if (path.isEmpty())
+    if (path.isEmpty() || tellInUse(path, QStringLiteral("eliminato")))
         return;
     const QString file = QFileInfo(path).fileName();
     QString question = QStringLiteral("Sicuro di eliminare definitivamente l'archivio: %1?").arg(file);
@@ -179,7 +189,7 @@ void TFGestioneArchivi::BEliminaClick()
         ctx_.prompt.info(this, QStringLiteral("Archivio eliminato."));
         Listing();
         kit::focusNeighbour(list_, row);
-    } else {
+    } else if (!tellInUse(path, QStringLiteral("eliminato"))) {
         ctx_.prompt.info(this, QStringLiteral("Non è stato possibile eliminare l'archivio selezionato."));
     }
 }
@@ -232,14 +242,20 @@ void TFGestioneArchivi::BRecuperaClick()
         failed(kBadFileName);
         return;
     }
+    if (tellInUse(dest, QStringLiteral("sostituito dal backup"))) {
+        Listing();
+        return;
+    }
     if (QFileInfo::exists(dest)
         && !ctx_.prompt.confirm(this, QStringLiteral("Attenzione sovrascrivere l'archivio %1 ?").arg(file)))
         return;
     if (QFileInfo(dir_).isDir() && store::archives::restore(source, dest)) {
         ctx_.prompt.info(this, QStringLiteral("Ripristino eseguito correttamente!"));
         Listing();
-    } else {
+    } else if (!tellInUse(dest, QStringLiteral("sostituito dal backup"))) {
         failed(QString());
+    } else {
+        Listing();
     }
 }
 
@@ -256,8 +272,27 @@ void TFGestioneArchivi::openPath(const QString& path)
     state_.StartDb = true;
     // an archive that cannot be opened is told by name; the manager stays as it was
     store::TDM::ArchiveCheck check;
-    if (!kit::guarded(ctx_.prompt, this, [&] { check = ctx_.dm.connect(path); }))
+    bool inUse = false;
+    QString why;
+    if (!kit::guarded(ctx_.prompt, this, [&] {
+            try {
+                check = ctx_.dm.connect(path);
+            } catch (const store::ArchiveInUse& e) {
+                inUse = true;
+                why = e.message();
+            }
+        }))
         return;
+    // another program writes it: this one may read it, and says so
+    if (inUse) {
+        if (ctx_.prompt.ask(this, QStringLiteral("Attenzione!"),
+                             why + QStringLiteral("\nAprirlo in sola lettura? Non si potrà modificare nulla finché "
+                                                  "non sarà chiuso nell'altro programma e riaperto qui."),
+                             kit::PromptIcon::Question, kit::PromptButtons::YesNoDefaultNo) != kit::PromptAnswer::Yes)
+            return;
+        if (!kit::guarded(ctx_.prompt, this, [&] { check = ctx_.dm.connect(path, store::Database::Access::ReadOnly); }))
+            return;
+    }
     // nothing is written before these answers: a newer archive is never
     // upgraded, a protected one only once its password is right
     if (check.newer

@@ -48,6 +48,8 @@ private:
     // The selected archive's path; empty (after telling the user) when none is.
     QString selectedOrTell();
     QString selectedPath() const;
+    // Tells that another program has the archive open, so it cannot be <what>; false when none has.
+    bool tellInUse(const QString& path, const QString& what);
     void runNameDialog(int kind, const QString& selected);
     void showContextMenu(const QPoint& pos);
 

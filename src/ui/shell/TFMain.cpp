@@ -118,6 +118,11 @@ void TFMain::buildStatusBar()
     const store::AppSettings& settings = ctx_.dm.settings();
     if (!settings.webUrl.isEmpty())
         sb->addWidget(linkButton("BSitoWeb", settings.webCaption(), settings.webUrl));
+    readOnly_ = new QLabel(sb);
+    readOnly_->setObjectName(QStringLiteral("LSolaLettura"));
+    readOnly_->setStyleSheet(QStringLiteral("color: #9c2b00; font-weight: bold; padding: 0 8px;"));
+    readOnly_->setVisible(false);
+    sb->addWidget(readOnly_);
     auto* second = new QWidget(sb);
     auto* h = new QHBoxLayout(second);
     h->setContentsMargins(0, 0, 6, 0);
@@ -311,7 +316,7 @@ QMenu* TFMain::listMenu(int tab, QWidget* parent)
             a->setIcon(b->icon());
         a->setShortcut(keyOf(c.command.id));
         a->setShortcutContext(Qt::WidgetShortcut);
-        a->setEnabled(ctx_.dm.isOpen() && p->handles(c.command.id));
+        a->setEnabled(allowed(row));
         connect(a, &QAction::triggered, this, [this, c] { runPageCommand(c); });
     }
     if (menu->isEmpty()) {
@@ -352,9 +357,35 @@ void TFMain::runDialog(Dialog dialog)
     kit::guarded(ctx_.prompt, this, [&] { run(ctx_, this); });
 }
 
+namespace {
+
+// What writes to the archive: off while it is open read-only.
+bool writes(const CommandBinding& b)
+{
+    if (const auto* c = std::get_if<PageTarget>(&b.target)) {
+        switch (c->command.id) {
+        case PC::NewReceipt: case PC::NewPayment: case PC::NewTransfer: case PC::New: case PC::Edit:
+        case PC::Delete: case PC::NewReminder: case PC::EditReminder: case PC::DeleteReminder:
+        case PC::ImportInvoices:
+            return true;
+        default:
+            return false;
+        }
+    }
+    if (const auto* d = std::get_if<Dialog>(&b.target))
+        return *d != Dialog::RegistroIva && *d != Dialog::About;
+    if (const auto* s = std::get_if<ShellCommand>(&b.target))
+        return *s == ShellCommand::CompetenceAnalysis || *s == ShellCommand::ImportInvoices;
+    return false;
+}
+
+} // namespace
+
 bool TFMain::allowed(const CommandBinding& b) const
 {
     const bool open = ctx_.dm.isOpen();
+    if (open && ctx_.dm.readOnly() && writes(b))
+        return false;
     if (const auto* c = std::get_if<PageTarget>(&b.target)) {
         kit::Page* p = page(c->tab);
         return open && p && p->handles(c->command.id);
@@ -374,6 +405,10 @@ void TFMain::updateCommands()
 void TFMain::updateTitle()
 {
     setWindowTitle(titleText());
+    // why nothing can be changed, for as long as that lasts
+    const bool ro = ctx_.dm.isOpen() && ctx_.dm.readOnly();
+    readOnly_->setText(ro ? ctx_.dm.readOnlyReason() : QString());
+    readOnly_->setVisible(ro);
 }
 
 QString TFMain::titleText() const
@@ -381,6 +416,8 @@ QString TFMain::titleText() const
     QString t = QStringLiteral("Contalibro - Vers. [%1]").arg(store::TDM::GetVersion());
     if (!ctx_.dm.DbFileName.isEmpty())
         t += QStringLiteral(" <%1>").arg(ctx_.dm.DbFileName);
+    if (ctx_.dm.isOpen() && ctx_.dm.readOnly())
+        t += QStringLiteral(" - sola lettura");
     return t;
 }
 

@@ -113,6 +113,7 @@ private:
     PageHost* pmain_ = nullptr;
     QCheckBox* analisi_ = nullptr;
     QLabel* version_ = nullptr;
+    QLabel* readOnly_ = nullptr;           // the status bar's word on an archive opened read-only
     QToolButton* vatRegister_ = nullptr;   // "Registri Iva", shown with VAT management on
     QAction* textExport_ = nullptr;        // "Conti (.txt)", renamed by the export_pers setting
     std::map<Dialog, DialogRunner> dialogOverride_;

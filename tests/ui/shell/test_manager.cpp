@@ -470,7 +470,7 @@ TEST(ArchiveManager, QuestionsBeforeAnythingIsWritten)
     m.OpenArchive();
     ASSERT_TRUE(f.dm->isOpen());
     f.dm->closeArchive();
-    EXPECT_EQ(versionOf(older), QStringLiteral("1.0.8"));
+    EXPECT_EQ(versionOf(older), QStringLiteral("1.0.9"));
     EXPECT_TRUE(QFileInfo(f.home.archiveDir() + QStringLiteral("/Protetto/cb")).isDir());
 
     // Yes opens the newer archive, still untouched by the upgrade
