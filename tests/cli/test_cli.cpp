@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSysInfo>
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
@@ -784,4 +785,27 @@ TEST(Cli, WorksheetAndPrintoutFiles)
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString(),
               "contalibro.xlsx journal.pdf scadenzario.xlsx summary.pdf vat.pdf");
     EXPECT_TRUE(snapshot(f.a.home.path()) == before);
+}
+
+// The tool reads an archive the program has open, says so, and leaves no
+// file behind (nor takes the program's lock away).
+TEST(Cli, ReadsAnArchiveOpenInTheProgramAndSaysSo)
+{
+    Fixture f;
+    const CliRun alone = f.run({QStringLiteral("balances")});
+    ASSERT_EQ(alone.code, 0) << alone.err.toStdString();
+    EXPECT_FALSE(alone.err.contains(QStringLiteral("aperto da un altro programma")));
+
+    store::TDM program(f.a.home.paths());
+    program.ConnectionDB(f.a.archive);
+    const QMap<QString, QByteArray> before = snapshot(f.a.home.path());
+    const CliRun r = f.run({QStringLiteral("balances")});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, alone.out);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("è aperto da un altro programma su ") + QSysInfo::machineHostName()))
+        << r.err.toStdString();
+    EXPECT_EQ(snapshot(f.a.home.path()), before);
+    // still the program's: a second writer is kept out
+    store::TDM second(f.a.home.paths());
+    EXPECT_THROW(second.ConnectionDB(f.a.archive), store::ArchiveInUse);
 }

@@ -172,6 +172,11 @@ bool TFScadenza::load(qint64 id_s, int tipo_s)
     }
     CaricaCategorie(row_.tipo);
     show_(row_);
+    // an archive open read-only: the editor shows, and says why it cannot save
+    if (ctx_.dm.readOnly()) {
+        BConferma->setEnabled(false);
+        BConferma->setToolTip(ctx_.dm.readOnlyReason());
+    }
     return true;
 }
 

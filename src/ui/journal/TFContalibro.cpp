@@ -225,6 +225,11 @@ bool TFContalibro::load(qint64 id_m, int tipo_m, qint64 id_scad)
             row_.iva = clb::journal::CalcolaIva(row_.importo, row_.ivaPercentuale.value_or(0));
     }
     show_(row_);
+    // an archive open read-only: the editor shows, and says why it cannot save
+    if (ctx_.dm.readOnly()) {
+        BConferma->setEnabled(false);
+        BConferma->setToolTip(ctx_.dm.readOnlyReason());
+    }
     return true;
 }
 

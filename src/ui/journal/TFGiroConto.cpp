@@ -137,6 +137,11 @@ bool TFGiroConto::load(qint64 id_m)
         setWindowTitle(QStringLiteral("Modifica Giroconto"));
     }
     show_(t);
+    // an archive open read-only: the editor shows, and says why it cannot save
+    if (ctx_.dm.readOnly()) {
+        BConferma->setEnabled(false);
+        BConferma->setToolTip(ctx_.dm.readOnlyReason());
+    }
     return true;
 }
 
