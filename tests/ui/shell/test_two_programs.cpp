@@ -7,6 +7,7 @@
 #include "WindowFixture.h"
 #include "core/store/Archives.h"
 #include "ui/kit/PromptService.h"
+#include "ui/kit/Ribbon.h"
 #include "ui/shell/PageFactories.h"
 #include "ui/shell/TFGestioneArchivi.h"
 #include "ui/shell/TFMain.h"
