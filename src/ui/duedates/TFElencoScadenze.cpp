@@ -410,9 +410,12 @@ void TFElencoScadenze::DeleteScad()
     if (!ctx_.prompt.confirmDelete(this, question))
         return;
     const int shown = kit::shownRow(grid_);
-    DueDates(ctx_.dm.ConnessioneDB()).remove(due.id);
+    const bool removed = DueDates(ctx_.dm.ConnessioneDB()).remove(due.id);
     CalcolaScad();
     kit::focusNeighbour(grid_, shown);
+    // nothing to delete: another program got there first, and the list now shows it
+    if (!removed)
+        ctx_.prompt.info(this, QStringLiteral("La scadenza era già stata eliminata da un altro programma."));
 }
 
 void TFElencoScadenze::Settle(int row)

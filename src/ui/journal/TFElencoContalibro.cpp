@@ -414,9 +414,14 @@ void TFElencoContalibro::DeleteMov()
     if (!ctx_.prompt.confirmDelete(this, question))
         return;
     const int shown = kit::shownRow(grid_);
-    clb::journal::deleteMovement(ctx_.dm.ConnessioneDB(), mov.id, mov.giroConto);
-    CalcolaMov();
+    const bool transfer = mov.giroConto;
+    const int removed = clb::journal::deleteMovement(ctx_.dm.ConnessioneDB(), mov.id, transfer);
+    CalcolaMov();   // mov goes with the old rows
     kit::focusNeighbour(grid_, shown);
+    // nothing to delete: another program got there first, and the list now shows it
+    if (removed == 0)
+        ctx_.prompt.info(this, transfer ? QStringLiteral("Il giro conto era già stato eliminato da un altro programma.")
+                                             : QStringLiteral("Il movimento era già stato eliminato da un altro programma."));
 }
 
 reports::Document TFElencoContalibro::printDocument(const reports::Progress& progress) const

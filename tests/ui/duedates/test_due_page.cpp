@@ -256,6 +256,19 @@ TEST(DueDatePage, DeleteAsksAndEditKeepsThePosition)
     // the list keeps the focus, on the row that moved up
     EXPECT_EQ(p->focusWidget(), p->grid()->tableView());
     EXPECT_EQ(p->grid()->currentRow(), 1);
+    // a row another program deleted after the list was read: told, not passed over
+    {
+        PageFixture g;
+        auto q = g.page();
+        q->grid()->setCurrentRow(1);
+        clb::store::Database other;
+        other.openRaw(g.a.archive, false);
+        other.exec("DELETE FROM scadenzario WHERE ID = ?", {g.d2});
+        g.prompt.answers = {PromptAnswer::Yes};
+        q->run(ui::kit::PageCommand::Delete);
+        EXPECT_EQ(g.prompt.lastText(), "La scadenza era già stata eliminata da un altro programma.");
+        EXPECT_EQ(ops(*q), (QStringList{"Fattura 12", "Saldo luglio"}));
+    }
 
     QList<QPair<qint64, int>> opened;
     p->dueDateEditor = [&](qint64 id, int tipo) { opened << qMakePair(id, tipo); };

@@ -271,6 +271,20 @@ TEST(JournalPage, DeleteAskesAndRemovesATransferPairFromEitherRow)
     // the list keeps the focus, on the row now first
     EXPECT_EQ(p->focusWidget(), p->grid()->tableView());
     EXPECT_EQ(p->grid()->currentRow(), 0);
+
+    // a row another program deleted after the list was read: told, not passed over
+    for (int row : {0, 2}) {
+        PageFixture g;
+        auto q = g.page();
+        q->grid()->setCurrentRow(row);
+        clb::store::Database other;
+        other.openRaw(g.a.archive, false);
+        other.exec(row == 0 ? "DELETE FROM contalibro WHERE giro_conto = 0" : "DELETE FROM contalibro WHERE giro_conto = 1");
+        g.prompt.answers = {clb::ui::kit::PromptAnswer::Yes};
+        q->run(ui::kit::PageCommand::Delete);
+        EXPECT_EQ(g.prompt.lastText(), row == 0 ? "Il movimento era già stato eliminato da un altro programma."
+                                                : "Il giro conto era già stato eliminato da un altro programma.");
+    }
 }
 
 TEST(JournalPage, EditOpensTheRightEditorAndRestoresThePosition)
