@@ -116,8 +116,10 @@ TFHome::TFHome(kit::AppContext& ctx, QWidget* parent)
         kit::GridColumn::check(QStringLiteral("completato"), QStringLiteral("Completato"), 14)
             .editableInPlace().objectName(QStringLiteral("DBGPromemoriaTableView1completato")),
     });
-    reminders_->setEditable(true);
-    reminders_->setNewItemRow(true);
+    // an archive open read-only: the reminders are read, not typed
+    const bool writable = !ctx_.dm.readOnly();
+    reminders_->setEditable(writable);
+    reminders_->setNewItemRow(writable);
     reminders_->setSortingEnabled(true);
     reminders_->setColumnsMovable(true);
     reminders_->setUserGrouping(false);

@@ -6,6 +6,7 @@
 #include <QSysInfo>
 #include "WindowFixture.h"
 #include "core/store/Archives.h"
+#include "ui/kit/GridView.h"
 #include "ui/kit/PromptService.h"
 #include "ui/kit/Ribbon.h"
 #include "ui/shell/PageFactories.h"
@@ -80,6 +81,9 @@ TEST(TwoPrograms, TheSecondProgramIsToldAndMayOnlyRead)
         EXPECT_FALSE(b->isEnabled()) << name;
     }
     EXPECT_TRUE(child<QAbstractButton>(&main, "BSupporto")->isEnabled());
+    auto* reminders = child<ui::kit::GridView>(&main, "DBGPromemoria");
+    ASSERT_TRUE(reminders);
+    EXPECT_FALSE(reminders->model()->isEditable());
     main.hide();
 }
 
