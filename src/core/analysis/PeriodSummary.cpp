@@ -182,8 +182,9 @@ Text textOf(const StatementReader& r, int c)
 struct Amount {
     bool null = true;
     double value = 0;
+    double less = 0;   // taken off the value (its VAT) as money, not as doubles
     // The same as the engine's round2: two decimals in one step.
-    Money rounded() const { return Money::fromDoubleRounded2(value); }
+    Money rounded() const { return less == 0 ? Money::fromDoubleRounded2(value) : Money::shareRounded2(value, less); }
 };
 
 // Categories read on two levels: every main category by description, each
@@ -659,7 +660,8 @@ private:
         if (esclusa_) {
             const double iva = r.real(cIva_);
             m.amount.null = m.gross.null || (iva == 0 && r.isNull(cIva_));
-            m.amount.value = m.amount.null ? 0 : m.gross.value - iva;
+            m.amount.value = m.amount.null ? 0 : m.gross.value;
+            m.amount.less = m.amount.null ? 0 : iva;
         }
     }
 
@@ -734,15 +736,15 @@ private:
     }
 
     // The part of the amount that falls on the days shared with the period,
-    // rounded to two decimals; false when the amount or a competence date
-    // has no value.
+    // rounded to two decimals after an exact division, so that the share of
+    // a period wholly inside is the amount itself; false when the amount or a
+    // competence date has no value.
     static bool competenceShare(const Movimento& m, Money* share)
     {
         qint64 ciDay = 0, cfDay = 0;
-        if (m.amount.null || m.cf.null() || !m.ci.day(&ciDay) || !m.cf.day(&cfDay))
+        if (m.amount.null || m.cf.null() || !m.ci.day(&ciDay) || !m.cf.day(&cfDay) || cfDay < ciDay)
             return false;
-        const double days = double(cfDay - ciDay + 1);
-        *share = Money::fromDoubleRounded2(m.amount.value / days * double(m.shared));
+        *share = Money::shareRounded2(m.amount.value, m.amount.less, m.shared, cfDay - ciDay + 1);
         return true;
     }
 

@@ -103,6 +103,75 @@ Money Money::fromDoubleRounded2(double d)
     return fromCents(scaledDecimal(d, 2));
 }
 
+namespace {
+
+// d as written (its shortest decimal text) in units of 1e-20: every digit of
+// an amount from 0.001 up is kept. Beyond what Money can hold it throws.
+__int128 exactDecimal(double d)
+{
+    if (!std::isfinite(d) || d == 0)
+        return 0;
+    if (std::fabs(d) >= 1e15)
+        Money::tooLarge();
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
+    const char* p = buf;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    __int128 digits = 0;
+    int count = 0;
+    for (; p < res.ptr && *p != 'e'; ++p)
+        if (*p != '.') {
+            digits = digits * 10 + (*p - '0');
+            ++count;
+        }
+    int exp = 0;
+    std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), res.ptr, exp);
+    int shift = exp - count + 1 + 20;   // value = digits × 10^(shift − 20)
+    if (shift >= 0) {
+        while (shift-- > 0)
+            digits *= 10;
+    } else {
+        // Digits below 1e-20 only matter to amounts far under a cent.
+        __int128 cut = 1;
+        while (shift++ < 0 && cut < (__int128(1) << 100))
+            cut *= 10;
+        const __int128 rest = digits % cut;
+        digits = digits / cut + (2 * rest >= cut ? 1 : 0);
+    }
+    return negative ? -digits : digits;
+}
+
+} // namespace
+
+Money Money::shareRounded2(double a, double b, std::int64_t num, std::int64_t den)
+{
+    if (den <= 0)
+        throw std::invalid_argument("share of a non-positive whole");
+    // Below 1e15 the difference is under 2e35 in units of 1e-20; times a
+    // numerator up to 800 it stays inside 128 bits.
+    __int128 diff = 0;
+    const double ua = std::nearbyint(a * 10000), ub = std::nearbyint(b * 10000);
+    if (std::fabs(ua) < 1e13 && std::fabs(ub) < 1e13 && ua / 10000 == a && ub / 10000 == b)
+        diff = __int128(std::int64_t(ua) - std::int64_t(ub)) * 10000000000000000LL;   // as scaledDecimal's fast path
+    else
+        diff = exactDecimal(a) - exactDecimal(b);
+    __int128 x = 0;
+    if (__builtin_mul_overflow(diff, __int128(num), &x))
+        tooLarge();
+    __int128 step = den;
+    for (int i = 0; i < 18; ++i)   // from 1e-20 to cents
+        if (__builtin_mul_overflow(step, __int128(10), &step))
+            tooLarge();
+    const __int128 q = x / step, r = x % step;
+    const __int128 rr = r < 0 ? -r : r;
+    const __int128 cents = q + (2 * rr >= step ? (x < 0 ? -1 : 1) : 0);
+    if (cents > INT64_MAX / 100 || cents < INT64_MIN / 100)
+        tooLarge();
+    return fromCents(std::int64_t(cents));
+}
+
 Money Money::fromCents(std::int64_t cents)
 {
     Money m;

@@ -34,6 +34,12 @@ public:
     static Money fromVariant(const QVariant& v);   // null gives 0; a Money as it is
     static Money fromVariantRounded2(const QVariant& v);
     static Money fromCents(std::int64_t cents);
+    // (a − b) × num ÷ den rounded to two decimals in one step, halves away
+    // from zero, on a and b as written: 2.675 − 0.10 gives 2.58, which the
+    // difference of the two doubles (2.57499…) would send down. The division
+    // comes last, so a share of the whole (num == den) is the whole amount
+    // rounded. den must be positive.
+    static Money shareRounded2(double a, double b, std::int64_t num = 1, std::int64_t den = 1);
 
     // Parses an amount typed the Italian way ("1.234,50", "-12,3", "€ 5",
     // "1234.5" is read as 12345 only when it cannot be a decimal point: see .cpp),

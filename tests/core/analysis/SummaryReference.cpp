@@ -1,6 +1,7 @@
 #include "SummaryReference.h"
 #include <QSqlError>
 #include <QSqlQuery>
+#include <sqlite3.h>
 #include "core/journal/Transfer.h"
 #include "core/store/Database.h"
 #include "core/store/Dates.h"
@@ -74,6 +75,61 @@ const QString kOverlap = kShared + QStringLiteral(" > 0");
 const QString kDays = QStringLiteral(
     "(julianday(date(data_competenza_fine)) - julianday(date(data_competenza_inizio)) + 1)");
 
+// An amount as written, in units of 1e-12: its shortest text read digit by
+// digit (the test amounts have at most four decimals).
+__int128 writtenAmount(double d)
+{
+    const QString t = QString::number(d, 'e', QLocale::FloatingPointShortest);
+    const qsizetype e = t.indexOf(QLatin1Char('e'));
+    QString mantissa = t.left(e);
+    const bool negative = mantissa.startsWith(QLatin1Char('-'));
+    if (negative)
+        mantissa.remove(0, 1);
+    const qsizetype point = mantissa.indexOf(QLatin1Char('.'));
+    const int decimals = point < 0 ? 0 : int(mantissa.size() - point - 1);
+    mantissa.remove(QLatin1Char('.'));
+    __int128 v = mantissa.toLongLong();
+    int p = t.mid(e + 1).toInt() - decimals + 12;
+    for (; p > 0; --p)
+        v *= 10;
+    for (; p < 0; ++p)
+        v /= 10;
+    return negative ? -v : v;
+}
+
+// (importo − iva) × shared ÷ days in exact integers, the division last, then
+// two decimals with halves away from zero; null when an amount is.
+void exactShare(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    for (int i = 0; i < argc; ++i)
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+    const __int128 net = writtenAmount(sqlite3_value_double(argv[0])) - writtenAmount(sqlite3_value_double(argv[1]));
+    const qint64 shared = argc > 2 ? qint64(sqlite3_value_double(argv[2])) : 1;
+    const qint64 days = argc > 2 ? qint64(sqlite3_value_double(argv[3])) : 1;
+    const __int128 x = net * shared;
+    const __int128 unit = __int128(days) * 10000000000LL;   // 1e-12 to cents
+    __int128 cents = (x < 0 ? -x : x) / unit;
+    if (2 * ((x < 0 ? -x : x) % unit) >= unit)
+        ++cents;
+    sqlite3_result_double(ctx, double(x < 0 ? -cents : cents) / 100.0);
+}
+
+void registerExactShare(store::Database& db)
+{
+    for (const int argc : {2, 4})
+        sqlite3_create_function(db.handle(), "ref_share", argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                exactShare, nullptr, nullptr);
+}
+
+// The amount on the chosen basis, rounded: the VAT is taken off as money.
+QString roundedAmount(const analysis::SummaryInputs& in)
+{
+    return in.amount == AmountBasis::IvaInclusa ? QStringLiteral("round2(importo)") : QStringLiteral("ref_share(importo, iva)");
+}
+
 struct Period {
     QDate start, end;
     QString a, b, p;
@@ -127,15 +183,15 @@ std::vector<analysis::RigaConto> conti(store::Database& db, const Period& p)
 
 std::vector<analysis::RigaCategoria> categorie(store::Database& db, const analysis::SummaryInputs& in, const Period& p)
 {
-    const QString amount = in.amount == AmountBasis::IvaInclusa ? QStringLiteral("importo") : QStringLiteral("importo-iva");
-    const QString term = in.amount == AmountBasis::IvaInclusa ? QStringLiteral("importo") : QStringLiteral("(importo-iva)");
+    const QString amount = roundedAmount(in);
+    const QString vat = in.amount == AmountBasis::IvaInclusa ? QStringLiteral("0") : QStringLiteral("iva");
     const bool competenza = in.date == DateBasis::DataCompetenza;
     auto figure = [&](int tipo) {
         if (!competenza)
-            return QStringLiteral("SELECT SUM(round2(") + amount + QStringLiteral(")) AS x") + kFromCategories
+            return QStringLiteral("SELECT SUM(") + amount + QStringLiteral(") AS x") + kFromCategories
                 + QStringLiteral(" WHERE tipo_movimento = %1 AND data_operazione BETWEEN :A AND :B AND ID_categoria = :id").arg(tipo);
-        return QStringLiteral("SELECT SUM(round2(") + term + QStringLiteral(" / ") + kDays + QStringLiteral(" * ") + kShared
-            + QStringLiteral(")) AS x") + kFromCategories
+        return QStringLiteral("SELECT SUM(ref_share(importo, ") + vat + QStringLiteral(", ") + kShared + QStringLiteral(", ")
+            + kDays + QStringLiteral(")) AS x") + kFromCategories
             + QStringLiteral(" WHERE tipo_movimento = %1 AND ID_categoria = :id AND ").arg(tipo) + kOverlap;
     };
     Stmt count(db, QStringLiteral("SELECT COUNT(contalibro.ID) AS n_movimenti") + kFromCategories + QStringLiteral(" WHERE ")
@@ -177,7 +233,7 @@ std::vector<analysis::RigaCategoria> categorie(store::Database& db, const analys
 
 std::vector<analysis::RigaMovimento> movimenti(store::TDM& dm, const analysis::SummaryInputs& in, const Period& p)
 {
-    const QString amount = in.amount == AmountBasis::IvaInclusa ? QStringLiteral("importo") : QStringLiteral("importo-iva");
+    const QString amount = roundedAmount(in);
     const QString condition = in.date == DateBasis::DataMovimento
         ? QStringLiteral(" AND data_operazione BETWEEN :A AND :B")
         : QStringLiteral(" AND ") + kOverlap;
@@ -187,8 +243,8 @@ std::vector<analysis::RigaMovimento> movimenti(store::TDM& dm, const analysis::S
             " tab_conti.nome AS conto, operazione, CASE WHEN tb_cat_m.id_principale = 0 THEN tb_cat_m.descrizione ELSE"
             " (SELECT descrizione FROM tab_cat_movimenti WHERE tab_cat_movimenti.ID = tb_cat_m.id_principale) || ' -> ' ||"
             " (SELECT descrizione FROM tab_cat_movimenti WHERE tab_cat_movimenti.ID = contalibro.ID_categoria) END AS cat_movimento,")
-            + (tipo == 0 ? QStringLiteral(" 0 AS uscite, round2(") + amount + QStringLiteral(") AS entrate,")
-                         : QStringLiteral(" round2(") + amount + QStringLiteral(") AS uscite, 0 AS entrate,"))
+            + (tipo == 0 ? QStringLiteral(" 0 AS uscite, ") + amount + QStringLiteral(" AS entrate,")
+                         : QStringLiteral(" ") + amount + QStringLiteral(" AS uscite, 0 AS entrate,"))
             + QStringLiteral(" giro_conto, ID_giro_conto, riferimento, data_documento, data_competenza_inizio, data_competenza_fine"
             " FROM ((contalibro LEFT JOIN tab_cat_movimenti tb_cat_m ON tb_cat_m.ID = contalibro.ID_categoria)"
             " INNER JOIN tab_conti ON tab_conti.ID = contalibro.ID_conto) LEFT JOIN anagrafiche ON anagrafiche.ID = contalibro.ID_controparte"
@@ -239,15 +295,15 @@ std::vector<analysis::RigaMovimento> movimenti(store::TDM& dm, const analysis::S
 
 std::vector<analysis::RigaAnagrafica> anagrafiche(store::Database& db, const analysis::SummaryInputs& in, const Period& p)
 {
-    const QString amount = in.amount == AmountBasis::IvaInclusa ? QStringLiteral("importo") : QStringLiteral("importo-iva");
+    const QString amount = roundedAmount(in);
     QSqlQuery list(db.qt());
     list.exec(QStringLiteral("SELECT ID, COALESCE(denominazione, '') || ' (' || COALESCE(codice, '') || ')' AS den_cod,"
                              " codice, denominazione FROM anagrafiche ORDER BY codice COLLATE ITALIAN, denominazione COLLATE ITALIAN, ID"));
     Stmt count(db, QStringLiteral("SELECT COUNT(contalibro.ID) AS n_movimenti") + kFromCategories
                        + QStringLiteral(" WHERE data_operazione BETWEEN :A AND :B AND ID_controparte = :id"));
-    Stmt ent(db, QStringLiteral("SELECT SUM(round2(") + amount + QStringLiteral(")) AS entrate") + kFromCategories
+    Stmt ent(db, QStringLiteral("SELECT SUM(") + amount + QStringLiteral(") AS entrate") + kFromCategories
                      + QStringLiteral(" WHERE tipo_movimento = 0 AND data_operazione BETWEEN :A AND :B AND ID_controparte = :id"));
-    Stmt usc(db, QStringLiteral("SELECT SUM(round2(") + amount + QStringLiteral(")) AS uscite") + kFromCategories
+    Stmt usc(db, QStringLiteral("SELECT SUM(") + amount + QStringLiteral(") AS uscite") + kFromCategories
                      + QStringLiteral(" WHERE tipo_movimento = 1 AND data_operazione BETWEEN :A AND :B AND ID_controparte = :id"));
     std::vector<analysis::RigaAnagrafica> out;
     while (list.next()) {
@@ -268,13 +324,13 @@ std::vector<analysis::RigaAnagrafica> anagrafiche(store::Database& db, const ana
 
 std::vector<analysis::RigaGiorno> giorni(store::Database& db, const analysis::SummaryInputs& in, const Period& p)
 {
-    const QString amount = in.amount == AmountBasis::IvaInclusa ? QStringLiteral("importo") : QStringLiteral("importo-iva");
+    const QString amount = roundedAmount(in);
     const QString from = QStringLiteral(
         " FROM (contalibro LEFT JOIN tab_cat_movimenti ON tab_cat_movimenti.ID = contalibro.ID_categoria)"
         " INNER JOIN tab_conti ON tab_conti.ID = contalibro.ID_conto");
-    Stmt ent(db, QStringLiteral("SELECT SUM(round2(") + amount + QStringLiteral(")) AS entrate") + from
+    Stmt ent(db, QStringLiteral("SELECT SUM(") + amount + QStringLiteral(") AS entrate") + from
                      + QStringLiteral(" WHERE tipo_movimento = 0 AND data_operazione BETWEEN :D0 AND :D1"));
-    Stmt usc(db, QStringLiteral("SELECT SUM(round2(") + amount + QStringLiteral(")) AS uscite") + from
+    Stmt usc(db, QStringLiteral("SELECT SUM(") + amount + QStringLiteral(") AS uscite") + from
                      + QStringLiteral(" WHERE tipo_movimento = 1 AND data_operazione BETWEEN :D0 AND :D1"));
     std::vector<analysis::RigaGiorno> out;
     for (QDate d = p.start; d <= p.end; d = d.addDays(1)) {
@@ -293,6 +349,7 @@ analysis::Riepilogo referenceSummary(store::TDM& dm, const analysis::SummaryInpu
 {
     store::Database& db = dm.ConnessioneDB();
     const Period p = periodOf(in);
+    registerExactShare(db);
     analysis::Riepilogo r;
     r.VTRiepilogoConti = conti(db, p);
     r.VTRiepilogoCategorie = categorie(db, in, p);

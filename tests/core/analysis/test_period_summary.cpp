@@ -258,6 +258,73 @@ TEST(PeriodSummary, CompetenceSpreadsTheAmountAndRoundsEachShare)
     EXPECT_EQ(s.catRow(Calcola(s.db(), s.inputs(2025, 1))).uscite, Money());
 }
 
+// The VAT is taken off the amount as money, then the net is rounded, in every
+// table: 2.675 less 0.10 is 2.58 (the doubles' difference, 2.57499…, gave 2.57).
+TEST(PeriodSummary, VatExcludedAmountsAreTakenOffAsMoney)
+{
+    struct Case { double importo, iva; double net; };
+    const Case cases[] = {
+        {2.675, 0.10, 2.58},
+        {1.015, 0.01, 1.01},
+        {0.3, 0.1, 0.20},
+        {99.995, 9.995, 90.0},
+    };
+    for (const Case& c : cases) {
+        Small s;
+        const qint64 contact = s.w().contact("Rossi", "R1");
+        SummaryWriter::Mov m;
+        m.tipo = 0;
+        m.data = at(2025, 5, 7);
+        m.importo = c.importo;
+        m.iva = c.iva;
+        m.categoria = s.cat;
+        m.controparte = contact;
+        s.w().movement(m);
+        const SummaryInputs in = s.inputs(2025, 5, DateBasis::DataMovimento, AmountBasis::IvaEsclusa);
+        const Riepilogo r = Calcola(s.db(), in);
+        const std::string what = std::to_string(c.importo) + " - " + std::to_string(c.iva);
+        ASSERT_EQ(r.VTMovimenti.size(), 1u);
+        EXPECT_EQ(r.VTMovimenti[0].entrate, eur(c.net)) << what;
+        EXPECT_EQ(s.catRow(r).entrate, eur(c.net)) << what;
+        const auto a = std::find_if(r.VTRiepilogoAnagrafiche.begin(), r.VTRiepilogoAnagrafiche.end(),
+                                    [&](const RigaAnagrafica& x) { return x.ID_anagrafica == contact; });
+        ASSERT_NE(a, r.VTRiepilogoAnagrafiche.end());
+        EXPECT_EQ(a->entrate, eur(c.net)) << what;
+        EXPECT_EQ(r.VTSaldoGiornaliero[6].Saldo, eur(c.net)) << what;
+        // The competence basis over a period wholly inside the month takes it all.
+        s.db().exec("UPDATE contalibro SET data_competenza_inizio = '2025-05-01 00:00:00',"
+                    " data_competenza_fine = '2025-05-20 00:00:00'");
+        EXPECT_EQ(s.catRow(Calcola(s.db(), s.inputs(2025, 5, DateBasis::DataCompetenza, AmountBasis::IvaEsclusa))).entrate,
+                  eur(c.net)) << what;
+        expectSameSummary(*s.dm, in);
+    }
+}
+
+// A share is the amount times the shared days divided by the period's days,
+// the division last: the share of a competence period wholly inside the
+// summary period is the amount as the journal shows it.
+TEST(PeriodSummary, ACompetenceShareIsExactToTheCent)
+{
+    Small s;
+    SummaryWriter::Mov m;
+    m.data = at(2025, 3, 1);
+    m.importo = 1787.975;
+    m.categoria = s.cat;
+    m.compInizio = QDate(2025, 3, 1);
+    m.compFine = QDate(2025, 4, 23);   // 54 days, 31 in March and 23 in April
+    s.w().movement(m);
+    const struct { int period; double share; } cases[] = {
+        {0, 1787.98},   // in doubles 1,787.975 ÷ 54 × 54 came to 1,787.97
+        {3, 1026.43},   // 1,026.4301
+        {4, 761.54},    // 761.5449
+    };
+    for (const auto& c : cases) {
+        const SummaryInputs in = s.inputs(2025, c.period, DateBasis::DataCompetenza);
+        EXPECT_EQ(s.catRow(Calcola(s.db(), in)).uscite, eur(c.share)) << "period " << c.period;
+        expectSameSummary(*s.dm, in);
+    }
+}
+
 TEST(PeriodSummary, ATransferCountsOnItsAccountsAndNetsToZero)
 {
     Small s;

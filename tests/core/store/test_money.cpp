@@ -99,6 +99,45 @@ TEST(MoneyRounding, WrittenAmountsAgainstTheirDigits)
     }
 }
 
+// A difference and a share are worked out on the amounts as written, the
+// division last, then rounded once: never the doubles' difference or quotient.
+TEST(MoneyRounding, DifferencesAndSharesAreExactBeforeTheRounding)
+{
+    struct Case { double a, b; qint64 num, den, cents; };
+    const Case cases[] = {
+        {2.675, 0.10, 1, 1, 258},          // the doubles' difference is 2.57499…
+        {-2.675, -0.10, 1, 1, -258},
+        {1.015, 0.01, 1, 1, 101},          // exactly 1.005: a half, away from zero
+        {0.3, 0.1, 1, 1, 20},
+        {1787.975, 0, 54, 54, 178798},     // the whole period: the whole amount
+        {1787.975, 0, 27, 54, 89399},      // 893.9875
+        {300.0, 0, 31, 90, 10333},
+        {300.0, 54.1, 29, 91, 7836},       // 245.9 × 29 ÷ 91 = 78.3648…
+        {10.0, 0, 1, 3, 333},
+        {-10.0, 0, 2, 3, -667},
+        {1.00495, 0, 1, 1, 100},           // more than four decimals: not through four first
+        {1e-9, 0, 1, 1, 0},
+        {123456789012.345, 0.005, 1, 1, 12345678901234},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Money::shareRounded2(c.a, c.b, c.num, c.den), Money::fromCents(c.cents))
+            << c.a << " - " << c.b << " x " << c.num << " / " << c.den;
+    // Random amounts of up to four decimals against whole-number arithmetic on their digits.
+    quint64 state = 99;
+    auto next = [&] { state = state * 6364136223846793005ULL + 1442695040888963407ULL; return state >> 11; };
+    for (int i = 0; i < 5000; ++i) {
+        const qint64 a = qint64(next() % 1000000000) - 500000000, b = qint64(next() % 10000000);
+        const qint64 den = qint64(next() % 400) + 1, num = qint64(next() % quint64(den)) + 1;
+        const __int128 x = __int128(a - b) * num;   // in 1e-4 × 1/den
+        const __int128 unit = __int128(den) * 100;
+        const __int128 ax = x < 0 ? -x : x;
+        const qint64 cents = qint64(ax / unit + (2 * (ax % unit) >= unit ? 1 : 0)) * (x < 0 ? -1 : 1);
+        ASSERT_EQ(Money::shareRounded2(double(a) / 10000, double(b) / 10000, num, den), Money::fromCents(cents))
+            << a << " " << b << " " << num << " " << den;
+    }
+    EXPECT_THROW(Money::shareRounded2(1e16, 0), AmountTooLarge);
+}
+
 // cents_sum() adds as Money adds: each amount rounded to two decimals, exact
 // wherever Money reaches (40246462723768.27 is one cent off through cents()),
 // NULL without any amount, and a total out of range is the out-of-range error.
