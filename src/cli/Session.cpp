@@ -8,6 +8,7 @@
 #include "core/store/AppPaths.h"
 #include "core/store/ArchiveLock.h"
 #include "core/store/Impostazioni.h"
+#include "core/store/OpeningCheck.h"
 #include "core/store/Upgrade.h"
 
 namespace clb::cli {
@@ -53,6 +54,12 @@ void Session::open(const QString& archive, const std::function<std::optional<QSt
             throw RunError(QStringLiteral("L'archivio \"%1\" è stato creato con una versione più recente di Contalibro (%2); "
                                           "questo contalibro-cli legge archivi fino alla versione %3: aggiornarlo.")
                                .arg(name, version, QString::fromLatin1(store::kLastDbVersion)));
+        // Read through by the quick check: the totals are compared as well,
+        // and this tool cannot write to rebuild them.
+        if (store::compareRunningTotals(db()).kind == store::CheckFinding::Kind::TotalsOff)
+            throw RunError(QStringLiteral("Impossibile aprire l'archivio \"%1\": i totali per conto registrati "
+                                          "nell'archivio non corrispondono ai movimenti. Aprirlo una volta con "
+                                          "Contalibro, che li ricalcola, e poi ripetere il comando.").arg(name));
     } catch (const store::DbError& e) {
         if (e.message().startsWith(QLatin1String("Impossibile aprire")))
             throw RunError(e.message());

@@ -250,6 +250,18 @@ TEST(Cli, FailuresEndWithAnItalianMessageAndTheirExitCode)
         db.exec("UPDATE \"database\" SET versione_db = '9.0.0'");
         db.close();
     }
+    // An archive cut short by a few bytes, and one whose running totals are off its movements.
+    const QString cut = other.path() + QStringLiteral("/Corto.clb");
+    ASSERT_TRUE(QFile::copy(f.a.archive, cut));
+    ASSERT_TRUE(QFile::resize(cut, QFileInfo(cut).size() - 5));
+    const QString totals = other.path() + QStringLiteral("/Totali.clb");
+    ASSERT_TRUE(QFile::copy(f.a.archive, totals));
+    {
+        store::Database db;
+        db.openRaw(totals, false);
+        db.exec("UPDATE contalibro_totali SET centesimi = centesimi - 140 WHERE ID_conto = 2");
+        db.close();
+    }
     const QMap<QString, QByteArray> otherBefore = snapshot(other.path());
     const QString home = f.a.home.path();
     const struct {
@@ -274,6 +286,8 @@ TEST(Cli, FailuresEndWithAnItalianMessageAndTheirExitCode)
         {{"ricalcola", f.a.archive}, 2, "Comando sconosciuto: ricalcola"},
         {{"balances", f.a.archive, "--output", other.path() + "/nessuna/cartella/x.tsv"}, 1, "Impossibile scrivere il file"},
         {{"balances", newer}, 1, "è stato creato con una versione più recente di Contalibro (9.0.0)"},
+        {{"balances", cut}, 1, "Impossibile aprire l'archivio \"Corto.clb\": l'archivio è danneggiato"},
+        {{"journal", totals}, 1, "i totali per conto registrati nell'archivio non corrispondono ai movimenti"},
         {{"balances", f.a.archive, "--format", ""}, 2, "--format vuole un valore."},
         {{"balances", f.a.archive, "--output", ""}, 2, "--output vuole un valore."},
         {{"balances", f.a.archive, "--format="}, 2, "--format vuole un valore."},
@@ -306,6 +320,21 @@ TEST(Cli, FailuresEndWithAnItalianMessageAndTheirExitCode)
     const CliRun byName = cli(home, {"balances", "Test", "--format", "json"});
     EXPECT_EQ(byName.code, 0) << byName.err.toStdString();
     EXPECT_TRUE(byName.out.contains("\"totale\": \"235.07\""));
+}
+
+// While another program saves, the tool says the archive is in use, not damaged.
+TEST(Cli, AnArchiveInUseIsToldAsSuch)
+{
+    Fixture f;
+    store::Database other;
+    other.openRaw(f.a.archive, false);
+    other.exec("BEGIN EXCLUSIVE");
+    const CliRun r = f.run({"balances"});
+    other.exec("COMMIT");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("è in uso da un altro programma che lo sta salvando"))) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("danneggiato"))) << r.err.toStdString();
+    EXPECT_EQ(f.run({"balances"}).code, 0);
 }
 
 TEST(Cli, ProtectedArchiveWantsItsPasswordFromTheEnvironmentOrStandardInput)

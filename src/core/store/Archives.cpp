@@ -26,30 +26,45 @@ void removeFile(const QString& path)
 }
 
 // A private copy of the archive made by the engine's online backup, which
-// reads through the engine (rolling back an interrupted save first).
-bool engineCopy(const QString& source, const QString& copy)
+// reads through the engine (rolling back an interrupted save first). On
+// failure `why` (when given) says what stopped it.
+bool engineCopy(const QString& source, const QString& copy, QString* why = nullptr)
 {
-    removeFile(copy);
-    if (!QFileInfo(source).isFile() || !createPrivateFile(copy))
+    QString reason;
+    auto failed = [&](const QString& r) {
+        if (reason.isEmpty())
+            reason = r;
         return false;
-    bool done = false;
+    };
+    removeFile(copy);
+    bool done = QFileInfo(source).isFile() ? true : failed(QStringLiteral("L'archivio non esiste più."));
+    if (done && !createPrivateFile(copy))
+        done = failed(QStringLiteral("Impossibile creare il file \"%1\".").arg(QDir::toNativeSeparators(copy)));
     try {
-        Database from;
-        from.openRaw(source, false);
-        Database to;
-        to.openRaw(copy, false);
-        if (sqlite3_backup* b = sqlite3_backup_init(to.handle(), "main", from.handle(), "main")) {
-            const int rc = sqlite3_backup_step(b, -1);
-            done = sqlite3_backup_finish(b) == SQLITE_OK && rc == SQLITE_DONE;
+        if (done) {
+            Database from;
+            from.openRaw(source, false);
+            Database to;
+            to.openRaw(copy, false);
+            done = false;
+            if (sqlite3_backup* b = sqlite3_backup_init(to.handle(), "main", from.handle(), "main")) {
+                const int rc = sqlite3_backup_step(b, -1);
+                done = sqlite3_backup_finish(b) == SQLITE_OK && rc == SQLITE_DONE;
+                if (!done)
+                    failed(engineErrorSentence(rc));
+            }
+            if (done && to.scalar(QStringLiteral("PRAGMA quick_check")).toString() != QLatin1String("ok"))
+                done = failed(QStringLiteral("La copia non ha superato il controllo: l'archivio è danneggiato."));
         }
-        if (done)
-            done = to.scalar(QStringLiteral("PRAGMA quick_check")).toString() == QLatin1String("ok");
-    } catch (const DbError&) {
-        done = false;
+    } catch (const DbError& e) {
+        done = failed(e.message());
     }
-    done = done && !QFileInfo::exists(journalOf(copy)) && makePrivateFile(copy) && syncPath(copy);
+    if (done && !(!QFileInfo::exists(journalOf(copy)) && makePrivateFile(copy) && syncPath(copy)))
+        done = failed(QStringLiteral("Impossibile completare la scrittura della copia."));
     if (!done)
         removeFile(copy);
+    if (why)
+        *why = reason;
     return done;
 }
 
@@ -114,7 +129,7 @@ enum class Attach { None, IfAny, Always };
 
 // The copy of an archive with its attachments: archive file and attachments
 // are both made ready first, then put in place.
-bool transfer(const QString& source, const QString& destination, bool replace, Attach attach)
+bool transfer(const QString& source, const QString& destination, bool replace, Attach attach, QString* why = nullptr)
 {
     if (!replace && QFileInfo::exists(destination))
         return false;
@@ -130,7 +145,7 @@ bool transfer(const QString& source, const QString& destination, bool replace, A
     if (carry && toFolder.isEmpty())
         return false;
     const QString copy = partOf(destination);
-    if (!engineCopy(source, copy))
+    if (!engineCopy(source, copy, why))
         return false;
     if (carry && !stageAttachments(hasCb ? fromCb : QString(), toFolder)) {
         removeFile(copy);
@@ -294,11 +309,11 @@ bool duplicate(const QString& path, const QString& newPath)
     return transfer(path, newPath, false, Attach::IfAny);
 }
 
-bool backup(const QString& path, const QString& target)
+bool backup(const QString& path, const QString& target, QString* why)
 {
     if (QFileInfo(path).canonicalFilePath() == QFileInfo(target).canonicalFilePath())
         return false;
-    return makePrivateDir(QFileInfo(target).absolutePath()) && transfer(path, target, true, Attach::Always);
+    return makePrivateDir(QFileInfo(target).absolutePath()) && transfer(path, target, true, Attach::Always, why);
 }
 
 bool restore(const QString& backupPath, const QString& destination)

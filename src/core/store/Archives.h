@@ -66,7 +66,8 @@ bool duplicate(const QString& path, const QString& newPath);
 // Copies the archive to target (replacing it) and its attachments into the
 // folder beside target named as target without ".clb" (always made, empty
 // when there are none, so a restore tells it from an older plain backup).
-bool backup(const QString& path, const QString& target);
+// When the archive cannot be read (in use, damaged, disk full) `why` says so.
+bool backup(const QString& path, const QString& target, QString* why = nullptr);
 // Puts a backup in place as destination (replacing it, its stale journal
 // first). A backup with its attachments folder replaces the archive's
 // attachments; an older plain backup leaves them as they are.

@@ -193,6 +193,31 @@ void isNumericFunc(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_int(ctx, ok ? 1 : 0);
 }
 
+// The file's size against the page count and page size its header gives: a
+// file cut short (or grown) by a few bytes may still pass the quick check,
+// which reads only the pages the header counts. The header's count is only
+// meaningful when its "valid for" number matches the change counter.
+bool sizeAgreesWithHeader(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray h = f.read(100);
+    if (h.size() < 100)
+        return false;
+    auto be = [&](int at, int n) {
+        quint64 v = 0;
+        for (int i = 0; i < n; ++i)
+            v = (v << 8) | quint8(h.at(at + i));
+        return v;
+    };
+    const quint64 pageSize = be(16, 2) == 1 ? 65536 : be(16, 2);
+    const quint64 pages = be(28, 4);
+    if (pages == 0 || be(24, 4) != be(92, 4))
+        return true;   // written by an engine that does not keep the count: nothing to compare
+    return quint64(f.size()) == pages * pageSize;
+}
+
 } // namespace
 
 QString engineErrorSentence(int resultCode)
@@ -241,6 +266,7 @@ void Database::openRaw(const QString& path, bool create)
 void Database::connect(const QString& path, bool create, bool readOnly)
 {
     close();
+    metEngineError_ = false;
     if (!QSqlDatabase::contains(connName_))
         db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connName_);
     else
@@ -268,9 +294,9 @@ void Database::open(const QString& path, Access access, bool knownClean)
     const bool readOnly = access == Access::ReadOnly;
     const QFileInfo fi(path);
     const QString name = fi.fileName();
-    auto refuse = [&](const QString& why) -> void {
+    auto refuse = [&](const QString& why, int code = 0) -> void {
         close();
-        throw DbError(QStringLiteral("Impossibile aprire l'archivio \"%1\": %2").arg(name, why));
+        throw DbError(QStringLiteral("Impossibile aprire l'archivio \"%1\": %2").arg(name, why), QString(), code);
     };
     if (!fi.exists())
         refuse(QStringLiteral("il file non esiste."));
@@ -308,11 +334,24 @@ void Database::open(const QString& path, Access access, bool knownClean)
             if (ok.toString() != QLatin1String("ok"))
                 refuse(QStringLiteral("l'archivio è danneggiato."));
         }
-        // Reading the schema makes a truncated file fail here, not later.
+        // Reading the schema makes a truncated file fail here, not later. The
+        // size is compared inside the same read, so that no other program is
+        // in the middle of writing the file meanwhile.
+        exec(QStringLiteral("BEGIN"));
         scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        const bool sizeAgrees = sizeAgreesWithHeader(path);
+        exec(QStringLiteral("COMMIT"));
+        if (!sizeAgrees)
+            refuse(QStringLiteral("l'archivio è danneggiato (la lunghezza del file non è quella registrata "
+                                  "nell'archivio: il file è stato troncato o allungato)."));
     } catch (const DbError& e) {
         if (e.message().startsWith(QLatin1String("Impossibile aprire")))
             throw;
+        // Another program in the middle of a save is no damage: the user is
+        // told to wait, never led to restore a backup over a live archive.
+        const int code = e.code() & 0xff;
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+            refuse(QStringLiteral("è in uso da un altro programma che lo sta salvando. Riprovare tra qualche istante."), code);
         // Only a connection that may write can roll an interrupted save back.
         if (readOnly && handle() && sqlite3_extended_errcode(handle()) == SQLITE_READONLY_ROLLBACK) {
             close();
@@ -325,8 +364,37 @@ void Database::open(const QString& path, Access access, bool knownClean)
     }
 }
 
+void Database::noteEngineError(int resultCode)
+{
+    switch (resultCode & 0xff) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+        metEngineError_ = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void Database::holdWrites(std::function<bool()> release)
+{
+    exec(QStringLiteral("PRAGMA query_only=ON"));
+    release_ = std::move(release);
+}
+
+void Database::releaseWrites()
+{
+    release_ = nullptr;
+    if (isOpen())
+        exec(QStringLiteral("PRAGMA query_only=OFF"));
+}
+
 void Database::close()
 {
+    release_ = nullptr;
     if (db_.isValid() && db_.isOpen()) {
         if (txDepth_ > 0) {
             db_.rollback();
@@ -376,10 +444,12 @@ void Database::fail(const QSqlError& e, [[maybe_unused]] const QString& sql) con
 #endif
     bool numeric = false;
     const int code = e.nativeErrorCode().toInt(&numeric);
+    if (numeric)
+        const_cast<Database*>(this)->noteEngineError(code);
     const QString sentence = numeric ? engineErrorSentence(code) : QString();
     if (sentence.isEmpty())
-        throw DbError(engineText);
-    throw DbError(sentence, engineText);
+        throw DbError(engineText, QString(), numeric ? code : 0);
+    throw DbError(sentence, engineText, code);
 }
 
 int Database::exec(const QString& sql, const QVariantList& params)
@@ -465,9 +535,17 @@ Query& Query::bind(const QString& name, const QVariant& v)
 Query& Query::exec()
 {
     recValid_ = false;
-    if (!q_.exec())
-        db_.fail(q_.lastError(), sql_);
-    return *this;
+    if (q_.exec())
+        return *this;
+    // A write refused while writes are held waits for them to be let through.
+    bool numeric = false;
+    const int code = q_.lastError().nativeErrorCode().toInt(&numeric);
+    if (numeric && (code & 0xff) == SQLITE_READONLY && db_.release_) {
+        const std::function<bool()> release = db_.release_;
+        if (release() && q_.exec())
+            return *this;
+    }
+    db_.fail(q_.lastError(), sql_);
 }
 
 int Query::index(const QString& name) const

@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QDateTime>
+#include <functional>
 #include <stdexcept>
 #include "core/store/Money.h"
 
@@ -20,16 +21,20 @@ class DbError : public std::runtime_error {
 public:
     explicit DbError(const QString& message)
         : std::runtime_error(message.toStdString()), message_(message) {}
-    DbError(const QString& sentence, const QString& detail)
+    DbError(const QString& sentence, const QString& detail, int code = 0)
         : DbError(detail.isEmpty() ? sentence : sentence + QStringLiteral("\n\nDettaglio: ") + detail)
     {
         detail_ = detail;
+        code_ = code;
     }
     const QString& message() const { return message_; }
     const QString& detail() const { return detail_; }
+    // The engine's result code, 0 when the error is not the engine's.
+    int code() const { return code_; }
 private:
     QString message_;
     QString detail_;
+    int code_ = 0;
 };
 
 // A read-only opening met an interrupted save: only a connection that may
@@ -80,6 +85,18 @@ public:
     // The engine's own handle (backups, custom functions); null when closed.
     sqlite3* handle() const;
 
+    // Whether the engine reported damage or a failed read or write since the
+    // archive was opened: such an archive is not taken as sound at close.
+    bool metEngineError() const { return metEngineError_; }
+    void noteEngineError(int resultCode);
+
+    // Writes wait for `release` (the opening check running meanwhile): until
+    // it returns true every write is refused by the engine, and the first one
+    // refused calls it, then runs again. releaseWrites() lets them through.
+    void holdWrites(std::function<bool()> release);
+    void releaseWrites();
+    bool writesHeld() const { return bool(release_); }
+
     // Runs a statement with positional (?) or named (:x) values; returns rows affected.
     int exec(const QString& sql, const QVariantList& params = {});
     // First column of the first row, or an invalid QVariant when there is none.
@@ -101,6 +118,8 @@ private:
     QString path_;
     Check lastCheck_ = Check::None;
     int txDepth_ = 0;
+    bool metEngineError_ = false;
+    std::function<bool()> release_;
 };
 
 // A prepared statement on a Database that throws DbError on any failure.

@@ -55,8 +55,18 @@ bool CleanArchives::isClean(const QString& archive) const
 
 void CleanArchives::remember(const QString& archive) const
 {
+    keep(archive, true);
+}
+
+void CleanArchives::forget(const QString& archive) const
+{
+    keep(archive, false);
+}
+
+void CleanArchives::keep(const QString& archive, bool withStamp) const
+{
     const QString path = key(archive);
-    const std::optional<FileStamp> now = FileStamp::of(path);
+    const std::optional<FileStamp> now = withStamp ? FileStamp::of(path) : std::nullopt;
     QStringList lines;
     if (now)
         lines << now->text + QLatin1Char('\t') + path;

@@ -23,8 +23,11 @@ public:
     bool isClean(const QString& archive) const;
     // Records the archive's stamp now (after a clean close).
     void remember(const QString& archive) const;
+    // Drops it: the archive is read through at its next opening.
+    void forget(const QString& archive) const;
 
 private:
+    void keep(const QString& archive, bool withStamp) const;
     QString file_;
 };
 

@@ -7,7 +7,7 @@
 namespace clb::store {
 
 StatementReader::StatementReader(Database& db, const QString& sql, const QVariantList& params)
-    : sql_(sql)
+    : owner_(&db), sql_(sql)
 {
     const QVariant h = db.qt().driver() ? db.qt().driver()->handle() : QVariant();
     if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0 || !*static_cast<sqlite3* const*>(h.constData()))
@@ -132,6 +132,7 @@ QDate StatementReader::date(int c) const
 
 void StatementReader::fail() const
 {
+    owner_->noteEngineError(sqlite3_errcode(db_));
     QString message = QString::fromUtf8(sqlite3_errmsg(db_));
 #ifndef NDEBUG
     message += QStringLiteral("\nSQL: ") + sql_;

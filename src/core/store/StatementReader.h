@@ -59,6 +59,7 @@ private:
     void bind(const QVariantList& params);
     [[noreturn]] void fail() const;
     sqlite3* db_ = nullptr;
+    Database* owner_ = nullptr;
     sqlite3_stmt* st_ = nullptr;
     QString sql_;
 };

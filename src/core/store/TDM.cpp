@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <utility>
 
 namespace clb::store {
 
@@ -35,12 +36,18 @@ CleanArchives TDM::cleanArchives() const
 
 void TDM::closeCleanly()
 {
+    check_.reset();
+    // An archive that met damage or a failed read or write is read through next time.
     const QString path = db_.isOpen() && trusted_ ? db_.path() : QString();
+    const bool sound = !db_.metEngineError();
     db_.close();
+    notice_.clear();
     trusted_ = false;
-    // remembered while the lock still keeps every other writer out
-    if (!path.isEmpty())
+    // remembered (or forgotten) while the lock still keeps every other writer out
+    if (!path.isEmpty() && sound)
         cleanArchives().remember(path);
+    else if (!path.isEmpty())
+        cleanArchives().forget(path);
     lock_.release();
     readOnly_ = false;
     readOnlyReason_.clear();
@@ -73,6 +80,12 @@ TDM::ArchiveCheck TDM::connect(const QString& path, Database::Access access)
     if (ro)
         readOnlyReason_ = QStringLiteral("Archivio in sola lettura: è %1.")
                               .arg(heldElsewhere(ArchiveLock::writerOf(path).value_or(QString())));
+    if (!ro && db_.lastCheck() == Database::Check::None) {
+        // Unchanged since a clean close is no proof against damage below the
+        // file system: the check runs meanwhile, and writes wait for it.
+        check_ = std::make_unique<BackgroundCheck>(path);
+        db_.holdWrites([this] { return settleOpeningCheck(); });
+    }
     DbFileName = QFileInfo(path).fileName();
     ArchiveCheck check;
     try {
@@ -124,7 +137,11 @@ void TDM::finishOpening()
             makePrivateDir(DBSourceAllegati);
         }
         UpdateDB();
+        // Read through already: the totals are compared now.
+        if (!check_ && compareRunningTotals(db_).kind == CheckFinding::Kind::TotalsOff)
+            repairTotals();
     } catch (...) {
+        check_.reset();
         db_.close();
         trusted_ = false;
         lock_.release();
@@ -149,6 +166,46 @@ void TDM::finishReadOnly()
         DbFileName.clear();
         throw;
     }
+}
+
+bool TDM::settleOpeningCheck()
+{
+    if (!check_)
+        return !db_.writesHeld();
+    const CheckFinding f = check_->wait();
+    check_.reset();
+    if (f.kind == CheckFinding::Kind::Damaged) {
+        trusted_ = false;
+        cleanArchives().forget(db_.path());
+        const QString message = QStringLiteral(
+            "L'archivio \"%1\" è danneggiato: il controllo dopo l'apertura ha trovato errori e le modifiche non "
+            "vengono salvate. Chiudere l'archivio e ripristinarne un backup.").arg(DbFileName);
+        db_.holdWrites([message, detail = f.detail]() -> bool { throw DbError(message, detail); });
+        throw DbError(message, f.detail);
+    }
+    db_.releaseWrites();
+    if (f.kind == CheckFinding::Kind::TotalsOff)
+        repairTotals();
+    return true;
+}
+
+void TDM::pollOpeningCheck()
+{
+    if (check_ && check_->finished())
+        settleOpeningCheck();
+}
+
+void TDM::repairTotals()
+{
+    rebuildRunningTotals(db_);
+    notice_ = QStringLiteral("I totali per conto dell'archivio \"%1\" non corrispondevano ai movimenti e sono stati "
+                             "ricalcolati dai movimenti. Controllare i saldi: se qualcosa non torna, ripristinare un backup.")
+                  .arg(DbFileName);
+}
+
+QString TDM::takeOpeningNotice()
+{
+    return std::exchange(notice_, QString());
 }
 
 void TDM::closeArchive()

@@ -10,6 +10,7 @@
 #include "core/store/Database.h"
 #include "core/store/FileStamp.h"
 #include "core/store/Money.h"
+#include "core/store/OpeningCheck.h"
 #include "core/store/Settings.h"
 
 namespace clb::store {
@@ -78,6 +79,15 @@ public:
     void closeArchive();
     void UpdateDB();
 
+    // An archive trusted at its opening (closed cleanly, its file unchanged)
+    // is still read through in the background; writes wait for that check.
+    bool openingCheckPending() const { return bool(check_); }
+    // Settles the check once it has ended (the windows call it now and then):
+    // throws DbError when it found the archive damaged.
+    void pollOpeningCheck();
+    // What the opening's checks repaired, told once; empty when nothing.
+    QString takeOpeningNotice();
+
 
     static QString ExtractFileNameEX(const QString& path);
     static int CountFiles(const QString& folder);
@@ -102,6 +112,9 @@ private:
     // The writer's lock, or a reader's; throws ArchiveInUse or DbError.
     void takeLock(const QString& path, bool readOnly);
     void finishReadOnly();
+    // Waits for the check in the background and acts on what it found.
+    bool settleOpeningCheck();
+    void repairTotals();
     AppPaths paths_;
     bool trusted_ = false;
     bool readOnly_ = false;
@@ -110,6 +123,8 @@ private:
     ClockPtr clock_;
     AppSettings settings_;
     Database db_;
+    std::unique_ptr<BackgroundCheck> check_;
+    QString notice_;
 };
 
 } // namespace clb::store

@@ -230,6 +230,17 @@ void ensureRunningTotals(Database& db)
 
 } // namespace
 
+void rebuildRunningTotals(Database& db)
+{
+    {
+        Transaction tx(db);
+        for (const Trigger& t : totalsTriggers())
+            db.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(QLatin1String(t.name)));
+        tx.commit();
+    }
+    ensureRunningTotals(db);
+}
+
 bool hasRunningTotals(Database& db)
 {
     if (!hasObject(db, "table", kRunningTotalsTable))

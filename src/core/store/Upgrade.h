@@ -15,6 +15,10 @@ inline constexpr const char* kRunningTotalsTable = "contalibro_totali";
 // and every total is still exact; otherwise sums are made from the movements.
 bool hasRunningTotals(Database& db);
 
+// Drops the running totals and builds them again from the movements (when
+// they no longer agree with them).
+void rebuildRunningTotals(Database& db);
+
 // cents() rounds an amount as Money does only below 1e11; larger amounts are
 // listed in a partial index that is normally empty. True when the archive
 // holds such an amount, or when the index is missing and nobody can tell.

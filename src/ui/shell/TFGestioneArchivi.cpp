@@ -214,10 +214,13 @@ void TFGestioneArchivi::BBackupClick()
         ctx_.prompt.info(this, QStringLiteral("Non è stato possibile esportare l'archivio!\n%1").arg(kBadFileName));
         return;
     }
-    if (store::archives::backup(path, target))
+    QString why;
+    if (store::archives::backup(path, target, &why))
         ctx_.prompt.info(this, QStringLiteral("Esportazione eseguita!"));
-    else
+    else if (why.isEmpty())
         ctx_.prompt.info(this, QStringLiteral("Non è stato possibile esportare l'archivio!"));
+    else
+        ctx_.prompt.info(this, QStringLiteral("Non è stato possibile esportare l'archivio!\n%1").arg(why));
 }
 
 void TFGestioneArchivi::BRecuperaClick()

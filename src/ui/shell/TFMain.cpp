@@ -475,6 +475,31 @@ void TFMain::afterArchiveChosen()
         pmain_->showEmpty();
     updateTitle();
     updateCommands();
+    followOpeningCheck();
+}
+
+void TFMain::followOpeningCheck()
+{
+    if (!openingCheck_) {
+        openingCheck_ = new QTimer(this);
+        openingCheck_->setInterval(150);
+        connect(openingCheck_, &QTimer::timeout, this, &TFMain::followOpeningCheck);
+    }
+    if (!ctx_.dm.isOpen()) {
+        openingCheck_->stop();
+        return;
+    }
+    kit::guarded(ctx_.prompt, this, [this] { ctx_.dm.pollOpeningCheck(); });
+    if (ctx_.dm.openingCheckPending()) {
+        openingCheck_->start();
+        return;
+    }
+    openingCheck_->stop();
+    const QString notice = ctx_.dm.takeOpeningNotice();
+    if (notice.isEmpty())
+        return;
+    ctx_.prompt.info(this, notice);
+    showHome();   // its balances came from the totals just rebuilt
 }
 
 void TFMain::GestioneArchivi()

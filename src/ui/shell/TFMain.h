@@ -99,6 +99,8 @@ private:
     void updateTitle();
     DialogRunner runnerFor(Dialog d) const;
     void startUpdateCheck();
+    // Tells what the opening's checks found, once they have ended.
+    void followOpeningCheck();
 
     kit::AppContext& ctx_;
     ShellState state_;
@@ -119,6 +121,7 @@ private:
     std::map<Dialog, DialogRunner> dialogOverride_;
     CommandTable* commands_ = nullptr;
     QPointer<UpdateChecker> update_;
+    QTimer* openingCheck_ = nullptr;
 };
 
 } // namespace clb::ui::shell

@@ -13,7 +13,10 @@
 #include "core/journal/Attachments.h"
 #include "core/store/Archives.h"
 #include "core/store/Database.h"
+#include "core/store/FileStamp.h"
+#include "core/store/OpeningCheck.h"
 #include "core/store/TDM.h"
+#include "core/store/Upgrade.h"
 
 using namespace clb;
 using clb::test::TestHome;
@@ -548,4 +551,180 @@ TEST(ArchiveFiles, ReadOnlyFolderIsToldAtOpening)
     EXPECT_TRUE(message.startsWith(QStringLiteral("Impossibile aprire l'archivio \"Casa.clb\""))) << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("sola lettura"))) << message.toStdString();
     EXPECT_FALSE(db.isOpen());
+}
+
+namespace {
+
+// Writes junk over the nations table's root page behind the back of any
+// connection that has the archive open.
+void damageNationsPageUnderneath(const QString& path)
+{
+    clb::store::Database db;
+    db.openRaw(path, false);
+    damageNationsPage(db, path);
+}
+
+void cleanlyClosedWithMovements(const TestHome& home, const QString& path)
+{
+    clb::store::TDM dm(home.paths());
+    dm.ConnectionDB(path);
+    for (int i = 0; i < 20; ++i)
+        dm.ConnessioneDB().exec(QStringLiteral("INSERT INTO contalibro (ID_conto, tipo_movimento, data_operazione, importo) "
+                                               "VALUES (?, ?, '2026-03-04 00:00:00', ?)"), {1 + i % 2, i % 2, 10.25 * i});
+}
+
+QString refusal(const std::function<void()>& open)
+{
+    try {
+        open();
+    } catch (const clb::store::DbError& e) {
+        return e.message();
+    }
+    return QStringLiteral("<aperto>");
+}
+
+} // namespace
+
+// Another program in the middle of a save holds the archive for a while:
+// opening it and backing it up say so and to retry, never that it is damaged
+// (a user told "damaged" may restore an old backup over a live archive).
+TEST(ArchiveFiles, AnArchiveInUseIsToldSoNotDamaged)
+{
+    TestHome home;
+    const QString path = home.newArchive(QStringLiteral("Casa"));
+    clb::store::Database other;
+    other.openRaw(path, false);
+    other.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    const QString opening = refusal([&] { clb::store::Database db; db.open(path); });
+    EXPECT_TRUE(opening.contains(QStringLiteral("è in uso da un altro programma"))) << opening.toStdString();
+    EXPECT_TRUE(opening.contains(QStringLiteral("Riprovare"))) << opening.toStdString();
+    EXPECT_FALSE(opening.contains(QStringLiteral("danneggiato"))) << opening.toStdString();
+    QString why;
+    EXPECT_FALSE(archives::backup(path, home.path() + QStringLiteral("/Copia.clb"), &why));
+    EXPECT_TRUE(why.contains(QStringLiteral("in uso da un altro programma"))) << why.toStdString();
+    other.exec(QStringLiteral("COMMIT"));
+    EXPECT_TRUE(archives::backup(path, home.path() + QStringLiteral("/Copia.clb"), &why)) << why.toStdString();
+    EXPECT_EQ(refusal([&] { clb::store::Database db; db.open(path); }), QStringLiteral("<aperto>"));
+}
+
+// A page that went bad while the archive was open shows as an engine error;
+// the archive is then not taken as closed cleanly, and the next opening reads
+// it through and refuses it.
+TEST(ArchiveFiles, AnArchiveThatMetDamageWhileOpenIsCheckedAgain)
+{
+    TestHome home;
+    const QString path = home.newArchive(QStringLiteral("Casa"));
+    cleanlyClosedWithMovements(home, path);
+    {
+        clb::store::TDM dm(home.paths());
+        dm.ConnectionDB(path);
+        ASSERT_EQ(dm.ConnessioneDB().lastCheck(), clb::store::Database::Check::None);
+        damageNationsPageUnderneath(path);
+        EXPECT_THROW(dm.ConnessioneDB().scalar(QStringLiteral("SELECT count(*) FROM tab_nazioni")), clb::store::DbError);
+        EXPECT_TRUE(dm.ConnessioneDB().metEngineError());
+    }
+    clb::store::TDM dm(home.paths());
+    const QString again = refusal([&] { dm.ConnectionDB(path); });
+    EXPECT_TRUE(again.contains(QStringLiteral("danneggiato"))) << again.toStdString();
+}
+
+// An archive trusted at its opening (its file as the program left it, as far
+// as the file system tells) opens without being read through, is read through
+// meanwhile, and takes writes only once that check has passed: damage the
+// file system cannot show is refused at the first write, and at the next
+// opening.
+TEST(ArchiveFiles, ATrustedOpeningIsCheckedBeforeItsFirstWrite)
+{
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "damaged underneath" : "sound");
+        TestHome home;
+        const QString path = home.newArchive(QStringLiteral("Casa"));
+        cleanlyClosedWithMovements(home, path);
+        if (damaged) {
+            damageNationsPageUnderneath(path);
+            // damage below the file system leaves no trace in its stamp
+            clb::store::CleanArchives(home.paths().file(QStringLiteral("archivi_chiusi"))).remember(path);
+        }
+        clb::store::TDM dm(home.paths());
+        dm.ConnectionDB(path);
+        EXPECT_EQ(dm.ConnessioneDB().lastCheck(), clb::store::Database::Check::None);
+        EXPECT_EQ(dm.ConnessioneDB().scalar(QStringLiteral("SELECT count(*) FROM contalibro")).toInt(), 20);
+        const QString write = refusal([&] {
+            clb::store::Transaction tx(dm.ConnessioneDB());
+            dm.ConnessioneDB().exec(QStringLiteral("INSERT INTO contalibro (ID_conto, tipo_movimento, importo) VALUES (1, 0, 5)"));
+            tx.commit();
+            dm.ConnessioneDB().exec(QStringLiteral("INSERT INTO contalibro (ID_conto, tipo_movimento, importo) VALUES (1, 0, 6)"));
+        });
+        EXPECT_FALSE(dm.openingCheckPending());
+        if (!damaged) {
+            EXPECT_EQ(write, QStringLiteral("<aperto>"));
+            EXPECT_EQ(dm.ConnessioneDB().scalar(QStringLiteral("SELECT count(*) FROM contalibro")).toInt(), 22);
+            continue;
+        }
+        EXPECT_TRUE(write.contains(QStringLiteral("danneggiato"))) << write.toStdString();
+        EXPECT_EQ(dm.ConnessioneDB().scalar(QStringLiteral("SELECT count(*) FROM contalibro")).toInt(), 20);
+        dm.closeArchive();
+        const QString again = refusal([&] { dm.ConnectionDB(path); });
+        EXPECT_TRUE(again.contains(QStringLiteral("danneggiato"))) << again.toStdString();
+    }
+}
+
+// A file whose length is not the page count its header gives times the page
+// size is damaged, whatever the quick check says: cut short by a few bytes,
+// or grown.
+TEST(ArchiveFiles, AFileOfAnotherLengthThanItsHeaderSaysIsRefused)
+{
+    for (const int change : {-1, -7, -10, 3}) {
+        SCOPED_TRACE(change);
+        TestHome home;
+        const QString path = home.newArchive(QStringLiteral("Casa"));
+        cleanlyClosedWithMovements(home, path);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            if (change < 0)
+                ASSERT_TRUE(f.resize(f.size() + change));
+            else
+                f.seek(f.size()), f.write(QByteArray(change, 'x'));
+        }
+        clb::store::TDM dm(home.paths());
+        const QString program = refusal([&] { dm.ConnectionDB(path); });
+        EXPECT_TRUE(program.contains(QStringLiteral("danneggiato"))) << program.toStdString();
+        const QString reading = refusal([&] { clb::store::Database db; db.open(path, clb::store::Database::Access::ReadOnly); });
+        EXPECT_TRUE(reading.contains(QStringLiteral("danneggiato"))) << reading.toStdString();
+    }
+}
+
+// Running totals that no longer match the movements are rebuilt at the
+// opening and the user is told, whether the archive was read through at once
+// or checked in the background after a trusted opening.
+TEST(ArchiveFiles, RunningTotalsOffTheMovementsAreRebuiltAndTold)
+{
+    for (const bool trusted : {false, true}) {
+        SCOPED_TRACE(trusted ? "trusted opening" : "checked opening");
+        TestHome home;
+        const QString path = home.newArchive(QStringLiteral("Casa"));
+        cleanlyClosedWithMovements(home, path);
+        {
+            clb::store::Database raw;
+            raw.openRaw(path, false);
+            raw.exec(QStringLiteral("UPDATE contalibro_totali SET centesimi = centesimi + 25484 WHERE ID_conto = 1"));
+        }
+        if (trusted)
+            clb::store::CleanArchives(home.paths().file(QStringLiteral("archivi_chiusi"))).remember(path);
+        clb::store::TDM dm(home.paths());
+        dm.ConnectionDB(path);
+        clb::store::Database& db = dm.ConnessioneDB();
+        if (trusted) {
+            EXPECT_EQ(db.lastCheck(), clb::store::Database::Check::None);
+            // the first write waits for the check, which rebuilds them first
+            db.exec(QStringLiteral("INSERT INTO contalibro (ID_conto, tipo_movimento, importo) VALUES (1, 0, 5)"));
+        }
+        EXPECT_TRUE(dm.takeOpeningNotice().contains(QStringLiteral("ricalcolati")));
+        EXPECT_TRUE(dm.takeOpeningNotice().isEmpty());   // told once
+        EXPECT_EQ(clb::store::compareRunningTotals(db).kind, clb::store::CheckFinding::Kind::Sound);
+        EXPECT_TRUE(clb::store::hasRunningTotals(db));
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT SUM(centesimi) FROM contalibro_totali WHERE ID_conto = 1 AND tipo_movimento = 0")),
+                  db.scalar(QStringLiteral("SELECT SUM(cents(importo)) FROM contalibro WHERE ID_conto = 1 AND tipo_movimento = 0")));
+    }
 }
