@@ -196,7 +196,7 @@ int run(const QStringList& arguments, const Io& io)
 
     if (cmd->runOnFiles) {
         try {
-            const Output result = cmd->runOnFiles(args);
+            const Output result = cmd->runOnFiles(args, FileRun{io.executableDir, io.password, clock});
             const bool italian = args.has(QStringLiteral("locale"));
             const QByteArray bytes = format == Format::Csv    ? toCsv(result.table, italian)
                                      : format == Format::Json ? toJson(result.table)
@@ -215,6 +215,9 @@ int run(const QStringList& arguments, const Io& io)
         } catch (const RunError& e) {
             io.err(e.message);
             return e.exitCode;
+        } catch (const store::DbError& e) {
+            io.err(QStringLiteral("Errore dell'archivio: %1").arg(e.message()));
+            return 1;
         } catch (const std::exception& e) {
             io.err(QStringLiteral("Errore: %1").arg(QString::fromUtf8(e.what())));
             return 1;

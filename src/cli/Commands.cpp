@@ -3,6 +3,7 @@
 #include <QVariant>
 #include <optional>
 #include "cli/EinvoiceCommand.h"
+#include "cli/StatementCommand.h"
 #include "cli/Session.h"
 #include "core/analysis/PeriodSummary.h"
 #include "core/analysis/SummaryReport.h"
@@ -704,7 +705,23 @@ const QList<Command>& commands()
          [](const Args&) {},
          nullptr,
          false,
-         einvoiceList},
+         [](const Args& a, const FileRun&) { return einvoiceList(a); }},
+        {QStringLiteral("statement"),
+         QStringLiteral("statement FILE [--profile NOME] [--archive ARCHIVIO --account CONTO] [--format tsv|csv|json]"),
+         QStringLiteral("movimenti di un estratto conto (camt.053, OFX, CSV), senza scrivere"),
+         QStringLiteral("Legge un estratto conto bancario (camt.053 dalla versione 02 alla 08, OFX/QFX nelle forme\n"
+                        "SGML e XML, CSV delle banche) e stampa una riga per movimento con la chiave usata contro\n"
+                        "i doppioni. Un CSV si legge con il profilo salvato per file di quella forma, o con quello\n"
+                        "indicato, o con le impostazioni indovinate. Con --archive e --account aggiunge lo stato che\n"
+                        "ogni riga avrebbe importandola (nuovo, già presente, paga la scadenza, giroconto), aprendo\n"
+                        "l'archivio in sola lettura. Non scrive nulla."),
+         {opt("profile", "NOME", "profilo CSV salvato da usare"),
+          opt("archive", "ARCHIVIO", "archivio contro cui confrontare le righe (in sola lettura)"),
+          opt("account", "CONTO", "il conto dell'archivio a cui l'estratto appartiene (ID o nome)")},
+         checkStatement,
+         nullptr,
+         false,
+         statementList},
     };
     return list;
 }

@@ -8,6 +8,8 @@
 #include "cli/Args.h"
 #include "cli/Table.h"
 #include "core/reports/Pagination.h"
+#include "core/store/Clock.h"
+#include <optional>
 
 namespace clb::cli {
 
@@ -19,6 +21,14 @@ struct Output {
     QStringList notes;
     // The program's own printout of the same figures (--format pdf).
     std::function<reports::Document()> document;
+};
+
+// What a command reading files may need besides its options: where the
+// program folder is, and how to open an archive it is pointed at.
+struct FileRun {
+    QString executableDir;
+    std::function<std::optional<QString>()> password;
+    store::ClockPtr clock;
 };
 
 struct Command {
@@ -33,7 +43,7 @@ struct Command {
     bool printable = true;   // has a printout, so --format pdf
     // Set for a command that reads files instead of an archive: its
     // positional arguments are those files, and only the text formats apply.
-    std::function<Output(const Args&)> runOnFiles = {};
+    std::function<Output(const Args&, const FileRun&)> runOnFiles = {};
 };
 
 const QList<Command>& commands();

@@ -5,6 +5,7 @@
 #include <QString>
 #include <optional>
 #include <vector>
+#include "core/store/Decimal.h"
 #include "core/store/Money.h"
 
 namespace clb::einvoice {
@@ -108,6 +109,6 @@ QString typeName(const QString& tipoDocumento);
 // An amount of the file ("1234.50", "-3.1", up to eight decimals): exact
 // decimal text to Money, rounded to four decimals halves away from zero past
 // that; nullopt for anything else (comma, exponent, blanks inside, too large).
-std::optional<store::Money> parseAmount(QStringView text);
+inline std::optional<store::Money> parseAmount(QStringView text) { return store::parseDecimal(text); }
 
 } // namespace clb::einvoice

@@ -1,6 +1,7 @@
 #include "core/einvoice/XmlReader.h"
 #include <QStringList>
 #include <QXmlStreamReader>
+#include "core/store/XmlGuard.h"
 
 namespace clb::einvoice {
 
@@ -280,13 +281,11 @@ XmlOutcome Parser::run()
     bool rootSeen = false;
     while (!xml_.atEnd()) {
         const auto token = xml_.readNext();
+        if (QString refused; store::refusedXmlToken(token, &refused)) {
+            fail(refused);
+            break;
+        }
         switch (token) {
-        case QXmlStreamReader::DTD:
-            fail(QStringLiteral("il file contiene una dichiarazione DTD, non ammessa in una fattura elettronica"));
-            break;
-        case QXmlStreamReader::EntityReference:
-            fail(QStringLiteral("il file usa entità non ammesse"));
-            break;
         case QXmlStreamReader::StartElement: {
             if (stack_.size() >= 64) {
                 fail(QStringLiteral("struttura XML troppo profonda"));

@@ -34,7 +34,7 @@ QString accountKindText(int tipo)
 
 namespace {
 
-const char* kSelect = "SELECT ID, tipo, nome, data_apertura, note, saldo_iniziale, versione FROM tab_conti";
+const char* kSelect = "SELECT ID, tipo, nome, data_apertura, note, saldo_iniziale, versione, iban FROM tab_conti";
 
 Account read(store::Query& q)
 {
@@ -47,6 +47,7 @@ Account read(store::Query& q)
     a.note = q.text(QStringLiteral("note"));
     a.saldoIniziale = q.money(QStringLiteral("saldo_iniziale"));
     a.versione = q.integer(QStringLiteral("versione"));
+    a.iban = q.text(QStringLiteral("iban"));
     return a;
 }
 
@@ -84,18 +85,25 @@ void Accounts::store(Account& a)
         throw Refusal(QStringLiteral("Scegliere un tipo di conto."));
 
     const QVariant note = a.note.isEmpty() ? QVariant() : QVariant(a.note);
+    // kept compact (no blanks, upper case), the form statements name it in
+    QString compact;
+    for (QChar c : a.iban)
+        if (c.isLetterOrNumber())
+            compact += c.toUpper();
+    a.iban = compact;
+    const QVariant iban = compact.isEmpty() ? QVariant() : QVariant(compact);
     if (a.id == 0) {
         store::Query q(db_, QStringLiteral(
-            "INSERT INTO tab_conti (tipo, nome, data_apertura, note, saldo_iniziale) VALUES (?, ?, ?, ?, ?)"));
+            "INSERT INTO tab_conti (tipo, nome, data_apertura, note, saldo_iniziale, iban) VALUES (?, ?, ?, ?, ?, ?)"));
         q.bind(*a.tipo).bind(a.nome).bind(store::dates::toDbVariant(a.dataApertura)).bind(note)
-            .bind(a.saldoIniziale.toDouble()).exec();
+            .bind(a.saldoIniziale.toDouble()).bind(iban).exec();
         a.id = q.lastInsertId();
         a.versione = 0;
     } else {
         store::Query q(db_, QStringLiteral(
-            "UPDATE tab_conti SET tipo = ?, nome = ?, note = ?, saldo_iniziale = ?, versione = versione + 1 "
+            "UPDATE tab_conti SET tipo = ?, nome = ?, note = ?, saldo_iniziale = ?, iban = ?, versione = versione + 1 "
             "WHERE ID = ? AND versione = ?"));
-        q.bind(*a.tipo).bind(a.nome).bind(note).bind(a.saldoIniziale.toDouble()).bind(a.id).bind(a.versione).exec();
+        q.bind(*a.tipo).bind(a.nome).bind(note).bind(a.saldoIniziale.toDouble()).bind(iban).bind(a.id).bind(a.versione).exec();
         store::checkVersioned(db_, "tab_conti", a.id, q.numRowsAffected(), {"Il conto"});
         ++a.versione;
     }

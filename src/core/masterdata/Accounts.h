@@ -30,6 +30,7 @@ struct Account {
     store::Money saldoIniziale;
     QString note;
     qint64 versione = 0;           // the row's version when it was read or last stored
+    QString iban;                  // the bank's account number, stored without blanks
 };
 
 // The accounts of the open archive and their rules.

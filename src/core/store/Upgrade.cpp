@@ -93,6 +93,27 @@ const std::vector<Step>& steps()
             "ALTER TABLE tab_conti ADD COLUMN versione INTEGER NOT NULL DEFAULT 0",
             "ALTER TABLE tab_cat_movimenti ADD COLUMN versione INTEGER NOT NULL DEFAULT 0",
         }, true},
+        // Bank statements: the accounts' IBAN (to tell which account a file
+        // belongs to), each imported movement's key against importing it twice
+        // and its batch, the batches with what each wrote (to undo one as long
+        // as nothing of it was changed since), and the user's rules.
+        {"109", "1.1.0", {
+            "ALTER TABLE tab_conti ADD COLUMN iban TEXT",
+            "ALTER TABLE contalibro ADD COLUMN chiave_banca TEXT",
+            "ALTER TABLE contalibro ADD COLUMN ID_importazione INTEGER",
+            "CREATE INDEX IF NOT EXISTS contalibro_chiave_banca ON contalibro (ID_conto, chiave_banca)"
+            " WHERE chiave_banca IS NOT NULL",
+            "CREATE INDEX IF NOT EXISTS contalibro_ID_importazione ON contalibro (ID_importazione)"
+            " WHERE ID_importazione IS NOT NULL",
+            "CREATE TABLE importazioni_banca (ID INTEGER PRIMARY KEY AUTOINCREMENT, ID_conto INTEGER NOT NULL,"
+            " file TEXT, formato TEXT, data_importazione DATETIME, movimenti INTEGER NOT NULL DEFAULT 0,"
+            " saldate INTEGER NOT NULL DEFAULT 0, giroconti INTEGER NOT NULL DEFAULT 0)",
+            "CREATE TABLE importazioni_banca_righe (ID_importazione INTEGER NOT NULL, ruolo SMALLINT NOT NULL,"
+            " ID_movimento INTEGER, ID_scadenza INTEGER, impronta TEXT, prima TEXT)",
+            "CREATE INDEX IF NOT EXISTS importazioni_banca_righe_ID ON importazioni_banca_righe (ID_importazione)",
+            "CREATE TABLE regole_banca (ID INTEGER PRIMARY KEY AUTOINCREMENT, testo TEXT NOT NULL COLLATE NOCASE,"
+            " ID_categoria INTEGER, ID_controparte INTEGER)",
+        }, true},
     };
     return s;
 }

@@ -56,7 +56,7 @@ TEST(Template, FreshArchiveIsAt102UntilOpened)
 TEST(Template, FirstOpeningUpgradesToCurrent)
 {
     OpenArchive a;
-    EXPECT_EQ(version(a.db()), "1.0.9");
+    EXPECT_EQ(version(a.db()), QString::fromLatin1(clb::store::kLastDbVersion));
     const QStringList mov = columns(a.db(), "contalibro");
     for (const char* c : {"giro_conto", "ID_giro_conto", "data_documento", "data_competenza_inizio",
                           "data_competenza_fine", "iva_percentuale", "iva"})
@@ -126,7 +126,7 @@ TEST(Upgrade, ArchiveAt100PassesEveryStepWithRowsIntact)
     clb::store::TDM dm(home.paths());
     dm.ConnectionDB(path);
     clb::store::Database& db = dm.ConnessioneDB();
-    EXPECT_EQ(version(db), "1.0.9");
+    EXPECT_EQ(version(db), QString::fromLatin1(clb::store::kLastDbVersion));
     EXPECT_EQ(db.scalar("SELECT importo FROM contalibro").toDouble(), 99.9);
     EXPECT_EQ(db.scalar("SELECT ID_giro_conto FROM contalibro").toInt(), 0);
     EXPECT_EQ(db.scalar("SELECT giro_conto FROM contalibro").toInt(), 0);
@@ -292,6 +292,6 @@ TEST(Upgrade, TheInvoiceStepRunsAgainOverItsOwnColumns)
     }
     clb::store::TDM dm(home.paths());
     dm.ConnectionDB(path);
-    EXPECT_EQ(version(dm.ConnessioneDB()), "1.0.9");
+    EXPECT_EQ(version(dm.ConnessioneDB()), QString::fromLatin1(clb::store::kLastDbVersion));
     EXPECT_EQ(dm.ConnessioneDB().scalar("SELECT numero FROM fatture_elettroniche").toString(), "7");
 }

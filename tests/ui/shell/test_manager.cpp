@@ -9,6 +9,7 @@
 #include "ui/shell/TFGestioneArchivi.h"
 #include "ui/shell/TFMain.h"
 #include "core/store/Cipher.h"
+#include "core/store/Upgrade.h"
 
 using namespace clb;
 using namespace clb::test;
@@ -470,7 +471,7 @@ TEST(ArchiveManager, QuestionsBeforeAnythingIsWritten)
     m.OpenArchive();
     ASSERT_TRUE(f.dm->isOpen());
     f.dm->closeArchive();
-    EXPECT_EQ(versionOf(older), QStringLiteral("1.0.9"));
+    EXPECT_EQ(versionOf(older), QString::fromLatin1(clb::store::kLastDbVersion));
     EXPECT_TRUE(QFileInfo(f.home.archiveDir() + QStringLiteral("/Protetto/cb")).isDir());
 
     // Yes opens the newer archive, still untouched by the upgrade
