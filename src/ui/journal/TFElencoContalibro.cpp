@@ -1,4 +1,5 @@
 #include "ui/journal/TFElencoContalibro.h"
+#include "ui/bank/TFImportaEstratto.h"
 #include "core/store/Impostazioni.h"
 #include "core/masterdata/Contacts.h"
 #include "core/masterdata/Accounts.h"
@@ -83,6 +84,10 @@ TFElencoContalibro::TFElencoContalibro(kit::AppContext& ctx, QWidget* parent)
     setObjectName(QStringLiteral("FElencoContalibro"));
     movementEditor = [this](qint64 id, int tipo) { TFContalibro::Enter(ctx_, this, id, tipo, 0); };
     transferEditor = [this](qint64 id) { TFGiroConto::Enter(ctx_, this, id); };
+    statementImport = [this] {
+        bank::TFImportaEstratto dlg(ctx_, this);
+        dlg.exec();
+    };
     previewer = [this](reports::Document doc) {
         kit::showReportPreview(std::move(doc), ctx_.prompt, ctx_.files, QStringLiteral("Contalibro"), this);
     };
@@ -354,7 +359,7 @@ bool TFElencoContalibro::handles(kit::PageCommand c) const
 {
     using enum kit::PageCommand;
     return c == NewReceipt || c == NewPayment || c == NewTransfer || c == Edit || c == Delete || c == Print
-        || c == Export;
+        || c == Export || c == ImportStatement;
 }
 
 void TFElencoContalibro::run(const kit::Command& c)
@@ -367,6 +372,12 @@ void TFElencoContalibro::run(const kit::Command& c)
     case kit::PageCommand::Delete: DeleteMov(); break;
     case kit::PageCommand::Print: Stampa(); break;
     case kit::PageCommand::Export: ExportXls(); break;
+    case kit::PageCommand::ImportStatement:
+        statementImport();
+        // contacts and categories may be new, movements surely
+        GeneraCategoria();
+        CalcolaMov();
+        break;
     default: break;
     }
 }

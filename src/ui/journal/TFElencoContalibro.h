@@ -42,6 +42,8 @@ public:
     // movement (id, type), and transfer (id, 0 for a new one).
     std::function<void(qint64 id, int tipo)> movementEditor;
     std::function<void(qint64 id)> transferEditor;
+    // The bank statement's import window (replaced in tests).
+    std::function<void()> statementImport;
     // The preview of the printout (replaced in tests).
     std::function<void(reports::Document)> previewer;
 

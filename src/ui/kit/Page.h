@@ -22,6 +22,7 @@ enum class PageCommand {
     ExportSummary,    // "Reportistica" > "Esporta" menu, the worksheets: Command::report says which
     ExportSummaryText,   // "Reportistica" > "Esporta" > "Conti (.txt)" / "Dati Bilancio.txt"
     ImportInvoices,   // "Importa fatture": electronic invoices into due dates
+    ImportStatement,  // "Importa estratto conto": a bank's statement into the journal
     ShowInvoice,      // "Visualizza fattura": the invoice the selected due date came from
 };
 

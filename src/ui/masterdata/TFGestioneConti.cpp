@@ -55,6 +55,10 @@ TFGestioneConti::TFGestioneConti(kit::AppContext& ctx, QWidget* parent)
     importo_ = new QLineEdit(this);
     importo_->setObjectName(QStringLiteral("EImporto"));
     importo_->setAlignment(Qt::AlignRight);
+    iban_ = new QLineEdit(this);
+    iban_->setObjectName(QStringLiteral("EIban"));
+    iban_->setMaxLength(42);
+    iban_->setPlaceholderText(QStringLiteral("per riconoscere gli estratti conto del conto"));
     note_ = new QPlainTextEdit(this);
     note_->setObjectName(QStringLiteral("MDescrizione"));
     note_->setTabChangesFocus(true);
@@ -73,16 +77,18 @@ TFGestioneConti::TFGestioneConti(kit::AppContext& ctx, QWidget* parent)
     panel->addWidget(tipo_, 1, 1);
     panel->addWidget(new QLabel(QStringLiteral("Saldo iniziale"), this), 2, 0);
     panel->addWidget(importo_, 2, 1);
+    panel->addWidget(new QLabel(QStringLiteral("IBAN"), this), 3, 0);
+    panel->addWidget(iban_, 3, 1);
     auto* noteLabel = new QLabel(QStringLiteral("Note"), this);
     noteLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    panel->addWidget(noteLabel, 3, 0);
-    panel->addWidget(note_, 3, 1);
-    panel->setRowStretch(3, 1);
+    panel->addWidget(noteLabel, 4, 0);
+    panel->addWidget(note_, 4, 1);
+    panel->setRowStretch(4, 1);
     auto* panelButtons = new QHBoxLayout;
     panelButtons->addStretch();
     panelButtons->addWidget(conferma);
     panelButtons->addWidget(annulla);
-    panel->addLayout(panelButtons, 4, 0, 1, 2);
+    panel->addLayout(panelButtons, 5, 0, 1, 2);
 
     auto* root = new QHBoxLayout(this);
     root->addLayout(left, 1);
@@ -90,7 +96,8 @@ TFGestioneConti::TFGestioneConti(kit::AppContext& ctx, QWidget* parent)
 
     setTabOrder(nome_, tipo_);
     setTabOrder(tipo_, importo_);
-    setTabOrder(importo_, note_);
+    setTabOrder(importo_, iban_);
+    setTabOrder(iban_, note_);
     setTabOrder(note_, conferma);
     setTabOrder(conferma, annulla);
 
@@ -103,6 +110,7 @@ TFGestioneConti::TFGestioneConti(kit::AppContext& ctx, QWidget* parent)
             [this](const QModelIndex& c, const QModelIndex& p) { currentRowChanged(c.row(), p.row()); });
     connect(nome_, &QLineEdit::textEdited, this, &TFGestioneConti::markDirty);
     connect(importo_, &QLineEdit::textEdited, this, &TFGestioneConti::markDirty);
+    connect(iban_, &QLineEdit::textEdited, this, &TFGestioneConti::markDirty);
     connect(tipo_, &QComboBox::activated, this, &TFGestioneConti::markDirty);
     connect(note_, &QPlainTextEdit::textChanged, this, &TFGestioneConti::markDirty);
 
@@ -155,6 +163,7 @@ void TFGestioneConti::showAccount(const Account& a)
     nome_->setText(a.nome);
     tipo_->setCurrentIndex(a.tipo ? tipo_->findData(*a.tipo) : -1);
     importo_->setText(a.saldoIniziale.toPlain());
+    iban_->setText(a.iban);
     note_->setPlainText(a.note);
     loading_ = false;
     dirty_ = false;
@@ -171,6 +180,7 @@ void TFGestioneConti::gather()
     current_.nome = nome_->text();
     current_.tipo = tipo_->currentIndex() >= 0 ? std::optional<int>(tipo_->currentData().toInt()) : std::nullopt;
     current_.note = note_->toPlainText();
+    current_.iban = iban_->text();
 }
 
 bool TFGestioneConti::commitPending()

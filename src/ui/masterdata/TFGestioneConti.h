@@ -52,6 +52,7 @@ private:
     QLineEdit* nome_ = nullptr;
     QComboBox* tipo_ = nullptr;
     QLineEdit* importo_ = nullptr;
+    QLineEdit* iban_ = nullptr;
     QPlainTextEdit* note_ = nullptr;
     QPushButton* stampa_ = nullptr;
     clb::masterdata::Account current_;

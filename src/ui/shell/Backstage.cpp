@@ -47,6 +47,8 @@ Backstage::Backstage(CommandTable& commands, QWidget* parent) : QWidget(parent)
     commands.bind(sideButton("BPassword", QStringLiteral("Password"), "password"), Dialog::SetPassword);
     commands.bind(sideButton("BImportaFatture", QStringLiteral("Importa fatture"), "archivio_nuovo"),
                   ShellCommand::ImportInvoices);
+    commands.bind(sideButton("BImportaEstratto", QStringLiteral("Importa estratto conto"), "conti"),
+                  ShellCommand::ImportStatement);
     QToolButton* settings = sideButton("BImpostazioni", QStringLiteral("Impostazioni"), "impostazioni");
     settings->setCheckable(true);
     settings->setChecked(true);

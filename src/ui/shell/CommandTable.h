@@ -24,6 +24,7 @@ enum class ShellCommand {
     GoToScadenzario,    // "Vai a" > "Scadenzario"
     GoToReportistica,   // "Vai a" > "Reportistica"
     ImportInvoices,     // backstage "Importa fatture": the Scadenzario page's import
+    ImportStatement,    // backstage "Importa estratto conto": the Contalibro page's import
 };
 
 // A page command for the page of a ribbon tab.

@@ -78,6 +78,9 @@ MainRibbonControls buildMainRibbon(kit::Ribbon& ribbon, CommandTable& commands, 
     made.vatRegister = g->addLarge(QStringLiteral("dxBarLargeButton21"), QStringLiteral("Registri Iva"), shellIcon("registro_iva"));
     commands.bind(made.vatRegister, Dialog::RegistroIva);
     bind(g->addLarge(QStringLiteral("BMovEsporta"), QStringLiteral("Esporta"), shellIcon("esporta")), TabContalibro, Cmd::Export);
+    g = r->addGroup(TabContalibro, QStringLiteral("Banca"));
+    bind(g->addLarge(QStringLiteral("BMovImportaEstratto"), QStringLiteral("Importa estratto conto"), shellIcon("conti")),
+         TabContalibro, Cmd::ImportStatement);
 
     // Scadenzario
     g = r->addGroup(TabScadenzario, QStringLiteral("Azioni"));

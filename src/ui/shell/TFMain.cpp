@@ -233,6 +233,11 @@ void TFMain::runShellCommand(ShellCommand c, QObject* control)
         ribbon_->setCurrentIndex(TabScadenzario);
         runPageCommand({TabScadenzario, kit::PageCommand::ImportInvoices});
         break;
+    case ShellCommand::ImportStatement:
+        hideBackstage();
+        ribbon_->setCurrentIndex(TabContalibro);
+        runPageCommand({TabContalibro, kit::PageCommand::ImportStatement});
+        break;
     }
 }
 
