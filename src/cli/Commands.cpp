@@ -708,10 +708,10 @@ const QList<Command>& commands()
          [](const Args& a, const FileRun&) { return einvoiceList(a); }},
         {QStringLiteral("statement"),
          QStringLiteral("statement FILE [--profile NOME] [--archive ARCHIVIO --account CONTO] [--format tsv|csv|json]"),
-         QStringLiteral("movimenti di un estratto conto (camt.053, OFX, CSV), senza scrivere"),
+         QStringLiteral("movimenti di un estratto conto (camt.053, OFX, CSV, xlsx), senza scrivere"),
          QStringLiteral("Legge un estratto conto bancario (camt.053 dalla versione 02 alla 08, OFX/QFX nelle forme\n"
-                        "SGML e XML, CSV delle banche) e stampa una riga per movimento con la chiave usata contro\n"
-                        "i doppioni. Un CSV si legge con il profilo salvato per file di quella forma, o con quello\n"
+                        "SGML e XML, CSV e xlsx delle banche) e stampa una riga per movimento con la chiave usata contro\n"
+                        "i doppioni. Un CSV (o xlsx) si legge con il profilo salvato per file di quella forma, o con quello\n"
                         "indicato, o con le impostazioni indovinate. Con --archive e --account aggiunge lo stato che\n"
                         "ogni riga avrebbe importandola (nuovo, già presente, paga la scadenza, giroconto), aprendo\n"
                         "l'archivio in sola lettura. Non scrive nulla."),

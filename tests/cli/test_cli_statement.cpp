@@ -104,8 +104,9 @@ TEST(CliStatement, RefusalsAreToldWithLineAndColumn)
 TEST(CliStatement, WithAnArchiveAddsEachLinesStateAndWritesNothing)
 {
     clb::test::OpenArchive a;
-    a.db().exec("INSERT INTO tab_conti (tipo, nome, saldo_iniziale, iban) VALUES (1, 'Banca', 0, ?)", {QString::fromLatin1(bf::kIban)});
-    const qint64 conto = a.db().lastInsertId();
+    // the template's "Banca"
+    const qint64 conto = a.db().scalar("SELECT ID FROM tab_conti WHERE nome = 'Banca'").toLongLong();
+    a.db().exec("UPDATE tab_conti SET iban = ? WHERE ID = ?", {QString::fromLatin1(bf::kIban), conto});
     a.db().exec("INSERT INTO contalibro (ID_conto, ID_categoria, tipo_movimento, data_operazione, operazione, importo)"
                 " VALUES (?, 1, 1, '2026-01-03 00:00:00', 'Pane', 2)", {conto});
     a.dm->closeArchive();

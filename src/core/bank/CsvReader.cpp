@@ -281,7 +281,16 @@ CsvProfile CsvReader::guess(const QByteArray& bytes) const
     }
     if (best.empty())
         return p;
+    CsvProfile g = guessRows(best);
+    g.separatore = p.separatore;
+    g.codifica = p.codifica;
+    g.forma = QString(p.separatore) + QLatin1Char('|') + g.forma;
+    return g;
+}
 
+CsvProfile CsvReader::guessRows(const std::vector<Record>& best) const
+{
+    CsvProfile p;
     // The header: the first record in which a date and an amount column are named.
     int header = -1;
     for (int i = 0; i < int(best.size()) && i < 30 && header < 0; ++i) {
@@ -323,7 +332,7 @@ CsvProfile CsvReader::guess(const QByteArray& bytes) const
         QStringList shape;
         for (const QString& c : cells)
             shape << foldText(c);
-        p.forma = QString(p.separatore) + QLatin1Char('|') + shape.join(QLatin1Char('|'));
+        p.forma = shape.join(QLatin1Char('|'));
         for (size_t i = size_t(header) + 1; i < best.size(); ++i)
             data.push_back(&best[i]);
     } else {
@@ -357,7 +366,7 @@ CsvProfile CsvReader::guess(const QByteArray& bytes) const
                 break;
             }
         }
-        p.forma = QString(p.separatore) + QStringLiteral("|%1 colonne").arg(width);
+        p.forma = QStringLiteral("%1 colonne").arg(width);
         for (size_t i = size_t(p.righeDaSaltare); i < best.size(); ++i)
             data.push_back(&best[i]);
     }
@@ -415,7 +424,13 @@ Reading CsvReader::read(const QByteArray& bytes, const CsvProfile& p) const
     QString error;
     if (!split(text, p.separatore, recs, &error))
         return Reading::failed(error);
+    return readRows(recs, p);
+}
 
+Reading CsvReader::readRows(const std::vector<Record>& recs, const CsvProfile& p) const
+{
+    if (!p.usable())
+        return Reading::failed(QStringLiteral("scegliere almeno la colonna della data e quella dell'importo (o Dare/Avere)"));
     Reading out;
     out.statement.formato = QStringLiteral("CSV");
     const size_t first = size_t(p.righeDaSaltare) + (p.intestazione ? 1 : 0);

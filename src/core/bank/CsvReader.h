@@ -21,9 +21,13 @@ public:
     Reading read(const QByteArray& bytes, const CsvProfile& profile) const;
 
     struct Record {
-        int line = 0;          // the file line it starts on
+        int line = 0;          // the file line (or sheet row) it starts on
         QStringList cells;
     };
+    // The same on rows already split into cells (a worksheet's): the
+    // profile's separator and encoding play no part.
+    CsvProfile guessRows(const std::vector<Record>& rows) const;
+    Reading readRows(const std::vector<Record>& rows, const CsvProfile& profile) const;
     // The records of the text; false with the reason when a record passes
     // the bounds or a quote is left open.
     bool split(const QString& text, QChar separator, std::vector<Record>& out, QString* error, int maxRecords = -1) const;

@@ -4,6 +4,7 @@
 #include "core/bank/CsvProfiles.h"
 #include "core/bank/CsvReader.h"
 #include "core/bank/OfxReader.h"
+#include "core/bank/WorksheetReader.h"
 
 namespace clb::bank {
 
@@ -37,8 +38,30 @@ StatementFile StatementFile::fromBytes(const QByteArray& bytes, const std::optio
         return out;
     }
     const QByteArray head = bytes.left(4096);
-    if (head.startsWith("PK\x03\x04")) {
-        out.reading = Reading::failed(QStringLiteral("i fogli xlsx non sono ancora letti: salvarlo come CSV dal foglio di calcolo"));
+    CsvReader reader(limits);
+    if (WorksheetReader::looksLikeXlsx(head)) {
+        std::vector<CsvReader::Record> rows;
+        QString error;
+        if (!WorksheetReader(limits).read(bytes, rows, &error)) {
+            out.reading = Reading::failed(error);
+            return out;
+        }
+        out.csv = true;
+        if (profile) {
+            out.profile = *profile;
+        } else {
+            out.profile = reader.guessRows(rows);
+            out.profile.forma = QStringLiteral("xlsx|") + out.profile.forma;
+            out.profileGuessed = true;
+            if (saved)
+                if (auto p = saved->forShape(out.profile.forma)) {
+                    out.profile = *p;
+                    out.profileGuessed = false;
+                }
+        }
+        out.reading = reader.readRows(rows, out.profile);
+        if (out.reading.ok())
+            out.reading.statement.formato = QStringLiteral("XLSX");
         return out;
     }
     if (CamtReader::looksLikeCamt(head)) {
@@ -54,7 +77,6 @@ StatementFile StatementFile::fromBytes(const QByteArray& bytes, const std::optio
         return out;
     }
     out.csv = true;
-    CsvReader reader(limits);
     if (profile) {
         out.profile = *profile;
     } else {

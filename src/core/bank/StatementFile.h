@@ -9,7 +9,7 @@ namespace clb::bank {
 class CsvProfiles;
 
 // A statement file read whatever its format, told by its content (never by
-// its name): camt.053, OFX, else CSV.
+// its name): camt.053, OFX, xlsx (read as a CSV of its first sheet), else CSV.
 struct StatementFile {
     Reading reading;
     bool csv = false;

@@ -6,9 +6,12 @@
 #include <vector>
 #include "core/einvoice/Envelope.h"
 #include "core/einvoice/Invoice.h"
-#include "core/einvoice/ZipReader.h"
+#include "core/store/ZipReader.h"
 
 namespace clb::einvoice {
+
+using Limits = store::ZipLimits;
+using store::ZipReader;
 
 // One file met while reading what the user chose: an invoice file (with one
 // or more invoices), something that is not an invoice, or a refusal.

@@ -59,7 +59,7 @@ TFImportaEstratto::TFImportaEstratto(kit::AppContext& ctx, QWidget* parent)
     setWindowTitle(QStringLiteral("Importa estratto conto"));
     chooseFile = [this] {
         return QFileDialog::getOpenFileName(this, QStringLiteral("Scegliere l'estratto conto"), QString(),
-                                            QStringLiteral("Estratti conto (*.xml *.ofx *.qfx *.csv *.txt *.XML *.OFX *.QFX *.CSV);;"
+                                            QStringLiteral("Estratti conto (*.xml *.ofx *.qfx *.csv *.txt *.xlsx *.XML *.OFX *.QFX *.CSV *.XLSX);;"
                                                            "Tutti i file (*)"));
     };
 
@@ -67,7 +67,7 @@ TFImportaEstratto::TFImportaEstratto(kit::AppContext& ctx, QWidget* parent)
     auto* top = new QHBoxLayout;
     auto* fileButton = new QPushButton(QStringLiteral("File…"), this);
     fileButton->setObjectName(QStringLiteral("BFile"));
-    file_ = new QLabel(QStringLiteral("Scegliere il file dell'estratto conto (camt.053, OFX, CSV)."), this);
+    file_ = new QLabel(QStringLiteral("Scegliere il file dell'estratto conto (camt.053, OFX, CSV, xlsx)."), this);
     file_->setObjectName(QStringLiteral("LFile"));
     conto_ = new QComboBox(this);
     conto_->setObjectName(QStringLiteral("CBConto"));
@@ -81,7 +81,9 @@ TFImportaEstratto::TFImportaEstratto(kit::AppContext& ctx, QWidget* parent)
     // the CSV layout, as guessed, for the user to correct
     csvBox_ = new QGroupBox(QStringLiteral("Formato del CSV"), this);
     csvBox_->setObjectName(QStringLiteral("GBFormatoCsv"));
-    auto* c = new QHBoxLayout(csvBox_);
+    auto* csvRows = new QVBoxLayout(csvBox_);
+    auto* c = new QHBoxLayout;
+    csvRows->addLayout(c);
     separatore_ = new QComboBox(csvBox_);
     separatore_->setObjectName(QStringLiteral("CBSeparatore"));
     separatore_->addItem(QStringLiteral("punto e virgola"), QStringLiteral(";"));
@@ -124,6 +126,23 @@ TFImportaEstratto::TFImportaEstratto(kit::AppContext& ctx, QWidget* parent)
     c->addStretch(1);
     c->addWidget(nomeProfilo_);
     c->addWidget(saveProfile);
+    // which column holds what: one signed amount, or Dare (out) and Avere (in)
+    auto* cols = new QHBoxLayout;
+    const char* const names[] = {"Data", "Valuta", "Importo", "Dare", "Avere", "Descrizione", "Controparte", "IBAN", "Riferimento"};
+    const char* const objects[] = {"CBColData", "CBColValuta", "CBColImporto", "CBColDare", "CBColAvere", "CBColDescrizione",
+                                   "CBColControparte", "CBColIban", "CBColRiferimento"};
+    for (int i = 0; i < 9; ++i) {
+        auto* combo = new QComboBox(csvBox_);
+        combo->setObjectName(QLatin1String(objects[i]));
+        combo->addItem(QStringLiteral("—"), -1);
+        for (int k = 0; k < 40; ++k)
+            combo->addItem(QString::number(k + 1), k);
+        cols->addWidget(new QLabel(QString::fromLatin1(names[i]), csvBox_));
+        cols->addWidget(combo);
+        colonne_ << combo;
+    }
+    cols->addStretch(1);
+    csvRows->addLayout(cols);
     csvBox_->setVisible(false);
     v->addWidget(csvBox_);
 
@@ -306,6 +325,10 @@ void TFImportaEstratto::showProfile()
     salta_->setValue(profile_.righeDaSaltare);
     intestazione_->setChecked(profile_.intestazione);
     nomeProfilo_->setText(profile_.nome);
+    const int cols[] = {profile_.colData, profile_.colValuta, profile_.colImporto, profile_.colDare, profile_.colAvere,
+                        profile_.colDescrizione, profile_.colControparte, profile_.colIban, profile_.colRiferimento};
+    for (int i = 0; i < 9; ++i)
+        colonne_[i]->setCurrentIndex(std::max(0, colonne_[i]->findData(cols[i])));
 }
 
 void TFImportaEstratto::BRileggiClick()
@@ -321,6 +344,10 @@ void TFImportaEstratto::BRileggiClick()
     p.codifica = CsvProfile::Encoding(codifica_->currentData().toInt());
     p.righeDaSaltare = salta_->value();
     p.intestazione = intestazione_->isChecked();
+    int* cols[] = {&p.colData, &p.colValuta, &p.colImporto, &p.colDare, &p.colAvere, &p.colDescrizione, &p.colControparte,
+                   &p.colIban, &p.colRiferimento};
+    for (int i = 0; i < 9; ++i)
+        *cols[i] = colonne_[i]->currentData().toInt();
     read(p);
 }
 

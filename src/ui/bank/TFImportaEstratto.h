@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QDialog>
 #include <QHash>
+#include <QList>
 #include <functional>
 #include <memory>
 #include "core/bank/CsvProfile.h"
@@ -84,6 +85,9 @@ private:
     QSpinBox* salta_ = nullptr;
     QCheckBox* intestazione_ = nullptr;
     QLineEdit* nomeProfilo_ = nullptr;
+    // The columns, in CsvProfile's order: data, valuta, importo, dare, avere,
+    // descrizione, controparte, iban, riferimento.
+    QList<QComboBox*> colonne_;
     QComboBox* categoria_ = nullptr;
     QComboBox* controparte_ = nullptr;
     QComboBox* stato_ = nullptr;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 // The fixtures name only the fields a case is about.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include <QFile>
 #include <QTemporaryDir>
+#include <xlsxwriter.h>
 #include "BankFixtures.h"
 #include "core/bank/CamtReader.h"
 #include "core/bank/CsvProfiles.h"
@@ -268,4 +270,39 @@ TEST(StatementFileTest, TellsTheFormatByContent)
     Limits tiny;
     tiny.maxFileBytes = 10;
     EXPECT_TRUE(StatementFile::fromBytes(QByteArray(11, 'x'), std::nullopt, nullptr, tiny).reading.error.contains(QStringLiteral("troppo grande")));
+}
+
+TEST(Xlsx, ReadsTheFirstSheetLikeACsvAndKeepsFormulasAsText)
+{
+    QTemporaryDir dir;
+    const QByteArray path = dir.filePath(QStringLiteral("movimenti.xlsx")).toLocal8Bit();
+    lxw_workbook* wb = workbook_new(path.constData());
+    lxw_worksheet* ws = workbook_add_worksheet(wb, "Movimenti");
+    lxw_format* date = workbook_add_format(wb);
+    format_set_num_format(date, "dd/mm/yyyy");
+    worksheet_write_string(ws, 0, 0, "Estratto conto al 31/01/2026", nullptr);
+    const char* head[] = {"Data operazione", "Data valuta", "Descrizione", "Dare", "Avere"};
+    for (int c = 0; c < 5; ++c)
+        worksheet_write_string(ws, 2, lxw_col_t(c), head[c], nullptr);
+    lxw_datetime d1 = {2026, 1, 7, 0, 0, 0};
+    lxw_datetime d2 = {2026, 1, 20, 0, 0, 0};
+    worksheet_write_datetime(ws, 3, 0, &d1, date);
+    worksheet_write_datetime(ws, 3, 1, &d1, date);
+    worksheet_write_string(ws, 3, 2, "=SOMMA(A1:A9)", nullptr);
+    worksheet_write_number(ws, 3, 3, 1234.56, nullptr);
+    worksheet_write_datetime(ws, 4, 0, &d2, date);
+    worksheet_write_string(ws, 4, 2, "Accredito stipendio", nullptr);
+    worksheet_write_formula_num(ws, 4, 4, "=1000+500.25", nullptr, 1500.25);
+    ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+    QFile f(QString::fromLocal8Bit(path));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const StatementFile s = StatementFile::fromBytes(f.readAll());
+    ASSERT_TRUE(s.reading.ok()) << s.reading.error.toStdString();
+    EXPECT_EQ(s.reading.statement.formato, QStringLiteral("XLSX"));
+    EXPECT_TRUE(s.profile.forma.startsWith(QStringLiteral("xlsx|")));
+    EXPECT_EQ(shown(s.reading), (QStringList{QStringLiteral("2026-01-07 -1.234,56 =SOMMA(A1:A9)|||"),
+                                             QStringLiteral("2026-01-20 1.500,25 Accredito stipendio|||")}));
+    // a damaged one is told, not read
+    const StatementFile bad = StatementFile::fromBytes(QByteArray("PK\x03\x04 broken"));
+    EXPECT_FALSE(bad.reading.ok());
 }

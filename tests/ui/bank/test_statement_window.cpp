@@ -21,7 +21,6 @@ struct StatementWindow : clb::test::WindowFixture {
     QString csv;
     StatementWindow()
     {
-        db().exec("INSERT INTO tab_conti (tipo, nome, saldo_iniziale) VALUES (1, 'Banca', 0)");
         db().exec("INSERT INTO tab_cat_movimenti (tipo, descrizione, id_principale) VALUES (2, 'Spese bancarie', 0)");
         // every day is 12 or less: the guess reads them day first, the bank wrote them month first
         csv = dir.path() + QStringLiteral("/movimenti.csv");

@@ -225,7 +225,7 @@ TEST(MainWindow, EveryRibbonCommandReachesThePageOfItsTabTyped)
     using ui::kit::Command;
     const std::vector<C> all = {C::NewReceipt, C::NewPayment, C::NewTransfer, C::New, C::Edit, C::Delete,
                                 C::Print, C::Export, C::NewReminder, C::EditReminder, C::DeleteReminder,
-                                C::PrintSummary, C::ExportSummary, C::ExportSummaryText};
+                                C::PrintSummary, C::ExportSummary, C::ExportSummaryText, C::ImportStatement};
     const struct { const char* control; int tab; Command sent; } table[] = {
         {"BPromNuovo", ui::shell::TabHome, C::NewReminder},
         {"BPromModifica", ui::shell::TabHome, C::EditReminder},
@@ -242,6 +242,7 @@ TEST(MainWindow, EveryRibbonCommandReachesThePageOfItsTabTyped)
         {"BMovElimina", ui::shell::TabContalibro, C::Delete},
         {"BMovStampa", ui::shell::TabContalibro, C::Print},
         {"BMovEsporta", ui::shell::TabContalibro, C::Export},
+        {"BMovImportaEstratto", ui::shell::TabContalibro, C::ImportStatement},
         {"AScadEntrata", ui::shell::TabScadenzario, C::NewReceipt},
         {"AScadUscita", ui::shell::TabScadenzario, C::NewPayment},
         {"BScadModifica", ui::shell::TabScadenzario, C::Edit},

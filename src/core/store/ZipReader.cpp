@@ -1,8 +1,8 @@
-#include "core/einvoice/ZipReader.h"
+#include "core/store/ZipReader.h"
 #include <zlib.h>
 #include <cstring>
 
-namespace clb::einvoice {
+namespace clb::store {
 
 namespace {
 
@@ -61,7 +61,7 @@ bool ZipReader::looksLikeZip(const QByteArray& bytes)
     return bytes.size() >= 22 && (bytes.startsWith("PK\x03\x04") || bytes.startsWith("PK\x05\x06"));
 }
 
-bool ZipReader::read(const QByteArray& zip, const Limits& limits, qint64& budget, int& entries, const Visitor& visit,
+bool ZipReader::read(const QByteArray& zip, const ZipLimits& limits, qint64& budget, int& entries, const Visitor& visit,
                      QString* error)
 {
     auto fail = [&](const QString& m) {
@@ -156,4 +156,4 @@ bool ZipReader::read(const QByteArray& zip, const Limits& limits, qint64& budget
     return true;
 }
 
-} // namespace clb::einvoice
+} // namespace clb::store
