@@ -12,13 +12,13 @@ namespace bf = clb::test::bankfile;
 
 namespace {
 
-struct Run {
+struct CliResult {
     int code = -1;
     QString out;
     QString err;
 };
 
-Run statement(const QString& home, const QStringList& args)
+CliResult statement(const QString& home, const QStringList& args)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -27,7 +27,7 @@ Run statement(const QString& home, const QStringList& args)
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(CONTALIBRO_CLI), QStringList{QStringLiteral("statement")} + args);
     p.closeWriteChannel();
-    Run r;
+    CliResult r;
     if (!p.waitForFinished(60000)) {
         ADD_FAILURE() << "contalibro-cli did not finish";
         p.kill();
@@ -63,7 +63,7 @@ TEST(CliStatement, PrintsTheLinesAndTheirKeysWithoutAnArchive)
     const QString csv = put(home.path(), "estratto.csv",
                             bf::italianCsv({QStringLiteral("02/01/2026;02/01/2026;=HYPERLINK(\"x\");-3,50"),
                                             QStringLiteral("02/01/2026;02/01/2026;=HYPERLINK(\"x\");-3,50")}));
-    const Run tsv = statement(home.path(), {csv});
+    const CliResult tsv = statement(home.path(), {csv});
     ASSERT_EQ(tsv.code, 0) << tsv.err.toStdString();
     const QStringList lines = tsv.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3);
@@ -73,14 +73,14 @@ TEST(CliStatement, PrintsTheLinesAndTheirKeysWithoutAnArchive)
     EXPECT_TRUE(lines[2].endsWith(QStringLiteral("#2")));
 
     // CSV output keeps a formula-looking text as text
-    const Run out = statement(home.path(), {csv, QStringLiteral("--format"), QStringLiteral("csv")});
+    const CliResult out = statement(home.path(), {csv, QStringLiteral("--format"), QStringLiteral("csv")});
     ASSERT_EQ(out.code, 0);
     EXPECT_TRUE(out.out.contains(QStringLiteral(",\"'=HYPERLINK(\"\"x\"\")\","))) << out.out.toStdString();
 
     const QString camt = put(home.path(), "camt.xml", bf::camt(8, {{QStringLiteral("10.00"), true, QStringLiteral("2026-01-10"),
                                                                     QStringLiteral("R1"), QStringLiteral("BOOK"), false,
                                                                     QStringLiteral("Interessi"), {}}}));
-    const Run json = statement(home.path(), {camt, QStringLiteral("--format"), QStringLiteral("json")});
+    const CliResult json = statement(home.path(), {camt, QStringLiteral("--format"), QStringLiteral("json")});
     ASSERT_EQ(json.code, 0) << json.err.toStdString();
     const QJsonObject o = QJsonDocument::fromJson(json.out.toUtf8()).object();
     EXPECT_EQ(o.value(QStringLiteral("formato")).toString(), QStringLiteral("CAMT.053.001.08")) << json.out.toStdString();
@@ -91,13 +91,13 @@ TEST(CliStatement, RefusalsAreToldWithLineAndColumn)
 {
     clb::test::TestHome home;
     const QString bad = put(home.path(), "bad.csv", bf::italianCsv({QStringLiteral("30/02/2026;30/02/2026;X;-1,00")}));
-    const Run r = statement(home.path(), {bad});
+    const CliResult r = statement(home.path(), {bad});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("riga 4, colonna 1: data non valida \"30/02/2026\""))) << r.err.toStdString();
     EXPECT_TRUE(r.out.isEmpty());
-    const Run unknown = statement(home.path(), {bad, QStringLiteral("--profile"), QStringLiteral("Nessuno")});
+    const CliResult unknown = statement(home.path(), {bad, QStringLiteral("--profile"), QStringLiteral("Nessuno")});
     EXPECT_EQ(unknown.code, 2);
-    const Run half = statement(home.path(), {bad, QStringLiteral("--account"), QStringLiteral("Banca")});
+    const CliResult half = statement(home.path(), {bad, QStringLiteral("--account"), QStringLiteral("Banca")});
     EXPECT_EQ(half.code, 2);
 }
 
@@ -114,7 +114,7 @@ TEST(CliStatement, WithAnArchiveAddsEachLinesStateAndWritesNothing)
                             bf::italianCsv({QStringLiteral("02/01/2026;02/01/2026;Forno;-2,00"),
                                             QStringLiteral("05/01/2026;05/01/2026;Edicola;-1,50")}));
     const QByteArray before = digest(a.archive);
-    const Run r = statement(a.home.path(), {csv, QStringLiteral("--archive"), a.archive, QStringLiteral("--account"),
+    const CliResult r = statement(a.home.path(), {csv, QStringLiteral("--archive"), a.archive, QStringLiteral("--account"),
                                             QStringLiteral("banca")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);

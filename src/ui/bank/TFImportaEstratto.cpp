@@ -355,8 +355,11 @@ void TFImportaEstratto::BSalvaProfiloClick()
 {
     if (!csv_)
         return;
+    // the layout as the controls say it, under the name typed
+    const QString name = nomeProfilo_->text().trimmed();
     BRileggiClick();
-    profile_.nome = nomeProfilo_->text().trimmed();
+    profile_.nome = name;
+    nomeProfilo_->setText(name);
     QString error;
     const clb::bank::CsvProfiles saved(clb::bank::CsvProfiles::fileIn(ctx_.dm.paths()));
     if (!saved.save(profile_, &error)) {

@@ -182,7 +182,7 @@ TEST(Upgrade, MissingIndexesAreAddedOnOpeningOnce)
 
 TEST(Upgrade, LaterOrUnmatchedVersionsAreLeftAlone)
 {
-    for (const char* v : {"1.1.0", "1.0", "2.0.0.1"}) {
+    for (const char* v : {"1.9.9", "1.0", "2.0.0.1"}) {
         TestHome home;
         const QString path = home.newArchive();
         {
