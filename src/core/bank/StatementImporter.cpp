@@ -403,14 +403,16 @@ ImportPlan StatementImporter::preview(Statement statement, qint64 idConto, const
         if (!r.idCategoria && r.idControparte && byContact.contains(r.idControparte)) {
             const Votes& v = byContact[r.idControparte];
             r.idCategoria = v.best;
-            r.motivo = QStringLiteral("come %1 su %2 movimenti della stessa controparte").arg(v.bestCount)
-                           .arg(std::accumulate(v.count.begin(), v.count.end(), 0));
+            const int all = std::accumulate(v.count.begin(), v.count.end(), 0);
+            r.motivo = all == 1 ? QStringLiteral("come l'ultimo movimento della stessa controparte")
+                                : QStringLiteral("come %1 su %2 movimenti della stessa controparte").arg(v.bestCount).arg(all);
         }
         if (!r.idCategoria) {
             const QString w = telling(text);
             if (auto it = byWord.find(w); !w.isEmpty() && it != byWord.end()) {
                 r.idCategoria = it->best;
-                r.motivo = QStringLiteral("come %1 movimenti con «%2»").arg(it->bestCount).arg(w);
+                r.motivo = (it->bestCount == 1 ? QStringLiteral("come 1 movimento con «%2»")
+                                               : QStringLiteral("come %1 movimenti con «%2»").arg(it->bestCount)).arg(w);
             }
         }
         plan.rows.push_back(std::move(r));
@@ -487,8 +489,9 @@ ImportResult StatementImporter::run(ImportPlan& plan, const QDateTime& now) cons
                     "SELECT giro_conto || '|' || COALESCE(ID_giro_conto, '') || '|' || COALESCE(ID_categoria, '') || '|'"
                     " || COALESCE(ID_controparte, '') FROM contalibro WHERE ID = ?"), {r.idMovimentoGiro}).toString();
                 db_.exec(QStringLiteral("UPDATE contalibro SET ID_giro_conto = ? WHERE ID = ?"), {link, id});
+                // a new version, so an editor still holding the plain movement cannot write over the pair
                 db_.exec(QStringLiteral("UPDATE contalibro SET giro_conto = 1, ID_giro_conto = ?, ID_categoria = 0,"
-                                        " ID_controparte = 0 WHERE ID = ?"), {link, r.idMovimentoGiro});
+                                        " ID_controparte = 0, versione = versione + 1 WHERE ID = ?"), {link, r.idMovimentoGiro});
                 mark(id, l.chiave);
                 addBatchRow(db_, batch, Inserted, id, 0);
                 addBatchRow(db_, batch, Linked, r.idMovimentoGiro, 0, before);
@@ -631,7 +634,7 @@ void StatementImporter::undo(qint64 batch) const
             const QStringList p = r.before.split(QLatin1Char('|'));
             auto value = [&](int i) { return i < p.size() && !p[i].isEmpty() ? QVariant(p[i].toLongLong()) : QVariant(); };
             db_.exec(QStringLiteral("UPDATE contalibro SET giro_conto = ?, ID_giro_conto = ?, ID_categoria = ?,"
-                                    " ID_controparte = ? WHERE ID = ?"),
+                                    " ID_controparte = ?, versione = versione + 1 WHERE ID = ?"),
                      {value(0).isNull() ? QVariant(0) : value(0), value(1), value(2), value(3), r.mov});
             break;
         }

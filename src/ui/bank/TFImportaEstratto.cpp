@@ -110,6 +110,7 @@ TFImportaEstratto::TFImportaEstratto(kit::AppContext& ctx, QWidget* parent)
     nomeProfilo_ = new QLineEdit(csvBox_);
     nomeProfilo_->setObjectName(QStringLiteral("ENomeProfilo"));
     nomeProfilo_->setPlaceholderText(QStringLiteral("nome del profilo"));
+    nomeProfilo_->setMinimumWidth(140);
     auto* saveProfile = new QPushButton(QStringLiteral("Salva profilo"), csvBox_);
     saveProfile->setObjectName(QStringLiteral("BSalvaProfilo"));
     c->addWidget(new QLabel(QStringLiteral("Separatore"), csvBox_));
@@ -309,7 +310,9 @@ void TFImportaEstratto::read(const std::optional<CsvProfile>& profile)
         if (!statement_.iban.isEmpty())
             what += QStringLiteral(" · IBAN ") + statement_.iban;
         if (csv_)
-            what += f.profileGuessed ? QStringLiteral(" · formato indovinato") : QStringLiteral(" · profilo «%1»").arg(profile_.nome);
+            what += f.profileGuessed        ? QStringLiteral(" · formato indovinato")
+                    : profile_.nome.isEmpty() ? QStringLiteral(" · formato corretto")
+                                              : QStringLiteral(" · profilo «%1»").arg(profile_.nome);
         file_->setText(what);
         riepilogo_->clear();
         preview();
@@ -482,7 +485,18 @@ void TFImportaEstratto::BImportaClick()
         riepilogo_->setPlainText(QStringLiteral("Importazione non eseguita: nulla è stato scritto."));
         return;
     }
-    riepilogo_->setPlainText(QStringLiteral("Importazione eseguita: ") + res.summary() + QLatin1Char('.'));
+    QString done = QStringLiteral("Importazione eseguita: ") + res.summary() + QLatin1Char('.');
+    // the layout that read this file is kept for the next file of the same shape
+    if (csv_) {
+        if (profile_.nome.isEmpty())
+            profile_.nome = nomeProfilo_->text().trimmed().isEmpty() ? QStringLiteral("Conto ") + conto_->currentText()
+                                                                      : nomeProfilo_->text().trimmed();
+        if (clb::bank::CsvProfiles(clb::bank::CsvProfiles::fileIn(ctx_.dm.paths())).save(profile_)) {
+            nomeProfilo_->setText(profile_.nome);
+            done += QStringLiteral(" Formato salvato nel profilo «%1».").arg(profile_.nome);
+        }
+    }
+    riepilogo_->setPlainText(done);
     refresh();
     updateUndo();
 }

@@ -371,7 +371,7 @@ bool writes(const CommandBinding& b)
         switch (c->command.id) {
         case PC::NewReceipt: case PC::NewPayment: case PC::NewTransfer: case PC::New: case PC::Edit:
         case PC::Delete: case PC::NewReminder: case PC::EditReminder: case PC::DeleteReminder:
-        case PC::ImportInvoices:
+        case PC::ImportInvoices: case PC::ImportStatement:
             return true;
         default:
             return false;
@@ -380,7 +380,8 @@ bool writes(const CommandBinding& b)
     if (const auto* d = std::get_if<Dialog>(&b.target))
         return *d != Dialog::RegistroIva && *d != Dialog::About;
     if (const auto* s = std::get_if<ShellCommand>(&b.target))
-        return *s == ShellCommand::CompetenceAnalysis || *s == ShellCommand::ImportInvoices;
+        return *s == ShellCommand::CompetenceAnalysis || *s == ShellCommand::ImportInvoices
+            || *s == ShellCommand::ImportStatement;
     return false;
 }
 
