@@ -157,6 +157,106 @@ QByteArray IniFile::replaceSection(const QByteArray& old, const QString& name, c
     return out;
 }
 
+namespace {
+
+QByteArray oneLine(const QString& v)
+{
+    QString value = v;
+    value.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return value.toUtf8();
+}
+
+std::optional<QByteArray> readWhole(const QString& path)
+{
+    QFile f(path);
+    if (!f.exists())
+        return QByteArray();
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return f.readAll();
+}
+
+bool writeWhole(const QString& path, const QByteArray& out)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    if (f.write(out) != out.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
+} // namespace
+
+QByteArray IniFile::setValues(const QByteArray& old, const QString& name, const Entries& entries)
+{
+    const QByteArray eol = old.contains("\r\n") ? QByteArray("\r\n") : QByteArray("\n");
+    const QByteArray bom = old.startsWith("\xEF\xBB\xBF") ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+    QList<QByteArray> lines = splitKeepingEnds(old.mid(bom.size()));
+    QList<bool> done(entries.size(), false);
+    bool inSection = false;
+    qsizetype sectionEnd = -1;   // index after the last non-blank line of the (first) section
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString text = QString::fromUtf8(lines[i]);
+        const QString trimmed = text.trimmed();
+        if (const auto found = sectionName(trimmed)) {
+            inSection = found->compare(name, Qt::CaseInsensitive) == 0;
+            if (inSection && sectionEnd < 0)
+                sectionEnd = i + 1;
+            continue;
+        }
+        if (!inSection)
+            continue;
+        if (!trimmed.isEmpty())
+            sectionEnd = i + 1;
+        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';')) || trimmed.startsWith(QLatin1Char('#')))
+            continue;
+        const qsizetype eq = lines[i].indexOf('=');
+        if (eq <= 0)
+            continue;
+        const QString key = QString::fromUtf8(lines[i].left(eq)).trimmed();
+        for (qsizetype e = 0; e < entries.size(); ++e) {
+            if (done[e] || key.compare(entries[e].first, Qt::CaseInsensitive) != 0)
+                continue;
+            // the blanks after '=' and the line end are the file's own
+            const QByteArray& line = lines[i];
+            qsizetype v = eq + 1;
+            while (v < line.size() && (line[v] == ' ' || line[v] == '\t'))
+                ++v;
+            qsizetype end = line.size();
+            while (end > v && (line[end - 1] == '\n' || line[end - 1] == '\r'))
+                --end;
+            lines[i] = line.left(v) + oneLine(entries[e].second) + line.mid(end);
+            done[e] = true;
+            break;
+        }
+    }
+    QByteArray added;
+    for (qsizetype e = 0; e < entries.size(); ++e)
+        if (!done[e])
+            added += entries[e].first.toUtf8() + '=' + oneLine(entries[e].second) + eol;
+    if (!added.isEmpty()) {
+        if (sectionEnd < 0) {
+            if (!lines.isEmpty() && !lines.last().endsWith('\n'))
+                lines.last() += eol;
+            lines.append('[' + name.toUtf8() + ']' + eol + added);
+        } else {
+            if (!lines[sectionEnd - 1].endsWith('\n'))
+                lines[sectionEnd - 1] += eol;
+            lines.insert(sectionEnd, added);
+        }
+    }
+    return bom + lines.join();
+}
+
+bool IniFile::writeValues(const QString& path, const QString& name, const Entries& entries)
+{
+    const auto old = readWhole(path);
+    return old && writeWhole(path, setValues(*old, name, entries));
+}
+
 bool IniFile::writeSection(const QString& path, const QString& name, const Entries& entries)
 {
     QByteArray old;

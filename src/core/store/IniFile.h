@@ -40,6 +40,15 @@ public:
     // be read or written.
     static bool writeSection(const QString& path, const QString& name, const Entries& entries);
 
+    // `bytes` with the given keys of section `name` set: a key's first line
+    // gets the new value with its own spacing around '=' kept; a key not there
+    // is appended at the end of its section (the section at the end of the
+    // file when missing). Every other line, comment and section stays byte for
+    // byte; a later copy of a key stays as written (readers take the first).
+    static QByteArray setValues(const QByteArray& bytes, const QString& name, const Entries& entries);
+    // The same on a file, replaced whole by one rename or left as it was.
+    static bool writeValues(const QString& path, const QString& name, const Entries& entries);
+
 private:
     QHash<QString, QString> values_;    // "section\nkey" in lower case
     QHash<QString, Entries> sections_;  // lower-case section name

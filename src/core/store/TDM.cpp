@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryFile>
 #include <utility>
 
 namespace clb::store {
@@ -51,6 +53,80 @@ void TDM::closeCleanly()
     lock_.release();
     readOnly_ = false;
     readOnlyReason_.clear();
+}
+
+QString TDM::saveSettings(const AppSettings& changed)
+{
+    AppSettings s = changed;
+    s.currencyString = s.currencyString.trimmed();
+    s.webUrl = s.webUrl.trimmed();
+    s.archivePath = s.archivePath.trimmed();
+    if (s.currencyString.isEmpty())
+        return QStringLiteral("Indicare il simbolo di valuta.");
+    if (s.currencyString.size() > 8)
+        return QStringLiteral("Il simbolo di valuta è troppo lungo (al massimo 8 caratteri).");
+    if (!s.webUrl.isEmpty()) {
+        const QString lower = s.webUrl.toLower();
+        if (!lower.startsWith(QLatin1String("http://")) && !lower.startsWith(QLatin1String("https://")))
+            return QStringLiteral("L'indirizzo web deve iniziare con http:// o https://.");
+    }
+    if (s.archivePath != settings_.archivePath) {
+        // a folder that is there and takes a file, tried for real
+        const QString dir = paths_.archiveDir(s.archivePath);
+        QTemporaryFile probe(dir + QStringLiteral("/.prova-XXXXXX"));
+        if (!QDir().mkpath(dir) || !QFileInfo(dir).isDir() || !probe.open())
+            return QStringLiteral("Nella cartella degli archivi \"%1\" non si può scrivere: scegliere un'altra cartella.")
+                .arg(QDir::toNativeSeparators(dir));
+    }
+
+    auto flag = [](bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); };
+    IniFile::Entries setting;
+    // only what changed, so that a hand-written file keeps its own spelling
+    if (s.gestIva != settings_.gestIva)
+        setting.append({QStringLiteral("gest_iva"), flag(s.gestIva)});
+    if (s.gestAllegati != settings_.gestAllegati)
+        setting.append({QStringLiteral("gest_allegati"), flag(s.gestAllegati)});
+    if (s.currencyString != settings_.currencyString)
+        setting.append({QStringLiteral("currency_string"), s.currencyString});
+    if (s.exportPers != settings_.exportPers)
+        setting.append({QStringLiteral("export_pers"), QString::number(s.exportPers)});
+    if (s.webUrl != settings_.webUrl)
+        setting.append({QStringLiteral("web_url"), s.webUrl});
+    const bool newFolder = s.archivePath != settings_.archivePath;
+    if (setting.isEmpty() && !newFolder)
+        return {};
+    const QString file = paths_.settingsFile();
+    QFile f(file);
+    QByteArray bytes;
+    if (f.exists()) {
+        if (!f.open(QIODevice::ReadOnly))
+            return QStringLiteral("Impossibile leggere il file delle impostazioni \"%1\".").arg(QDir::toNativeSeparators(file));
+        bytes = f.readAll();
+        f.close();
+    }
+    if (!setting.isEmpty())
+        bytes = IniFile::setValues(bytes, QStringLiteral("Setting"), setting);
+    if (newFolder)
+        bytes = IniFile::setValues(bytes, QStringLiteral("Database"), {{QStringLiteral("Path"), s.archivePath}});
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        return QStringLiteral("Impossibile scrivere il file delle impostazioni \"%1\".").arg(QDir::toNativeSeparators(file));
+
+    s.fileFound = true;
+    settings_ = s;
+    GestioneIva = s.gestIva;
+    GestioneAllegati = s.gestAllegati;
+    ExportPer = s.exportPers;
+    CurString = s.currencyString;
+    // attachments turned on while an archive is open: its folder is made now
+    if (s.gestAllegati && db_.isOpen() && !readOnly_ && DBSourceAllegati.isEmpty()) {
+        const QString folder = archives::attachmentsFolder(db_.path());
+        if (!folder.isEmpty() && makePrivateDir(folder)) {
+            DBSourceAllegati = folder + QStringLiteral("/cb");
+            makePrivateDir(DBSourceAllegati);
+        }
+    }
+    return {};
 }
 
 QString TDM::archiveDir() const { return paths_.archiveDir(settings_.archivePath); }

@@ -44,6 +44,11 @@ public:
     QString DBSourceAllegati;
 
     const AppSettings& settings() const { return settings_; }
+    // The settings page's changes: checked, written into settings.ini (every
+    // other line kept) and in force from now on. An Italian sentence saying
+    // what is wrong when a value is refused or the file cannot be written;
+    // then nothing is written and the settings stay as they were.
+    QString saveSettings(const AppSettings& changed);
     const AppPaths& paths() const { return paths_; }
     const Clock& clock() const { return *clock_; }
     ClockPtr clockPtr() const { return clock_; }

@@ -111,12 +111,21 @@ Backstage::Backstage(CommandTable& commands, QWidget* parent) : QWidget(parent)
     analisiRow->addStretch(1);
     pv->addSpacing(6);
     pv->addLayout(analisiRow);
+    pv->addSpacing(6);
+    page_ = pv;
     pv->addStretch(1);
     commands.bind(competence_, ShellCommand::CompetenceAnalysis);
     h->addWidget(pageArea, 1);
 
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), host);
     connect(esc, &QShortcut::activated, this, &Backstage::closeRequested);
+}
+
+void Backstage::addSettingsPage(QWidget* page)
+{
+    page->setParent(page_->parentWidget());
+    // before the closing stretch
+    page_->insertWidget(page_->count() - 1, page);
 }
 
 } // namespace clb::ui::shell

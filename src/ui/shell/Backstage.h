@@ -3,6 +3,7 @@
 #include "ui/shell/CommandTable.h"
 
 class QCheckBox;
+class QVBoxLayout;
 
 namespace clb::ui::shell {
 
@@ -17,6 +18,8 @@ public:
 
     // "Analisi per periodo di competenza" (cxDBCheckBox1).
     QCheckBox* competence() const { return competence_; }
+    // The program's settings, under the archive's own.
+    void addSettingsPage(QWidget* page);
 
 signals:
     // Esc: back to the ribbon.
@@ -24,6 +27,7 @@ signals:
 
 private:
     QCheckBox* competence_ = nullptr;
+    QVBoxLayout* page_ = nullptr;
 };
 
 } // namespace clb::ui::shell

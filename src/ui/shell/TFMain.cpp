@@ -26,6 +26,7 @@
 #include "ui/kit/PromptService.h"
 #include "ui/kit/Ribbon.h"
 #include "ui/shell/Backstage.h"
+#include "ui/shell/SettingsPage.h"
 #include "ui/shell/CommandKeys.h"
 #include "ui/shell/MainRibbon.h"
 #include "ui/shell/PageHost.h"
@@ -67,12 +68,16 @@ TFMain::TFMain(kit::AppContext& ctx, QWidget* parent) : QMainWindow(parent), ctx
     backstage_ = new Backstage(*commands_, central_);
     connect(backstage_, &Backstage::closeRequested, this, &TFMain::hideBackstage);
     analisi_ = backstage_->competence();
+    settingsPage_ = new SettingsPage(ctx_);
+    backstage_->addSettingsPage(settingsPage_);
+    connect(settingsPage_, &SettingsPage::settingsSaved, this, &TFMain::applySettings);
     central_->addWidget(backstage_);
     central_->setCurrentWidget(mainView_);
 
     const MainRibbonControls made = buildMainRibbon(*ribbon_, *commands_, this);
     vatRegister_ = made.vatRegister;
     textExport_ = made.textExport;
+    textExportCaption_ = textExport_->text();
     buildKeys();
     buildStatusBar();
     connect(ribbon_, &kit::Ribbon::currentChanged, this, &TFMain::onTabChanged);
@@ -91,8 +96,16 @@ void TFMain::showBackstage()
         kit::guarded(ctx_.prompt, this, [&] { on = clb::store::Impostazioni(ctx_.dm.ConnessioneDB()).analisiPeriodo(); });
         analisi_->setChecked(on);
     }
+    settingsPage_->reload();
     updateCommands();
     central_->setCurrentWidget(backstage_);
+}
+
+void TFMain::applySettings()
+{
+    vatRegister_->setVisible(ctx_.dm.GestioneIva);
+    textExport_->setText(ctx_.dm.ExportPer == 1 ? QStringLiteral("Dati Bilancio.txt") : textExportCaption_);
+    updateCommands();
 }
 
 void TFMain::hideBackstage() { central_->setCurrentWidget(mainView_); }

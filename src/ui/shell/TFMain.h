@@ -21,6 +21,7 @@ class Ribbon;
 }
 namespace clb::ui::shell {
 class Backstage;
+class SettingsPage;
 class UpdateChecker;
 
 // What the archive manager reports back to the main window.
@@ -75,6 +76,8 @@ public slots:
     void GestioneArchivi();   // "File" > "Gestione Archivi"
     void showBackstage();
     void hideBackstage();
+    // What the saved settings change on the ribbon, at once.
+    void applySettings();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -117,6 +120,8 @@ private:
     QLabel* version_ = nullptr;
     QLabel* readOnly_ = nullptr;           // the status bar's word on an archive opened read-only
     QToolButton* vatRegister_ = nullptr;   // "Registri Iva", shown with VAT management on
+    QString textExportCaption_;           // its caption without export_pers
+    SettingsPage* settingsPage_ = nullptr;
     QAction* textExport_ = nullptr;        // "Conti (.txt)", renamed by the export_pers setting
     std::map<Dialog, DialogRunner> dialogOverride_;
     CommandTable* commands_ = nullptr;

@@ -94,3 +94,61 @@ TEST(IniFile, WriteSectionOnDisk)
     EXPECT_FALSE(IniFile::writeSection(dir.filePath("folder"), "dbgcontalibro", kLayout));
     EXPECT_TRUE(QFileInfo(dir.filePath("folder")).isDir());
 }
+
+TEST(IniFile, SetValuesChangesOnlyItsKeys)
+{
+    const IniFile::Entries set = {{"gest_iva", "1"}, {"currency_string", "CHF"}};
+    struct Case {
+        const char* what;
+        QByteArray before;
+        QByteArray after;
+    };
+    const QList<Case> cases = {
+        {"empty file: the section is made", "", "[Setting]\ngest_iva=1\ncurrency_string=CHF\n"},
+        {"foreign sections and comments stay, the keys change in place",
+         "; mine\n[Database]\nPath=/x\n\n[Setting]\n# iva\ngest_iva=0\nweb_url=http://a\ncurrency_string=EUR\n\n[Altro]\nk=v\n",
+         "; mine\n[Database]\nPath=/x\n\n[Setting]\n# iva\ngest_iva=1\nweb_url=http://a\ncurrency_string=CHF\n\n[Altro]\nk=v\n"},
+        {"a missing key goes after the section's last line, not after the blank before the next",
+         "[setting]\ngest_iva=0\n\n[Database]\nPath=/x\n",
+         "[setting]\ngest_iva=1\ncurrency_string=CHF\n\n[Database]\nPath=/x\n"},
+        {"CRLF kept, also on the lines added", "[Setting]\r\nGEST_IVA = 0\r\n",
+         "[Setting]\r\nGEST_IVA = 1\r\ncurrency_string=CHF\r\n"},
+        {"odd spacing around the name and '=' kept",
+         "  [ Setting ]  \n\tgest_iva\t=   False\n currency_string =EUR",
+         "  [ Setting ]  \n\tgest_iva\t=   1\n currency_string =CHF"},
+        {"a key twice: the first (the one read) changes, the second stays",
+         "[Setting]\ngest_iva=0\ngest_iva=0\ncurrency_string=€\n",
+         "[Setting]\ngest_iva=1\ngest_iva=0\ncurrency_string=CHF\n"},
+        {"the same key in a foreign section is not touched; the section is appended",
+         "[Altro]\ngest_iva=0", "[Altro]\ngest_iva=0\n[Setting]\ngest_iva=1\ncurrency_string=CHF\n"},
+        {"a byte-order mark and a last line without its end", "\xEF\xBB\xBF[Setting]\ngest_iva=0",
+         "\xEF\xBB\xBF[Setting]\ngest_iva=1\ncurrency_string=CHF\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray out = IniFile::setValues(c.before, QStringLiteral("Setting"), set);
+        EXPECT_EQ(out, c.after);
+        const IniFile back = IniFile::parse(out);
+        EXPECT_EQ(back.value(QStringLiteral("Setting"), QStringLiteral("gest_iva")), QStringLiteral("1"));
+        EXPECT_EQ(back.value(QStringLiteral("Setting"), QStringLiteral("currency_string")), QStringLiteral("CHF"));
+    }
+    // a value cannot add a line of its own
+    const QByteArray out = IniFile::setValues("[Setting]\n", QStringLiteral("Setting"), {{"web_url", "a\n[x]\nk=v"}});
+    EXPECT_EQ(out, QByteArray("[Setting]\nweb_url=a [x] k=v\n"));
+}
+
+TEST(IniFile, WriteValuesOnDisk)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("settings.ini"));
+    ASSERT_TRUE(IniFile::writeValues(path, QStringLiteral("Setting"), {{"gest_iva", "1"}}));
+    EXPECT_EQ(readAll(path), QByteArray("[Setting]\ngest_iva=1\n"));
+    ASSERT_TRUE(IniFile::writeValues(path, QStringLiteral("Setting"), {{"gest_iva", "0"}}));
+    EXPECT_EQ(readAll(path), QByteArray("[Setting]\ngest_iva=0\n"));
+    // a folder that cannot be written: false, the file unchanged
+    if (QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner) && !QFileInfo(dir.path()).isWritable()) {
+        EXPECT_FALSE(IniFile::writeValues(path, QStringLiteral("Setting"), {{"gest_iva", "1"}}));
+        EXPECT_EQ(readAll(path), QByteArray("[Setting]\ngest_iva=0\n"));
+    }
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}

@@ -618,3 +618,22 @@ TEST(Screens, MainWindowAsTheUserSeesIt)
     f.main.hideBackstage();
     f.main.hide();
 }
+
+// "Registri Iva" on the ribbon follows VAT turned on in the backstage's
+// settings, without a restart.
+TEST(MainWindow, SettingsPageTurnsVatOnAtOnce)
+{
+    MainFixture f("[Setting]\ngest_iva=0\n");
+    f.home.newArchive(QStringLiteral("Casa"));
+    f.main.show();
+    openInManager(QStringLiteral("Casa"));
+    ASSERT_TRUE(waitFor([&f] { return f.main.StarApp(); }));
+    auto* vat = f.main.findChild<QToolButton*>(QStringLiteral("dxBarLargeButton21"));
+    ASSERT_NE(vat, nullptr);
+    EXPECT_TRUE(vat->isHidden());
+    f.main.showBackstage();
+    click(&f.main, "CBGestioneIva");
+    click(&f.main, "BSalvaImpostazioni");
+    EXPECT_FALSE(vat->isHidden());
+    EXPECT_TRUE(f.ctx.dm.settings().gestIva);
+}
