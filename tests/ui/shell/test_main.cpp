@@ -326,6 +326,11 @@ TEST(MainWindow, EveryRibbonAndBackstageControlIsBound)
         for (QAbstractButton* b : area->findChildren<QAbstractButton*>()) {
             if (qobject_cast<QTabBar*>(b->parent()))
                 continue;   // the tab strip's own scroll arrows
+            bool ownForm = false;   // the settings form's fields and buttons act on the form
+            for (QObject* p = b->parent(); p && !ownForm; p = p->parent())
+                ownForm = p->objectName() == QLatin1String("SettingsPage");
+            if (ownForm)
+                continue;
             controls << b;
             if (auto* tb = qobject_cast<QToolButton*>(b); tb && tb->menu())
                 for (QAction* a : tb->menu()->actions())
@@ -632,7 +637,9 @@ TEST(MainWindow, SettingsPageTurnsVatOnAtOnce)
     ASSERT_NE(vat, nullptr);
     EXPECT_TRUE(vat->isHidden());
     f.main.showBackstage();
-    click(&f.main, "CBGestioneIva");
+    auto* box = child<QCheckBox>(&f.main, "CBGestioneIva");
+    ASSERT_TRUE(box);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
     click(&f.main, "BSalvaImpostazioni");
     EXPECT_FALSE(vat->isHidden());
     EXPECT_TRUE(f.ctx.dm.settings().gestIva);

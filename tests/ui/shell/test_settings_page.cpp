@@ -17,6 +17,14 @@ QByteArray readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
+// A click on the box itself, where a user ticks it.
+void tick(QWidget* w, const char* name)
+{
+    auto* box = child<QCheckBox>(w, name);
+    ASSERT_TRUE(box);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+}
+
 } // namespace
 
 // VAT and attachments turned on in the page show in the next movement editor,
@@ -27,8 +35,8 @@ TEST(SettingsPage, VatAndAttachmentsApplyAtOnce)
     ui::shell::SettingsPage page(fx.ctx);
     show(&page);
     EXPECT_FALSE(child<QCheckBox>(&page, "CBGestioneIva")->isChecked());
-    click(&page, "CBGestioneIva");
-    click(&page, "CBGestioneAllegati");
+    tick(&page, "CBGestioneIva");
+    tick(&page, "CBGestioneAllegati");
     click(&page, "BSalvaImpostazioni");
     EXPECT_EQ(child<QLabel>(&page, "LEsitoImpostazioni")->text(), QStringLiteral("Impostazioni salvate."));
     EXPECT_EQ(readAll(fx.a.home.paths().settingsFile()),
@@ -39,6 +47,12 @@ TEST(SettingsPage, VatAndAttachmentsApplyAtOnce)
     show(&editor);
     for (const char* n : {"cxDBCIva", "cxBRicalcola", "cxDBIvaSulTotale", "BAllegati"})
         EXPECT_TRUE(child<QWidget>(&editor, n)->isVisible()) << n;
+    // pictures to look at, when asked for
+    const QString shots = QString::fromUtf8(qgetenv("CLB_SHOT_DIR"));
+    if (!shots.isEmpty()) {
+        EXPECT_TRUE(page.grab().save(shots + QStringLiteral("/settings_page.png")));
+        EXPECT_TRUE(editor.grab().save(shots + QStringLiteral("/settings_vat_editor.png")));
+    }
 }
 
 // A refused value is told on the page; the file and the settings in force stay.
@@ -57,7 +71,7 @@ TEST(SettingsPage, RefusedValuesAreToldAndNotSaved)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
         page.reload();
-        click(&page, "CBGestioneIva");
+        tick(&page, "CBGestioneIva");
         type(&page, c.field, QString::fromUtf8(c.text));
         click(&page, "BSalvaImpostazioni");
         const QString told = child<QLabel>(&page, "LEsitoImpostazioni")->text();
