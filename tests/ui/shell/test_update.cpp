@@ -74,15 +74,16 @@ TEST(UpdateCheck, NoServerOrASilentOneEndsQuietly)
         probe.listen(QHostAddress::LocalHost);
         port = probe.serverPort();
     }
-    Outcome o = runCheck(QStringLiteral("http://127.0.0.1:%1").arg(port));
-    EXPECT_FALSE(o.offered);
-    EXPECT_LT(o.ms, clb::ui::shell::UpdateChecker::kTimeoutMs);   // did not wait for the limit
+    const Outcome refused = runCheck(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    EXPECT_FALSE(refused.offered);
 
     // a server that never answers is given up after five seconds
     UpdateServer silent("", "", true);
-    o = runCheck(silent.base());
+    const Outcome o = runCheck(silent.base());
     EXPECT_FALSE(o.offered);
     EXPECT_GE(o.ms, 4500);   // a coarse timer may fire up to 5% early
+    // the refused one did not wait for that limit: compared within this run, not against a clock
+    EXPECT_LT(refused.ms, o.ms);
 }
 
 TEST(UpdateCheck, UpdateWindowButtons)
