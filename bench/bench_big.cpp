@@ -2,9 +2,11 @@
 // against the same pages on 10,000: "Tutto" against a raw scan of the same
 // columns through the engine's C API; the current month and the balances
 // against themselves on the small archive, since what lists few rows must not
-// pay for all rows. Archives: CLB_BENCH_1M and CLB_BENCH_10K name existing
-// ones (made by clb_generate with --accounts 30 --contacts 2000), otherwise
-// they are generated here.
+// pay for all rows; "Tutto" of the account holding most rows (a fifth of them)
+// against "Tutto" of all accounts, since fewer rows must not take longer.
+// Archives: CLB_BENCH_1M and CLB_BENCH_10K name existing ones (made by
+// clb_generate with --accounts 30 --contacts 2000 --first-account-share 17),
+// otherwise they are generated here.
 #include <benchmark/benchmark.h>
 #include "RatioReporter.h"
 #include <QApplication>
@@ -16,6 +18,7 @@
 #include <fstream>
 #include <malloc.h>
 #include <memory>
+#include <optional>
 #include <sqlite3.h>
 #include <string>
 #include "generator/ArchiveGenerator.h"
@@ -51,13 +54,20 @@ ui::kit::GridModel* journalModel()
     return model;
 }
 
+// The account with the most movements in the big archive, and its share of them.
+qint64 g_account = 0;
+double g_accountShare = 0;
+
 // What the page does for a filter: the rows, then the grid's own.
-void showJournal(store::TDM& dm, store::JournalPeriod period)
+void showJournal(store::TDM& dm, store::JournalPeriod period, std::optional<qint64> account = std::nullopt,
+                 journal::ReadPlan plan = journal::ReadPlan::Auto)
 {
     journal::JournalFilter f;
     f.period = period;
+    f.conto = account;
     journalModel()->setRows({});   // the page lets the old rows go first
-    auto r = std::make_shared<journal::JournalResult>(journal::CalcolaMov(dm.ConnessioneDB(), dm.clock(), f, {dm.currencySymbol()}));
+    auto r = std::make_shared<journal::JournalResult>(
+        journal::CalcolaMov(dm.ConnessioneDB(), dm.clock(), f, {dm.currencySymbol(), plan}));
     journalModel()->setRowSource(std::make_shared<ui::journal::JournalRowSource>(r));
     // The footers under the list: receipts and payments added up.
     const int entrate = int(ui::journal::journalGridFields().indexOf(QStringLiteral("entrate")));
@@ -101,6 +111,21 @@ void BM_JournalTutto_1M(benchmark::State& state)
 {
     for (auto _ : state)
         showJournal(*g_big, store::JournalPeriod::Tutto);
+    journalModel()->setRows({});
+}
+
+void BM_JournalOneAccount_1M(benchmark::State& state)
+{
+    for (auto _ : state)
+        showJournal(*g_big, store::JournalPeriod::Tutto, g_account);
+    journalModel()->setRows({});
+}
+
+// The same through the account's index, as the engine would choose.
+void BM_JournalOneAccountByIndex_1M(benchmark::State& state)
+{
+    for (auto _ : state)
+        showJournal(*g_big, store::JournalPeriod::Tutto, g_account, journal::ReadPlan::AccountIndex);
     journalModel()->setRows({});
 }
 
@@ -157,6 +182,7 @@ std::unique_ptr<store::TDM> openArchive(const char* env, const QString& folder, 
         o.accounts = 30;
         o.contacts = 2000;
         o.dueDates = due;
+        o.firstAccountShare = 0.17;   // with its even share, a fifth of the movements
         const bench::GeneratedCounts c = bench::generateArchive(path, o);
         std::printf("generated: %d movements, %d transfers\n", c.movements, c.transfers);
     }
@@ -169,6 +195,8 @@ std::unique_ptr<store::TDM> openArchive(const char* env, const QString& folder, 
 
 BENCHMARK(BM_RawScan_1M)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_JournalTutto_1M)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_JournalOneAccount_1M)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_JournalOneAccountByIndex_1M)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_JournalMonth_1M)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_JournalMonth_10k)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_HomeBalances_1M)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -181,6 +209,23 @@ int main(int argc, char** argv)
     g_big = openArchive("CLB_BENCH_1M", dir.path(), 1000000, 20000);
     g_small = openArchive("CLB_BENCH_10K", dir.path(), 10000, 200);
     printJournalMemory();
+    {
+        store::Query q(g_big->ConnessioneDB(), QStringLiteral(
+            "SELECT ID_conto, COUNT(*), (SELECT COUNT(*) FROM contalibro) FROM contalibro"
+            " GROUP BY ID_conto ORDER BY 2 DESC LIMIT 1"));
+        q.exec();
+        if (q.next()) {
+            g_account = q.value(0).toLongLong();
+            g_accountShare = q.value(1).toDouble() / std::max(1.0, q.value(2).toDouble());
+        }
+        journal::JournalFilter f;
+        f.period = store::JournalPeriod::Tutto;
+        f.conto = g_account;
+        const bool tableOrder = journal::chooseReadPlan(g_big->ConnessioneDB(), g_big->clock(), f)
+            == journal::ReadPlan::TableOrder;
+        std::printf("journal one account 1M: account %lld holds %.1f%% of the movements, read %s\n", g_account,
+                    100.0 * g_accountShare, tableOrder ? "in table order" : "through its index");
+    }
 
     benchmark::Initialize(&argc, argv);
     clb::bench::RatioReporter rec;
@@ -190,6 +235,9 @@ int main(int argc, char** argv)
     // how much of it other work on a shared machine took.
     const char* pairs[][3] = {
         {"journal Tutto 1M / raw C-API scan", "BM_JournalTutto_1M", "BM_RawScan_1M"},
+        {"journal one account 1M / journal Tutto 1M", "BM_JournalOneAccount_1M", "BM_JournalTutto_1M"},
+        {"journal one account 1M through its index / journal Tutto 1M", "BM_JournalOneAccountByIndex_1M",
+         "BM_JournalTutto_1M"},
         {"journal current month 1M / journal current month 10k", "BM_JournalMonth_1M", "BM_JournalMonth_10k"},
         {"home balances 1M / home balances 10k", "BM_HomeBalances_1M", "BM_HomeBalances_10k"},
     };

@@ -108,6 +108,10 @@ GeneratedCounts generateArchive(const QString& path, const GeneratorOptions& o)
     const QVariant nullNum(QMetaType(QMetaType::Double));
     auto randomDay = [&]() { return o.firstDay.addDays(rng.between(0, o.days - 1)); };
     auto randomAmount = [&]() { return double(rng.between(1, 250000)) / 100.0; };
+    // Without a first account's share no draw is added: the same options keep giving the same archive.
+    auto pickAccount = [&]() {
+        return o.firstAccountShare > 0 && rng.chance(o.firstAccountShare) ? accounts.first() : rng.pick(accounts);
+    };
 
     // Movements and transfer pairs.
     {
@@ -125,7 +129,7 @@ GeneratedCounts generateArchive(const QString& path, const GeneratorOptions& o)
             const QVariant descr = rng.chance(o.noDescriptionShare) ? nullText : QVariant(rng.pick(kWords) + QStringLiteral(" %1").arg(rng.between(1, 999)));
             if (accounts.size() >= 2 && rows + 2 <= o.movements && rng.chance(o.transferShare / (2.0 - o.transferShare))) {
                 // A transfer: payment on the source, receipt on the destination, both dated without time.
-                const qint64 from = rng.pick(accounts);
+                const qint64 from = pickAccount();
                 qint64 to = rng.pick(accounts);
                 while (to == from) to = rng.pick(accounts);
                 const double amount = randomAmount();
@@ -154,7 +158,7 @@ GeneratedCounts generateArchive(const QString& path, const GeneratorOptions& o)
                 compStart = clb::store::dates::toDb(s);
                 compEnd = clb::store::dates::toDb(s.addMonths(rng.between(1, 12)).addDays(-1));
             }
-            run(mov, {rng.chance(0.005) ? qint64(9999) : rng.pick(accounts), cat, cp, tipo, clb::store::dates::toDb(when), descr,
+            run(mov, {rng.chance(0.005) ? qint64(9999) : pickAccount(), cat, cp, tipo, clb::store::dates::toDb(when), descr,
                       rng.chance(0.3) ? QVariant(QStringLiteral("Doc %1").arg(rng.between(1, 5000))) : nullText,
                       amount, rng.chance(0.3) ? QVariant(clb::store::dates::toDb(day.addDays(-rng.between(0, 30)))) : nullText,
                       compStart, compEnd, ivaPerc, iva});

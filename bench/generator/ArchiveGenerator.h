@@ -9,6 +9,7 @@ namespace clb::bench {
 // the same archive.
 struct GeneratorOptions {
     int accounts = 5;
+    double firstAccountShare = 0;   // besides its even share, this share of the movements on account 1 (Cassa)
     int mainCategories = 8;         // besides the five of the template
     int subcategoriesPerMain = 3;
     int contacts = 200;

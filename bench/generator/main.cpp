@@ -1,5 +1,6 @@
 // Writes a synthetic archive: clb_generate OUT.clb [--movements N] [--accounts N]
 // [--contacts N] [--main-categories N] [--subcategories N] [--due N] [--seed N]
+// [--first-account-share PERCENT]
 #include <QCoreApplication>
 #include <QFile>
 #include <cstdio>
@@ -10,7 +11,7 @@ namespace {
 
 const char* kUsage =
     "usage: clb_generate OUT.clb [--movements N] [--accounts N] [--contacts N] [--main-categories N]\n"
-    "                            [--subcategories N] [--due N] [--seed N]\n"
+    "                            [--subcategories N] [--due N] [--seed N] [--first-account-share PERCENT]\n"
     "Writes a synthetic archive (replacing OUT.clb) for benchmarks and tests; the same options\n"
     "always give the same archive.\n";
 
@@ -49,6 +50,7 @@ int main(int argc, char** argv)
         else if (k == "--subcategories") o.subcategoriesPerMain = v;
         else if (k == "--due") o.dueDates = v;
         else if (k == "--seed") o.seed = std::uint64_t(v);
+        else if (k == "--first-account-share" && v <= 100) o.firstAccountShare = v / 100.0;
         else return usageError(QStringLiteral("unknown option %1").arg(k));
     }
     const QString out = args.first();

@@ -35,8 +35,11 @@ constexpr int kRiferimentoDataDocWidth = 300;
 using Clause = store::SqlFilter;
 
 // The part of the filter the running totals can answer too; they have the
-// same column names.
-Clause typeAndAccount(const JournalFilter& f, const QString& table = QStringLiteral("contalibro"))
+// same column names. Without `indexed` the account's condition is written so
+// that the engine cannot search an index with it (a unary plus: the value and
+// the comparison stay the same).
+Clause typeAndAccount(const JournalFilter& f, const QString& table = QStringLiteral("contalibro"),
+                      bool indexed = true)
 {
     Clause c;
     if (f.tipo == TipoFiltro::Entrate)
@@ -44,13 +47,13 @@ Clause typeAndAccount(const JournalFilter& f, const QString& table = QStringLite
     else if (f.tipo == TipoFiltro::Uscite)
         c.add(table + QStringLiteral(".tipo_movimento = 1"));
     if (f.conto)
-        c.equals(table + QStringLiteral(".ID_conto"), *f.conto);
+        c.equals((indexed ? QString() : QStringLiteral("+")) + table + QStringLiteral(".ID_conto"), *f.conto);
     return c;
 }
 
-Clause filterClause(const JournalFilter& f)
+Clause filterClause(const JournalFilter& f, bool accountIndexed = true)
 {
-    Clause c = typeAndAccount(f);
+    Clause c = typeAndAccount(f, QStringLiteral("contalibro"), accountIndexed);
     if (f.categoria)
         c.category(QStringLiteral("contalibro.ID_categoria"), *f.categoria, f.includiSottocategorie);
     if (f.controparte)
@@ -387,7 +390,7 @@ QVariant storedValue(const store::StatementReader& q, int c)
 // gone are left out. The engine returns them in table order; orderRows sorts
 // them, nameTransfers completes the transfers' captions.
 ReadRows readRows(store::Database& db, JournalResult& r, TextTable& texts, const Clause& f,
-                  const NameMap& conti)
+                  const NameMap& conti, qint64 maxId, bool tableOrder)
 {
     // Names by key: the rows share these texts instead of reading them per row.
     const NameMap categorie(db, texts, QStringLiteral(
@@ -411,7 +414,9 @@ ReadRows readRows(store::Database& db, JournalResult& r, TextTable& texts, const
     sql += f.sql;
     QVariantList params = f.params;
     if (!r.bounds.all()) {
-        sql += QStringLiteral(" AND contalibro.data_operazione BETWEEN ? AND ?");
+        // In table order the period is tested on each row read, like the account.
+        sql += tableOrder ? QStringLiteral(" AND +contalibro.data_operazione BETWEEN ? AND ?")
+                          : QStringLiteral(" AND contalibro.data_operazione BETWEEN ? AND ?");
         params << r.bounds.dbStart() << r.bounds.dbEnd();
     }
     store::StatementReader q(db, sql, params);
@@ -445,7 +450,6 @@ ReadRows readRows(store::Database& db, JournalResult& r, TextTable& texts, const
     // Room for every movement there can be (IDs only grow; capped against a
     // stray huge ID), so the rows are not moved while they are read; room
     // that is never written costs nothing.
-    const qint64 maxId = db.scalar(QStringLiteral("SELECT MAX(ID) FROM contalibro")).toLongLong();
     const size_t room = size_t(std::clamp<qint64>(maxId, 0, 2000000));
     out.rows.reserve(room);
     out.keys.reserve(room);
@@ -689,7 +693,43 @@ store::Money runningBalance(JournalResult& r, store::Money carried)
     return s;
 }
 
+qint64 largestId(store::Database& db)
+{
+    return db.scalar(QStringLiteral("SELECT MAX(ID) FROM contalibro")).toLongLong();
+}
+
+// Past one row in this many of the table, fetching the account's rows one by
+// one through its index costs more than reading every row in table order:
+// the index holds them by date, so each is fetched from another page of the
+// table. On a million movements a row fetched so costs some thirty times a
+// row passed over in order.
+constexpr qint64 kTableOrderShare = 32;
+
+ReadPlan planFor(store::Database& db, const JournalFilter& filter, const store::PeriodBounds& bounds, qint64 maxId)
+{
+    if (!filter.conto)
+        return ReadPlan::AccountIndex;
+    // IDs only grow, so the largest one bounds the rows the table holds.
+    const qint64 enough = std::max<qint64>(maxId, 0) / kTableOrderShare + 1;
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM contalibro WHERE ID_conto = ?");
+    QVariantList params{*filter.conto};
+    if (!bounds.all()) {
+        sql += QStringLiteral(" AND data_operazione BETWEEN ? AND ?");
+        params << bounds.dbStart() << bounds.dbEnd();
+    }
+    sql += QStringLiteral(" LIMIT ?)");
+    params << enough;
+    return db.scalar(sql, params).toLongLong() >= enough ? ReadPlan::TableOrder : ReadPlan::AccountIndex;
+}
+
 } // namespace
+
+ReadPlan chooseReadPlan(store::Database& db, const store::Clock& clock, const JournalFilter& filter)
+{
+    if (!filter.conto)
+        return ReadPlan::AccountIndex;
+    return planFor(db, filter, store::periodBounds(filter.period, clock, filter.dal, filter.al), largestId(db));
+}
 
 JournalResult CalcolaMov(store::Database& db, const store::Clock& clock, const JournalFilter& filter,
                          const JournalOptions& options)
@@ -698,13 +738,18 @@ JournalResult CalcolaMov(store::Database& db, const store::Clock& clock, const J
     r.analisiPeriodo = store::Impostazioni(db).analisiPeriodo();
     r.bounds = store::periodBounds(filter.period, clock, filter.dal, filter.al);
     const Clause f = filterClause(filter);
+    const qint64 maxId = largestId(db);
+    ReadPlan plan = options.plan;
+    if (plan == ReadPlan::Auto)
+        plan = planFor(db, filter, r.bounds, maxId);
+    const bool tableOrder = plan == ReadPlan::TableOrder && filter.conto;
 
     r.opening = openingBalances(db, filter);
     r.carried = r.opening + carriedForward(db, r.bounds, filter, f);
     labels(r, r.carried.toCurrency(options.currencySymbol));
     TextTable texts(r.texts);
     const NameMap conti(db, texts, QStringLiteral("SELECT ID, nome FROM tab_conti"), kContoWidth);
-    ReadRows read = readRows(db, r, texts, f, conti);
+    ReadRows read = readRows(db, r, texts, tableOrder ? filterClause(filter, false) : f, conti, maxId, tableOrder);
     nameTransfers(db, read, texts, conti);
     store::BigVector<Leg>().swap(read.legs);
     r.rows = orderRows(read);

@@ -156,6 +156,12 @@ struct JournalResult {
     QString riferimentoDataDoc(const JournalRow& r) const;
 };
 
+// How the movements are read when the filter names an account: through the
+// index on the account (each row then fetched from the table on its own), or
+// the whole table in its own order, passing over the other accounts' rows.
+// The list is the same either way; only the time differs.
+enum class ReadPlan { Auto, AccountIndex, TableOrder };
+
 // The list for a filter: rows in date order with their running balance, the
 // carried-forward balance (the filter applies to it too, the period does not),
 // the labels and the closing balance. A fixed number of statements whatever
@@ -164,9 +170,16 @@ struct JournalResult {
 // settings row.
 struct JournalOptions {
     QString currencySymbol = store::defaultCurrencySymbol();   // of the balance label
+    ReadPlan plan = ReadPlan::Auto;                           // Auto: chooseReadPlan
 };
 JournalResult CalcolaMov(store::Database& db, const store::Clock& clock, const JournalFilter& filter,
                          const JournalOptions& options = {});
+
+// The plan Auto takes: the table in its order when the account holds more
+// than a small share of the table's rows in the period, the index otherwise
+// (and without an account). Counting stops at that share, so it costs little
+// beside the reading.
+ReadPlan chooseReadPlan(store::Database& db, const store::Clock& clock, const JournalFilter& filter);
 
 // The category filter list: main categories alphabetically, each followed by
 // its subcategories as "main -> sub".

@@ -327,3 +327,56 @@ TEST(JournalQuery, SameAsRowByRowOnAVariedArchive)
     clb::store::Impostazioni(a.db()).setAnalisiPeriodo(true);
     expectSame(shown(CalcolaMov(a.db(), a.dm->clock(), filters[8].second)), ref.run(filters[8].second), "analisi per competenza");
 }
+
+// The account's rows read through its index or in table order give the same
+// list: rows, order, running balances, carried-forward and closing balance.
+// Rows of one day on one account come out of the index by type and amount,
+// not by ID, so several are written on the same second with the payments
+// first and the amounts falling.
+TEST(JournalQuery, BothReadPlansGiveTheSameList)
+{
+    JournalArchive a(at(2026, 3, 18, 8, 15));
+    clb::store::Transaction tx(a.db());
+    fill(a, 600);
+    for (int i = 0; i < 6; ++i) {
+        JournalArchive::Mov m;
+        m.conto = 2;
+        m.tipo = i < 3 ? 1 : 0;
+        m.data = at(2025, 11, 5, 12, 0, 0);
+        m.importo = 90 - 10 * i;
+        m.operazione = QString("Stesso secondo %1").arg(i);
+        a.movement(m);
+    }
+    tx.commit();
+    Reference ref{a.db(), *a.dm};
+
+    struct Case { const char* what; std::function<void(JournalFilter&)> set; };
+    const Case cases[] = {
+        {"conto 2", [](JournalFilter& f) { f.conto = 2; }},
+        {"conto 6", [](JournalFilter& f) { f.conto = 6; }},
+        {"conto cancellato", [](JournalFilter& f) { f.conto = 4; }},
+        {"conto senza movimenti", [](JournalFilter& f) { f.conto = 999; }},
+        {"conto 2, entrate", [](JournalFilter& f) { f.conto = 2; f.tipo = TipoFiltro::Entrate; }},
+        {"conto 1, uscite", [](JournalFilter& f) { f.conto = 1; f.tipo = TipoFiltro::Uscite; }},
+        {"conto 2, categoria e sotto", [](JournalFilter& f) { f.conto = 2; f.categoria = 6; f.includiSottocategorie = true; }},
+        {"conto 5, controparte", [](JournalFilter& f) { f.conto = 5; f.controparte = 9; }},
+        {"conto 1, descrizione", [](JournalFilter& f) { f.conto = 1; f.operazione = "a"; }},
+        {"conto 2, riferimento", [](JournalFilter& f) { f.conto = 2; f.riferimento = "/1"; }},
+        {"nessun conto", [](JournalFilter&) {}},
+    };
+    for (const Case& c : cases) {
+        for (JournalPeriod p : {JournalPeriod::Tutto, JournalPeriod::AnnoScorso, JournalPeriod::MeseCorrente,
+                                JournalPeriod::Personalizzato}) {
+            JournalFilter f;
+            f.period = p;
+            f.dal = QDate(2025, 11, 5);
+            f.al = QDate(2026, 1, 31);
+            c.set(f);
+            const std::string name = std::string(c.what) + " / " + store::periodCaption(p).toStdString();
+            const ShownList want = ref.run(f);
+            expectSame(shown(CalcolaMov(a.db(), a.dm->clock(), f, {"€", ReadPlan::AccountIndex})), want, name + ", index");
+            expectSame(shown(CalcolaMov(a.db(), a.dm->clock(), f, {"€", ReadPlan::TableOrder})), want, name + ", table order");
+            expectSame(shown(CalcolaMov(a.db(), a.dm->clock(), f)), want, name + ", chosen");
+        }
+    }
+}

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <optional>
 #include <sqlite3.h>
 #include "TestHome.h"
 #include "core/journal/AccountSummary.h"
@@ -106,5 +107,66 @@ TEST(QueryPlans, FewRowsAndBalancesNeverWalkTheMovementsTable)
             }
         }
         EXPECT_TRUE(summed) << c.what << ": no sum over the movements seen";
+    }
+}
+
+// An account's list is read through its index while the account holds few
+// rows of the table in the period, and in table order (no index searched,
+// every row passed over once) when it holds many: fetching a fifth of a large
+// table row by row through the index is slower than the whole list.
+TEST(QueryPlans, AnAccountWithManyRowsIsReadInTableOrder)
+{
+    OpenArchive a;
+    store::Database& db = a.db();
+    {
+        store::Transaction tx(db);
+        for (int i = 0; i < 3000; ++i)
+            db.exec("INSERT INTO contalibro (ID_conto, ID_categoria, ID_controparte, tipo_movimento, data_operazione, "
+                    "operazione, importo) VALUES (?, 0, 0, ?, ?, 'x', ?)",
+                    {i % 100 == 0 ? 3 : 1 + i % 2, i % 2,
+                     QDate(2024, 1, 1).addDays(i % 800).toString("yyyy-MM-dd") + " 10:00:00", 1.25 * i});
+        tx.commit();
+    }
+    db.exec("INSERT INTO tab_conti (tipo, nome, saldo_iniziale) VALUES (0, 'Terzo', 0)");
+    ASSERT_EQ(db.scalar("SELECT MAX(ID) FROM tab_conti").toLongLong(), 3);
+
+    using journal::ReadPlan;
+    struct Case { const char* what; std::optional<qint64> conto; store::JournalPeriod period; ReadPlan want; };
+    const Case cases[] = {
+        {"half the rows, Tutto", 1, store::JournalPeriod::Tutto, ReadPlan::TableOrder},
+        {"half the rows, a year of them", 2, store::JournalPeriod::Personalizzato, ReadPlan::TableOrder},
+        {"half the rows, none in the current month", 1, store::JournalPeriod::MeseCorrente, ReadPlan::AccountIndex},
+        {"one row in a hundred, Tutto", 3, store::JournalPeriod::Tutto, ReadPlan::AccountIndex},
+        {"no account", std::nullopt, store::JournalPeriod::Tutto, ReadPlan::AccountIndex},
+    };
+    for (const Case& c : cases) {
+        journal::JournalFilter f;
+        f.conto = c.conto;
+        f.period = c.period;
+        f.dal = QDate(2024, 3, 1);
+        f.al = QDate(2025, 2, 28);
+        EXPECT_EQ(journal::chooseReadPlan(db, a.dm->clock(), f), c.want) << c.what;
+        if (!c.conto)
+            continue;
+        // The plan the list's own statement runs with.
+        StatementLog log(db);
+        const journal::JournalResult r = journal::CalcolaMov(db, a.dm->clock(), f);
+        QStringList listSteps;
+        for (const QString& sql : log.take())
+            if (sql.contains("contalibro.operazione"))
+                for (const QString& step : plan(db, sql))
+                    if (step.contains("contalibro"))
+                        listSteps << step;
+        ASSERT_EQ(listSteps.size(), 1) << c.what << ": " << qPrintable(listSteps.join(" | "));
+        if (c.want == ReadPlan::TableOrder)
+            EXPECT_EQ(listSteps.first(), "SCAN contalibro") << c.what;
+        else
+            EXPECT_TRUE(listSteps.first().startsWith("SEARCH contalibro USING INDEX")) << c.what << ": "
+                                                                                       << qPrintable(listSteps.first());
+        EXPECT_EQ(r.rows.size(), size_t(db.scalar("SELECT COUNT(*) FROM contalibro WHERE ID_conto = ?"
+                                                  " AND (? OR data_operazione BETWEEN ? AND ?)",
+                                                  {*c.conto, r.bounds.all(), r.bounds.dbStart(), r.bounds.dbEnd()})
+                                            .toLongLong()))
+            << c.what;
     }
 }
