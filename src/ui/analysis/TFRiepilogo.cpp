@@ -139,6 +139,13 @@ void TFRiepilogo::buildTabs()
     auto* cv = new QVBoxLayout(contiTab);
     cv->setContentsMargins(0, 4, 0, 0);
     conti_ = makeGrid("DBGConti", contiTab);
+    connect(conti_, &kit::GridView::rowActivated, this, [this](int row) {
+        if (row < 0 || size_t(row) >= tables_.VTRiepilogoConti.size())
+            return;
+        const SummaryInputs in = inputs();
+        const store::PeriodBounds b = store::summaryPeriodBounds(in.year, in.period);
+        emit accountChosen(tables_.VTRiepilogoConti[size_t(row)].ID_conto, b.start, b.end);
+    });
     cv->addWidget(conti_);
     tabs_->addTab(contiTab, QStringLiteral("Conti"));
 

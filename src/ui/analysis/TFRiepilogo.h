@@ -52,6 +52,11 @@ public:
     clb::analysis::SummaryInputs inputs() const;
     QString TitoloRiepilogo() const;
 
+signals:
+    // Double click or Enter on an account of the accounts' table: its
+    // movements between these days (the summary's period).
+    void accountChosen(qint64 id, const QDate& from, const QDate& to);
+
 private:
     void buildStrip();
     void buildTabs();

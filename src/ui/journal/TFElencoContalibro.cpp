@@ -3,6 +3,7 @@
 #include "core/store/Impostazioni.h"
 #include "core/masterdata/Contacts.h"
 #include "core/masterdata/Accounts.h"
+#include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -286,6 +287,38 @@ void TFElencoContalibro::pageShown()
     analisi_ = clb::store::Impostazioni(ctx_.dm.ConnessioneDB()).analisiPeriodo();
     restoreLayout();
     LoadForm();
+    CalcolaMov();
+}
+
+void TFElencoContalibro::showFiltered(const clb::journal::JournalFilter& f)
+{
+    analisi_ = clb::store::Impostazioni(ctx_.dm.ConnessioneDB()).analisiPeriodo();
+    restoreLayout();
+    LoadForm();
+    {
+        const bool was = loading_;
+        loading_ = true;
+        auto choose = [](QComboBox* c, const std::optional<qint64>& id) {
+            c->setCurrentIndex(id ? c->findData(*id) : -1);
+        };
+        if (QAbstractButton* b = period_->button(int(f.period)))
+            b->setChecked(true);
+        // Bounds only for a period that has them: the custom ones typed before stay.
+        if (f.dal.isValid())
+            dateStart_->setDate(f.dal);
+        if (f.al.isValid())
+            dateEnd_->setDate(f.al);
+        operazione_->setText(f.operazione);
+        choose(controparte_, f.controparte);
+        choose(categoria_, f.categoria);
+        sottoCategorie_->setChecked(f.includiSottocategorie);
+        choose(conto_, f.conto);
+        if (QAbstractButton* b = tipo_->button(int(f.tipo)))
+            b->setChecked(true);
+        riferimento_->setText(f.riferimento);
+        dataDocumento_->setDate(f.dataDocumento);
+        loading_ = was;
+    }
     CalcolaMov();
 }
 

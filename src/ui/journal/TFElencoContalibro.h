@@ -31,6 +31,10 @@ public:
     explicit TFElencoContalibro(kit::AppContext& ctx, QWidget* parent = nullptr);
 
     void pageShown() override;
+    // Entering the page with these filters in place of the ones it had (an
+    // account chosen on the home page or in the summary): the choices are
+    // reloaded and the list computed once.
+    void showFiltered(const clb::journal::JournalFilter& f);
     // New receipt, payment or transfer; edit, delete, print, export.
     bool handles(kit::PageCommand c) const override;
     void run(const kit::Command& c) override;

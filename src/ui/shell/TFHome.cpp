@@ -159,6 +159,10 @@ TFHome::TFHome(kit::AppContext& ctx, QWidget* parent)
     balances_->setUserGrouping(false);
     balances_->setColumnChooserEnabled(false);
     balances_->setCurrencySymbol(ctx_.dm.currencySymbol());
+    connect(balances_, &kit::GridView::rowActivated, this, [this](int row) {
+        if (row >= 0 && row < summary_.size())
+            emit accountChosen(summary_.at(row).id);
+    });
     rightLayout->addWidget(balances_, 0);
 
     chart_ = new QChart;

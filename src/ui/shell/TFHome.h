@@ -34,6 +34,10 @@ public:
     kit::GridView* summaryGrid() const { return balances_; }
     QChart* chart() const { return chart_; }
 
+signals:
+    // Double click or Enter on an account of the balances: its movements of every period.
+    void accountChosen(qint64 id);
+
 public slots:
     // Recomputes the balances, the footer total and the chart.
     void RiepilogoConti();

@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <utility>
 #include "ui/kit/ErrorHandler.h"
 #include "ui/kit/GridView.h"
 #include "ui/kit/Page.h"
@@ -31,6 +32,9 @@
 #include "ui/shell/MainRibbon.h"
 #include "ui/shell/PageHost.h"
 #include "ui/shell/TFGestioneArchivi.h"
+#include "ui/shell/TFHome.h"
+#include "ui/analysis/TFRiepilogo.h"
+#include "ui/journal/TFElencoContalibro.h"
 #include "ui/shell/TFUpdate.h"
 #include "core/store/TDM.h"
 
@@ -62,6 +66,7 @@ TFMain::TFMain(kit::AppContext& ctx, QWidget* parent) : QMainWindow(parent), ctx
     v->addWidget(ribbon_);
     pmain_ = new PageHost(ctx_, mainView_);
     connect(pmain_, &PageHost::pageCreated, this, &TFMain::wireLists);
+    connect(pmain_, &PageHost::pageCreated, this, &TFMain::wireAccountLinks);
     v->addWidget(pmain_, 1);
     central_->addWidget(mainView_);
 
@@ -189,6 +194,8 @@ void TFMain::showHome()
 
 void TFMain::onTabChanged(int tab)
 {
+    // A filter asked for is for this showing only.
+    const std::optional<clb::journal::JournalFilter> request = std::exchange(journalRequest_, std::nullopt);
     if (!starApp_ || switching_)
         return;
     if (!ctx_.dm.isOpen()) {
@@ -201,8 +208,50 @@ void TFMain::onTabChanged(int tab)
         return;
     }
     kit::Page* p = ShowOnce(tab);
-    if (p)
-        kit::guarded(ctx_.prompt, this, [&] { p->pageShown(); });
+    if (!p)
+        return;
+    auto* journalPage = tab == TabContalibro ? qobject_cast<journal::TFElencoContalibro*>(p) : nullptr;
+    kit::guarded(ctx_.prompt, this, [&] {
+        if (journalPage && request)
+            journalPage->showFiltered(*request);
+        else
+            p->pageShown();
+    });
+}
+
+void TFMain::showJournal(const clb::journal::JournalFilter& filter)
+{
+    if (!ctx_.dm.isOpen())
+        return;
+    hideBackstage();
+    journalRequest_ = filter;
+    if (ribbon_->currentIndex() != TabContalibro)
+        ribbon_->setCurrentIndex(TabContalibro);
+    else
+        onTabChanged(TabContalibro);
+}
+
+void TFMain::wireAccountLinks(int tab, kit::Page* p)
+{
+    if (auto* home = tab == TabHome ? qobject_cast<TFHome*>(p) : nullptr) {
+        connect(home, &TFHome::accountChosen, this, [this](qint64 id) {
+            clb::journal::JournalFilter f;
+            f.period = store::JournalPeriod::Tutto;
+            f.conto = id;
+            showJournal(f);
+        });
+    }
+    if (auto* summary = tab == TabReportistica ? qobject_cast<analysis::TFRiepilogo*>(p) : nullptr) {
+        connect(summary, &analysis::TFRiepilogo::accountChosen, this,
+                [this](qint64 id, const QDate& from, const QDate& to) {
+                    clb::journal::JournalFilter f;
+                    f.period = store::JournalPeriod::Personalizzato;
+                    f.dal = from;
+                    f.al = to;
+                    f.conto = id;
+                    showJournal(f);
+                });
+    }
 }
 
 // ---------------------------------------------------------------- commands

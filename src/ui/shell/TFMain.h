@@ -3,7 +3,9 @@
 #include <QPointer>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
+#include "core/journal/JournalQuery.h"
 #include "ui/kit/AppContext.h"
 #include "ui/kit/Page.h"
 #include "ui/shell/CommandTable.h"
@@ -71,6 +73,10 @@ public:
     // for the selected row, enabled as the ribbon's are (null when the tab has none).
     QMenu* listMenu(int tab, QWidget* parent);
 
+    // The journal's tab and page shown, the page filtered as given (the way
+    // a click on the tab shows it, with the filter in place of the page's own).
+    void showJournal(const clb::journal::JournalFilter& filter);
+
 public slots:
     void FormActivate();      // the first activation: archive manager, home page, update check
     void GestioneArchivi();   // "File" > "Gestione Archivi"
@@ -93,6 +99,8 @@ private:
     void runKey(const std::vector<kit::PageCommand>& commands);
     void buildKeys();
     void wireLists(int tab, kit::Page* p);
+    // An account chosen on the home page or in the summary opens its movements.
+    void wireAccountLinks(int tab, kit::Page* p);
     void runDialog(Dialog d);
     void runManager();
     void afterArchiveChosen();
@@ -127,6 +135,7 @@ private:
     CommandTable* commands_ = nullptr;
     QPointer<UpdateChecker> update_;
     QTimer* openingCheck_ = nullptr;
+    std::optional<clb::journal::JournalFilter> journalRequest_;   // for the journal page's next showing
 };
 
 } // namespace clb::ui::shell
