@@ -817,17 +817,4 @@ std::vector<CategoryFilterRow> GeneraCategoria(store::Database& db)
     return out;
 }
 
-int deleteMovement(store::Database& db, qint64 id, bool giroConto)
-{
-    if (!giroConto)
-        return db.exec(QStringLiteral("DELETE FROM contalibro WHERE ID = ?"), {id});
-    store::Transaction tx(db);
-    const qint64 link = db.scalar(QStringLiteral("SELECT ID_giro_conto FROM contalibro WHERE ID = ?"), {id}).toLongLong();
-    int n = 0;
-    if (link > 0)
-        n = db.exec(QStringLiteral("DELETE FROM contalibro WHERE ID_giro_conto = ?"), {link});
-    tx.commit();
-    return n;
-}
-
 } // namespace clb::journal

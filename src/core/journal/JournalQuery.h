@@ -190,11 +190,6 @@ struct CategoryFilterRow {
 };
 std::vector<CategoryFilterRow> GeneraCategoria(store::Database& db);
 
-// Deletes a movement; for a transfer leg, both legs of the pair in one
-// transaction. Returns the number of rows removed (0 for a transfer whose
-// link is missing).
-int deleteMovement(store::Database& db, qint64 id, bool giroConto);
-
 // "Entrata" / "Uscita".
 QString tipoMovimentoText(int tipo);
 

@@ -103,6 +103,11 @@ void Movement::update(store::Database& db)
     ++versione;
 }
 
+int Movement::remove(store::Database& db, qint64 id)
+{
+    return db.exec(QStringLiteral("DELETE FROM contalibro WHERE ID = ?"), {id});
+}
+
 store::Money CalcolaIva(store::Money importo, int percentuale)
 {
     const qint64 den = qint64(100 + percentuale) * 100;   // in cents of the amount's units

@@ -128,6 +128,18 @@ void Transfer::save(store::Database& db)
     idDeposito = newDeposito;
 }
 
+int Transfer::remove(store::Database& db, qint64 movementId)
+{
+    store::Transaction tx(db);
+    const qint64 link = db.scalar(QStringLiteral("SELECT ID_giro_conto FROM contalibro WHERE ID = ?"), {movementId})
+                            .toLongLong();
+    int n = 0;
+    if (link > 0)
+        n = db.exec(QStringLiteral("DELETE FROM contalibro WHERE ID_giro_conto = ?"), {link});
+    tx.commit();
+    return n;
+}
+
 TransferVerdict Verifica(const Transfer& t, const QList<store::LookupRow>& conti)
 {
     auto valid = [&](qint64 id) {

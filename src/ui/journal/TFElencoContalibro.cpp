@@ -23,6 +23,8 @@
 #include <QVBoxLayout>
 #include "ui/journal/JournalGridRows.h"
 #include "core/journal/JournalReport.h"
+#include "core/journal/Movement.h"
+#include "core/journal/Transfer.h"
 #include "ui/kit/EditorFields.h"
 #include "ui/kit/FilterFields.h"
 #include "ui/kit/ErrorHandler.h"
@@ -459,7 +461,8 @@ void TFElencoContalibro::DeleteMov()
         return;
     const int shown = kit::shownRow(grid_);
     const bool transfer = mov.giroConto;
-    const int removed = clb::journal::deleteMovement(ctx_.dm.ConnessioneDB(), mov.id, transfer);
+    const int removed = transfer ? clb::journal::Transfer::remove(ctx_.dm.ConnessioneDB(), mov.id)
+                                 : clb::journal::Movement::remove(ctx_.dm.ConnessioneDB(), mov.id);
     CalcolaMov();   // mov goes with the old rows
     kit::focusNeighbour(grid_, shown);
     // nothing to delete: another program got there first, and the list now shows it

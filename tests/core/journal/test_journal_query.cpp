@@ -219,24 +219,6 @@ TEST(JournalQuery, CategoryFilterListOrder)
     EXPECT_EQ(rows[1].idPrincipale, 0);
 }
 
-TEST(JournalQuery, DeletingATransferFromEitherRowRemovesBoth)
-{
-    for (int leg = 0; leg < 2; ++leg) {
-        Journal j;
-        const qint64 before = j.db().scalar("SELECT COUNT(*) FROM contalibro").toLongLong();
-        const qint64 id = leg == 0 ? j.t1.first : j.t1.second;
-        EXPECT_EQ(deleteMovement(j.db(), id, true), 2);
-        EXPECT_EQ(j.db().scalar("SELECT COUNT(*) FROM contalibro").toLongLong(), before - 2);
-        EXPECT_EQ(j.db().scalar("SELECT COUNT(*) FROM contalibro WHERE ID IN (?, ?)", {j.t1.first, j.t1.second}).toLongLong(), 0);
-    }
-    Journal j;
-    // A leg whose link is missing deletes nothing.
-    j.db().exec("UPDATE contalibro SET ID_giro_conto = 0 WHERE ID = ?", {j.t2.second});
-    EXPECT_EQ(deleteMovement(j.db(), j.t2.second, true), 0);
-    EXPECT_EQ(deleteMovement(j.db(), j.idB, false), 1);
-    EXPECT_EQ(j.db().scalar("SELECT COUNT(*) FROM contalibro WHERE ID = ?", {j.idB}).toLongLong(), 0);
-}
-
 // Values other programs may have stored: links kept as text or as a fraction,
 // a transfer flag kept as text, descriptions that are blobs, types that are
 // neither 0 nor 1, an account name longer than the list's column. Which

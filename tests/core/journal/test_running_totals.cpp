@@ -4,6 +4,7 @@
 #include "JournalFixture.h"
 #include "core/journal/AccountSummary.h"
 #include "core/journal/JournalQuery.h"
+#include "core/journal/Transfer.h"
 #include "core/store/Database.h"
 #include "core/store/TDM.h"
 #include "core/store/Upgrade.h"
@@ -146,7 +147,7 @@ TEST(RunningTotals, SameFiguresAsTheMovementsThroughEditsAndOddDates)
                 {ids[5]});
         db.exec("UPDATE contalibro SET operazione = 'modificato' WHERE ID % 2 = 0");
         db.exec("DELETE FROM contalibro WHERE ID % 23 = 0");
-        journal::deleteMovement(db, gone.first, true);
+        journal::Transfer::remove(db, gone.first);
         db.exec("DELETE FROM tab_conti WHERE ID = ?", {c3});   // its movements stay, left out of every sum
     }
     ASSERT_TRUE(store::hasRunningTotals(db));

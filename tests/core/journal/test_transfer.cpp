@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
+#include "JournalFixture.h"
 #include "TestHome.h"
+#include "core/journal/Movement.h"
 #include "core/journal/Transfer.h"
 #include "core/store/TDM.h"
+
+// Rows are written with aggregates naming only the fields they need; the rest
+// keep their defaults on purpose.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 using namespace clb;
 using namespace clb::journal;
@@ -164,4 +170,32 @@ TEST(TransferCheck, RulesInOrder)
         EXPECT_EQ(v.message, c.message);
         EXPECT_EQ(v.focus, c.focus) << c.message.toStdString();
     }
+}
+
+// Deleting from either leg removes the pair; a leg whose link is missing
+// deletes nothing; a plain movement goes alone.
+TEST(Transfer, RemovedFromEitherLegWithItsPair)
+{
+    using clb::test::at;
+    for (int leg = 0; leg < 2; ++leg) {
+        clb::test::JournalArchive a;
+        const auto t = a.transfer(1, 2, at(2026, 5, 12), 40, "Versamento");
+        const auto other = a.transfer(2, 1, at(2026, 5, 13), 7, "Prelievo");
+        const qint64 id = leg == 0 ? t.first : t.second;
+        EXPECT_EQ(Transfer::remove(a.db(), id), 2);
+        EXPECT_EQ(a.db().scalar("SELECT COUNT(*) FROM contalibro WHERE ID IN (?, ?)", {t.first, t.second}).toLongLong(), 0);
+        EXPECT_EQ(a.db().scalar("SELECT COUNT(*) FROM contalibro WHERE ID IN (?, ?)", {other.first, other.second})
+                      .toLongLong(), 2);
+    }
+    clb::test::JournalArchive a;
+    const auto t = a.transfer(1, 2, at(2026, 4, 25), 10, "Versamento");
+    const qint64 plain = a.movement({1, 1, at(2026, 4, 14), 3, "Pane", 4});
+    const qint64 kept = a.movement({1, 1, at(2026, 4, 15), 15, "Spesa", 4});
+    a.db().exec("UPDATE contalibro SET ID_giro_conto = 0 WHERE ID = ?", {t.second});
+    EXPECT_EQ(Transfer::remove(a.db(), t.second), 0);
+    EXPECT_EQ(a.db().scalar("SELECT COUNT(*) FROM contalibro WHERE ID IN (?, ?)", {t.first, t.second}).toLongLong(), 2);
+    EXPECT_EQ(Movement::remove(a.db(), plain), 1);
+    EXPECT_EQ(a.db().scalar("SELECT COUNT(*) FROM contalibro WHERE ID IN (?, ?)", {plain, kept}).toLongLong(), 1);
+    // already gone: nothing to remove, and the caller tells the user
+    EXPECT_EQ(Movement::remove(a.db(), plain), 0);
 }
