@@ -5,7 +5,9 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <unistd.h>
 #include "core/store/ArchiveLock.h"
 #include "core/store/Database.h"
@@ -25,10 +27,30 @@ void removeFile(const QString& path)
     QFile::remove(journalOf(path));
 }
 
+// Copies with the engine's online backup. All at once (pagesPerStep < 0)
+// the source stays locked for reading throughout; in steps, a writer gets
+// in between two and the engine starts over from a consistent state.
+int engineBackup(sqlite3* to, sqlite3* from, int pagesPerStep)
+{
+    sqlite3_backup* b = sqlite3_backup_init(to, "main", from, "main");
+    if (!b)
+        return sqlite3_errcode(to);
+    // Busy is final: the engine's busy handler has waited already. The
+    // rounds are bounded: a source rewritten without pause would start the
+    // copy over for ever.
+    int rc = sqlite3_backup_step(b, pagesPerStep);
+    for (int round = 0; pagesPerStep > 0 && rc == SQLITE_OK && round < 1'000'000; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        rc = sqlite3_backup_step(b, pagesPerStep);
+    }
+    const int finished = sqlite3_backup_finish(b);
+    return rc == SQLITE_DONE && finished == SQLITE_OK ? SQLITE_DONE : (rc == SQLITE_DONE ? finished : rc);
+}
+
 // A private copy of the archive made by the engine's online backup, which
 // reads through the engine (rolling back an interrupted save first). On
 // failure `why` (when given) says what stopped it.
-bool engineCopy(const QString& source, const QString& copy, QString* why = nullptr)
+bool engineCopy(const QString& source, const QString& copy, QString* why = nullptr, int pagesPerStep = -1)
 {
     QString reason;
     auto failed = [&](const QString& r) {
@@ -46,13 +68,10 @@ bool engineCopy(const QString& source, const QString& copy, QString* why = nullp
             from.openRaw(source, false);
             Database to;
             to.openRaw(copy, false);
-            done = false;
-            if (sqlite3_backup* b = sqlite3_backup_init(to.handle(), "main", from.handle(), "main")) {
-                const int rc = sqlite3_backup_step(b, -1);
-                done = sqlite3_backup_finish(b) == SQLITE_OK && rc == SQLITE_DONE;
-                if (!done)
-                    failed(engineErrorSentence(rc));
-            }
+            const int rc = engineBackup(to.handle(), from.handle(), pagesPerStep);
+            done = rc == SQLITE_DONE;
+            if (!done)
+                failed(engineErrorSentence(rc));
             if (done && to.scalar(QStringLiteral("PRAGMA quick_check")).toString() != QLatin1String("ok"))
                 done = failed(QStringLiteral("La copia non ha superato il controllo: l'archivio è danneggiato."));
         }
@@ -129,7 +148,8 @@ enum class Attach { None, IfAny, Always };
 
 // The copy of an archive with its attachments: archive file and attachments
 // are both made ready first, then put in place.
-bool transfer(const QString& source, const QString& destination, bool replace, Attach attach, QString* why = nullptr)
+bool transfer(const QString& source, const QString& destination, bool replace, Attach attach, QString* why = nullptr,
+              int pagesPerStep = -1)
 {
     if (!replace && QFileInfo::exists(destination))
         return false;
@@ -145,7 +165,7 @@ bool transfer(const QString& source, const QString& destination, bool replace, A
     if (carry && toFolder.isEmpty())
         return false;
     const QString copy = partOf(destination);
-    if (!engineCopy(source, copy, why))
+    if (!engineCopy(source, copy, why, pagesPerStep))
         return false;
     if (carry && !stageAttachments(hasCb ? fromCb : QString(), toFolder)) {
         removeFile(copy);
@@ -304,16 +324,17 @@ bool rename(const QString& oldPath, const QString& newPath)
     return true;
 }
 
-bool duplicate(const QString& path, const QString& newPath)
+bool duplicate(const QString& path, const QString& newPath, QString* why)
 {
-    return transfer(path, newPath, false, Attach::IfAny);
+    return transfer(path, newPath, false, Attach::IfAny, why);
 }
 
-bool backup(const QString& path, const QString& target, QString* why)
+bool backup(const QString& path, const QString& target, QString* why, int pagesPerStep)
 {
     if (QFileInfo(path).canonicalFilePath() == QFileInfo(target).canonicalFilePath())
         return false;
-    return makePrivateDir(QFileInfo(target).absolutePath()) && transfer(path, target, true, Attach::Always, why);
+    return makePrivateDir(QFileInfo(target).absolutePath())
+           && transfer(path, target, true, Attach::Always, why, pagesPerStep);
 }
 
 bool restore(const QString& backupPath, const QString& destination)

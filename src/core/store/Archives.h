@@ -62,12 +62,14 @@ QString inUseRefusal(const QString& path, const QString& host, const QString& wh
 // folder; refused when that folder would collide with an existing one.
 bool rename(const QString& oldPath, const QString& newPath);
 // Copies the archive and its attachments to newPath, never replacing a file.
-bool duplicate(const QString& path, const QString& newPath);
+bool duplicate(const QString& path, const QString& newPath, QString* why = nullptr);
 // Copies the archive to target (replacing it) and its attachments into the
 // folder beside target named as target without ".clb" (always made, empty
 // when there are none, so a restore tells it from an older plain backup).
 // When the archive cannot be read (in use, damaged, disk full) `why` says so.
-bool backup(const QString& path, const QString& target, QString* why = nullptr);
+// With pagesPerStep > 0 the engine copies that many pages at a time, so a
+// program writing the archive meanwhile waits for a step, not the whole copy.
+bool backup(const QString& path, const QString& target, QString* why = nullptr, int pagesPerStep = -1);
 // Puts a backup in place as destination (replacing it, its stale journal
 // first). A backup with its attachments folder replaces the archive's
 // attachments; an older plain backup leaves them as they are.

@@ -23,6 +23,13 @@ AppSettings AppSettings::read(const QString& iniPath)
     s.updateUrl = ini.value(sec, QStringLiteral("update_url"));
     s.webUrl = ini.value(sec, QStringLiteral("web_url")).trimmed();
     s.archivePath = ini.value(QStringLiteral("Database"), QStringLiteral("Path"));
+    auto count = [&](const char* key, int def) {
+        const int n = IniFile::toInt(ini.value(sec, QString::fromLatin1(key)), def);
+        return n >= 0 && n <= kMaxBackupCount ? n : def;
+    };
+    s.backupDaily = count("backup_giornalieri", s.backupDaily);
+    s.backupWeekly = count("backup_settimanali", s.backupWeekly);
+    s.backupMonthly = count("backup_mensili", s.backupMonthly);
     return s;
 }
 

@@ -7,6 +7,7 @@ namespace clb::store {
 // The program-wide switches of "settings.ini".
 struct AppSettings {
     static constexpr const char* kDefaultCipherKey = "kvr736205573310";
+    static constexpr int kMaxBackupCount = 999;
 
     bool fileFound = false;
     bool gestIva = false;
@@ -17,6 +18,10 @@ struct AppSettings {
     QString cipherKey = QString::fromLatin1(kDefaultCipherKey);
     QString updateUrl;        // base address of the update check; empty: no check
     QString webUrl;           // the program's web site; empty: none is shown or printed
+    // automatic backups kept: the newest of so many days, weeks and months
+    int backupDaily = 7;
+    int backupWeekly = 4;
+    int backupMonthly = 12;
 
     // The web address as printed: without its scheme and closing slash.
     QString webCaption() const;

@@ -1,5 +1,7 @@
 #include "core/store/TDM.h"
 #include "core/store/Archives.h"
+#include "core/store/AutoBackup.h"
+#include "core/store/Backups.h"
 #include "core/store/Impostazioni.h"
 #include "core/store/OutputFile.h"
 #include "core/store/PrivateFiles.h"
@@ -15,8 +17,13 @@
 
 namespace clb::store {
 
+namespace {
+backups::Retention retentionOf(const AppSettings& s) { return {s.backupDaily, s.backupWeekly, s.backupMonthly}; }
+} // namespace
+
 TDM::TDM(const AppPaths& paths, ClockPtr clock)
-    : paths_(paths), clock_(std::move(clock))
+    : paths_(paths), clock_(std::move(clock)),
+      backups_(std::make_unique<AutoBackup>(paths_.backupDir(), backups::noteFile(paths_.home())))
 {
     settings_ = AppSettings::read(paths_.settingsFile());
     GestioneIva = settings_.gestIva;
@@ -39,6 +46,9 @@ CleanArchives TDM::cleanArchives() const
 void TDM::closeCleanly()
 {
     check_.reset();
+    // taken while the lock still keeps every other writer out
+    if (db_.isOpen() && !readOnly_)
+        backups_->closing(db_, clock_->now(), retentionOf(settings_));
     // An archive that met damage or a failed read or write is read through next time.
     const QString path = db_.isOpen() && trusted_ ? db_.path() : QString();
     const bool sound = !db_.metEngineError();
@@ -65,6 +75,12 @@ QString TDM::saveSettings(const AppSettings& changed)
         return QStringLiteral("Indicare il simbolo di valuta.");
     if (s.currencyString.size() > 8)
         return QStringLiteral("Il simbolo di valuta è troppo lungo (al massimo 8 caratteri).");
+    for (const auto& [n, what] : {std::pair{s.backupDaily, "giornalieri"}, std::pair{s.backupWeekly, "settimanali"},
+                                  std::pair{s.backupMonthly, "mensili"}}) {
+        if (n < 0 || n > AppSettings::kMaxBackupCount)
+            return QStringLiteral("Il numero di backup %1 da conservare deve essere un numero intero da 0 a %2.")
+                .arg(QLatin1String(what)).arg(AppSettings::kMaxBackupCount);
+    }
     if (!s.webUrl.isEmpty()) {
         const QString lower = s.webUrl.toLower();
         if (!lower.startsWith(QLatin1String("http://")) && !lower.startsWith(QLatin1String("https://")))
@@ -92,6 +108,12 @@ QString TDM::saveSettings(const AppSettings& changed)
         setting.append({QStringLiteral("export_pers"), QString::number(s.exportPers)});
     if (s.webUrl != settings_.webUrl)
         setting.append({QStringLiteral("web_url"), s.webUrl});
+    if (s.backupDaily != settings_.backupDaily)
+        setting.append({QStringLiteral("backup_giornalieri"), QString::number(s.backupDaily)});
+    if (s.backupWeekly != settings_.backupWeekly)
+        setting.append({QStringLiteral("backup_settimanali"), QString::number(s.backupWeekly)});
+    if (s.backupMonthly != settings_.backupMonthly)
+        setting.append({QStringLiteral("backup_mensili"), QString::number(s.backupMonthly)});
     const bool newFolder = s.archivePath != settings_.archivePath;
     if (setting.isEmpty() && !newFolder)
         return {};
@@ -216,6 +238,8 @@ void TDM::finishOpening()
         // Read through already: the totals are compared now.
         if (!check_ && compareRunningTotals(db_).kind == CheckFinding::Kind::TotalsOff)
             repairTotals();
+        // what the opening itself wrote is no change of the user's
+        backups_->opened(db_);
     } catch (...) {
         check_.reset();
         db_.close();
@@ -282,6 +306,17 @@ void TDM::repairTotals()
 QString TDM::takeOpeningNotice()
 {
     return std::exchange(notice_, QString());
+}
+
+void TDM::dailyBackup()
+{
+    if (db_.isOpen() && !readOnly_)
+        backups_->daily(db_, clock_->now(), retentionOf(settings_));
+}
+
+QString TDM::takeBackupNote()
+{
+    return backups::takeNote(backups::noteFile(paths_.home()));
 }
 
 void TDM::closeArchive()

@@ -15,6 +15,8 @@
 
 namespace clb::store {
 
+class AutoBackup;
+
 // Another program has the archive open for writing: this one may only read it.
 class ArchiveInUse : public DbError {
 public:
@@ -93,6 +95,14 @@ public:
     // What the opening's checks repaired, told once; empty when nothing.
     QString takeOpeningNotice();
 
+    // Automatic backups into Backup/<archive>/: one when the archive is
+    // closed after a change (here), and this, called now and then while it
+    // is open, starts the day's one in the background when it is due.
+    void dailyBackup();
+    AutoBackup& autoBackup() { return *backups_; }
+    // The failed backups' note, told once at the start; empty when none failed.
+    QString takeBackupNote();
+
 
     static QString ExtractFileNameEX(const QString& path);
     static int CountFiles(const QString& folder);
@@ -130,6 +140,7 @@ private:
     Database db_;
     std::unique_ptr<BackgroundCheck> check_;
     QString notice_;
+    std::unique_ptr<AutoBackup> backups_;
 };
 
 } // namespace clb::store
