@@ -44,6 +44,27 @@ SettingsPage::SettingsPage(kit::AppContext& ctx, QWidget* parent) : QWidget(pare
     web_->setObjectName(QStringLiteral("ESitoWeb"));
     web_->setPlaceholderText(QStringLiteral("https://…"));
     form->addRow(QStringLiteral("Indirizzo web"), web_);
+    auto count = [box](const char* name) {
+        auto* e = new QLineEdit(box);
+        e->setObjectName(QLatin1String(name));
+        e->setMaxLength(4);
+        e->setMaximumWidth(60);
+        return e;
+    };
+    daily_ = count("EBackupGiornalieri");
+    weekly_ = count("EBackupSettimanali");
+    monthly_ = count("EBackupMensili");
+    auto* kept = new QHBoxLayout;
+    kept->addWidget(daily_);
+    kept->addWidget(new QLabel(QStringLiteral("giornalieri"), box));
+    kept->addSpacing(12);
+    kept->addWidget(weekly_);
+    kept->addWidget(new QLabel(QStringLiteral("settimanali"), box));
+    kept->addSpacing(12);
+    kept->addWidget(monthly_);
+    kept->addWidget(new QLabel(QStringLiteral("mensili"), box));
+    kept->addStretch(1);
+    form->addRow(QStringLiteral("Backup automatici da conservare"), kept);
 
     auto* row = new QHBoxLayout;
     auto* saveButton = new QPushButton(QStringLiteral("Salva impostazioni"), box);
@@ -58,7 +79,7 @@ SettingsPage::SettingsPage(kit::AppContext& ctx, QWidget* parent) : QWidget(pare
     outcome_->setObjectName(QStringLiteral("LEsitoImpostazioni"));
     outcome_->setWordWrap(true);
     form->addRow(outcome_);
-    auto* note = new QLabel(QStringLiteral("IVA, allegati, valuta ed esportazione valgono subito per le finestre aperte da "
+    auto* note = new QLabel(QStringLiteral("IVA, allegati, valuta, esportazione e backup valgono subito per le finestre aperte da "
                                            "quel momento; la cartella degli archivi e l'indirizzo web dal prossimo avvio."),
                             box);
     note->setObjectName(QStringLiteral("LNotaImpostazioni"));
@@ -83,6 +104,9 @@ void SettingsPage::reload()
     currency_->setText(ctx_.dm.currencySymbol());
     archives_->setText(s.archivePath);
     web_->setText(s.webUrl);
+    daily_->setText(QString::number(s.backupDaily));
+    weekly_->setText(QString::number(s.backupWeekly));
+    monthly_->setText(QString::number(s.backupMonthly));
 }
 
 bool SettingsPage::save()
@@ -98,6 +122,15 @@ bool SettingsPage::save()
     s.currencyString = currency_->text();
     s.archivePath = archives_->text();
     s.webUrl = web_->text();
+    // not a whole number: out of range, so the check below tells it
+    auto count = [](QLineEdit* e) {
+        bool ok = false;
+        const int n = e->text().trimmed().toInt(&ok);
+        return ok ? n : -1;
+    };
+    s.backupDaily = count(daily_);
+    s.backupWeekly = count(weekly_);
+    s.backupMonthly = count(monthly_);
     const QString problem = ctx_.dm.saveSettings(s);
     if (!problem.isEmpty()) {
         outcome_->setStyleSheet(QStringLiteral("color: #9c2b00;"));

@@ -33,6 +33,9 @@ private:
     QLineEdit* currency_ = nullptr;
     QLineEdit* archives_ = nullptr;
     QLineEdit* web_ = nullptr;
+    QLineEdit* daily_ = nullptr;
+    QLineEdit* weekly_ = nullptr;
+    QLineEdit* monthly_ = nullptr;
     QLabel* outcome_ = nullptr;
 };
 

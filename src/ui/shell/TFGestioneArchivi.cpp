@@ -16,6 +16,7 @@
 #include "ui/shell/TFEditArchivio.h"
 #include "ui/shell/TFMain.h"
 #include "ui/shell/TFPassword.h"
+#include "ui/shell/TFRipristina.h"
 #include "core/store/Archives.h"
 #include "core/store/PrivateFiles.h"
 #include "core/store/TDM.h"
@@ -65,6 +66,9 @@ TFGestioneArchivi::TFGestioneArchivi(kit::AppContext& ctx, ShellState& state, QW
     auto* sv = new QVBoxLayout(sicurezza);
     connect(button(sv, "BBackup", QStringLiteral("Esegui backup"), "backup"), &QPushButton::clicked, this, &TFGestioneArchivi::BBackupClick);
     connect(button(sv, "BRecupera", QStringLiteral("Recupera backup"), "ripristino"), &QPushButton::clicked, this, &TFGestioneArchivi::BRecuperaClick);
+    QPushButton* ripristina = button(sv, "BRipristina", QStringLiteral("Ripristina"), "ripristino");
+    ripristina->setToolTip(QStringLiteral("I backup automatici dell'archivio selezionato: uno ripristinato come nuovo archivio"));
+    connect(ripristina, &QPushButton::clicked, this, &TFGestioneArchivi::BRipristinaClick);
     left->addWidget(sicurezza);
     left->addStretch(1);
     h->addLayout(left);
@@ -260,6 +264,20 @@ void TFGestioneArchivi::BRecuperaClick()
     } else {
         Listing();
     }
+}
+
+void TFGestioneArchivi::BRipristinaClick()
+{
+    const QString path = selectedOrTell();
+    if (path.isEmpty())
+        return;
+    TFRipristina dlg(ctx_, path, dir_, this);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    Listing();
+    const int at = paths_.indexOf(dlg.restoredPath());
+    if (at >= 0)
+        list_->setCurrentRow(at);
 }
 
 void TFGestioneArchivi::OpenArchive()

@@ -33,6 +33,8 @@ public slots:
     void BEliminaClick();
     void BBackupClick();
     void BRecuperaClick();
+    // "Ripristina": the selected archive's automatic backups, one restored as a new archive.
+    void BRipristinaClick();
     void OpenArchive();
     // Opens the archive at this path as "Apri" does the chosen one: the newer-version
     // question and the password prompt included; on success the manager is accepted.

@@ -516,6 +516,7 @@ void TFMain::FormActivate()
     if (starApp_)
         return;
     starApp_ = true;
+    tellFailedBackups();
     if (!startArchive_.isEmpty()) {
         TFGestioneArchivi opener(ctx_, state_, this);
         opener.openPath(startArchive_);
@@ -544,6 +545,23 @@ void TFMain::afterArchiveChosen()
     updateTitle();
     updateCommands();
     followOpeningCheck();
+    if (!dailyBackup_) {
+        dailyBackup_ = new QTimer(this);
+        dailyBackup_->setInterval(10 * 60 * 1000);
+        // the copy runs on a thread of its own: the window never waits for it
+        connect(dailyBackup_, &QTimer::timeout, this, [this] { ctx_.dm.dailyBackup(); });
+    }
+    if (ctx_.dm.isOpen())
+        dailyBackup_->start();
+    else
+        dailyBackup_->stop();
+}
+
+void TFMain::tellFailedBackups()
+{
+    const QString note = ctx_.dm.takeBackupNote();
+    if (!note.isEmpty())
+        ctx_.prompt.ask(this, QStringLiteral("Contalibro"), note, kit::PromptIcon::Warning, kit::PromptButtons::Ok);
 }
 
 void TFMain::followOpeningCheck()
@@ -578,7 +596,10 @@ void TFMain::GestioneArchivi()
     // layouts changed in this session are kept, then every page goes
     storeLayouts();
     CloseAllForm();
+    // closing after a change takes the archive's backup
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     ctx_.dm.closeArchive();
+    QApplication::restoreOverrideCursor();
     updateTitle();
     updateCommands();
     runManager();

@@ -112,6 +112,8 @@ private:
     void startUpdateCheck();
     // Tells what the opening's checks found, once they have ended.
     void followOpeningCheck();
+    // Tells once the automatic backups that failed since the last start.
+    void tellFailedBackups();
 
     kit::AppContext& ctx_;
     ShellState state_;
@@ -136,6 +138,7 @@ private:
     QPointer<UpdateChecker> update_;
     QTimer* openingCheck_ = nullptr;
     std::optional<clb::journal::JournalFilter> journalRequest_;   // for the journal page's next showing
+    QTimer* dailyBackup_ = nullptr;        // asks now and then for the day's backup of the open archive
 };
 
 } // namespace clb::ui::shell
