@@ -8,6 +8,8 @@
 #include <functional>
 #include <map>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QColor kBlue(0x2b, 0x57, 0x97);
@@ -274,7 +276,7 @@ using Painter = std::function<void(QPainter&)>;
 std::map<QString, Painter> icons()
 {
     std::map<QString, Painter> m;
-    m["contalibro"] = [](QPainter& p) {
+    m[u"contalibro"_s] = [](QPainter& p) {
         p.setPen(outline(kBlue.darker(130), 2.5));
         p.setBrush(kBlue);
         p.drawRoundedRect(QRectF(8, 6, 44, 52), 5, 5);
@@ -283,37 +285,37 @@ std::map<QString, Painter> icons()
         lines(p, QRectF(19, 16, 26, 24), 4);
         coin(p, QPointF(44, 44), 13);
     };
-    m["promemoria_nuovo"] = [](QPainter& p) {
+    m[u"promemoria_nuovo"_s] = [](QPainter& p) {
         p.setPen(outline(QColor(0xb8, 0x95, 0x1c), 2.5));
         p.setBrush(QColor(0xff, 0xec, 0x8a));
         p.drawRect(QRectF(8, 8, 42, 42));
         lines(p, QRectF(15, 18, 28, 20), 3, QColor(0xb8, 0x95, 0x1c));
         badge(p, kGreen, plusGlyph);
     };
-    m["promemoria_modifica"] = [](QPainter& p) {
+    m[u"promemoria_modifica"_s] = [](QPainter& p) {
         p.setPen(outline(QColor(0xb8, 0x95, 0x1c), 2.5));
         p.setBrush(QColor(0xff, 0xec, 0x8a));
         p.drawRect(QRectF(8, 8, 42, 42));
         lines(p, QRectF(15, 18, 20, 20), 3, QColor(0xb8, 0x95, 0x1c));
         pencil(p, QPointF(30, 58), 34);
     };
-    m["promemoria_elimina"] = [](QPainter& p) {
+    m[u"promemoria_elimina"_s] = [](QPainter& p) {
         p.setPen(outline(QColor(0xb8, 0x95, 0x1c), 2.5));
         p.setBrush(QColor(0xff, 0xec, 0x8a));
         p.drawRect(QRectF(8, 8, 42, 42));
         lines(p, QRectF(15, 18, 28, 20), 3, QColor(0xb8, 0x95, 0x1c));
         badge(p, kRed, crossGlyph);
     };
-    m["nuovo"] = [](QPainter& p) { paper(p); lines(p, QRectF(18, 20, 22, 18), 3); badge(p, kGreen, plusGlyph); };
-    m["modifica"] = [](QPainter& p) { paper(p); lines(p, QRectF(18, 18, 22, 22), 4); pencil(p, QPointF(26, 56), 36); };
-    m["elimina"] = [](QPainter& p) { paper(p); lines(p, QRectF(18, 20, 22, 18), 3); badge(p, kRed, crossGlyph); };
-    m["stampa"] = printer;
-    m["esporta"] = [](QPainter& p) {
+    m[u"nuovo"_s] = [](QPainter& p) { paper(p); lines(p, QRectF(18, 20, 22, 18), 3); badge(p, kGreen, plusGlyph); };
+    m[u"modifica"_s] = [](QPainter& p) { paper(p); lines(p, QRectF(18, 18, 22, 22), 4); pencil(p, QPointF(26, 56), 36); };
+    m[u"elimina"_s] = [](QPainter& p) { paper(p); lines(p, QRectF(18, 20, 22, 18), 3); badge(p, kRed, crossGlyph); };
+    m[u"stampa"_s] = printer;
+    m[u"esporta"_s] = [](QPainter& p) {
         paper(p, QRectF(6, 6, 36, 48));
         lines(p, QRectF(12, 18, 22, 22), 4);
         arrow(p, QPointF(30, 40), QPointF(58, 40), kGreen, 6);
     };
-    m["excel"] = [](QPainter& p) {
+    m[u"excel"_s] = [](QPainter& p) {
         grid(p, QRectF(6, 8, 48, 44), kGreen);
         p.setPen(Qt::NoPen);
         p.setBrush(kGreen.darker(110));
@@ -325,7 +327,7 @@ std::map<QString, Painter> icons()
         p.setPen(Qt::white);
         p.drawText(QRectF(30, 32, 30, 26), Qt::AlignCenter, QStringLiteral("X"));
     };
-    m["testo"] = [](QPainter& p) {
+    m[u"testo"_s] = [](QPainter& p) {
         paper(p);
         QFont f(QStringLiteral("DejaVu Sans Mono"));
         f.setBold(true);
@@ -335,23 +337,23 @@ std::map<QString, Painter> icons()
         p.drawText(QRectF(12, 30, 36, 20), Qt::AlignCenter, QStringLiteral("TXT"));
         lines(p, QRectF(18, 16, 20, 8), 2);
     };
-    m["entrata"] = [](QPainter& p) { coin(p, QPointF(26, 34), 18); arrow(p, QPointF(52, 8), QPointF(52, 46), kGreen, 6); };
-    m["uscita"] = [](QPainter& p) { coin(p, QPointF(26, 34), 18); arrow(p, QPointF(52, 46), QPointF(52, 8), kRed, 6); };
-    m["giroconto"] = [](QPainter& p) {
+    m[u"entrata"_s] = [](QPainter& p) { coin(p, QPointF(26, 34), 18); arrow(p, QPointF(52, 8), QPointF(52, 46), kGreen, 6); };
+    m[u"uscita"_s] = [](QPainter& p) { coin(p, QPointF(26, 34), 18); arrow(p, QPointF(52, 46), QPointF(52, 8), kRed, 6); };
+    m[u"giroconto"_s] = [](QPainter& p) {
         arrow(p, QPointF(8, 20), QPointF(54, 20), kBlue, 6);
         arrow(p, QPointF(56, 44), QPointF(10, 44), kOrange, 6);
     };
-    m["movimenti"] = [](QPainter& p) {
+    m[u"movimenti"_s] = [](QPainter& p) {
         grid(p, QRectF(6, 8, 52, 48), kBlue);
         coin(p, QPointF(46, 46), 12);
     };
-    m["anagrafiche"] = [](QPainter& p) {
+    m[u"anagrafiche"_s] = [](QPainter& p) {
         person(p, QPointF(22, 36), 16, kLightBlue);
         person(p, QPointF(40, 40), 16, kBlue);
     };
-    m["scadenzario"] = [](QPainter& p) { calendar(p); };
-    m["reportistica"] = chart;
-    m["registro_iva"] = [](QPainter& p) {
+    m[u"scadenzario"_s] = [](QPainter& p) { calendar(p); };
+    m[u"reportistica"_s] = chart;
+    m[u"registro_iva"_s] = [](QPainter& p) {
         paper(p);
         QFont f(QStringLiteral("DejaVu Sans"));
         f.setBold(true);
@@ -363,7 +365,7 @@ std::map<QString, Painter> icons()
         p.setPen(outline(kRed, 2.5));
         p.drawText(QRectF(30, 38, 24, 18), Qt::AlignCenter, QStringLiteral("%"));
     };
-    m["info"] = [](QPainter& p) {
+    m[u"info"_s] = [](QPainter& p) {
         p.setPen(outline(kBlue.darker(130), 2.5));
         p.setBrush(kBlue);
         p.drawEllipse(QPointF(32, 32), 26, 26);
@@ -372,7 +374,7 @@ std::map<QString, Painter> icons()
         p.drawEllipse(QPointF(32, 18), 4.5, 4.5);
         p.drawRoundedRect(QRectF(27.5, 27, 9, 24), 3, 3);
     };
-    m["suggerimento"] = [](QPainter& p) {
+    m[u"suggerimento"_s] = [](QPainter& p) {
         p.setPen(outline(QColor(0xb8, 0x95, 0x1c), 2.5));
         p.setBrush(kYellow);
         QPainterPath bulb;
@@ -384,34 +386,34 @@ std::map<QString, Painter> icons()
         p.drawLine(QPointF(28, 30), QPointF(32, 22));
         p.drawLine(QPointF(32, 22), QPointF(36, 30));
     };
-    m["indietro"] = [](QPainter& p) {
+    m[u"indietro"_s] = [](QPainter& p) {
         p.setPen(outline(Qt::white, 3));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(QPointF(32, 32), 26, 26);
         arrow(p, QPointF(46, 32), QPointF(18, 32), Qt::white, 6);
     };
-    m["archivi"] = [](QPainter& p) {
+    m[u"archivi"_s] = [](QPainter& p) {
         database(p, QRectF(6, 10, 30, 42), kLightBlue);
         database(p, QRectF(28, 14, 30, 42), kBlue);
     };
-    m["archivio"] = [](QPainter& p) { database(p, QRectF(12, 6, 40, 52), kBlue); };
-    m["archivio_nuovo"] = [](QPainter& p) { database(p, QRectF(8, 6, 38, 50), kBlue); badge(p, kGreen, plusGlyph); };
-    m["duplica"] = [](QPainter& p) {
+    m[u"archivio"_s] = [](QPainter& p) { database(p, QRectF(12, 6, 40, 52), kBlue); };
+    m[u"archivio_nuovo"_s] = [](QPainter& p) { database(p, QRectF(8, 6, 38, 50), kBlue); badge(p, kGreen, plusGlyph); };
+    m[u"duplica"_s] = [](QPainter& p) {
         paper(p, QRectF(6, 4, 32, 42));
         paper(p, QRectF(24, 18, 32, 42));
         lines(p, QRectF(30, 32, 18, 16), 3);
     };
-    m["backup"] = [](QPainter& p) {
+    m[u"backup"_s] = [](QPainter& p) {
         database(p, QRectF(6, 16, 34, 44), kBlue);
         arrow(p, QPointF(50, 8), QPointF(50, 46), kGreen, 6);
     };
-    m["ripristino"] = [](QPainter& p) {
+    m[u"ripristino"_s] = [](QPainter& p) {
         database(p, QRectF(6, 16, 34, 44), kBlue);
         arrow(p, QPointF(50, 46), QPointF(50, 8), kOrange, 6);
     };
-    m["password"] = [](QPainter& p) { lock(p, QRectF(12, 6, 40, 52), kOrange); };
-    m["impostazioni"] = [](QPainter& p) { gear(p, QPointF(32, 32), 26, QColor(0xc9, 0xd6, 0xe8)); };
-    m["chiudi"] = [](QPainter& p) {
+    m[u"password"_s] = [](QPainter& p) { lock(p, QRectF(12, 6, 40, 52), kOrange); };
+    m[u"impostazioni"_s] = [](QPainter& p) { gear(p, QPointF(32, 32), 26, QColor(0xc9, 0xd6, 0xe8)); };
+    m[u"chiudi"_s] = [](QPainter& p) {
         p.setPen(outline(Qt::white, 2.5));
         p.setBrush(kRed);
         p.drawRoundedRect(QRectF(8, 8, 48, 48), 8, 8);
@@ -421,7 +423,7 @@ std::map<QString, Painter> icons()
         crossGlyph(p);
         p.restore();
     };
-    m["azienda"] = [](QPainter& p) {
+    m[u"azienda"_s] = [](QPainter& p) {
         p.setPen(outline(kGray.darker(120), 2.5));
         p.setBrush(QColor(0xc9, 0xd6, 0xe8));
         p.drawRect(QRectF(10, 10, 28, 48));
@@ -435,7 +437,7 @@ std::map<QString, Painter> icons()
         p.setBrush(kGray.darker(130));
         p.drawRect(QRectF(20, 50, 8, 8));
     };
-    m["conti"] = [](QPainter& p) {
+    m[u"conti"_s] = [](QPainter& p) {
         p.setPen(outline(kBlue.darker(130), 2.5));
         p.setBrush(kBlue);
         QPainterPath roof;
@@ -450,7 +452,7 @@ std::map<QString, Painter> icons()
         p.setBrush(kBlue);
         p.drawRect(QRectF(6, 50, 52, 7));
     };
-    m["categorie"] = [](QPainter& p) {
+    m[u"categorie"_s] = [](QPainter& p) {
         p.setPen(outline(kGray, 2.5));
         p.drawLine(QPointF(16, 18), QPointF(16, 50));
         p.drawLine(QPointF(16, 34), QPointF(28, 34));
@@ -461,16 +463,16 @@ std::map<QString, Painter> icons()
         p.drawRoundedRect(QRectF(28, 27, 28, 14), 3, 3);
         p.drawRoundedRect(QRectF(28, 43, 28, 14), 3, 3);
     };
-    m["categorie_anagrafiche"] = [](QPainter& p) {
+    m[u"categorie_anagrafiche"_s] = [](QPainter& p) {
         p.setPen(outline(kGray, 2.5));
         p.setBrush(kOrange);
         p.drawRoundedRect(QRectF(4, 6, 30, 16), 3, 3);
         person(p, QPointF(26, 44), 13, kLightBlue);
         person(p, QPointF(44, 46), 13, kBlue);
     };
-    m["nazioni"] = [](QPainter& p) { globe(p, QPointF(32, 32), 26); };
-    m["web"] = [](QPainter& p) { globe(p, QPointF(32, 32), 26); };
-    m["email"] = [](QPainter& p) {
+    m[u"nazioni"_s] = [](QPainter& p) { globe(p, QPointF(32, 32), 26); };
+    m[u"web"_s] = [](QPainter& p) { globe(p, QPointF(32, 32), 26); };
+    m[u"email"_s] = [](QPainter& p) {
         p.setPen(outline(kBlue.darker(120), 2.5));
         p.setBrush(kPaper);
         p.drawRoundedRect(QRectF(6, 14, 52, 36), 3, 3);
@@ -478,7 +480,7 @@ std::map<QString, Painter> icons()
         p.drawLine(QPointF(7, 16), QPointF(32, 36));
         p.drawLine(QPointF(57, 16), QPointF(32, 36));
     };
-    m["aggiornamento"] = [](QPainter& p) {
+    m[u"aggiornamento"_s] = [](QPainter& p) {
         p.setPen(outline(kGreen, 6));
         p.setBrush(Qt::NoBrush);
         p.drawArc(QRectF(10, 10, 44, 44), 60 * 16, 270 * 16);

@@ -7,6 +7,8 @@
 #include "core/store/Dates.h"
 #include "core/store/TDM.h"
 
+using namespace Qt::StringLiterals;
+
 namespace clb::bench {
 
 namespace {
@@ -38,9 +40,9 @@ QSqlQuery prepare(clb::store::Database& db, const QString& sql)
 }
 
 const QStringList kWords = {
-    "Spesa", "Affitto", "Fattura", "Bonifico", "Stipendio", "Bolletta luce", "Carburante", "Ristorante",
-    "Assicurazione", "Rata mutuo", "Abbonamento", "Cancelleria", "Consulenza", "Rimborso", "Vendita merce",
-    "Acquisto materiale", "Telefono", "Internet", "Manutenzione", "Tasse", "Università", "Caffè", "Òmnibus",
+    u"Spesa"_s, u"Affitto"_s, u"Fattura"_s, u"Bonifico"_s, u"Stipendio"_s, u"Bolletta luce"_s, u"Carburante"_s, u"Ristorante"_s,
+    u"Assicurazione"_s, u"Rata mutuo"_s, u"Abbonamento"_s, u"Cancelleria"_s, u"Consulenza"_s, u"Rimborso"_s, u"Vendita merce"_s,
+    u"Acquisto materiale"_s, u"Telefono"_s, u"Internet"_s, u"Manutenzione"_s, u"Tasse"_s, u"Università"_s, u"Caffè"_s, u"Òmnibus"_s,
 };
 
 } // namespace
@@ -56,24 +58,24 @@ GeneratedCounts generateArchive(const QString& path, const GeneratorOptions& o)
     GeneratedCounts counts;
 
     clb::store::Transaction tx(db);
-    db.exec("PRAGMA cache_size=-65536");
+    db.exec(u"PRAGMA cache_size=-65536"_s);
 
     // Accounts: the template has Cassa (1) and Banca (2).
     QList<qint64> accounts = {1, 2};
     {
-        QSqlQuery q = prepare(db, "INSERT INTO tab_conti (tipo, nome, data_apertura, note, saldo_iniziale) VALUES (?,?,?,?,?)");
+        QSqlQuery q = prepare(db, u"INSERT INTO tab_conti (tipo, nome, data_apertura, note, saldo_iniziale) VALUES (?,?,?,?,?)"_s);
         for (int i = 3; i <= o.accounts; ++i) {
             run(q, {i % 8, QStringLiteral("Conto %1").arg(i), clb::store::dates::toDb(o.firstDay), QVariant(QMetaType(QMetaType::QString)),
                     double(rng.between(0, 500000)) / 100.0});
             accounts << q.lastInsertId().toLongLong();
         }
-        db.exec("UPDATE tab_conti SET saldo_iniziale = 1000 WHERE ID = 1");
+        db.exec(u"UPDATE tab_conti SET saldo_iniziale = 1000 WHERE ID = 1"_s);
     }
 
     // Categories: main ones per kind and their subcategories.
     QList<qint64> receiptCats = {1, 2}, paymentCats = {3, 4, 5};
     {
-        QSqlQuery q = prepare(db, "INSERT INTO tab_cat_movimenti (tipo, descrizione, id_principale) VALUES (?,?,?)");
+        QSqlQuery q = prepare(db, u"INSERT INTO tab_cat_movimenti (tipo, descrizione, id_principale) VALUES (?,?,?)"_s);
         for (int i = 0; i < o.mainCategories; ++i) {
             const int tipo = i % 3;
             run(q, {tipo, QStringLiteral("Categoria %1").arg(i + 1), 0});
@@ -91,8 +93,8 @@ GeneratedCounts generateArchive(const QString& path, const GeneratorOptions& o)
     // Contacts with unique four-digit codes.
     QList<qint64> contacts;
     {
-        QSqlQuery q = prepare(db, "INSERT INTO anagrafiche (ID_tab_cat_anagrafiche, codice, denominazione, indirizzo, cap, citta, provincia, nazione, telefono, email) "
-                                  "VALUES (?,?,?,?,?,?,?,?,?,?)");
+        QSqlQuery q = prepare(db, u"INSERT INTO anagrafiche (ID_tab_cat_anagrafiche, codice, denominazione, indirizzo, cap, citta, provincia, nazione, telefono, email) "
+                                  "VALUES (?,?,?,?,?,?,?,?,?,?)"_s);
         for (int i = 1; i <= o.contacts; ++i) {
             run(q, {rng.between(1, 4), QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')),
                     QStringLiteral("Cliente %1 S.r.l.").arg(i), QStringLiteral("Via Roma %1").arg(i),
@@ -116,13 +118,13 @@ GeneratedCounts generateArchive(const QString& path, const GeneratorOptions& o)
     // Movements and transfer pairs.
     {
         QSqlQuery mov = prepare(db,
-            "INSERT INTO contalibro (ID_conto, ID_categoria, ID_controparte, tipo_movimento, data_operazione, operazione, riferimento, importo, "
+            u"INSERT INTO contalibro (ID_conto, ID_categoria, ID_controparte, tipo_movimento, data_operazione, operazione, riferimento, importo, "
             "giro_conto, ID_giro_conto, data_documento, data_competenza_inizio, data_competenza_fine, iva_percentuale, iva) "
-            "VALUES (?,?,?,?,?,?,?,?,0,NULL,?,?,?,?,?)");
+            "VALUES (?,?,?,?,?,?,?,?,0,NULL,?,?,?,?,?)"_s);
         QSqlQuery leg = prepare(db,
-            "INSERT INTO contalibro (ID_conto, ID_categoria, ID_controparte, tipo_movimento, data_operazione, operazione, riferimento, importo, giro_conto, ID_giro_conto) "
-            "VALUES (?,0,0,?,?,?,?,?,1,?)");
-        QSqlQuery link = prepare(db, "UPDATE contalibro SET ID_giro_conto = ? WHERE ID = ?");
+            u"INSERT INTO contalibro (ID_conto, ID_categoria, ID_controparte, tipo_movimento, data_operazione, operazione, riferimento, importo, giro_conto, ID_giro_conto) "
+            "VALUES (?,0,0,?,?,?,?,?,1,?)"_s);
+        QSqlQuery link = prepare(db, u"UPDATE contalibro SET ID_giro_conto = ? WHERE ID = ?"_s);
         int rows = 0;
         while (rows < o.movements) {
             const QDate day = randomDay();
@@ -170,14 +172,14 @@ GeneratedCounts generateArchive(const QString& path, const GeneratorOptions& o)
     // Due dates, half of them settled.
     {
         QSqlQuery q = prepare(db,
-            "INSERT INTO scadenzario (ID_conto, ID_categoria, ID_controparte, tipo_scadenza, data_scadenza, operazione, importo, riferimento, pagato, data_documento) "
-            "VALUES (?,?,?,?,?,?,?,?,?,?)");
+            u"INSERT INTO scadenzario (ID_conto, ID_categoria, ID_controparte, tipo_scadenza, data_scadenza, operazione, importo, riferimento, pagato, data_documento) "
+            "VALUES (?,?,?,?,?,?,?,?,?,?)"_s);
         for (int i = 0; i < o.dueDates; ++i) {
             const int tipo = rng.chance(0.5) ? 0 : 1;
             const QDate day = randomDay();
             run(q, {rng.pick(accounts), tipo == 0 ? rng.pick(receiptCats) : rng.pick(paymentCats),
                     contacts.isEmpty() ? 0 : rng.pick(contacts), tipo, clb::store::dates::toDb(day),
-                    rng.pick(kWords) + QStringLiteral(" scadenza %1").arg(i + 1), randomAmount(),
+                    QString(rng.pick(kWords) + QStringLiteral(" scadenza %1").arg(i + 1)), randomAmount(),
                     rng.chance(0.5) ? QVariant(QStringLiteral("Rif %1").arg(i)) : nullText,
                     rng.chance(o.paidShare) ? 1 : 0, clb::store::dates::toDb(day.addDays(-30))});
         }
@@ -186,12 +188,12 @@ GeneratedCounts generateArchive(const QString& path, const GeneratorOptions& o)
 
     // Reminders.
     {
-        QSqlQuery q = prepare(db, "INSERT INTO promemoria (data, descrizione, completato) VALUES (?,?,?)");
+        QSqlQuery q = prepare(db, u"INSERT INTO promemoria (data, descrizione, completato) VALUES (?,?,?)"_s);
         for (int i = 0; i < o.reminders; ++i)
             run(q, {clb::store::dates::toDb(QDateTime(randomDay(), QTime(rng.between(8, 18), 0))),
                     QStringLiteral("Promemoria %1").arg(i + 1), rng.chance(0.3) ? 1 : 0});
     }
-    db.exec("UPDATE azienda SET denominazione = 'Ditta di prova', citta = 'Milano' WHERE ID = 1");
+    db.exec(u"UPDATE azienda SET denominazione = 'Ditta di prova', citta = 'Milano' WHERE ID = 1"_s);
     tx.commit();
     dm.closeArchive();
     return counts;

@@ -7,6 +7,8 @@
 #include "generator/ArchiveGenerator.h"
 #include "core/store/Database.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const char* kUsage =
@@ -43,14 +45,14 @@ int main(int argc, char** argv)
         const int v = args.at(i + 1).toInt(&ok);
         if (!ok || v < 0)
             return usageError(QStringLiteral("option %1 needs a whole number, not %2").arg(k, args.at(i + 1)));
-        if (k == "--movements") o.movements = v;
-        else if (k == "--accounts") o.accounts = v;
-        else if (k == "--contacts") o.contacts = v;
-        else if (k == "--main-categories") o.mainCategories = v;
-        else if (k == "--subcategories") o.subcategoriesPerMain = v;
-        else if (k == "--due") o.dueDates = v;
-        else if (k == "--seed") o.seed = std::uint64_t(v);
-        else if (k == "--first-account-share" && v <= 100) o.firstAccountShare = v / 100.0;
+        if (k == u"--movements"_s) o.movements = v;
+        else if (k == u"--accounts"_s) o.accounts = v;
+        else if (k == u"--contacts"_s) o.contacts = v;
+        else if (k == u"--main-categories"_s) o.mainCategories = v;
+        else if (k == u"--subcategories"_s) o.subcategoriesPerMain = v;
+        else if (k == u"--due"_s) o.dueDates = v;
+        else if (k == u"--seed"_s) o.seed = std::uint64_t(v);
+        else if (k == u"--first-account-share"_s && v <= 100) o.firstAccountShare = v / 100.0;
         else return usageError(QStringLiteral("unknown option %1").arg(k));
     }
     const QString out = args.first();

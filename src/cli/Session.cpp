@@ -24,7 +24,7 @@ void Session::open(const QString& archive, const std::function<std::optional<QSt
     // A bare name is looked up in the archive folder, with or without ".clb".
     if (!QFileInfo::exists(path) && !archive.contains(QLatin1Char('/')) && !archive.contains(QLatin1Char('\\'))) {
         const QDir dir(dm_->archiveDir());
-        for (const QString& candidate : {archive, archive + QStringLiteral(".clb")})
+        for (const QString& candidate : {archive, QString(archive + QStringLiteral(".clb"))})
             if (QFileInfo::exists(dir.filePath(candidate)))
                 path = dir.filePath(candidate);
     }

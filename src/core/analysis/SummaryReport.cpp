@@ -1,5 +1,7 @@
 #include "core/analysis/SummaryReport.h"
 
+using namespace Qt::StringLiterals;
+
 namespace clb::analysis {
 
 namespace {
@@ -42,23 +44,23 @@ reports::ReportData summaryReportData(const Riepilogo& r, const QString& titolo)
     reports::ReportData d;
     d.variables.insert(QStringLiteral("TITOLO"), titolo);
 
-    reports::DataSet conti(QStringList{"ID_conto", "nome_conto", "saldo_precedente", "entrate", "uscite", "saldo"});
+    reports::DataSet conti(QStringList{u"ID_conto"_s, u"nome_conto"_s, u"saldo_precedente"_s, u"entrate"_s, u"uscite"_s, u"saldo"_s});
     for (const RigaConto& c : r.VTRiepilogoConti)
         conti.addRow(QVariantList{c.ID_conto, c.nome_conto, money(c.saldo_precedente), money(c.entrate),
                                   money(c.uscite), money(c.saldo)});
     d.dataSets.insert(QStringLiteral("conti"), conti);
 
-    reports::DataSet categorie(QStringList{"ID_categoria", "nome_categoria", "numero_movimenti", "entrate", "uscite",
-                                           "saldo", "categoria_principale"});
+    reports::DataSet categorie(QStringList{u"ID_categoria"_s, u"nome_categoria"_s, u"numero_movimenti"_s, u"entrate"_s, u"uscite"_s,
+                                           u"saldo"_s, u"categoria_principale"_s});
     for (const RigaCategoria& c : r.VTRiepilogoCategorie)
         categorie.addRow(QVariantList{c.ID_categoria, c.nome_categoria, c.numero_movimenti, money(c.entrate),
                                       money(c.uscite), money(c.saldo), c.categoria_principale});
     d.dataSets.insert(QStringLiteral("categorie"), categorie);
 
-    reports::DataSet movimenti(QStringList{"ID", "data_operazione", "conto", "denominazione", "categoria", "operazione",
-                                           "entrate", "uscite", "tipo_movimento", "tipo_movimento_str", "riferimento",
-                                           "data_documento", "riferimento_data_doc", "data_competenza_inizio",
-                                           "data_competenza_fine"});
+    reports::DataSet movimenti(QStringList{u"ID"_s, u"data_operazione"_s, u"conto"_s, u"denominazione"_s, u"categoria"_s, u"operazione"_s,
+                                           u"entrate"_s, u"uscite"_s, u"tipo_movimento"_s, u"tipo_movimento_str"_s, u"riferimento"_s,
+                                           u"data_documento"_s, u"riferimento_data_doc"_s, u"data_competenza_inizio"_s,
+                                           u"data_competenza_fine"_s});
     for (const RigaMovimento& m : r.VTMovimenti)
         movimenti.addRow(QVariantList{m.ID, date(m.data_operazione), m.conto, m.denominazione, m.categoria, m.operazione,
                                       money(m.entrate), money(m.uscite), m.tipo_movimento, m.tipo_movimento_str,
@@ -66,14 +68,14 @@ reports::ReportData summaryReportData(const Riepilogo& r, const QString& titolo)
                                       date(m.data_competenza_inizio), date(m.data_competenza_fine)});
     d.dataSets.insert(QStringLiteral("movimenti"), movimenti);
 
-    reports::DataSet anagrafiche(QStringList{"ID_anagrafica", "anagrafica", "n_movimenti", "entrate", "uscite", "saldo",
-                                             "codice", "denominazione"});
+    reports::DataSet anagrafiche(QStringList{u"ID_anagrafica"_s, u"anagrafica"_s, u"n_movimenti"_s, u"entrate"_s, u"uscite"_s, u"saldo"_s,
+                                             u"codice"_s, u"denominazione"_s});
     for (const RigaAnagrafica& a : r.VTRiepilogoAnagrafiche)
         anagrafiche.addRow(QVariantList{a.ID_anagrafica, a.anagrafica, a.n_movimenti, money(a.entrate), money(a.uscite),
                                         money(a.saldo), a.codice, a.denominazione});
     d.dataSets.insert(QStringLiteral("anagrafiche"), anagrafiche);
 
-    reports::DataSet giorni(QStringList{"Data", "Saldo"});
+    reports::DataSet giorni(QStringList{u"Data"_s, u"Saldo"_s});
     for (const RigaGiorno& g : r.VTSaldoGiornaliero)
         giorni.addRow(QVariantList{g.Data, money(g.Saldo)});
     d.dataSets.insert(QStringLiteral("giorni"), giorni);

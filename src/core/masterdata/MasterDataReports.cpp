@@ -129,7 +129,7 @@ reports::ReportData contactsReportData(const QList<Contact>& contacts)
         ds.addRow(QVariantList{c.id, c.codice, c.denominazione, c.indirizzo, c.cap, c.citta, c.provincia, c.nazione,
                                c.referente, c.telefono, c.cellulare, c.fax, c.altro, c.email, c.pec, c.web, c.note,
                                c.idCategoria, c.categoria, addressLine(c),
-                               c.denominazione + QStringLiteral("  (") + c.codice + QLatin1Char(')'), c.vatId(),
+                               QString(c.denominazione + QStringLiteral("  (") + c.codice + QLatin1Char(')')), c.vatId(),
                                c.codiceFiscale, c.codiceDestinatario, c.iban});
     reports::ReportData data;
     data.dataSets.insert(QString::fromLatin1(kContactsDataSet), ds);

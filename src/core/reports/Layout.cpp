@@ -141,10 +141,10 @@ QJsonObject elementToJson(const Element& e, const FontSpec& base)
     if (e.frame.any()) {
         QJsonObject f;
         QString sides;
-        if (e.frame.left) sides += 'l';
-        if (e.frame.top) sides += 't';
-        if (e.frame.right) sides += 'r';
-        if (e.frame.bottom) sides += 'b';
+        if (e.frame.left) sides += u'l';
+        if (e.frame.top) sides += u't';
+        if (e.frame.right) sides += u'r';
+        if (e.frame.bottom) sides += u'b';
         f[QStringLiteral("sides")] = sides;
         f[QStringLiteral("width")] = e.frame.width;
         if (e.frame.color != Qt::black) f[QStringLiteral("color")] = e.frame.color.name();
@@ -187,10 +187,10 @@ Element elementFromJson(const QJsonObject& o, const FontSpec& base)
         if (sides == QLatin1String("all")) {
             e.frame.all();
         } else {
-            e.frame.left = sides.contains('l');
-            e.frame.top = sides.contains('t');
-            e.frame.right = sides.contains('r');
-            e.frame.bottom = sides.contains('b');
+            e.frame.left = sides.contains(u'l');
+            e.frame.top = sides.contains(u't');
+            e.frame.right = sides.contains(u'r');
+            e.frame.bottom = sides.contains(u'b');
         }
         e.frame.width = f.value(QStringLiteral("width")).toDouble(0.2);
         e.frame.color = colorFrom(f.value(QStringLiteral("color")), Qt::black);
