@@ -178,21 +178,20 @@ ImportPlan StatementImporter::preview(Statement statement, qint64 idConto, const
     const QString from = store::dates::startOfDay(lo.addDays(-kNearDays));
     const QString to = store::dates::endOfDay(hi.addDays(kNearDays));
 
-    // Keys already imported on this account, asked in chunks through the index.
+    // Keys already imported on this account: one range of the (account, key)
+    // index, read without visiting the table, rather than a probe per line.
     QSet<QString> known;
-    for (size_t i = 0; i < lines.size(); i += 400) {
-        const size_t n = std::min<size_t>(400, lines.size() - i);
-        QString sql = QStringLiteral("SELECT chiave_banca FROM contalibro WHERE ID_conto = ? AND chiave_banca IN (");
-        for (size_t k = 0; k < n; ++k)
-            sql += k ? QStringLiteral(",?") : QStringLiteral("?");
-        sql += QLatin1Char(')');
-        store::Query q(db_, sql);
-        q.bind(idConto);
-        for (size_t k = 0; k < n; ++k)
-            q.bind(lines[i + k].chiave);
-        q.exec();
+    {
+        QSet<QString> wanted;
+        wanted.reserve(qsizetype(lines.size()));
+        for (const StatementLine& l : lines)
+            wanted.insert(l.chiave);
+        store::Query q(db_, QStringLiteral(
+            "SELECT chiave_banca FROM contalibro WHERE ID_conto = ? AND chiave_banca IS NOT NULL"));
+        q.bind(idConto).exec();
         while (q.next())
-            known.insert(q.value(0).toString());
+            if (QString k = q.value(0).toString(); wanted.contains(k))
+                known.insert(std::move(k));
     }
 
     struct Mov {
@@ -204,25 +203,30 @@ ImportPlan StatementImporter::preview(Statement statement, qint64 idConto, const
     std::vector<Mov> mine, others;
     QHash<AmountKey, std::vector<size_t>> mineBy, othersBy;
     {
-        // the account's own movements typed by hand (no key) near the statement's days
+        // The account's own movements typed by hand (no key) near the statement's
+        // days, and the other accounts' plain movements (the other leg of a
+        // transfer typed as such), in one read. When the days hold a good share of
+        // the archive the table is read in its own order: through the date index
+        // every row would be fetched from another page.
+        const qint64 rows = db_.scalar(QStringLiteral("SELECT MAX(ID) FROM contalibro")).toLongLong();
+        const qint64 stop = rows / 32 + 1;
+        const qint64 inRange = db_.scalar(QStringLiteral(
+            "SELECT COUNT(*) FROM (SELECT 1 FROM contalibro WHERE data_operazione >= ? AND data_operazione <= ? LIMIT ?)"),
+            {from, to, stop}).toLongLong();
         store::Query q(db_, QStringLiteral(
-            "SELECT ID, tipo_movimento, data_operazione, importo FROM contalibro WHERE ID_conto = ?"
-            " AND data_operazione >= ? AND data_operazione <= ? AND tipo_movimento IN (0, 1) AND chiave_banca IS NULL"));
-        q.bind(idConto).bind(from).bind(to).exec();
+            "SELECT ID, ID_conto, tipo_movimento, data_operazione, importo, chiave_banca IS NULL, giro_conto FROM contalibro%1"
+            " WHERE data_operazione >= ? AND data_operazione <= ? AND tipo_movimento IN (0, 1)")
+            .arg(inRange >= stop ? QStringLiteral(" NOT INDEXED") : QString()));
+        q.bind(from).bind(to).exec();
         while (q.next()) {
-            mine.push_back({q.value(0).toLongLong(), idConto, store::dates::fromDb(q.value(2)).date()});
-            mineBy[{q.value(1).toInt(), cents(Money::fromVariant(q.value(3)))}].push_back(mine.size() - 1);
-        }
-    }
-    {
-        // plain movements of the other accounts: the other leg of a transfer typed as such
-        store::Query q(db_, QStringLiteral(
-            "SELECT ID, ID_conto, tipo_movimento, data_operazione, importo FROM contalibro WHERE ID_conto <> ?"
-            " AND data_operazione >= ? AND data_operazione <= ? AND tipo_movimento IN (0, 1) AND giro_conto = 0"));
-        q.bind(idConto).bind(from).bind(to).exec();
-        while (q.next()) {
-            others.push_back({q.value(0).toLongLong(), q.value(1).toLongLong(), store::dates::fromDb(q.value(3)).date()});
-            othersBy[{q.value(2).toInt(), cents(Money::fromVariant(q.value(4)))}].push_back(others.size() - 1);
+            const qint64 conto = q.value(1).toLongLong();
+            if (conto == idConto && q.value(5).toInt()) {
+                mine.push_back({q.value(0).toLongLong(), idConto, store::dates::dateFromDb(q.value(3))});
+                mineBy[{q.value(2).toInt(), cents(Money::fromVariant(q.value(4)))}].push_back(mine.size() - 1);
+            } else if (conto != idConto && q.value(6).toInt() == 0) {
+                others.push_back({q.value(0).toLongLong(), conto, store::dates::dateFromDb(q.value(3))});
+                othersBy[{q.value(2).toInt(), cents(Money::fromVariant(q.value(4)))}].push_back(others.size() - 1);
+            }
         }
     }
     QHash<QString, qint64> accountByIban;
@@ -272,7 +276,7 @@ ImportPlan StatementImporter::preview(Statement statement, qint64 idConto, const
             dues.push_back({id, q.value(3).toLongLong(), q.value(7).toLongLong(), foldText(q.value(5).toString())});
             duesBy[{q.value(1).toInt(), cents(Money::fromVariant(q.value(2)))}].push_back(dues.size() - 1);
             plan.scadenzaText.insert(id, QStringLiteral("«%1» del %2").arg(q.value(4).toString(),
-                                         store::dates::toItalian(store::dates::fromDb(q.value(6)).date())));
+                                         store::dates::toItalian(store::dates::dateFromDb(q.value(6)))));
         }
     }
     // History: the categories of the latest movements, by contact and by telling word.
@@ -292,9 +296,11 @@ ImportPlan StatementImporter::preview(Statement statement, qint64 idConto, const
     QHash<qint64, Votes> byContact;
     QHash<QString, Votes> byWord;
     {
+        // The latest entered (the table read backwards, no sort, at any size):
+        // what the user does now counts, not what a back-dated entry was.
         store::Query q(db_, QStringLiteral(
             "SELECT operazione, ID_categoria, ID_controparte FROM contalibro WHERE giro_conto = 0 AND ID_categoria > 0"
-            " ORDER BY data_operazione DESC LIMIT 20000"));
+            " ORDER BY ID DESC LIMIT 20000"));
         q.exec();
         while (q.next()) {
             const qint64 cat = q.value(1).toLongLong();

@@ -137,7 +137,7 @@ std::optional<InvoiceFiles::Stored> InvoiceFiles::load(store::Database& db, cons
     if (!q.next())
         return fail(QStringLiteral("La fattura non è più nell'archivio."));
     const QString numero = q.value(0).toString();
-    const QDate data = store::dates::fromDb(q.value(1)).date();
+    const QDate data = store::dates::dateFromDb(q.value(1));
     const QString path = InvoiceFiles(rootFor(archivePath)).originalOf(idFattura);
     if (path.isEmpty())
         return fail(QStringLiteral("Il file della fattura N. %1 non si trova più nella cartella dell'archivio.").arg(numero));

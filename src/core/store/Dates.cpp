@@ -48,6 +48,29 @@ QDateTime fromDb(const QVariant& v)
     return dt;
 }
 
+QDate dateFromDb(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString();
+        if (s.size() >= 10 && s[4] == u'-' && s[7] == u'-') {
+            auto num = [&](int from, int len) {
+                int r = 0;
+                for (int i = from; i < from + len; ++i) {
+                    const char16_t c = s[i].unicode();
+                    if (c < u'0' || c > u'9')
+                        return -1;
+                    r = r * 10 + (c - u'0');
+                }
+                return r;
+            };
+            const int y = num(0, 4), m = num(5, 2), d = num(8, 2);
+            if (y >= 0 && m >= 0 && d >= 0 && QDate::isValid(y, m, d))
+                return QDate(y, m, d);
+        }
+    }
+    return fromDb(v).date();
+}
+
 QString startOfDay(const QDate& d) { return toDb(d); }
 
 QString endOfDay(const QDate& d)

@@ -11,6 +11,9 @@ QString toDb(const QDate& d);               // "YYYY-MM-DD 00:00:00"
 QVariant toDbVariant(const QDateTime& dt);  // invalid gives a null QVariant
 QVariant toDbVariant(const QDate& d);
 QDateTime fromDb(const QVariant& v);        // null or unreadable gives invalid
+// The day alone, read off the text without going through local time (which
+// costs a time-zone lookup per value): for long reads that need no time.
+QDate dateFromDb(const QVariant& v);
 QString startOfDay(const QDate& d);         // "YYYY-MM-DD 00:00:00"
 QString endOfDay(const QDate& d);           // "YYYY-MM-DD 23:59:59"
 

@@ -269,3 +269,38 @@ TEST(BankImport, TheAccountIsProposedFromTheFilesIban)
     EXPECT_EQ(StatementImporter(a.db()).accountForIban(QStringLiteral("it60 x054 2811 1010 0000 0123 456")), a.banca);
     EXPECT_EQ(StatementImporter(a.db()).accountForIban(QStringLiteral("DE89370400440532013000")), 0);
 }
+
+// The movements near the statement's days are read through the date index when
+// they are a small share of the archive and in table order otherwise: the
+// proposals must not depend on which.
+TEST(BankImport, TheSameProposalsWhetherTheDaysAreAFewOrMostOfTheArchive)
+{
+    BankArchive a;
+    const qint64 typed = a.movement({.conto = a.banca, .tipo = 1, .data = at(2026, 1, 3), .importo = 12.40,
+                                     .operazione = QStringLiteral("Autostrada"), .categoria = a.viaggi});
+    const qint64 leg = a.movement({.conto = a.posta, .tipo = 0, .data = at(2026, 1, 9), .importo = 500,
+                                   .operazione = QStringLiteral("Versamento"), .categoria = a.vendite});
+    ImportPlan imported = a.plan(a.csv({QStringLiteral("02/01/2026;02/01/2026;Caffe bar;-1,20")}));
+    a.run(imported);
+    const Statement s = a.csv({QStringLiteral("02/01/2026;02/01/2026;Caffe bar;-1,20"),
+                               QStringLiteral("05/01/2026;05/01/2026;Pagamento AUTOSTRADE PER L'ITALIA;-12,40"),
+                               QStringLiteral("08/01/2026;08/01/2026;Giroconto a Posta;-500,00"),
+                               QStringLiteral("09/01/2026;09/01/2026;Pane;-2,00")});
+    auto seen = [&] {
+        QStringList out;
+        const ImportPlan p = a.plan(s);
+        for (const PlanRow& r : p.rows)
+            out << QStringLiteral("%1 %2 %3").arg(p.stateText(r)).arg(r.idPresente).arg(r.idMovimentoGiro);
+        return out;
+    };
+    const QStringList few = seen();
+    EXPECT_EQ(few, (QStringList{"già presente 0 0", QStringLiteral("già presente %1 0").arg(typed),
+                                QStringLiteral("giroconto con Posta 0 %1").arg(leg), "nuovo 0 0"}));
+    // years of movements before: the statement's days become a small share
+    a.db().exec("BEGIN");
+    for (int i = 0; i < 400; ++i)
+        a.movement({.conto = i % 2 ? a.banca : a.posta, .tipo = i % 3 ? 1 : 0, .data = at(2020, 1, 1).addDays(i * 3),
+                    .importo = 12.40, .operazione = QStringLiteral("Prima"), .categoria = a.spesa});
+    a.db().exec("COMMIT");
+    EXPECT_EQ(seen(), few);
+}
