@@ -204,8 +204,19 @@ const Importer::Known* Importer::findContact(const Party& p) const
     return nullptr;
 }
 
-void Importer::match(ImportPlan& plan, PlanRow& r, QHash<QString, int>& seen) const
+Importer::Pass Importer::newPass() const
 {
+    Pass pass;
+    store::Query q(db_, QStringLiteral("SELECT direzione, chiave_controparte, numero, data_documento FROM fatture_elettroniche"));
+    q.exec();
+    while (q.next())
+        pass.imported.insert(InvoiceKey{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()}.joined());
+    return pass;
+}
+
+void Importer::match(ImportPlan& plan, PlanRow& r, Pass& pass) const
+{
+    QHash<QString, int>& seen = pass.seenInBatch;
     const Invoice& inv = *plan.invoice(r);
     r.flags = inv.discrepancies();
     r.contactId = 0;
@@ -237,7 +248,7 @@ void Importer::match(ImportPlan& plan, PlanRow& r, QHash<QString, int>& seen) co
                                                        ? r.counterpartyKey : vatKey(cp.paese, cp.partitaIva));
     r.counterpartyKey = key.controparte;
     const QString joined = key.joined();
-    if (alreadyImported(db_, key) || (seen.contains(joined) && seen.value(joined) != int(&r - plan.rows.data()))) {
+    if (pass.imported.contains(joined) || (seen.contains(joined) && seen.value(joined) != int(&r - plan.rows.data()))) {
         r.state = PlanRow::State::GiaImportata;
         r.selected = false;
         if (const Known* k = findContact(cp))
@@ -259,12 +270,17 @@ void Importer::match(ImportPlan& plan, PlanRow& r, QHash<QString, int>& seen) co
         differ("città", k->citta, cp.comune);
         differ("provincia", k->provincia, cp.provincia);
         if (r.idConto == 0 && r.idCategoria == 0) {
-            store::Query q(db_, QStringLiteral("SELECT ID_conto, ID_categoria FROM scadenzario WHERE ID_controparte = ? "
-                                               "AND ID_conto IS NOT NULL AND ID_categoria IS NOT NULL ORDER BY ID DESC LIMIT 1"));
-            q.bind(k->id).exec();
-            if (q.next()) {
-                r.idConto = q.value(0).toLongLong();
-                r.idCategoria = q.value(1).toLongLong();
+            auto use = pass.lastUse.find(k->id);
+            if (use == pass.lastUse.end()) {
+                store::Query q(db_, QStringLiteral("SELECT ID_conto, ID_categoria FROM scadenzario WHERE ID_controparte = ? "
+                                                   "AND ID_conto IS NOT NULL AND ID_categoria IS NOT NULL ORDER BY ID DESC LIMIT 1"));
+                q.bind(k->id).exec();
+                use = pass.lastUse.insert(k->id, q.next() ? std::pair(q.value(0).toLongLong(), q.value(1).toLongLong())
+                                                          : std::pair(qint64(0), qint64(0)));
+            }
+            if (use->first || use->second) {
+                r.idConto = use->first;
+                r.idCategoria = use->second;
                 r.proposed = true;
             }
         }
@@ -307,10 +323,10 @@ ImportPlan Importer::preview(std::vector<Document> documents) const
             plan.rows.push_back(std::move(r));
         }
     }
-    QHash<QString, int> seen;
+    Pass pass = newPass();
     for (PlanRow& r : plan.rows)
         if (r.body >= 0)
-            match(plan, r, seen);
+            match(plan, r, pass);
     return plan;
 }
 
@@ -321,10 +337,10 @@ void Importer::setDirection(ImportPlan& plan, size_t row, Direction d) const
     plan.rows[row].direction = d;
     plan.rows[row].directionFromFirm = false;
     plan.rows[row].proposed = false;
-    QHash<QString, int> seen;
+    Pass pass = newPass();
     for (PlanRow& r : plan.rows)
         if (r.body >= 0)
-            match(plan, r, seen);
+            match(plan, r, pass);
 }
 
 ImportResult Importer::run(ImportPlan& plan, const QString& filesRoot, const QDateTime& now) const

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -112,7 +113,14 @@ private:
         qint64 id = 0;
         QString denominazione, indirizzo, cap, citta, provincia, iban;
     };
-    void match(ImportPlan& plan, PlanRow& r, QHash<QString, int>& seenInBatch) const;
+    // What one pass over the rows reads once rather than per invoice.
+    struct Pass {
+        QHash<QString, int> seenInBatch;
+        QSet<QString> imported;                                  // InvoiceKey::joined() of the archive's invoices
+        QHash<qint64, std::pair<qint64, qint64>> lastUse;        // contact → account, category of its latest due date
+    };
+    Pass newPass() const;
+    void match(ImportPlan& plan, PlanRow& r, Pass& pass) const;
     const Known* findContact(const Party& p) const;
 
     store::Database& db_;
