@@ -701,9 +701,10 @@ qint64 largestId(store::Database& db)
 // Past one row in this many of the table, fetching the account's rows one by
 // one through its index costs more than reading every row in table order:
 // the index holds them by date, so each is fetched from another page of the
-// table. On a million movements a row fetched so costs some thirty times a
-// row passed over in order.
-constexpr qint64 kTableOrderShare = 32;
+// table. On a million movements a row fetched so costs some fifty times a row
+// passed over in order (an account with 2.8% of the rows: 180 ms through the
+// index, 145 ms in table order; with 0.5%: 22 ms against 90 ms).
+constexpr qint64 kTableOrderShare = 50;
 
 ReadPlan planFor(store::Database& db, const JournalFilter& filter, const store::PeriodBounds& bounds, qint64 maxId)
 {
