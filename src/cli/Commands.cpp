@@ -16,7 +16,7 @@
 #include "core/journal/JournalReport.h"
 #include "core/reports/Layout.h"
 #include "core/store/Periods.h"
-#include "core/store/Impostazioni.h"
+#include "core/store/ArchiveSettings.h"
 #include "core/store/TDM.h"
 
 namespace clb::cli {
@@ -478,7 +478,7 @@ Output summary(Session& s, const Args& a)
     in.period = summaryMonth(a);
     in.amount = a.has(QStringLiteral("vat-excluded")) ? analysis::AmountBasis::IvaEsclusa : analysis::AmountBasis::IvaInclusa;
     // As on the page: the competence choices exist only where the archive's settings turn them on.
-    in.analisiPeriodo = store::Impostazioni(s.dm().ConnessioneDB()).analisiPeriodo();
+    in.analisiPeriodo = store::ArchiveSettings(s.dm().ConnessioneDB()).analisiPeriodo();
     in.date = a.has(QStringLiteral("competence")) && in.analisiPeriodo ? analysis::DateBasis::DataCompetenza
                                                                        : analysis::DateBasis::DataMovimento;
     const SummaryTable which = summaryTable(a.value(QStringLiteral("table")));

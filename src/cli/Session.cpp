@@ -7,7 +7,7 @@
 #include "core/masterdata/Contacts.h"
 #include "core/store/AppPaths.h"
 #include "core/store/ArchiveLock.h"
-#include "core/store/Impostazioni.h"
+#include "core/store/ArchiveSettings.h"
 #include "core/store/OpeningCheck.h"
 #include "core/store/Upgrade.h"
 
@@ -66,7 +66,7 @@ void Session::open(const QString& archive, const std::function<std::optional<QSt
         // No version table: some other SQLite database.
         throw RunError(QStringLiteral("Impossibile aprire l'archivio \"%1\": il file non è un archivio di Contalibro.").arg(name));
     }
-    store::Impostazioni row(dm_->ConnessioneDB());
+    store::ArchiveSettings row(dm_->ConnessioneDB());
     if (row.hasPassword()) {
         const std::optional<QString> typed = password();
         if (!typed || typed->isEmpty())

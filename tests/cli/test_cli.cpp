@@ -16,7 +16,7 @@
 #include <sys/stat.h>
 #include "TestHome.h"
 #include "core/store/Database.h"
-#include "core/store/Impostazioni.h"
+#include "core/store/ArchiveSettings.h"
 #include "core/store/TDM.h"
 
 using namespace clb;
@@ -341,7 +341,7 @@ TEST(Cli, ProtectedArchiveWantsItsPasswordFromTheEnvironmentOrStandardInput)
 {
     Fixture f;
     f.a.dm->ConnectionDB(f.a.archive);
-    store::Impostazioni(f.a.dm->ConnessioneDB()).setPassword(QStringLiteral("Segreta è"));
+    store::ArchiveSettings(f.a.dm->ConnessioneDB()).setPassword(QStringLiteral("Segreta è"));
     f.a.dm->closeArchive();
     const QStringList args{"balances"};
     const struct {
@@ -574,7 +574,7 @@ TEST(Cli, SummaryEqualsTheCoresOnAGeneratedArchive)
     bench::generateArchive(path, g);
     store::TDM dm(home.paths(), std::make_shared<store::FixedClock>(QDateTime(QDate(2025, 6, 15), QTime(0, 0))));
     dm.ConnectionDB(path);
-    store::Impostazioni(dm.ConnessioneDB()).setAnalisiPeriodo(true);
+    store::ArchiveSettings(dm.ConnessioneDB()).setAnalisiPeriodo(true);
 
     using analysis::AmountBasis;
     using analysis::DateBasis;

@@ -13,7 +13,7 @@
 #include "core/store/Database.h"
 #include "core/store/Dates.h"
 #include "core/store/Clock.h"
-#include "core/store/Impostazioni.h"
+#include "core/store/ArchiveSettings.h"
 #include "core/store/SqlFilter.h"
 #include "core/store/StatementReader.h"
 #include "core/store/Upgrade.h"
@@ -736,7 +736,7 @@ JournalResult CalcolaMov(store::Database& db, const store::Clock& clock, const J
                          const JournalOptions& options)
 {
     JournalResult r;
-    r.analisiPeriodo = store::Impostazioni(db).analisiPeriodo();
+    r.analisiPeriodo = store::ArchiveSettings(db).analisiPeriodo();
     r.bounds = store::periodBounds(filter.period, clock, filter.dal, filter.al);
     const Clause f = filterClause(filter);
     const qint64 maxId = largestId(db);

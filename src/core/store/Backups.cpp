@@ -11,7 +11,7 @@
 #include <sqlite3.h>
 #include "core/store/Archives.h"
 #include "core/store/Database.h"
-#include "core/store/Impostazioni.h"
+#include "core/store/ArchiveSettings.h"
 #include "core/store/PrivateFiles.h"
 
 namespace clb::store::backups {
@@ -262,7 +262,7 @@ Contents inspect(const QString& backupPath)
         db.open(backupPath, Database::Access::ReadOnly, true);
         const bool hasColumn = db.scalar(QStringLiteral(
             "SELECT count(*) FROM pragma_table_info('impostazioni') WHERE name = 'password'")).toLongLong() > 0;
-        c.protectedArchive = hasColumn && Impostazioni(db).hasPassword();
+        c.protectedArchive = hasColumn && ArchiveSettings(db).hasPassword();
         if (!c.protectedArchive)
             c.movements = db.scalar(QStringLiteral("SELECT count(*) FROM contalibro")).toLongLong();
         c.readable = true;

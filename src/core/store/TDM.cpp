@@ -1,8 +1,8 @@
 #include "core/store/TDM.h"
 #include "core/store/Archives.h"
+#include "core/store/ArchiveSettings.h"
 #include "core/store/AutoBackup.h"
 #include "core/store/Backups.h"
-#include "core/store/Impostazioni.h"
 #include "core/store/OutputFile.h"
 #include "core/store/PrivateFiles.h"
 #include "core/store/Dates.h"
@@ -18,14 +18,14 @@
 namespace clb::store {
 
 namespace {
-backups::Retention retentionOf(const AppSettings& s) { return {s.backupDaily, s.backupWeekly, s.backupMonthly}; }
+backups::Retention retentionOf(const ProgramSettings& s) { return {s.backupDaily, s.backupWeekly, s.backupMonthly}; }
 } // namespace
 
 TDM::TDM(const AppPaths& paths, ClockPtr clock)
     : paths_(paths), clock_(std::move(clock)),
       backups_(std::make_unique<AutoBackup>(paths_.backupDir(), backups::noteFile(paths_.home())))
 {
-    settings_ = AppSettings::read(paths_.settingsFile());
+    settings_ = ProgramSettings::read(paths_.settingsFile());
     GestioneIva = settings_.gestIva;
     GestioneAllegati = settings_.gestAllegati;
     ExportPer = settings_.exportPers;
@@ -65,9 +65,9 @@ void TDM::closeCleanly()
     readOnlyReason_.clear();
 }
 
-QString TDM::saveSettings(const AppSettings& changed)
+QString TDM::saveSettings(const ProgramSettings& changed)
 {
-    AppSettings s = changed;
+    ProgramSettings s = changed;
     s.currencyString = s.currencyString.trimmed();
     s.webUrl = s.webUrl.trimmed();
     s.archivePath = s.archivePath.trimmed();
@@ -77,9 +77,9 @@ QString TDM::saveSettings(const AppSettings& changed)
         return QStringLiteral("Il simbolo di valuta è troppo lungo (al massimo 8 caratteri).");
     for (const auto& [n, what] : {std::pair{s.backupDaily, "giornalieri"}, std::pair{s.backupWeekly, "settimanali"},
                                   std::pair{s.backupMonthly, "mensili"}}) {
-        if (n < 0 || n > AppSettings::kMaxBackupCount)
+        if (n < 0 || n > ProgramSettings::kMaxBackupCount)
             return QStringLiteral("Il numero di backup %1 da conservare deve essere un numero intero da 0 a %2.")
-                .arg(QLatin1String(what)).arg(AppSettings::kMaxBackupCount);
+                .arg(QLatin1String(what)).arg(ProgramSettings::kMaxBackupCount);
     }
     if (!s.webUrl.isEmpty()) {
         const QString lower = s.webUrl.toLower();
@@ -197,7 +197,7 @@ TDM::ArchiveCheck TDM::connect(const QString& path, Database::Access access)
     // the password column comes with version 1.0.6
     const bool hasColumn = db_.scalar(QStringLiteral(
         "SELECT count(*) FROM pragma_table_info('impostazioni') WHERE name = 'password'")).toLongLong() > 0;
-    check.protectedArchive = hasColumn && Impostazioni(db_).hasPassword();
+    check.protectedArchive = hasColumn && ArchiveSettings(db_).hasPassword();
     return check;
 }
 

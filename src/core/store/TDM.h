@@ -11,7 +11,7 @@
 #include "core/store/FileStamp.h"
 #include "core/store/Money.h"
 #include "core/store/OpeningCheck.h"
-#include "core/store/Settings.h"
+#include "core/store/ProgramSettings.h"
 
 namespace clb::store {
 
@@ -45,12 +45,12 @@ public:
     QString DbFileName;
     QString DBSourceAllegati;
 
-    const AppSettings& settings() const { return settings_; }
+    const ProgramSettings& settings() const { return settings_; }
     // The settings page's changes: checked, written into settings.ini (every
     // other line kept) and in force from now on. An Italian sentence saying
     // what is wrong when a value is refused or the file cannot be written;
     // then nothing is written and the settings stay as they were.
-    QString saveSettings(const AppSettings& changed);
+    QString saveSettings(const ProgramSettings& changed);
     const AppPaths& paths() const { return paths_; }
     const Clock& clock() const { return *clock_; }
     ClockPtr clockPtr() const { return clock_; }
@@ -136,7 +136,7 @@ private:
     QString readOnlyReason_;
     ArchiveLock lock_;
     ClockPtr clock_;
-    AppSettings settings_;
+    ProgramSettings settings_;
     Database db_;
     std::unique_ptr<BackgroundCheck> check_;
     QString notice_;

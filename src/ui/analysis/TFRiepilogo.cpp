@@ -1,5 +1,5 @@
 #include "ui/analysis/TFRiepilogo.h"
-#include "core/store/Impostazioni.h"
+#include "core/store/ArchiveSettings.h"
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -320,7 +320,7 @@ void TFRiepilogo::LoadForm()
 {
     loading_ = true;
     dataMovimento_->setChecked(true);
-    const bool on = ctx_.dm.isOpen() && clb::store::Impostazioni(ctx_.dm.ConnessioneDB()).analisiPeriodo();
+    const bool on = ctx_.dm.isOpen() && clb::store::ArchiveSettings(ctx_.dm.ConnessioneDB()).analisiPeriodo();
     analizzaPer_->setVisible(on);
     loading_ = false;
 }

@@ -1,6 +1,6 @@
 #include "ui/journal/TFContalibro.h"
 #include "core/einvoice/InvoiceFiles.h"
-#include "core/store/Impostazioni.h"
+#include "core/store/ArchiveSettings.h"
 #include "core/masterdata/Contacts.h"
 #include "core/masterdata/Accounts.h"
 #include "core/masterdata/Company.h"
@@ -236,7 +236,7 @@ bool TFContalibro::load(qint64 id_m, int tipo_m, qint64 id_scad)
 void TFContalibro::applySettings()
 {
     gestIva_ = ctx_.dm.GestioneIva;
-    analisi_ = clb::store::Impostazioni(ctx_.dm.ConnessioneDB()).analisiPeriodo();
+    analisi_ = clb::store::ArchiveSettings(ctx_.dm.ConnessioneDB()).analisiPeriodo();
     for (QWidget* w : vatControls_)
         w->setVisible(gestIva_);
     for (QWidget* w : competenceControls_)

@@ -1,6 +1,6 @@
 #include "ui/journal/TFElencoContalibro.h"
 #include "ui/bank/TFImportaEstratto.h"
-#include "core/store/Impostazioni.h"
+#include "core/store/ArchiveSettings.h"
 #include "core/masterdata/Contacts.h"
 #include "core/masterdata/Accounts.h"
 #include <QAbstractButton>
@@ -286,7 +286,7 @@ void TFElencoContalibro::categoryChanged()
 void TFElencoContalibro::pageShown()
 {
     // The stored layout is applied under the competence rule of this archive.
-    analisi_ = clb::store::Impostazioni(ctx_.dm.ConnessioneDB()).analisiPeriodo();
+    analisi_ = clb::store::ArchiveSettings(ctx_.dm.ConnessioneDB()).analisiPeriodo();
     restoreLayout();
     LoadForm();
     CalcolaMov();
@@ -294,7 +294,7 @@ void TFElencoContalibro::pageShown()
 
 void TFElencoContalibro::showFiltered(const clb::journal::JournalFilter& f)
 {
-    analisi_ = clb::store::Impostazioni(ctx_.dm.ConnessioneDB()).analisiPeriodo();
+    analisi_ = clb::store::ArchiveSettings(ctx_.dm.ConnessioneDB()).analisiPeriodo();
     restoreLayout();
     LoadForm();
     {
@@ -327,7 +327,7 @@ void TFElencoContalibro::showFiltered(const clb::journal::JournalFilter& f)
 void TFElencoContalibro::LoadForm()
 {
     // Competence columns only while the analysis is on, whatever the stored layout says.
-    analisi_ = clb::store::Impostazioni(ctx_.dm.ConnessioneDB()).analisiPeriodo();
+    analisi_ = clb::store::ArchiveSettings(ctx_.dm.ConnessioneDB()).analisiPeriodo();
     grid_->applyColumnRules();
 
     const bool was = loading_;

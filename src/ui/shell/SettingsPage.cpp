@@ -97,7 +97,7 @@ SettingsPage::SettingsPage(kit::AppContext& ctx, QWidget* parent) : QWidget(pare
 
 void SettingsPage::reload()
 {
-    const store::AppSettings& s = ctx_.dm.settings();
+    const store::ProgramSettings& s = ctx_.dm.settings();
     vat_->setChecked(s.gestIva);
     attachments_->setChecked(s.gestAllegati);
     export_->setChecked(s.exportPers == 1);
@@ -111,7 +111,7 @@ void SettingsPage::reload()
 
 bool SettingsPage::save()
 {
-    store::AppSettings s = ctx_.dm.settings();
+    store::ProgramSettings s = ctx_.dm.settings();
     const QString oldArchives = s.archivePath.trimmed();
     const QString oldWeb = s.webUrl;
     s.gestIva = vat_->isChecked();

@@ -1,5 +1,5 @@
 #include "ui/shell/TFMain.h"
-#include "core/store/Impostazioni.h"
+#include "core/store/ArchiveSettings.h"
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -98,7 +98,7 @@ void TFMain::showBackstage()
     if (ctx_.dm.isOpen()) {
         const QSignalBlocker block(analisi_);
         bool on = false;
-        kit::guarded(ctx_.prompt, this, [&] { on = clb::store::Impostazioni(ctx_.dm.ConnessioneDB()).analisiPeriodo(); });
+        kit::guarded(ctx_.prompt, this, [&] { on = clb::store::ArchiveSettings(ctx_.dm.ConnessioneDB()).analisiPeriodo(); });
         analisi_->setChecked(on);
     }
     settingsPage_->reload();
@@ -133,7 +133,7 @@ void TFMain::buildStatusBar()
         return b;
     };
     // A link only to an address settings.ini gives: no dead links.
-    const store::AppSettings& settings = ctx_.dm.settings();
+    const store::ProgramSettings& settings = ctx_.dm.settings();
     if (!settings.webUrl.isEmpty())
         sb->addWidget(linkButton("BSitoWeb", settings.webCaption(), settings.webUrl));
     readOnly_ = new QLabel(sb);
@@ -283,7 +283,7 @@ void TFMain::runShellCommand(ShellCommand c, QObject* control)
     case ShellCommand::CompetenceAnalysis: {
         // written to the archive at once
         const bool on = static_cast<QCheckBox*>(control)->isChecked();
-        kit::guarded(ctx_.prompt, this, [&] { clb::store::Impostazioni(ctx_.dm.ConnessioneDB()).setAnalisiPeriodo(on); });
+        kit::guarded(ctx_.prompt, this, [&] { clb::store::ArchiveSettings(ctx_.dm.ConnessioneDB()).setAnalisiPeriodo(on); });
         break;
     }
     case ShellCommand::GoToAnagrafiche: ribbon_->setCurrentIndex(TabAnagrafiche); break;

@@ -1,5 +1,5 @@
 #include "ui/shell/TFPassword.h"
-#include "core/store/Impostazioni.h"
+#include "core/store/ArchiveSettings.h"
 #include "ui/kit/DialogButtons.h"
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,7 +60,7 @@ void TFPassword::BConfermaClick()
 {
     bool has = false, right = false;
     if (!kit::guarded(ctx_.prompt, this, [&] {
-            store::Impostazioni row(ctx_.dm.ConnessioneDB());
+            store::ArchiveSettings row(ctx_.dm.ConnessioneDB());
             has = row.hasPassword();
             right = has && row.checkPassword(password_->text(), ctx_.dm.settings().cipherKey);
         }))

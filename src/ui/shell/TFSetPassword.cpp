@@ -1,5 +1,5 @@
 #include "ui/shell/TFSetPassword.h"
-#include "core/store/Impostazioni.h"
+#include "core/store/ArchiveSettings.h"
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -61,7 +61,7 @@ void TFSetPassword::BConfermaClick()
 {
     kit::guarded(ctx_.prompt, this, [&] {
         store::TDM& dm = ctx_.dm;
-        store::Impostazioni row(dm.ConnessioneDB());
+        store::ArchiveSettings row(dm.ConnessioneDB());
         const bool had = row.hasPassword();
         if (had && !row.checkPassword(old_->text(), dm.settings().cipherKey)) {
             ctx_.prompt.ask(this, QStringLiteral("Attenzione!"), QStringLiteral("La vecchia password non corrisponde. Ricontrollare!"),

@@ -2,7 +2,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include "JournalFixture.h"
-#include "core/store/Impostazioni.h"
+#include "core/store/ArchiveSettings.h"
 #include "core/journal/Transfer.h"
 #include "core/journal/JournalQuery.h"
 #include "core/store/Money.h"
@@ -122,7 +122,7 @@ struct Reference {
     ShownList run(const JournalFilter& f)
     {
         ShownList r;
-        r.analisiPeriodo = clb::store::Impostazioni(dm.ConnessioneDB()).analisiPeriodo();
+        r.analisiPeriodo = clb::store::ArchiveSettings(dm.ConnessioneDB()).analisiPeriodo();
         r.bounds = store::periodBounds(f.period, dm.clock(), f.dal, f.al);
         {
             clb::store::Query q(db, "SELECT ID, saldo_iniziale FROM tab_conti");
@@ -324,7 +324,7 @@ TEST(JournalQuery, SameAsRowByRowOnAVariedArchive)
     for (const auto& [name, f] : filters)
         expectSame(shown(CalcolaMov(a.db(), a.dm->clock(), f)), ref.run(f), name);
 
-    clb::store::Impostazioni(a.db()).setAnalisiPeriodo(true);
+    clb::store::ArchiveSettings(a.db()).setAnalisiPeriodo(true);
     expectSame(shown(CalcolaMov(a.db(), a.dm->clock(), filters[8].second)), ref.run(filters[8].second), "analisi per competenza");
 }
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include "core/masterdata/Nations.h"
-#include "core/store/Impostazioni.h"
+#include "core/store/ArchiveSettings.h"
 #include <QCryptographicHash>
 #include <QFile>
 #include <QSqlRecord>
@@ -64,7 +64,7 @@ TEST(Template, FirstOpeningUpgradesToCurrent)
     EXPECT_TRUE(columns(a.db(), "scadenzario").contains("data_documento"));
     EXPECT_EQ(columns(a.db(), "impostazioni"), QStringList({"ID", "analisi_periodo", "password"}));
     EXPECT_EQ(a.db().scalar("SELECT count(*) FROM impostazioni").toInt(), 1);
-    EXPECT_FALSE(clb::store::Impostazioni(a.dm->ConnessioneDB()).analisiPeriodo());
+    EXPECT_FALSE(clb::store::ArchiveSettings(a.dm->ConnessioneDB()).analisiPeriodo());
     EXPECT_EQ(a.db().scalar("SELECT count(*) FROM tab_cat_movimenti WHERE id_principale = 0").toInt(), 5);
     EXPECT_EQ(clb::masterdata::Company::GetDenominazione(a.dm->ConnessioneDB()), "Benvenuto");
     // the tax identifiers and the imported invoices' table and link

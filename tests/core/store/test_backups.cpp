@@ -17,7 +17,7 @@
 #include "core/store/AutoBackup.h"
 #include "core/store/Backups.h"
 #include "core/store/Database.h"
-#include "core/store/Impostazioni.h"
+#include "core/store/ArchiveSettings.h"
 #include "core/store/TDM.h"
 #include "core/store/Upgrade.h"
 
@@ -407,7 +407,7 @@ TEST(Backups, ListedWithSizeAndMovementsAndProtectedStaysProtected)
         store::Database db;
         db.open(b.archive);
         Books::add(db, 2);
-        store::Impostazioni(db).setPassword(QStringLiteral("segreta"));
+        store::ArchiveSettings(db).setPassword(QStringLiteral("segreta"));
     }
     ASSERT_TRUE(backups::take(b.archive, b.backupDir, at("2026-12-14 10:00"), {}));
     const std::vector<backups::Entry> all = backups::list(b.backupDir, b.archive);
@@ -429,7 +429,7 @@ TEST(Backups, ListedWithSizeAndMovementsAndProtectedStaysProtected)
     ASSERT_TRUE(backups::restoreAsNew(all[0].path, restored));
     store::TDM dm(b.home.paths());
     EXPECT_TRUE(dm.connect(restored).protectedArchive);
-    EXPECT_TRUE(store::Impostazioni(dm.ConnessioneDB()).checkPassword(QStringLiteral("segreta"), dm.settings().cipherKey));
+    EXPECT_TRUE(store::ArchiveSettings(dm.ConnessioneDB()).checkPassword(QStringLiteral("segreta"), dm.settings().cipherKey));
     dm.closeArchive();
 
     // a damaged file in the folder is listed as unreadable, never counted

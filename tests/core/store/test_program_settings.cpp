@@ -26,7 +26,7 @@ TEST(ProgramSettings, SavedKeepingTheHandWrittenFile)
                             "[Mio]\r\nx=1\r\n";
     home.writeSettings(hand);
     clb::store::TDM dm(home.paths());
-    clb::store::AppSettings s = dm.settings();
+    clb::store::ProgramSettings s = dm.settings();
     s.gestIva = true;
     s.gestAllegati = true;
     s.currencyString = QStringLiteral(" CHF ");
@@ -57,7 +57,7 @@ TEST(ProgramSettings, NoFileYetIsMade)
 {
     TestHome home;
     clb::store::TDM dm(home.paths());
-    clb::store::AppSettings s = dm.settings();
+    clb::store::ProgramSettings s = dm.settings();
     s.gestIva = true;
     s.currencyString = dm.currencySymbol();
     s.archivePath = QStringLiteral("Miei");
@@ -77,17 +77,17 @@ TEST(ProgramSettings, InvalidValuesAreToldNotSaved)
     home.writeSettings(hand);
     // a plain file where the folder should be: no program can write in it
     home.writeFile(QStringLiteral("unfile"), "x");
-    const struct { const char* what; void (*change)(clb::store::AppSettings&); const char* told; } cases[] = {
-        {"empty currency", [](clb::store::AppSettings& s) { s.currencyString = QStringLiteral("  "); }, "simbolo di valuta"},
-        {"long currency", [](clb::store::AppSettings& s) { s.currencyString = QStringLiteral("EUROEUROE"); }, "troppo lungo"},
-        {"folder that is a file", [](clb::store::AppSettings& s) { s.archivePath = QStringLiteral("unfile"); }, "non si può scrivere"},
-        {"folder below a file", [](clb::store::AppSettings& s) { s.archivePath = QStringLiteral("unfile/sotto"); }, "non si può scrivere"},
-        {"web address without scheme", [](clb::store::AppSettings& s) { s.webUrl = QStringLiteral("esempio.it"); }, "http"},
+    const struct { const char* what; void (*change)(clb::store::ProgramSettings&); const char* told; } cases[] = {
+        {"empty currency", [](clb::store::ProgramSettings& s) { s.currencyString = QStringLiteral("  "); }, "simbolo di valuta"},
+        {"long currency", [](clb::store::ProgramSettings& s) { s.currencyString = QStringLiteral("EUROEUROE"); }, "troppo lungo"},
+        {"folder that is a file", [](clb::store::ProgramSettings& s) { s.archivePath = QStringLiteral("unfile"); }, "non si può scrivere"},
+        {"folder below a file", [](clb::store::ProgramSettings& s) { s.archivePath = QStringLiteral("unfile/sotto"); }, "non si può scrivere"},
+        {"web address without scheme", [](clb::store::ProgramSettings& s) { s.webUrl = QStringLiteral("esempio.it"); }, "http"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         clb::store::TDM dm(home.paths());
-        clb::store::AppSettings s = dm.settings();
+        clb::store::ProgramSettings s = dm.settings();
         s.gestIva = true;
         c.change(s);
         const QString told = dm.saveSettings(s);

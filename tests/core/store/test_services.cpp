@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include "core/masterdata/Categories.h"
-#include "core/store/Impostazioni.h"
+#include "core/store/ArchiveSettings.h"
 #include "core/masterdata/Contacts.h"
 #include "core/masterdata/Accounts.h"
 #include <QDir>
@@ -10,7 +10,7 @@
 #include "core/store/Cipher.h"
 #include "core/store/Dates.h"
 #include "core/store/Money.h"
-#include "core/store/Settings.h"
+#include "core/store/ProgramSettings.h"
 #include "core/store/TDM.h"
 
 using namespace clb;
@@ -118,7 +118,7 @@ TEST(Cipher, HashVerifiesAndOlderFormIsAccepted)
 TEST(ArchivePassword, SetCheckAndRemove)
 {
     OpenArchive a;
-    clb::store::Impostazioni row(a.db());
+    clb::store::ArchiveSettings row(a.db());
     EXPECT_FALSE(row.hasPassword());
     row.setPassword("pippo");
     EXPECT_TRUE(row.hasPassword());
@@ -211,7 +211,7 @@ TEST(Services, LookupsAndSettingsRow)
     ASSERT_EQ(conti.size(), 2);
     EXPECT_EQ(conti[0].text, "Banca");
     EXPECT_EQ(clb::masterdata::Categories(a.db()).QCatMovimenti().first().text, "Acquisti");
-    clb::store::Impostazioni row(a.db());
+    clb::store::ArchiveSettings row(a.db());
     row.setAnalisiPeriodo(true);
     EXPECT_TRUE(row.analisiPeriodo());
 }

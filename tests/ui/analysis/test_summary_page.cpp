@@ -17,7 +17,7 @@
 #include <QXmlStreamReader>
 #include "ScriptedPrompt.h"
 #include "XlsxReader.h"
-#include "core/store/Impostazioni.h"
+#include "core/store/ArchiveSettings.h"
 #include "TestHome.h"
 #include "core/store/Dates.h"
 #include "core/store/TDM.h"
@@ -230,7 +230,7 @@ TEST(SummaryPage, CompetenceChoiceOnlyWithTheSetting)
 {
     for (bool on : {false, true}) {
         PageFixture f;
-        clb::store::Impostazioni(f.a.dm->ConnessioneDB()).setAnalisiPeriodo(on);
+        clb::store::ArchiveSettings(f.a.dm->ConnessioneDB()).setAnalisiPeriodo(on);
         f.page->pageShown();
         EXPECT_EQ(!f.find<QGroupBox>("GBAnalizzaPer")->isHidden(), on);
         EXPECT_TRUE(f.find<QRadioButton>("RBDataMovimento")->isChecked());
@@ -458,7 +458,7 @@ TEST(Screens, SummaryPageAsTheUserSeesIt)
         other = std::make_unique<store::TDM>(f.a.home.paths(), f.a.clock);
         other->ConnectionDB(archive);
         other->GestioneIva = true;
-        clb::store::Impostazioni(other->ConnessioneDB()).setAnalisiPeriodo(true);
+        clb::store::ArchiveSettings(other->ConnessioneDB()).setAnalisiPeriodo(true);
         otherCtx = std::make_unique<ui::kit::AppContext>(*other, f.prompt);
         f.page = std::make_unique<TFRiepilogo>(*otherCtx);
     }

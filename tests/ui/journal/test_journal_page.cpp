@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QXmlStreamReader>
 #include "JournalFixture.h"
-#include "core/store/Impostazioni.h"
+#include "core/store/ArchiveSettings.h"
 #include "ScriptedPrompt.h"
 #include "ui/journal/TFElencoContalibro.h"
 #include "ui/kit/EditorFields.h"
@@ -221,7 +221,7 @@ TEST(JournalPage, FilterControlsRecomputeAtOnce)
 TEST(JournalPage, CompetenceColumnsOnlyWhileTheAnalysisIsOn)
 {
     PageFixture f;
-    clb::store::Impostazioni(f.a.dm->ConnessioneDB()).setAnalisiPeriodo(true);
+    clb::store::ArchiveSettings(f.a.dm->ConnessioneDB()).setAnalisiPeriodo(true);
     {
         auto p = f.page();
         EXPECT_TRUE(p->grid()->chooserFields().contains("data_competenza_inizio"));
@@ -232,7 +232,7 @@ TEST(JournalPage, CompetenceColumnsOnlyWhileTheAnalysisIsOn)
         auto p = f.page();
         EXPECT_TRUE(p->grid()->isColumnShown("data_competenza_inizio"));
     }
-    clb::store::Impostazioni(f.a.dm->ConnessioneDB()).setAnalisiPeriodo(false);
+    clb::store::ArchiveSettings(f.a.dm->ConnessioneDB()).setAnalisiPeriodo(false);
     auto p = f.page();
     EXPECT_FALSE(p->grid()->isColumnShown("data_competenza_inizio"));
     EXPECT_FALSE(p->grid()->chooserFields().contains("data_competenza_inizio"));

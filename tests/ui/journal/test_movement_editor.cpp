@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include "EditorFixture.h"
-#include "core/store/Impostazioni.h"
+#include "core/store/ArchiveSettings.h"
 #include "ui/journal/TFContalibro.h"
 #include "ui/kit/PromptService.h"
 
@@ -142,7 +142,7 @@ TEST(MovementEditor, ValidationOrderMessagesAndFocus)
     const QString inizio = "Se selezionata la data di fine periodo è necessario inserire anche la da di inizio periodo!";
     for (bool analisi : {false, true}) {
         EditorFixture fx;
-        clb::store::Impostazioni(fx.a.dm->ConnessioneDB()).setAnalisiPeriodo(analisi);
+        clb::store::ArchiveSettings(fx.a.dm->ConnessioneDB()).setAnalisiPeriodo(analisi);
         TFContalibro f(fx.ctx);
         ASSERT_TRUE(f.load(0, 1));
         show(&f);

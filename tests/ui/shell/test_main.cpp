@@ -9,7 +9,7 @@
 #include <QToolButton>
 #include <set>
 #include "FakePages.h"
-#include "core/store/Impostazioni.h"
+#include "core/store/ArchiveSettings.h"
 #include "WindowFixture.h"
 #include "UpdateServer.h"
 #include <QElapsedTimer>
@@ -463,9 +463,9 @@ TEST(MainWindow, CompetenceCheckBoxIsWrittenAtOnce)
     ASSERT_NE(box, nullptr);
     EXPECT_FALSE(box->isChecked());
     box->click();
-    EXPECT_TRUE(clb::store::Impostazioni(f.dm->ConnessioneDB()).analisiPeriodo());
+    EXPECT_TRUE(clb::store::ArchiveSettings(f.dm->ConnessioneDB()).analisiPeriodo());
     box->click();
-    EXPECT_FALSE(clb::store::Impostazioni(f.dm->ConnessioneDB()).analisiPeriodo());
+    EXPECT_FALSE(clb::store::ArchiveSettings(f.dm->ConnessioneDB()).analisiPeriodo());
     // backstage buttons whose dialog is missing are disabled; present ones enabled
     f.main.setDialogRunner(ui::shell::Dialog::GestioneConti, [](ui::kit::AppContext&, QWidget*) {});
     EXPECT_TRUE(f.main.findChild<QToolButton*>(QStringLiteral("cxButton4"))->isEnabled());

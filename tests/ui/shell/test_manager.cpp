@@ -5,7 +5,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include "WindowFixture.h"
-#include "core/store/Impostazioni.h"
+#include "core/store/ArchiveSettings.h"
 #include "ui/shell/TFGestioneArchivi.h"
 #include "ui/shell/TFMain.h"
 #include "core/store/Cipher.h"
@@ -37,7 +37,7 @@ struct ManagerFixture : ShellFixture {
     void protect(const QString& name, const QString& password)
     {
         dm->ConnectionDB(archive(name));
-        clb::store::Impostazioni(dm->ConnessioneDB()).setPassword(password);
+        clb::store::ArchiveSettings(dm->ConnessioneDB()).setPassword(password);
         dm->closeArchive();
     }
     ui::shell::ShellState state;

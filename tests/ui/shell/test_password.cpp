@@ -1,5 +1,5 @@
 #include "WindowFixture.h"
-#include "core/store/Impostazioni.h"
+#include "core/store/ArchiveSettings.h"
 #include "ui/shell/TFSetPassword.h"
 #include "core/store/Cipher.h"
 
@@ -41,7 +41,7 @@ TEST(SetPassword, SetChangeRemoveAndRefuse)
         SCOPED_TRACE(c.what);
         ShellFixture f;
         f.dm->ConnectionDB(f.home.newArchive(QStringLiteral("Casa")));
-        clb::store::Impostazioni row(f.dm->ConnessioneDB());
+        clb::store::ArchiveSettings row(f.dm->ConnessioneDB());
         if (!c.before.isEmpty())
             row.setPassword(c.before);
         f.prompt.answers = c.answers;
@@ -66,7 +66,7 @@ TEST(SetPassword, OlderFormIsReplacedByTheHash)
 {
     ShellFixture f;
     f.dm->ConnectionDB(f.home.newArchive(QStringLiteral("Casa")));
-    clb::store::Impostazioni row(f.dm->ConnessioneDB());
+    clb::store::ArchiveSettings row(f.dm->ConnessioneDB());
     f.dm->ConnessioneDB().exec(QStringLiteral("UPDATE impostazioni SET \"password\" = ? WHERE ID = 1"),
                                {clb::store::cipher::encryptStr(QStringLiteral("vecchia"), f.dm->settings().cipherKey)});
     ui::shell::TFSetPassword dlg(f.ctx);

@@ -4,7 +4,7 @@
 #include <QTest>
 #include <functional>
 #include <memory>
-#include "core/store/Impostazioni.h"
+#include "core/store/ArchiveSettings.h"
 #include "WindowFixture.h"
 #include "ui/duedates/TFPromemoria.h"
 #include "ui/duedates/TFScadenza.h"
@@ -96,7 +96,7 @@ void walk(QWidget* window)
 TEST(Keyboard, TabFollowsWhatTheEyeReadsInEveryDialog)
 {
     WindowFixture f(WindowFixture::defaultNow(), "[Setting]\ngest_iva=1\ngest_allegati=1\n");
-    clb::store::Impostazioni(f.a.db()).setAnalisiPeriodo(true);
+    clb::store::ArchiveSettings(f.a.db()).setAnalisiPeriodo(true);
     const std::function<std::unique_ptr<QWidget>()> windows[] = {
         [&] {
             auto w = std::make_unique<ui::journal::TFContalibro>(f.ctx);

@@ -1,33 +1,33 @@
-#include "core/store/Impostazioni.h"
+#include "core/store/ArchiveSettings.h"
 #include "core/store/Cipher.h"
 #include "core/store/Database.h"
 
 namespace clb::store {
 
-bool Impostazioni::analisiPeriodo()
+bool ArchiveSettings::analisiPeriodo()
 {
     return db_.scalar(QStringLiteral("SELECT analisi_periodo FROM impostazioni WHERE ID = 1")).toLongLong() != 0;
 }
 
-void Impostazioni::setAnalisiPeriodo(bool on)
+void ArchiveSettings::setAnalisiPeriodo(bool on)
 {
     if (db_.exec(QStringLiteral("UPDATE impostazioni SET analisi_periodo = ? WHERE ID = 1"), {on ? 1 : 0}) == 0)
         db_.exec(QStringLiteral("INSERT INTO impostazioni (ID, analisi_periodo) VALUES (1, ?)"), {on ? 1 : 0});
 }
 
-QString Impostazioni::storedPassword()
+QString ArchiveSettings::storedPassword()
 {
     return db_.scalar(QStringLiteral("SELECT \"password\" FROM impostazioni WHERE ID = 1")).toString();
 }
 
-bool Impostazioni::hasPassword() { return !storedPassword().trimmed().isEmpty(); }
+bool ArchiveSettings::hasPassword() { return !storedPassword().trimmed().isEmpty(); }
 
-bool Impostazioni::checkPassword(const QString& typed, const QString& cipherKey)
+bool ArchiveSettings::checkPassword(const QString& typed, const QString& cipherKey)
 {
     return cipher::verifyPassword(typed, storedPassword(), cipherKey);
 }
 
-void Impostazioni::setPassword(const QString& plain)
+void ArchiveSettings::setPassword(const QString& plain)
 {
     const QVariant v = plain.isEmpty() ? QVariant(QString::fromLatin1("")) : QVariant(cipher::hashPassword(plain));
     if (db_.exec(QStringLiteral("UPDATE impostazioni SET \"password\" = ? WHERE ID = 1"), {v}) == 0)

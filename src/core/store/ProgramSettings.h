@@ -5,7 +5,7 @@
 namespace clb::store {
 
 // The program-wide switches of "settings.ini".
-struct AppSettings {
+struct ProgramSettings {
     static constexpr const char* kDefaultCipherKey = "kvr736205573310";
     static constexpr int kMaxBackupCount = 999;
 
@@ -26,7 +26,7 @@ struct AppSettings {
     // The web address as printed: without its scheme and closing slash.
     QString webCaption() const;
 
-    static AppSettings read(const QString& iniPath);
+    static ProgramSettings read(const QString& iniPath);
 };
 
 } // namespace clb::store

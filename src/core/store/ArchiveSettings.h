@@ -7,9 +7,9 @@ class Database;
 
 // The open archive's own settings: the one row of `impostazioni` (ID 1),
 // written back as a new row when the table lost it.
-class Impostazioni {
+class ArchiveSettings {
 public:
-    explicit Impostazioni(Database& db) : db_(db) {}
+    explicit ArchiveSettings(Database& db) : db_(db) {}
 
     // Competence analysis (analisi_periodo).
     bool analisiPeriodo();

@@ -1,11 +1,11 @@
-#include "core/store/Settings.h"
+#include "core/store/ProgramSettings.h"
 #include "core/store/Money.h"
 
 namespace clb::store {
 
-AppSettings AppSettings::read(const QString& iniPath)
+ProgramSettings ProgramSettings::read(const QString& iniPath)
 {
-    AppSettings s;
+    ProgramSettings s;
     const IniFile ini = IniFile::load(iniPath);
     if (!ini.existed())
         return s;
@@ -33,7 +33,7 @@ AppSettings AppSettings::read(const QString& iniPath)
     return s;
 }
 
-QString AppSettings::webCaption() const
+QString ProgramSettings::webCaption() const
 {
     QString s = webUrl;
     const qsizetype scheme = s.indexOf(QLatin1String("://"));
