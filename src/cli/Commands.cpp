@@ -478,7 +478,7 @@ Output summary(Session& s, const Args& a)
     in.period = summaryMonth(a);
     in.amount = a.has(QStringLiteral("vat-excluded")) ? analysis::AmountBasis::IvaEsclusa : analysis::AmountBasis::IvaInclusa;
     // As on the page: the competence choices exist only where the archive's settings turn them on.
-    in.analisiPeriodo = store::ArchiveSettings(s.dm().ConnessioneDB()).analisiPeriodo();
+    in.analisiPeriodo = s.dm().Impostazioni().analisiPeriodo();
     in.date = a.has(QStringLiteral("competence")) && in.analisiPeriodo ? analysis::DateBasis::DataCompetenza
                                                                        : analysis::DateBasis::DataMovimento;
     const SummaryTable which = summaryTable(a.value(QStringLiteral("table")));

@@ -66,7 +66,7 @@ void Session::open(const QString& archive, const std::function<std::optional<QSt
         // No version table: some other SQLite database.
         throw RunError(QStringLiteral("Impossibile aprire l'archivio \"%1\": il file non è un archivio di Contalibro.").arg(name));
     }
-    store::ArchiveSettings row(dm_->ConnessioneDB());
+    store::ArchiveSettings row = dm_->Impostazioni();
     if (row.hasPassword()) {
         const std::optional<QString> typed = password();
         if (!typed || typed->isEmpty())

@@ -341,7 +341,7 @@ TEST(Cli, ProtectedArchiveWantsItsPasswordFromTheEnvironmentOrStandardInput)
 {
     Fixture f;
     f.a.dm->ConnectionDB(f.a.archive);
-    store::ArchiveSettings(f.a.dm->ConnessioneDB()).setPassword(QStringLiteral("Segreta è"));
+    f.a.dm->Impostazioni().setPassword(QStringLiteral("Segreta è"));
     f.a.dm->closeArchive();
     const QStringList args{"balances"};
     const struct {
@@ -574,7 +574,7 @@ TEST(Cli, SummaryEqualsTheCoresOnAGeneratedArchive)
     bench::generateArchive(path, g);
     store::TDM dm(home.paths(), std::make_shared<store::FixedClock>(QDateTime(QDate(2025, 6, 15), QTime(0, 0))));
     dm.ConnectionDB(path);
-    store::ArchiveSettings(dm.ConnessioneDB()).setAnalisiPeriodo(true);
+    dm.Impostazioni().setAnalisiPeriodo(true);
 
     using analysis::AmountBasis;
     using analysis::DateBasis;

@@ -2,8 +2,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include "core/store/OutputFile.h"
 #include "core/store/PrivateFiles.h"
-#include "core/store/TDM.h"
 
 namespace clb::journal {
 
@@ -29,7 +29,13 @@ QStringList Attachments::files() const
     return d.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
 }
 
-int Attachments::count() const { return store::TDM::CountFiles(folder_); }
+int Attachments::count() const
+{
+    QDir d(folder_);
+    if (folder_.isEmpty() || !d.exists())
+        return 0;
+    return int(d.entryList(QDir::Files | QDir::Hidden | QDir::System).size());
+}
 
 QString Attachments::targetFor(const QString& sourcePath) const
 {
@@ -43,9 +49,16 @@ bool Attachments::exists(const QString& fileName) const
 
 bool Attachments::import(const QString& sourcePath) const
 {
-    if (!ensureFolder())
+    if (!ensureFolder() || !QFileInfo(sourcePath).isFile())
         return false;
-    return store::TDM::CopiaFile(sourcePath, targetFor(sourcePath));
+    const QString target = targetFor(sourcePath);
+    // a file of the folder chosen again is there already
+    if (QFileInfo(sourcePath).canonicalFilePath() == QFileInfo(target).canonicalFilePath())
+        return true;
+    // Copied under a short name beside the target and renamed over it: the
+    // old file stays whole until the new one is, and a name near the file
+    // system's limit still has room.
+    return store::copyFileReplacing(sourcePath, target);
 }
 
 bool Attachments::remove(const QString& fileName) const

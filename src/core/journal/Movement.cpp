@@ -1,9 +1,9 @@
 #include "core/journal/Movement.h"
+#include "core/journal/Attachments.h"
 #include <QHash>
 #include <algorithm>
 #include "core/store/Dates.h"
 #include "core/store/RowVersion.h"
-#include "core/store/TDM.h"
 
 namespace clb::journal {
 
@@ -196,7 +196,7 @@ Verdict Verifica(const Movement& m, const QList<store::LookupRow>& conti, const 
 
 QString ContaAllegati(const QString& folder)
 {
-    return QStringLiteral("Allegati (%1)").arg(store::TDM::CountFiles(folder));
+    return QStringLiteral("Allegati (%1)").arg(Attachments(folder).count());
 }
 
 } // namespace clb::journal

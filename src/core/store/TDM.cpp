@@ -3,7 +3,6 @@
 #include "core/store/ArchiveSettings.h"
 #include "core/store/AutoBackup.h"
 #include "core/store/Backups.h"
-#include "core/store/OutputFile.h"
 #include "core/store/PrivateFiles.h"
 #include "core/store/Dates.h"
 #include "core/store/FileStamp.h"
@@ -26,10 +25,6 @@ TDM::TDM(const AppPaths& paths, ClockPtr clock)
       backups_(std::make_unique<AutoBackup>(paths_.backupDir(), backups::noteFile(paths_.home())))
 {
     settings_ = ProgramSettings::read(paths_.settingsFile());
-    GestioneIva = settings_.gestIva;
-    GestioneAllegati = settings_.gestAllegati;
-    ExportPer = settings_.exportPers;
-    CurString = settings_.currencyString;
 }
 
 TDM::~TDM()
@@ -136,16 +131,12 @@ QString TDM::saveSettings(const ProgramSettings& changed)
 
     s.fileFound = true;
     settings_ = s;
-    GestioneIva = s.gestIva;
-    GestioneAllegati = s.gestAllegati;
-    ExportPer = s.exportPers;
-    CurString = s.currencyString;
     // attachments turned on while an archive is open: its folder is made now
-    if (s.gestAllegati && db_.isOpen() && !readOnly_ && DBSourceAllegati.isEmpty()) {
+    if (s.gestAllegati && db_.isOpen() && !readOnly_ && attachmentsRoot_.isEmpty()) {
         const QString folder = archives::attachmentsFolder(db_.path());
         if (!folder.isEmpty() && makePrivateDir(folder)) {
-            DBSourceAllegati = folder + QStringLiteral("/cb");
-            makePrivateDir(DBSourceAllegati);
+            attachmentsRoot_ = folder + QStringLiteral("/cb");
+            makePrivateDir(attachmentsRoot_);
         }
     }
     return {};
@@ -153,9 +144,8 @@ QString TDM::saveSettings(const ProgramSettings& changed)
 
 QString TDM::archiveDir() const { return paths_.archiveDir(settings_.archivePath); }
 
-void TDM::ConnectionDB(const QString& path, const QString& enginePassword)
+void TDM::ConnectionDB(const QString& path)
 {
-    Q_UNUSED(enginePassword); // archives carry no engine password
     connect(path);
     finishOpening();
 }
@@ -163,7 +153,7 @@ void TDM::ConnectionDB(const QString& path, const QString& enginePassword)
 TDM::ArchiveCheck TDM::connect(const QString& path, Database::Access access)
 {
     closeCleanly();
-    DbFileName.clear();
+    dbFileName_.clear();
     const bool ro = access == Database::Access::ReadOnly;
     takeLock(path, ro);
     try {
@@ -184,7 +174,7 @@ TDM::ArchiveCheck TDM::connect(const QString& path, Database::Access access)
         check_ = std::make_unique<BackgroundCheck>(path);
         db_.holdWrites([this] { return settleOpeningCheck(); });
     }
-    DbFileName = QFileInfo(path).fileName();
+    dbFileName_ = QFileInfo(path).fileName();
     ArchiveCheck check;
     try {
         // a missing version table is told by the upgrade
@@ -223,16 +213,16 @@ void TDM::finishOpening()
         return;
     }
     try {
-        if (GestioneAllegati) {
+        if (GestioneAllegati()) {
             const QString folder = archives::attachmentsFolder(path);
             if (folder.isEmpty())
                 throw DbError(QStringLiteral("Impossibile aprire l'archivio \"%1\": il suo nome non può dare una cartella "
                                              "degli allegati propria. Rinominarlo con \"Modifica\" e riaprirlo.")
-                                  .arg(DbFileName));
+                                  .arg(dbFileName_));
             if (!makePrivateDir(folder))
                 throw DbError(QStringLiteral("Impossibile creare la cartella degli allegati \"%1\".").arg(folder));
-            DBSourceAllegati = folder + QStringLiteral("/cb");
-            makePrivateDir(DBSourceAllegati);
+            attachmentsRoot_ = folder + QStringLiteral("/cb");
+            makePrivateDir(attachmentsRoot_);
         }
         UpdateDB();
         // Read through already: the totals are compared now.
@@ -245,7 +235,7 @@ void TDM::finishOpening()
         db_.close();
         trusted_ = false;
         lock_.release();
-        DbFileName.clear();
+        dbFileName_.clear();
         throw;
     }
 }
@@ -254,16 +244,16 @@ void TDM::finishReadOnly()
 {
     try {
         // nothing is made nor upgraded: the folders and the schema are the writer's
-        if (GestioneAllegati) {
+        if (GestioneAllegati()) {
             const QString folder = archives::attachmentsFolder(db_.path());
-            DBSourceAllegati = folder.isEmpty() ? QString() : folder + QStringLiteral("/cb");
+            attachmentsRoot_ = folder.isEmpty() ? QString() : folder + QStringLiteral("/cb");
         }
-        if (needsUpgrade(db_, DbFileName))
+        if (needsUpgrade(db_, dbFileName_))
             throw DbError(QStringLiteral("Impossibile aprire l'archivio \"%1\" in sola lettura: è in un formato precedente "
-                                         "e va prima aggiornato dal programma che lo ha aperto.").arg(DbFileName));
+                                         "e va prima aggiornato dal programma che lo ha aperto.").arg(dbFileName_));
     } catch (...) {
         closeCleanly();
-        DbFileName.clear();
+        dbFileName_.clear();
         throw;
     }
 }
@@ -279,7 +269,7 @@ bool TDM::settleOpeningCheck()
         cleanArchives().forget(db_.path());
         const QString message = QStringLiteral(
             "L'archivio \"%1\" è danneggiato: il controllo dopo l'apertura ha trovato errori e le modifiche non "
-            "vengono salvate. Chiudere l'archivio e ripristinarne un backup.").arg(DbFileName);
+            "vengono salvate. Chiudere l'archivio e ripristinarne un backup.").arg(dbFileName_);
         db_.holdWrites([message, detail = f.detail]() -> bool { throw DbError(message, detail); });
         throw DbError(message, f.detail);
     }
@@ -300,7 +290,7 @@ void TDM::repairTotals()
     rebuildRunningTotals(db_);
     notice_ = QStringLiteral("I totali per conto dell'archivio \"%1\" non corrispondevano ai movimenti e sono stati "
                              "ricalcolati dai movimenti. Controllare i saldi: se qualcosa non torna, ripristinare un backup.")
-                  .arg(DbFileName);
+                  .arg(dbFileName_);
 }
 
 QString TDM::takeOpeningNotice()
@@ -322,49 +312,12 @@ QString TDM::takeBackupNote()
 void TDM::closeArchive()
 {
     closeCleanly();
-    DbFileName.clear();
+    dbFileName_.clear();
 }
 
 void TDM::UpdateDB()
 {
-    upgradeArchive(db_, DbFileName.isEmpty() ? QFileInfo(db_.path()).fileName() : DbFileName);
-}
-
-QString TDM::ExtractFileNameEX(const QString& path)
-{
-    int cut = -1;
-    for (int i = path.size() - 1; i >= 0; --i) {
-        const QChar c = path.at(i);
-        if (c == QLatin1Char('\\') || c == QLatin1Char('/') || c == QLatin1Char(':')) {
-            cut = i;
-            break;
-        }
-    }
-    QString name = path.mid(cut + 1);
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot >= 0)
-        name = name.left(dot);
-    return name;
-}
-
-int TDM::CountFiles(const QString& folder)
-{
-    QDir d(folder);
-    if (folder.isEmpty() || !d.exists())
-        return 0;
-    return int(d.entryList(QDir::Files | QDir::Hidden | QDir::System).size());
-}
-
-bool TDM::CopiaFile(const QString& source, const QString& destination)
-{
-    if (!QFileInfo(source).isFile())
-        return false;
-    if (QFileInfo(source).canonicalFilePath() == QFileInfo(destination).canonicalFilePath())
-        return true;
-    // Copied under a short name beside the destination and renamed over it:
-    // the old file stays whole until the new one is, and a name near the file
-    // system's limit still has room.
-    return copyFileReplacing(source, destination);
+    upgradeArchive(db_, dbFileName_.isEmpty() ? QFileInfo(db_.path()).fileName() : dbFileName_);
 }
 
 QString TDM::GetVersion() { return QStringLiteral(CONTALIBRO_VERSION); }

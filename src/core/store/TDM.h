@@ -6,6 +6,7 @@
 #include <memory>
 #include "core/store/AppPaths.h"
 #include "core/store/ArchiveLock.h"
+#include "core/store/ArchiveSettings.h"
 #include "core/store/Clock.h"
 #include "core/store/Database.h"
 #include "core/store/FileStamp.h"
@@ -37,15 +38,13 @@ public:
     explicit TDM(const AppPaths& paths, ClockPtr clock = std::make_shared<SystemClock>());
     ~TDM();
 
-    // Settings held by the module.
-    bool GestioneIva = false;
-    bool GestioneAllegati = false;
-    int ExportPer = 0;
-    QString CurString;
-    QString DbFileName;
-    QString DBSourceAllegati;
-
+    // The settings of settings.ini: read from settings(), the one copy,
+    // under the names the windows know them by.
     const ProgramSettings& settings() const { return settings_; }
+    bool GestioneIva() const { return settings_.gestIva; }
+    bool GestioneAllegati() const { return settings_.gestAllegati; }
+    int ExportPer() const { return settings_.exportPers; }
+    const QString& CurString() const { return settings_.currencyString; }   // empty without a settings file
     // The settings page's changes: checked, written into settings.ini (every
     // other line kept) and in force from now on. An Italian sentence saying
     // what is wrong when a value is refused or the file cannot be written;
@@ -62,9 +61,17 @@ public:
     Database& ConnessioneDB() { return db_; }
     bool isOpen() const { return db_.isOpen(); }
     QString archivePath() const { return db_.path(); }
+    // The open archive's file name and its attachments folder (<archive
+    // folder>/<name>/cb; empty while attachments were never on).
+    const QString& DbFileName() const { return dbFileName_; }
+    const QString& DBSourceAllegati() const { return attachmentsRoot_; }
+    // The open archive's own settings row.
+    ArchiveSettings Impostazioni() { return ArchiveSettings(db_); }
     // Opens an archive: attachments folders, upgrade, settings row. Throws
     // DbError with an Italian message naming the file; on failure nothing stays open.
-    void ConnectionDB(const QString& path, const QString& enginePassword = QString());
+    // An archive's password is the program's to ask (ArchiveSettings): the
+    // engine file itself is never keyed, so the path is all it takes.
+    void ConnectionDB(const QString& path);
 
     // ConnectionDB in two steps, for the questions asked in between.
     struct ArchiveCheck {
@@ -103,15 +110,11 @@ public:
     // The failed backups' note, told once at the start; empty when none failed.
     QString takeBackupNote();
 
-
-    static QString ExtractFileNameEX(const QString& path);
-    static int CountFiles(const QString& folder);
-    static bool CopiaFile(const QString& source, const QString& destination);
     static QString GetVersion();
 
     // The currency symbol of the settings ("€" without a settings file): the
     // one every amount on screen, in print and in sheets is shown with.
-    QString currencySymbol() const { return CurString.isEmpty() ? defaultCurrencySymbol() : CurString; }
+    QString currencySymbol() const { return CurString().isEmpty() ? defaultCurrencySymbol() : CurString(); }
     // "€ 1.234,50" with that symbol.
     QString currency(Money m) const;
 
@@ -131,6 +134,8 @@ private:
     bool settleOpeningCheck();
     void repairTotals();
     AppPaths paths_;
+    QString dbFileName_;
+    QString attachmentsRoot_;
     bool trusted_ = false;
     bool readOnly_ = false;
     QString readOnlyReason_;

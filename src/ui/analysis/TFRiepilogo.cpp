@@ -320,7 +320,7 @@ void TFRiepilogo::LoadForm()
 {
     loading_ = true;
     dataMovimento_->setChecked(true);
-    const bool on = ctx_.dm.isOpen() && clb::store::ArchiveSettings(ctx_.dm.ConnessioneDB()).analisiPeriodo();
+    const bool on = ctx_.dm.isOpen() && ctx_.dm.Impostazioni().analisiPeriodo();
     analizzaPer_->setVisible(on);
     loading_ = false;
 }
@@ -340,7 +340,7 @@ void TFRiepilogo::pageShown()
 
 void TFRiepilogo::tabChanging(int index)
 {
-    const bool iva = ctx_.dm.GestioneIva;
+    const bool iva = ctx_.dm.GestioneIva();
     mostraImporti_->setVisible(index != TabConti && iva);
     if (index == TabCategorie) {
         if (sintetica_->isChecked()) {
@@ -545,7 +545,7 @@ void TFRiepilogo::exportCompleto()
 
 void TFRiepilogo::EsportaTesto()
 {
-    const int layout = ctx_.dm.ExportPer;
+    const int layout = ctx_.dm.ExportPer();
     const QStringList lines = righeEsportaTesto(tables_, layout);
     if (layout == 0) {
         kit::exportFile(this, ctx_.prompt, ctx_.files, QStringLiteral("Esporta"), QStringLiteral("conti.txt"),

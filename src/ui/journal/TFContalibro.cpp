@@ -235,8 +235,8 @@ bool TFContalibro::load(qint64 id_m, int tipo_m, qint64 id_scad)
 
 void TFContalibro::applySettings()
 {
-    gestIva_ = ctx_.dm.GestioneIva;
-    analisi_ = clb::store::ArchiveSettings(ctx_.dm.ConnessioneDB()).analisiPeriodo();
+    gestIva_ = ctx_.dm.GestioneIva();
+    analisi_ = ctx_.dm.Impostazioni().analisiPeriodo();
     for (QWidget* w : vatControls_)
         w->setVisible(gestIva_);
     for (QWidget* w : competenceControls_)
@@ -244,8 +244,8 @@ void TFContalibro::applySettings()
     // Without VAT the amount takes the place of the VAT amount.
     LImporto->move(LImporto->x(), gestIva_ ? 143 : 219);
     EImporto->move(EImporto->x(), gestIva_ ? 156 : 232);
-    BAllegati->setVisible(ctx_.dm.GestioneAllegati);
-    if (!ctx_.dm.GestioneAllegati) {
+    BAllegati->setVisible(ctx_.dm.GestioneAllegati());
+    if (!ctx_.dm.GestioneAllegati()) {
         BStampa->move(BAllegati->pos());
     }
 }
@@ -411,9 +411,9 @@ void TFContalibro::BStampaClick()
 
 QString TFContalibro::attachmentsFolder() const
 {
-    if (ctx_.dm.DBSourceAllegati.isEmpty() || id_movimento == 0)
+    if (ctx_.dm.DBSourceAllegati().isEmpty() || id_movimento == 0)
         return {};
-    return Attachments::folderFor(ctx_.dm.DBSourceAllegati, id_movimento);
+    return Attachments::folderFor(ctx_.dm.DBSourceAllegati(), id_movimento);
 }
 
 void TFContalibro::BAllegatiClick()

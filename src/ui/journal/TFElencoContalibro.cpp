@@ -286,7 +286,7 @@ void TFElencoContalibro::categoryChanged()
 void TFElencoContalibro::pageShown()
 {
     // The stored layout is applied under the competence rule of this archive.
-    analisi_ = clb::store::ArchiveSettings(ctx_.dm.ConnessioneDB()).analisiPeriodo();
+    analisi_ = ctx_.dm.Impostazioni().analisiPeriodo();
     restoreLayout();
     LoadForm();
     CalcolaMov();
@@ -294,7 +294,7 @@ void TFElencoContalibro::pageShown()
 
 void TFElencoContalibro::showFiltered(const clb::journal::JournalFilter& f)
 {
-    analisi_ = clb::store::ArchiveSettings(ctx_.dm.ConnessioneDB()).analisiPeriodo();
+    analisi_ = ctx_.dm.Impostazioni().analisiPeriodo();
     restoreLayout();
     LoadForm();
     {
@@ -327,7 +327,7 @@ void TFElencoContalibro::showFiltered(const clb::journal::JournalFilter& f)
 void TFElencoContalibro::LoadForm()
 {
     // Competence columns only while the analysis is on, whatever the stored layout says.
-    analisi_ = clb::store::ArchiveSettings(ctx_.dm.ConnessioneDB()).analisiPeriodo();
+    analisi_ = ctx_.dm.Impostazioni().analisiPeriodo();
     grid_->applyColumnRules();
 
     const bool was = loading_;

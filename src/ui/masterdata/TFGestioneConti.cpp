@@ -43,7 +43,7 @@ TFGestioneConti::TFGestioneConti(kit::AppContext& ctx, QWidget* parent)
     QPushButton* elimina = kit::formButton(this, QStringLiteral("cxButton1"), QStringLiteral("Elimina"));
     stampa_ = kit::formButton(this, QStringLiteral("BStampa"), QStringLiteral("Stampa"));
     // FormCreate: the printout is offered only with the customised exports.
-    stampa_->setVisible(ctx_.dm.ExportPer == 1);
+    stampa_->setVisible(ctx_.dm.ExportPer() == 1);
 
     nome_ = new QLineEdit(this);
     nome_->setObjectName(QStringLiteral("ENomeConto"));

@@ -98,7 +98,7 @@ void TFMain::showBackstage()
     if (ctx_.dm.isOpen()) {
         const QSignalBlocker block(analisi_);
         bool on = false;
-        kit::guarded(ctx_.prompt, this, [&] { on = clb::store::ArchiveSettings(ctx_.dm.ConnessioneDB()).analisiPeriodo(); });
+        kit::guarded(ctx_.prompt, this, [&] { on = ctx_.dm.Impostazioni().analisiPeriodo(); });
         analisi_->setChecked(on);
     }
     settingsPage_->reload();
@@ -108,8 +108,8 @@ void TFMain::showBackstage()
 
 void TFMain::applySettings()
 {
-    vatRegister_->setVisible(ctx_.dm.GestioneIva);
-    textExport_->setText(ctx_.dm.ExportPer == 1 ? QStringLiteral("Dati Bilancio.txt") : textExportCaption_);
+    vatRegister_->setVisible(ctx_.dm.GestioneIva());
+    textExport_->setText(ctx_.dm.ExportPer() == 1 ? QStringLiteral("Dati Bilancio.txt") : textExportCaption_);
     updateCommands();
 }
 
@@ -283,7 +283,7 @@ void TFMain::runShellCommand(ShellCommand c, QObject* control)
     case ShellCommand::CompetenceAnalysis: {
         // written to the archive at once
         const bool on = static_cast<QCheckBox*>(control)->isChecked();
-        kit::guarded(ctx_.prompt, this, [&] { clb::store::ArchiveSettings(ctx_.dm.ConnessioneDB()).setAnalisiPeriodo(on); });
+        kit::guarded(ctx_.prompt, this, [&] { ctx_.dm.Impostazioni().setAnalisiPeriodo(on); });
         break;
     }
     case ShellCommand::GoToAnagrafiche: ribbon_->setCurrentIndex(TabAnagrafiche); break;
@@ -482,8 +482,8 @@ void TFMain::updateTitle()
 QString TFMain::titleText() const
 {
     QString t = QStringLiteral("Contalibro - Vers. [%1]").arg(store::TDM::GetVersion());
-    if (!ctx_.dm.DbFileName.isEmpty())
-        t += QStringLiteral(" <%1>").arg(ctx_.dm.DbFileName);
+    if (!ctx_.dm.DbFileName().isEmpty())
+        t += QStringLiteral(" <%1>").arg(ctx_.dm.DbFileName());
     if (ctx_.dm.isOpen() && ctx_.dm.readOnly())
         t += QStringLiteral(" - sola lettura");
     return t;
@@ -500,7 +500,7 @@ void TFMain::showEvent(QShowEvent* e)
     // FormShow
     updateTitle();
     version_->setText(QStringLiteral("Versione %1").arg(store::TDM::GetVersion()));
-    vatRegister_->setVisible(ctx_.dm.GestioneIva);
+    vatRegister_->setVisible(ctx_.dm.GestioneIva());
     // the first activation runs once the window is on screen
     QTimer::singleShot(0, this, &TFMain::FormActivate);
 }
@@ -536,7 +536,7 @@ void TFMain::FormActivate()
 
 void TFMain::afterArchiveChosen()
 {
-    if (ctx_.dm.ExportPer == 1)
+    if (ctx_.dm.ExportPer() == 1)
         textExport_->setText(QStringLiteral("Dati Bilancio.txt"));
     if (ctx_.dm.isOpen())
         showHome();

@@ -60,7 +60,7 @@ void TFPassword::BConfermaClick()
 {
     bool has = false, right = false;
     if (!kit::guarded(ctx_.prompt, this, [&] {
-            store::ArchiveSettings row(ctx_.dm.ConnessioneDB());
+            store::ArchiveSettings row = ctx_.dm.Impostazioni();
             has = row.hasPassword();
             right = has && row.checkPassword(password_->text(), ctx_.dm.settings().cipherKey);
         }))

@@ -61,7 +61,7 @@ void TFSetPassword::BConfermaClick()
 {
     kit::guarded(ctx_.prompt, this, [&] {
         store::TDM& dm = ctx_.dm;
-        store::ArchiveSettings row(dm.ConnessioneDB());
+        store::ArchiveSettings row = dm.Impostazioni();
         const bool had = row.hasPassword();
         if (had && !row.checkPassword(old_->text(), dm.settings().cipherKey)) {
             ctx_.prompt.ask(this, QStringLiteral("Attenzione!"), QStringLiteral("La vecchia password non corrisponde. Ricontrollare!"),

@@ -30,9 +30,9 @@ QByteArray read(const QString& path)
 TEST(AttachmentsFolder, ImportReplaceDeleteCount)
 {
     OpenArchive a(QDateTime(QDate(2026, 5, 15), QTime(10, 30)), "[Setting]\ngest_allegati=1\n");
-    ASSERT_FALSE(a.dm->DBSourceAllegati.isEmpty());
-    EXPECT_EQ(a.dm->DBSourceAllegati, a.home.archiveDir() + "/Test/cb");
-    const QString folder = Attachments::folderFor(a.dm->DBSourceAllegati, 17);
+    ASSERT_FALSE(a.dm->DBSourceAllegati().isEmpty());
+    EXPECT_EQ(a.dm->DBSourceAllegati(), a.home.archiveDir() + "/Test/cb");
+    const QString folder = Attachments::folderFor(a.dm->DBSourceAllegati(), 17);
     EXPECT_EQ(folder, a.home.archiveDir() + "/Test/cb/17");
     EXPECT_EQ(Attachments::folderFor("C:\\Archivi\\Libro\\cb\\", 3), "C:/Archivi/Libro/cb/3");
 
@@ -65,4 +65,25 @@ TEST(AttachmentsFolder, ImportReplaceDeleteCount)
     EXPECT_TRUE(att.remove("fattura 3.jpg"));
     EXPECT_EQ(att.count(), 0);
     EXPECT_FALSE(att.import(a.home.path() + "/missing.txt"));
+}
+
+// Hidden files count as attachments, folders do not; a file chosen from the
+// folder itself is already there and stays as it is.
+TEST(AttachmentsFolder, CountsFilesAndKeepsOneChosenFromItself)
+{
+    clb::test::TestHome home;
+    const QString folder = home.path() + "/f";
+    Attachments att(folder);
+    EXPECT_EQ(att.count(), 0);
+    QDir().mkpath(folder + "/sotto");
+    EXPECT_EQ(att.count(), 0);
+    home.writeFile("f/a.txt", "uno");
+    home.writeFile("f/.nascosto", "due");
+    EXPECT_EQ(att.count(), 2);
+    EXPECT_EQ(ContaAllegati(folder), "Allegati (2)");
+    EXPECT_TRUE(att.import(folder + "/a.txt"));
+    EXPECT_EQ(read(folder + "/a.txt"), "uno");
+    EXPECT_EQ(att.count(), 2);
+    EXPECT_FALSE(att.import(folder + "/manca.txt"));
+    EXPECT_EQ(att.count(), 2);
 }

@@ -164,7 +164,7 @@ TEST(JournalQuery, RowFieldsAndTransferCaptions)
     j.db().exec("UPDATE contalibro SET data_competenza_inizio = '2026-01-01 00:00:00' WHERE ID = ?", {j.idE});
     f.period = JournalPeriod::MeseCorrente;
     EXPECT_FALSE(CalcolaMov(j.dm->ConnessioneDB(), j.dm->clock(), f).rows[0].competenzaInizio.isValid());
-    clb::store::ArchiveSettings(j.dm->ConnessioneDB()).setAnalisiPeriodo(true);
+    j.dm->Impostazioni().setAnalisiPeriodo(true);
     EXPECT_EQ(CalcolaMov(j.dm->ConnessioneDB(), j.dm->clock(), f).rows[0].competenzaInizio, QDate(2026, 1, 1));
 }
 

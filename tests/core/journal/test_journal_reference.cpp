@@ -122,7 +122,7 @@ struct Reference {
     ShownList run(const JournalFilter& f)
     {
         ShownList r;
-        r.analisiPeriodo = clb::store::ArchiveSettings(dm.ConnessioneDB()).analisiPeriodo();
+        r.analisiPeriodo = dm.Impostazioni().analisiPeriodo();
         r.bounds = store::periodBounds(f.period, dm.clock(), f.dal, f.al);
         {
             clb::store::Query q(db, "SELECT ID, saldo_iniziale FROM tab_conti");

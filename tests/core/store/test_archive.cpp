@@ -64,7 +64,7 @@ TEST(Template, FirstOpeningUpgradesToCurrent)
     EXPECT_TRUE(columns(a.db(), "scadenzario").contains("data_documento"));
     EXPECT_EQ(columns(a.db(), "impostazioni"), QStringList({"ID", "analisi_periodo", "password"}));
     EXPECT_EQ(a.db().scalar("SELECT count(*) FROM impostazioni").toInt(), 1);
-    EXPECT_FALSE(clb::store::ArchiveSettings(a.dm->ConnessioneDB()).analisiPeriodo());
+    EXPECT_FALSE(a.dm->Impostazioni().analisiPeriodo());
     EXPECT_EQ(a.db().scalar("SELECT count(*) FROM tab_cat_movimenti WHERE id_principale = 0").toInt(), 5);
     EXPECT_EQ(clb::masterdata::Company::GetDenominazione(a.dm->ConnessioneDB()), "Benvenuto");
     // the tax identifiers and the imported invoices' table and link
@@ -271,9 +271,34 @@ TEST(Opening, BadArchivesFailNamingTheFileAndStayUnchanged)
 TEST(Opening, AttachmentsFoldersAreMadeWhenSwitchedOn)
 {
     OpenArchive a(QDateTime(QDate(2026, 5, 15), QTime(10, 0)), "[Setting]\ngest_allegati=1\n");
-    EXPECT_EQ(a.dm->DBSourceAllegati, a.home.archiveDir() + "/Test/cb");
-    EXPECT_TRUE(QFileInfo(a.dm->DBSourceAllegati).isDir());
-    EXPECT_EQ(a.dm->DbFileName, "Test.clb");
+    EXPECT_EQ(a.dm->DBSourceAllegati(), a.home.archiveDir() + "/Test/cb");
+    EXPECT_TRUE(QFileInfo(a.dm->DBSourceAllegati()).isDir());
+    EXPECT_EQ(a.dm->DbFileName(), "Test.clb");
+}
+
+// An archive's password is asked by the program before it is opened; the
+// file itself is never keyed, so the engine opens it by its path alone.
+TEST(Opening, AProtectedArchiveOpensByItsPathAlone)
+{
+    TestHome home;
+    const QString path = home.newArchive();
+    {
+        clb::store::TDM dm(home.paths());
+        dm.ConnectionDB(path);
+        dm.Impostazioni().setPassword("Segreta");
+        dm.closeArchive();
+    }
+    {
+        clb::store::Database raw;
+        raw.openRaw(path, false);
+        EXPECT_FALSE(raw.scalar("SELECT password FROM impostazioni WHERE ID = 1").toString().isEmpty());
+    }
+    clb::store::TDM dm(home.paths());
+    EXPECT_TRUE(dm.connect(path).protectedArchive);
+    dm.ConnectionDB(path);
+    ASSERT_TRUE(dm.isOpen());
+    EXPECT_TRUE(dm.Impostazioni().checkPassword("Segreta", dm.settings().cipherKey));
+    EXPECT_FALSE(dm.Impostazioni().checkPassword("segreta", dm.settings().cipherKey));
 }
 
 TEST(Upgrade, TheInvoiceStepRunsAgainOverItsOwnColumns)

@@ -452,7 +452,7 @@ TEST(ArchiveFiles, CreatedFilesAreOwnerOnly)
     const QString receipt = home.path() + QStringLiteral("/ricevuta.pdf");
     writeFile(receipt, "pdf");
     QFile::setPermissions(receipt, QFile::Permissions(0x6644));
-    const journal::Attachments att(journal::Attachments::folderFor(dm.DBSourceAllegati, 3));
+    const journal::Attachments att(journal::Attachments::folderFor(dm.DBSourceAllegati(), 3));
     ASSERT_TRUE(att.import(receipt));
     dm.closeArchive();
     const QString backup = home.path() + QStringLiteral("/Backup/Casa_1-1-2027.clb");

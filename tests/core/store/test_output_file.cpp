@@ -284,7 +284,7 @@ TEST(OutputFile, CopyReplacesThroughOneRename)
     const QString existing = d + "/esistente.pdf";
     put(existing, "vecchio", 0600);
     for (const QString& target : {longName, existing}) {
-        EXPECT_TRUE(store::TDM::CopiaFile(d + "/sorgente", target)) << target.size();
+        EXPECT_TRUE(store::copyFileReplacing(d + "/sorgente", target)) << target.size();
         EXPECT_EQ(readAll(target), "contenuto nuovo");
         EXPECT_EQ(modeOf(target) & 0777, 0600u);
     }
@@ -293,7 +293,7 @@ TEST(OutputFile, CopyReplacesThroughOneRename)
     put(existing, "vecchio", 0600);
     {
         const FileSizeLimit limit(4);
-        EXPECT_FALSE(store::TDM::CopiaFile(d + "/sorgente", existing));
+        EXPECT_FALSE(store::copyFileReplacing(d + "/sorgente", existing));
     }
     EXPECT_EQ(readAll(existing), "vecchio");
     EXPECT_EQ(namesIn(d), QStringList({QString(251, QLatin1Char('a')) + ".pdf", "esistente.pdf", "sorgente"}));

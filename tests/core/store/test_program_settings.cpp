@@ -36,8 +36,8 @@ TEST(ProgramSettings, SavedKeepingTheHandWrittenFile)
               QByteArray("; scritto a mano\r\n[Setting]\r\ngest_iva = 1\r\n# nota\r\ncipher_key=abc\r\ngest_allegati=1\r\n"
                          "currency_string=CHF\r\nweb_url=https://esempio.it/\r\n\r\n[Mio]\r\nx=1\r\n"));
     EXPECT_TRUE(dm.settings().gestIva);
-    EXPECT_TRUE(dm.GestioneIva);
-    EXPECT_TRUE(dm.GestioneAllegati);
+    EXPECT_TRUE(dm.GestioneIva());
+    EXPECT_TRUE(dm.GestioneAllegati());
     EXPECT_EQ(dm.currencySymbol(), QStringLiteral("CHF"));
     EXPECT_EQ(dm.settings().cipherKey, QStringLiteral("abc"));
 
@@ -94,6 +94,6 @@ TEST(ProgramSettings, InvalidValuesAreToldNotSaved)
         EXPECT_TRUE(told.contains(QString::fromUtf8(c.told))) << told.toStdString();
         EXPECT_EQ(readAll(home.paths().settingsFile()), hand);
         EXPECT_FALSE(dm.settings().gestIva);
-        EXPECT_FALSE(dm.GestioneIva);
+        EXPECT_FALSE(dm.GestioneIva());
     }
 }

@@ -46,10 +46,10 @@ TEST(Settings, ParseRules)
         TestHome home;
         home.writeSettings(c.ini);
         clb::store::TDM dm(home.paths());
-        EXPECT_EQ(dm.GestioneIva, c.iva) << c.ini.toStdString();
-        EXPECT_EQ(dm.GestioneAllegati, c.allegati) << c.ini.toStdString();
-        EXPECT_EQ(dm.CurString, c.currency) << c.ini.toStdString();
-        EXPECT_EQ(dm.ExportPer, c.exportPers) << c.ini.toStdString();
+        EXPECT_EQ(dm.GestioneIva(), c.iva) << c.ini.toStdString();
+        EXPECT_EQ(dm.GestioneAllegati(), c.allegati) << c.ini.toStdString();
+        EXPECT_EQ(dm.CurString(), c.currency) << c.ini.toStdString();
+        EXPECT_EQ(dm.ExportPer(), c.exportPers) << c.ini.toStdString();
     }
 }
 
@@ -57,9 +57,9 @@ TEST(Settings, NoFileKeepsDefaultsAndArchiveFolder)
 {
     TestHome home;
     clb::store::TDM dm(home.paths());
-    EXPECT_FALSE(dm.GestioneIva);
-    EXPECT_FALSE(dm.GestioneAllegati);
-    EXPECT_TRUE(dm.CurString.isEmpty());
+    EXPECT_FALSE(dm.GestioneIva());
+    EXPECT_FALSE(dm.GestioneAllegati());
+    EXPECT_TRUE(dm.CurString().isEmpty());
     EXPECT_EQ(dm.archiveDir(), home.path() + "/Archivi");
     EXPECT_EQ(dm.settings().cipherKey, "kvr736205573310");
 
@@ -129,38 +129,8 @@ TEST(ArchivePassword, SetCheckAndRemove)
     EXPECT_FALSE(row.hasPassword());
 }
 
-TEST(Files, ExtractFileNameEX)
+TEST(Services, Version)
 {
-    const QList<QPair<QString, QString>> cases = {
-        {"C:\\Conti\\Casa.clb", "Casa"},
-        {"C:\\Dati.2024\\Casa", "Casa"},
-        {"/home/u/Archivi/Studio.clb", "Studio"},
-        {"Casa.tar.clb", "Casa.tar"},
-        {"C:Casa.clb", "Casa"},
-        {"Casa", "Casa"},
-        {"", ""},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(clb::store::TDM::ExtractFileNameEX(c.first), c.second) << c.first.toStdString();
-}
-
-TEST(Files, CountAndCopy)
-{
-    TestHome home;
-    const QString dir = home.path() + "/f";
-    EXPECT_EQ(clb::store::TDM::CountFiles(dir), 0);
-    QDir().mkpath(dir + "/sub");
-    EXPECT_EQ(clb::store::TDM::CountFiles(dir), 0);
-    home.writeFile("f/a.txt", "uno");
-    home.writeFile("f/.nascosto", "due");
-    EXPECT_EQ(clb::store::TDM::CountFiles(dir), 2);
-    EXPECT_TRUE(clb::store::TDM::CopiaFile(dir + "/a.txt", dir + "/b.txt"));
-    home.writeFile("f/c.txt", "vecchio");
-    EXPECT_TRUE(clb::store::TDM::CopiaFile(dir + "/a.txt", dir + "/c.txt"));
-    QFile c(dir + "/c.txt");
-    c.open(QIODevice::ReadOnly);
-    EXPECT_EQ(c.readAll(), "uno");
-    EXPECT_FALSE(clb::store::TDM::CopiaFile(dir + "/manca.txt", dir + "/d.txt"));
     EXPECT_EQ(clb::store::TDM::GetVersion(), "1.5.1.0");
 }
 

@@ -175,8 +175,7 @@ TEST(SummaryPage, ShowsTheCurrentMonthAndItsTables)
 TEST(SummaryPage, AmountBasisShownByTabAndVatSetting)
 {
     for (bool iva : {false, true}) {
-        PageFixture f;
-        f.a.dm->GestioneIva = iva;
+        PageFixture f(iva ? "[Setting]\ngest_iva=1\n" : "");
         f.page->show();
         f.page->pageShown();
         auto* group = f.find<QGroupBox>("GBMostraImporti");
@@ -186,8 +185,7 @@ TEST(SummaryPage, AmountBasisShownByTabAndVatSetting)
         }
     }
     // "Iva Esclusa" sums amounts less their VAT.
-    PageFixture f;
-    f.a.dm->GestioneIva = true;
+    PageFixture f("[Setting]\ngest_iva=1\n");
     f.page->pageShown();
     f.find<QRadioButton>("RBIvaEsclusa")->setChecked(true);
     EXPECT_EQ(f.grid("DBGCategorieSintetica")->footerSum("uscite"), store::Money::fromDouble(500.0));
@@ -230,7 +228,7 @@ TEST(SummaryPage, CompetenceChoiceOnlyWithTheSetting)
 {
     for (bool on : {false, true}) {
         PageFixture f;
-        clb::store::ArchiveSettings(f.a.dm->ConnessioneDB()).setAnalisiPeriodo(on);
+        f.a.dm->Impostazioni().setAnalisiPeriodo(on);
         f.page->pageShown();
         EXPECT_EQ(!f.find<QGroupBox>("GBAnalizzaPer")->isHidden(), on);
         EXPECT_TRUE(f.find<QRadioButton>("RBDataMovimento")->isChecked());
@@ -457,8 +455,7 @@ TEST(Screens, SummaryPageAsTheUserSeesIt)
     if (!archive.isEmpty()) {
         other = std::make_unique<store::TDM>(f.a.home.paths(), f.a.clock);
         other->ConnectionDB(archive);
-        other->GestioneIva = true;
-        clb::store::ArchiveSettings(other->ConnessioneDB()).setAnalisiPeriodo(true);
+        other->Impostazioni().setAnalisiPeriodo(true);
         otherCtx = std::make_unique<ui::kit::AppContext>(*other, f.prompt);
         f.page = std::make_unique<TFRiepilogo>(*otherCtx);
     }

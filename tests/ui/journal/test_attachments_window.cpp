@@ -33,7 +33,7 @@ QByteArray read(const QString& path)
 TEST(AttachmentsWindow, ImportOverwriteQuestionAndDelete)
 {
     EditorFixture fx;
-    const QString folder = journal::Attachments::folderFor(fx.a.dm->DBSourceAllegati, 5);
+    const QString folder = journal::Attachments::folderFor(fx.a.dm->DBSourceAllegati(), 5);
     ASSERT_TRUE(journal::Attachments(folder).ensureFolder());
     fx.a.home.writeFile("fattura.pdf", "nuova");
     const QString src = fx.a.home.path() + "/fattura.pdf";

@@ -221,7 +221,7 @@ TEST(JournalPage, FilterControlsRecomputeAtOnce)
 TEST(JournalPage, CompetenceColumnsOnlyWhileTheAnalysisIsOn)
 {
     PageFixture f;
-    clb::store::ArchiveSettings(f.a.dm->ConnessioneDB()).setAnalisiPeriodo(true);
+    f.a.dm->Impostazioni().setAnalisiPeriodo(true);
     {
         auto p = f.page();
         EXPECT_TRUE(p->grid()->chooserFields().contains("data_competenza_inizio"));
@@ -232,7 +232,7 @@ TEST(JournalPage, CompetenceColumnsOnlyWhileTheAnalysisIsOn)
         auto p = f.page();
         EXPECT_TRUE(p->grid()->isColumnShown("data_competenza_inizio"));
     }
-    clb::store::ArchiveSettings(f.a.dm->ConnessioneDB()).setAnalisiPeriodo(false);
+    f.a.dm->Impostazioni().setAnalisiPeriodo(false);
     auto p = f.page();
     EXPECT_FALSE(p->grid()->isColumnShown("data_competenza_inizio"));
     EXPECT_FALSE(p->grid()->chooserFields().contains("data_competenza_inizio"));

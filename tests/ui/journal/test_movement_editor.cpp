@@ -142,7 +142,7 @@ TEST(MovementEditor, ValidationOrderMessagesAndFocus)
     const QString inizio = "Se selezionata la data di fine periodo è necessario inserire anche la da di inizio periodo!";
     for (bool analisi : {false, true}) {
         EditorFixture fx;
-        clb::store::ArchiveSettings(fx.a.dm->ConnessioneDB()).setAnalisiPeriodo(analisi);
+        fx.a.dm->Impostazioni().setAnalisiPeriodo(analisi);
         TFContalibro f(fx.ctx);
         ASSERT_TRUE(f.load(0, 1));
         show(&f);
@@ -317,7 +317,7 @@ TEST(MovementEditor, AttachmentsStoreANewMovementFirstAndCountItsFiles)
     QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_EQ(fx.count("SELECT COUNT(*) FROM contalibro"), 1);
     const qint64 id = f.idMovimento();
-    EXPECT_TRUE(QFile::exists(fx.a.dm->DBSourceAllegati + "/" + QString::number(id) + "/ricevuta.pdf"));
+    EXPECT_TRUE(QFile::exists(fx.a.dm->DBSourceAllegati() + "/" + QString::number(id) + "/ricevuta.pdf"));
     EXPECT_EQ(button->text(), "Allegati (1)");
 
     // Again: delete the only file.

@@ -116,7 +116,7 @@ TEST(MainWindow, AnArchiveNamedOnTheCommandLineOpensWithoutTheManager)
         f.main.FormActivate();   // a manager shown here would wait for ever
         EXPECT_FALSE(f.ended);
         ASSERT_TRUE(f.dm->isOpen());
-        EXPECT_EQ(f.dm->DbFileName, QStringLiteral("Studio Rossi.clb"));
+        EXPECT_EQ(f.dm->DbFileName(), QStringLiteral("Studio Rossi.clb"));
         EXPECT_EQ(f.main.titleText(), QStringLiteral("Contalibro - Vers. [1.5.1.0] <Studio Rossi.clb>"));
         EXPECT_EQ(f.main.PMain()->currentWidget(), f.main.page(ui::shell::TabHome));
     }
@@ -463,9 +463,9 @@ TEST(MainWindow, CompetenceCheckBoxIsWrittenAtOnce)
     ASSERT_NE(box, nullptr);
     EXPECT_FALSE(box->isChecked());
     box->click();
-    EXPECT_TRUE(clb::store::ArchiveSettings(f.dm->ConnessioneDB()).analisiPeriodo());
+    EXPECT_TRUE(f.dm->Impostazioni().analisiPeriodo());
     box->click();
-    EXPECT_FALSE(clb::store::ArchiveSettings(f.dm->ConnessioneDB()).analisiPeriodo());
+    EXPECT_FALSE(f.dm->Impostazioni().analisiPeriodo());
     // backstage buttons whose dialog is missing are disabled; present ones enabled
     f.main.setDialogRunner(ui::shell::Dialog::GestioneConti, [](ui::kit::AppContext&, QWidget*) {});
     EXPECT_TRUE(f.main.findChild<QToolButton*>(QStringLiteral("cxButton4"))->isEnabled());

@@ -37,7 +37,7 @@ struct ManagerFixture : ShellFixture {
     void protect(const QString& name, const QString& password)
     {
         dm->ConnectionDB(archive(name));
-        clb::store::ArchiveSettings(dm->ConnessioneDB()).setPassword(password);
+        dm->Impostazioni().setPassword(password);
         dm->closeArchive();
     }
     ui::shell::ShellState state;
@@ -236,7 +236,7 @@ TEST(ArchiveManager, PasswordPromptAtOpening)
     EXPECT_FALSE(m.isVisible());
     EXPECT_EQ(m.result(), int(QDialog::Accepted));
     EXPECT_TRUE(f.dm->isOpen());
-    EXPECT_EQ(f.dm->DbFileName, QStringLiteral("Casa.clb"));
+    EXPECT_EQ(f.dm->DbFileName(), QStringLiteral("Casa.clb"));
     EXPECT_FALSE(f.state.firstOpening);
     EXPECT_TRUE(f.state.StartDb);
 }
@@ -382,7 +382,7 @@ TEST(ArchiveManager, BackupAndRestoreCarryTheAttachments)
     f.select(m, QStringLiteral("Copia"));
     m.OpenArchive();
     ASSERT_TRUE(f.dm->isOpen());
-    EXPECT_EQ(bytesOf(f.dm->DBSourceAllegati + QStringLiteral("/3/ricevuta.pdf")), "scontrino");
+    EXPECT_EQ(bytesOf(f.dm->DBSourceAllegati() + QStringLiteral("/3/ricevuta.pdf")), "scontrino");
 }
 
 // A plain backup made before the attachments travelled leaves the archive's
