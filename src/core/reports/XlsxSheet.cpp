@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <chrono>
 #include <future>
+#include <map>
 #include <optional>
+#include <tuple>
 #include <xlsxwriter.h>
 #include "core/store/Dates.h"
 #include "core/store/Money.h"
@@ -117,6 +119,12 @@ int shownLength(const SheetColumn& col, const QVariant& v, const QString& symbol
 {
     if (!v.isValid() || v.isNull())
         return 0;
+    if (v.metaType() == QMetaType::fromType<SheetCell>()) {
+        const SheetCell c = v.value<SheetCell>();
+        SheetColumn own;
+        own.format = c.format;
+        return shownLength(own, c.value, symbol);
+    }
     if (v.typeId() == QMetaType::QString && !((col.format == CellFormat::Date || col.format == CellFormat::DateTime)
                                               && asDateTime(v).isValid()))
         return int(v.toString().size());
@@ -156,7 +164,8 @@ bool writeXlsx(const XlsxSheet& sheet, const QString& path, QString* error, cons
     }
     const QByteArray name = sheet.name.left(31).toUtf8();
     lxw_worksheet* ws = workbook_add_worksheet(wb, name.constData());
-    const Formats f = makeFormats(wb, currencyFormat(sheet.currencySymbol));
+    const QByteArray cf = currencyFormat(sheet.currencySymbol);
+    const Formats f = makeFormats(wb, cf);
 
     auto writeText = [&](lxw_row_t r, lxw_col_t c, const QString& text, lxw_format* fmt) {
         if (text.isEmpty()) {
@@ -171,8 +180,10 @@ bool writeXlsx(const XlsxSheet& sheet, const QString& path, QString* error, cons
     QVector<int> longest(sheet.columns.size());
     for (int i = 0; i < sheet.columns.size(); ++i) {
         const SheetColumn& col = sheet.columns[i];
-        longest[i] = int(col.caption.size());
-        writeText(0, lxw_col_t(i), col.caption, f.head);
+        if (sheet.captionRow) {
+            longest[i] = int(col.caption.size());
+            writeText(0, lxw_col_t(i), col.caption, f.head);
+        }
         if (!sheet.widthsFromContent)
             worksheet_set_column(ws, lxw_col_t(i), lxw_col_t(i), col.width, nullptr);
     }
@@ -183,8 +194,65 @@ bool writeXlsx(const XlsxSheet& sheet, const QString& path, QString* error, cons
     if (sheet.repeatCaptions)
         worksheet_repeat_rows(ws, 0, 0);
 
+    // The looks of cells that carry their own, each made once.
+    std::map<std::tuple<CellFormat, bool, CellAlign>, lxw_format*> looks;
+    auto lookOf = [&](const SheetCell& c) -> lxw_format* {
+        const bool numberFormat = c.format == CellFormat::Money || c.format == CellFormat::Date
+                                  || c.format == CellFormat::DateTime;
+        if (!c.bold && c.align == CellAlign::General && !numberFormat)
+            return nullptr;
+        lxw_format*& look = looks[{c.format, c.bold, c.align}];
+        if (look)
+            return look;
+        look = workbook_add_format(wb);
+        if (c.bold)
+            format_set_bold(look);
+        if (c.align != CellAlign::General)
+            format_set_align(look, c.align == CellAlign::Left ? LXW_ALIGN_LEFT : LXW_ALIGN_RIGHT);
+        if (c.format == CellFormat::Money)
+            format_set_num_format(look, cf.constData());
+        else if (c.format == CellFormat::Date)
+            format_set_num_format(look, "dd/mm/yyyy");
+        else if (c.format == CellFormat::DateTime)
+            format_set_num_format(look, "dd/mm/yyyy hh:mm");
+        return look;
+    };
+    auto writeOwn = [&](lxw_row_t r, lxw_col_t x, const SheetCell& c) {
+        lxw_format* look = lookOf(c);
+        switch (c.format) {
+        case CellFormat::Money:
+            if (const auto m = asMoney(c.value))
+                worksheet_write_number(ws, r, x, m->rounded2().toDouble(), look);
+            break;
+        case CellFormat::Integer:
+            worksheet_write_number(ws, r, x, double(c.value.toLongLong()), look);
+            break;
+        case CellFormat::Number:
+            worksheet_write_number(ws, r, x, c.value.toDouble(), look);
+            break;
+        case CellFormat::Date:
+        case CellFormat::DateTime: {
+            const QDateTime dt = asDateTime(c.value);
+            if (!dt.isValid()) break;
+            lxw_datetime d = toLxw(c.format == CellFormat::Date ? dt.date().startOfDay() : dt);
+            worksheet_write_datetime(ws, r, x, &d, look);
+            break;
+        }
+        case CellFormat::Boolean:
+            worksheet_write_boolean(ws, r, x, c.value.toBool() ? 1 : 0, look);
+            break;
+        case CellFormat::Text:
+            writeText(r, x, c.value.toString(), look);
+            break;
+        }
+    };
+
     // A cell of a data row, by its column's format.
     auto writeData = [&](lxw_row_t r, lxw_col_t x, const SheetColumn& col, const QVariant& v) {
+        if (v.metaType() == QMetaType::fromType<SheetCell>()) {
+            writeOwn(r, x, v.value<SheetCell>());
+            return;
+        }
         // A text is written as text, but for a date in the archive's stored form.
         const bool dateColumn = col.format == CellFormat::Date || col.format == CellFormat::DateTime;
         if (v.typeId() == QMetaType::QString && !(dateColumn && asDateTime(v).isValid())) {
@@ -233,7 +301,7 @@ bool writeXlsx(const XlsxSheet& sheet, const QString& path, QString* error, cons
     // Packing the file at the end costs about a third of writing the rows.
     const qint64 rowCount = sheet.rows.size();
     const qint64 total = rowCount + rowCount / 3 + 1;
-    lxw_row_t r = 1;
+    lxw_row_t r = sheet.captionRow ? 1 : 0;
     for (const SheetRow& row : sheet.rows) {
         if ((r & 0xFF) == 0 && !goOn(progress, r, total)) {
             lxw_workbook_free(wb);   // nothing has been written to `path` yet

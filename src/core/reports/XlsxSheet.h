@@ -18,11 +18,23 @@
 //
 // A cell holding a QString is written as text whatever the column's format
 // (a text chosen for the row), except a stored date ("YYYY-MM-DD HH:MM:SS")
-// in a date column; a null or invalid cell is left out.
+// in a date column; a null or invalid cell is left out. A SheetCell carries
+// its own format and look instead of its column's.
 
 namespace clb::reports {
 
 enum class CellFormat { Text, Integer, Number, Money, Date, DateTime, Boolean };
+
+enum class CellAlign { General, Left, Right };
+
+// A data cell with a format and a look of its own, for a sheet whose columns
+// hold no one kind (a printout laid out as cells).
+struct SheetCell {
+    QVariant value;
+    CellFormat format = CellFormat::Text;
+    bool bold = false;
+    CellAlign align = CellAlign::General;
+};
 
 struct SheetColumn {
     QString caption;
@@ -55,6 +67,8 @@ struct XlsxSheet {
     // Column widths from the longest text shown in each (caption included)
     // instead of the columns' own widths.
     bool widthsFromContent = false;
+    // false: no caption row, the rows start on the first line.
+    bool captionRow = true;
 };
 
 // The rows of a data set as data rows, the columns picked by their `field`.

@@ -15,10 +15,10 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include "core/analysis/TextExport.h"
+#include "core/reports/DocumentSheet.h"
 #include "core/reports/Layout.h"
 #include "core/store/Periods.h"
 #include "core/store/TDM.h"
-#include "ui/analysis/DocumentSheet.h"
 #include "ui/kit/ErrorHandler.h"
 #include "ui/kit/GridView.h"
 #include "ui/kit/LongWork.h"
@@ -539,7 +539,8 @@ void TFRiepilogo::exportCompleto()
                     QStringLiteral("Excel (*.xlsx)"), QStringLiteral("Esportazione in corso…"),
                     [&](const QString& to, QString* why, const reports::Progress& progress) {
                         const reports::Document doc = printDocument(StampaKind::Completo, progress);
-                        return !doc.pages.empty() && writeDocumentSheet(doc, to, symbol, why);
+                        return !doc.pages.empty()
+                               && reports::writeXlsx(reports::documentSheet(doc, QStringLiteral("Riepilogo"), symbol), to, why);
                     });
 }
 

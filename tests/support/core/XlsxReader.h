@@ -12,12 +12,14 @@
 namespace clb::test {
 
 // A small reader of what the worksheet holds: cell -> (type, text) and the
-// number format of each cell.
+// number format, boldness and alignment of each cell.
 struct Sheet {
     struct Cell {
         QString type;    // "s" shared string, "n" number, "b" boolean
         QString value;   // the string itself for "s"
         QString format;  // number format code ("" for General)
+        bool bold = false;
+        QString align;   // horizontal alignment ("" for General)
     };
     QMap<QString, Cell> cells;
     int lastRow = 0;
@@ -50,16 +52,28 @@ inline Sheet readSheet(const QString& file)
         if (ss.isStartElement() && ss.name() == u"t") shared << ss.readElementText();
     }
     QMap<int, QString> fmtCodes{{0, ""}, {14, "m/d/yyyy"}};
-    QVector<int> xfFormats;
+    struct Xf {
+        int numFmt = 0, font = 0;
+        QString align;
+    };
+    QVector<Xf> xfs;
+    QVector<bool> boldFonts;
     QXmlStreamReader st(unzipEntry(file, "xl/styles.xml"));
-    bool inXfs = false;
+    bool inXfs = false, inFonts = false;
     while (!st.atEnd()) {
         st.readNext();
         if (st.isStartElement() && st.name() == u"numFmt")
             fmtCodes[st.attributes().value("numFmtId").toInt()] = st.attributes().value("formatCode").toString();
+        if (st.isStartElement() && st.name() == u"fonts") inFonts = true;
+        if (st.isEndElement() && st.name() == u"fonts") inFonts = false;
+        if (inFonts && st.isStartElement() && st.name() == u"font") boldFonts << false;
+        if (inFonts && st.isStartElement() && st.name() == u"b" && !boldFonts.isEmpty()) boldFonts.last() = true;
         if (st.isStartElement() && st.name() == u"cellXfs") inXfs = true;
         if (st.isEndElement() && st.name() == u"cellXfs") inXfs = false;
-        if (inXfs && st.isStartElement() && st.name() == u"xf") xfFormats << st.attributes().value("numFmtId").toInt();
+        if (inXfs && st.isStartElement() && st.name() == u"xf")
+            xfs.append({st.attributes().value("numFmtId").toInt(), st.attributes().value("fontId").toInt(), QString()});
+        if (inXfs && st.isStartElement() && st.name() == u"alignment" && !xfs.isEmpty())
+            xfs.last().align = st.attributes().value("horizontal").toString();
     }
     QXmlStreamReader wb(unzipEntry(file, "xl/workbook.xml"));
     while (!wb.atEnd()) {
@@ -92,7 +106,8 @@ inline Sheet readSheet(const QString& file)
         } else if (x.isStartElement() && x.name() == u"v") {
             QString v = x.readElementText();
             if (type == "s") v = shared.value(v.toInt());
-            sheet.cells[ref] = {type, v, fmtCodes.value(xfFormats.value(style))};
+            const Xf xf = xfs.value(style);
+            sheet.cells[ref] = {type, v, fmtCodes.value(xf.numFmt), boldFonts.value(xf.font), xf.align};
             QString digits = ref;
             digits.remove(QRegularExpression("[A-Z]"));
             sheet.lastRow = std::max(sheet.lastRow, digits.toInt());
