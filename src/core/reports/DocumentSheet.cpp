@@ -34,7 +34,7 @@ SheetCell cellOf(const Cell& cell, const QString& symbol)
     QString t = cell.text;
     t.replace(QChar(13), QLatin1Char('\n'));
     if (t.contains(symbol) && cell.right)
-        if (const auto m = store::Money::parse(t))
+        if (const auto m = store::Money::parse(t, 4, symbol))
             return {QVariant::fromValue(*m), CellFormat::Money, cell.bold, CellAlign::General};
     if (cell.right && countRx.match(t).hasMatch())
         return {QString(t).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(), CellFormat::Number, cell.bold,

@@ -66,11 +66,11 @@ Document printout(const QString& symbol)
 } // namespace
 
 // Every cell of the sheet read back: its kind, value, number format, weight
-// and alignment.
+// and alignment; amounts are figures under the settings' own symbol too.
 TEST(DocumentSheet, CellsReadBack)
 {
     if (!haveUnzip()) GTEST_SKIP() << "unzip not installed";
-    for (const QString& symbol : {QString()}) {
+    for (const QString& symbol : {QString(), QStringLiteral("CHF")}) {
         SCOPED_TRACE(symbol.toStdString());
         const QString sym = symbol.isEmpty() ? clb::store::defaultCurrencySymbol() : symbol;
         const QString money = QStringLiteral("\"%1\" #,##0.00;-\"%1\" #,##0.00").arg(sym);
