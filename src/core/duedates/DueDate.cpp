@@ -187,7 +187,7 @@ bool fineMesePossibile(QDate start, int posizione)
            && frequenze()[size_t(posizione)].months > 0 && start.day() == start.daysInMonth();
 }
 
-std::vector<QDate> DateSerie(QDate start, int posizione, int n, bool fineMese)
+std::vector<QDate> seriesDates(QDate start, int posizione, int n, bool fineMese)
 {
     std::vector<QDate> out;
     if (n < 1 || posizione < 0 || posizione >= int(frequenze().size()) || !start.isValid())
@@ -208,7 +208,7 @@ std::vector<SeriesRow> GeneraScadenze(const QDateTime& start, const QString& des
     // Only the calendar date counts: a start in an hour the clock skipped is
     // still a day of the calendar.
     std::vector<SeriesRow> out;
-    const std::vector<QDate> dates = DateSerie(start.date(), posizione, n, fineMese);
+    const std::vector<QDate> dates = seriesDates(start.date(), posizione, n, fineMese);
     out.reserve(dates.size());
     for (const QDate& d : dates)
         out.push_back({d, descrizione, importo});

@@ -103,9 +103,9 @@ bool fineMesePossibile(QDate start, int posizione);
 // with `fineMese` (honoured only where fineMesePossibile) every date is the
 // last day of its month. Empty for n < 1, an invalid start or a position
 // outside the list.
-std::vector<QDate> DateSerie(QDate start, int posizione, int n, bool fineMese = false);
+std::vector<QDate> seriesDates(QDate start, int posizione, int n, bool fineMese = false);
 
-// n entries on the dates of DateSerie, every one with the full description and
+// n entries on the dates of seriesDates, every one with the full description and
 // amount.
 std::vector<SeriesRow> GeneraScadenze(const QDateTime& start, const QString& descrizione, store::Money importo, int n,
                                       int posizione, bool fineMese = false);

@@ -220,15 +220,15 @@ TFImportaEstratto::TFImportaEstratto(kit::AppContext& ctx, QWidget* parent)
     bottom->addWidget(close);
     v->addLayout(bottom);
 
-    connect(fileButton, &QPushButton::clicked, this, &TFImportaEstratto::BFileClick);
-    connect(reread, &QPushButton::clicked, this, &TFImportaEstratto::BRileggiClick);
-    connect(saveProfile, &QPushButton::clicked, this, &TFImportaEstratto::BSalvaProfiloClick);
-    connect(applyCat, &QPushButton::clicked, this, &TFImportaEstratto::BCategoriaClick);
-    connect(applyContact, &QPushButton::clicked, this, &TFImportaEstratto::BControparteClick);
-    connect(applyState, &QPushButton::clicked, this, &TFImportaEstratto::BStatoClick);
-    connect(addRule, &QPushButton::clicked, this, &TFImportaEstratto::BRegolaClick);
-    connect(importa_, &QPushButton::clicked, this, &TFImportaEstratto::BImportaClick);
-    connect(annulla_, &QPushButton::clicked, this, &TFImportaEstratto::BAnnullaClick);
+    connect(fileButton, &QPushButton::clicked, this, &TFImportaEstratto::openFile);
+    connect(reread, &QPushButton::clicked, this, &TFImportaEstratto::readAgain);
+    connect(saveProfile, &QPushButton::clicked, this, &TFImportaEstratto::storeProfile);
+    connect(applyCat, &QPushButton::clicked, this, &TFImportaEstratto::applyCategory);
+    connect(applyContact, &QPushButton::clicked, this, &TFImportaEstratto::applyCounterparty);
+    connect(applyState, &QPushButton::clicked, this, &TFImportaEstratto::applyStateChoice);
+    connect(addRule, &QPushButton::clicked, this, &TFImportaEstratto::storeRule);
+    connect(importa_, &QPushButton::clicked, this, &TFImportaEstratto::importChosen);
+    connect(annulla_, &QPushButton::clicked, this, &TFImportaEstratto::undoLastImport);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(grid_, &kit::GridView::currentRowChanged, this, &TFImportaEstratto::fillStateChoices);
     connect(conto_, &QComboBox::activated, this, [this] { preview(); });
@@ -268,7 +268,7 @@ void TFImportaEstratto::fillChoices()
     }
 }
 
-void TFImportaEstratto::BFileClick()
+void TFImportaEstratto::openFile()
 {
     const QString path = chooseFile();
     if (!path.isEmpty())
@@ -334,7 +334,7 @@ void TFImportaEstratto::showProfile()
         colonne_[i]->setCurrentIndex(std::max(0, colonne_[i]->findData(cols[i])));
 }
 
-void TFImportaEstratto::BRileggiClick()
+void TFImportaEstratto::readAgain()
 {
     if (path_.isEmpty())
         return;
@@ -354,13 +354,13 @@ void TFImportaEstratto::BRileggiClick()
     read(p);
 }
 
-void TFImportaEstratto::BSalvaProfiloClick()
+void TFImportaEstratto::storeProfile()
 {
     if (!csv_)
         return;
     // the layout as the controls say it, under the name typed
     const QString name = nomeProfilo_->text().trimmed();
-    BRileggiClick();
+    readAgain();
     profile_.nome = name;
     nomeProfilo_->setText(name);
     QString error;
@@ -392,7 +392,7 @@ QVector<int> TFImportaEstratto::targetRows() const
     return rows;
 }
 
-void TFImportaEstratto::BCategoriaClick()
+void TFImportaEstratto::applyCategory()
 {
     const qint64 cat = categoria_->currentData().toLongLong();
     for (int r : targetRows())
@@ -403,7 +403,7 @@ void TFImportaEstratto::BCategoriaClick()
     refresh();
 }
 
-void TFImportaEstratto::BControparteClick()
+void TFImportaEstratto::applyCounterparty()
 {
     const qint64 id = controparte_->currentData().toLongLong();
     for (int r : targetRows())
@@ -426,7 +426,7 @@ void TFImportaEstratto::fillStateChoices()
             stato_->addItem(QStringLiteral("giroconto con ") + it.value(), QStringLiteral("T:%1").arg(it.key()));
 }
 
-void TFImportaEstratto::BStatoClick()
+void TFImportaEstratto::applyStateChoice()
 {
     const QString code = stato_->currentData().toString();
     for (int i : targetRows()) {
@@ -453,7 +453,7 @@ void TFImportaEstratto::BStatoClick()
     refresh();
 }
 
-void TFImportaEstratto::BRegolaClick()
+void TFImportaEstratto::storeRule()
 {
     const QString text = regola_->text().trimmed();
     if (text.isEmpty())
@@ -466,7 +466,7 @@ void TFImportaEstratto::BRegolaClick()
     }
 }
 
-void TFImportaEstratto::BImportaClick()
+void TFImportaEstratto::importChosen()
 {
     int chosen = 0;
     for (const PlanRow& r : plan_.rows)
@@ -501,7 +501,7 @@ void TFImportaEstratto::BImportaClick()
     updateUndo();
 }
 
-void TFImportaEstratto::BAnnullaClick()
+void TFImportaEstratto::undoLastImport()
 {
     kit::guarded(ctx_.prompt, this, [&] {
         clb::bank::StatementImporter imp(ctx_.dm.ConnessioneDB());

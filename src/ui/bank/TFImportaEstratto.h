@@ -43,17 +43,17 @@ public:
     std::function<QString()> chooseFile;   // replaced in tests
 
 public slots:
-    void BFileClick();
+    void openFile();
     // Reads the file again with the CSV layout as the controls now say.
-    void BRileggiClick();
-    void BSalvaProfiloClick();
-    void BCategoriaClick();
-    void BControparteClick();
+    void readAgain();
+    void storeProfile();
+    void applyCategory();
+    void applyCounterparty();
     // The state of the selected rows: what the state combo says.
-    void BStatoClick();
-    void BRegolaClick();
-    void BImportaClick();
-    void BAnnullaClick();
+    void applyStateChoice();
+    void storeRule();
+    void importChosen();
+    void undoLastImport();
 
 private:
     void read(const std::optional<clb::bank::CsvProfile>& profile);

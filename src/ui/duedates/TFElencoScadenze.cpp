@@ -233,7 +233,7 @@ void TFElencoScadenze::setupGrid()
             return;
         const int src = grid_->model()->sourceRowOf(i.row());
         if (src >= 0)
-            Settle(src);
+            settle(src);
     });
 }
 
@@ -336,13 +336,13 @@ void TFElencoScadenze::run(const kit::Command& c)
     case kit::PageCommand::Delete: DeleteScad(); break;
     case kit::PageCommand::Print: Stampa(); break;
     case kit::PageCommand::Export: ExportXls(); break;
-    case kit::PageCommand::ImportInvoices: ImportaFatture(); break;
-    case kit::PageCommand::ShowInvoice: VisualizzaFattura(); break;
+    case kit::PageCommand::ImportInvoices: importInvoices(); break;
+    case kit::PageCommand::ShowInvoice: showInvoice(); break;
     default: break;
     }
 }
 
-void TFElencoScadenze::ImportaFatture()
+void TFElencoScadenze::importInvoices()
 {
     invoiceImport();
     // contacts and categories may be new
@@ -351,7 +351,7 @@ void TFElencoScadenze::ImportaFatture()
     CalcolaScad();
 }
 
-void TFElencoScadenze::VisualizzaFattura()
+void TFElencoScadenze::showInvoice()
 {
     const int row = grid_->currentRow();
     if (row < 0 || row >= int(result_.rows.size()))
@@ -418,7 +418,7 @@ void TFElencoScadenze::DeleteScad()
         ctx_.prompt.info(this, QStringLiteral("La scadenza era già stata eliminata da un altro programma."));
 }
 
-void TFElencoScadenze::Settle(int row)
+void TFElencoScadenze::settle(int row)
 {
     if (row < 0 || row >= int(result_.rows.size()))
         return;

@@ -48,7 +48,7 @@ public:
     reports::Document printDocument(const reports::Progress& progress = {}) const;
 
     // A click in the "Pagato" cell of a row: the settlement questions.
-    void Settle(int row);
+    void settle(int row);
 
     // The page's operations; the ribbon reaches them through run().
     void NewScad(int tipo_s);
@@ -59,9 +59,9 @@ public:
     void ExportXls();
     void LoadForm();
     void CalcolaScad();
-    void ImportaFatture();
+    void importInvoices();
     // The invoice the selected due date was imported from, in the preview.
-    void VisualizzaFattura();
+    void showInvoice();
 
 private:
     void buildUi();

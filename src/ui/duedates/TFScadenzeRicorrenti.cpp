@@ -104,9 +104,9 @@ void TFScadenzeRicorrenti::buildUi()
     buttons->addWidget(BConferma);
     root->addLayout(buttons);
 
-    connect(cxButton3, &QPushButton::clicked, this, &TFScadenzeRicorrenti::GeneraClick);
-    connect(cxButton1, &QPushButton::clicked, this, &TFScadenzeRicorrenti::NuovaClick);
-    connect(cxButton2, &QPushButton::clicked, this, &TFScadenzeRicorrenti::EliminaClick);
+    connect(cxButton3, &QPushButton::clicked, this, &TFScadenzeRicorrenti::generateSeries);
+    connect(cxButton1, &QPushButton::clicked, this, &TFScadenzeRicorrenti::addDate);
+    connect(cxButton2, &QPushButton::clicked, this, &TFScadenzeRicorrenti::removeDate);
     connect(BConferma, &QPushButton::clicked, this, &QDialog::accept);
     connect(grid_->model(), &kit::GridModel::valueEdited, this, [this] { readSeries(); });
     connect(CBFrequenza, &QComboBox::currentIndexChanged, this, &TFScadenzeRicorrenti::updateFineMese);
@@ -157,7 +157,7 @@ void TFScadenzeRicorrenti::readSeries()
     series_ = std::move(out);
 }
 
-void TFScadenzeRicorrenti::GeneraClick()
+void TFScadenzeRicorrenti::generateSeries()
 {
     if (CBFrequenza->currentIndex() < 0) {
         ctx_.prompt.info(this, QStringLiteral("Selezionare la frequenza!"));
@@ -173,7 +173,7 @@ void TFScadenzeRicorrenti::GeneraClick()
     showSeries();
 }
 
-void TFScadenzeRicorrenti::NuovaClick()
+void TFScadenzeRicorrenti::addDate()
 {
     series_.push_back({start_.date(), descrizione_, importo_});
     showSeries();
@@ -184,7 +184,7 @@ void TFScadenzeRicorrenti::NuovaClick()
     t->edit(t->model()->index(row, ColData));
 }
 
-void TFScadenzeRicorrenti::EliminaClick()
+void TFScadenzeRicorrenti::removeDate()
 {
     const int row = grid_->currentRow();
     if (row < 0 || row >= int(series_.size()))

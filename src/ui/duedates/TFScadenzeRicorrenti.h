@@ -31,9 +31,9 @@ public:
     kit::GridView* grid() const { return grid_; }
 
     // "Genera", "Nuova", "Elimina".
-    void GeneraClick();
-    void NuovaClick();
-    void EliminaClick();
+    void generateSeries();
+    void addDate();
+    void removeDate();
 
     void done(int r) override;
 

@@ -160,12 +160,12 @@ TFImportaFatture::TFImportaFatture(kit::AppContext& ctx, QWidget* parent)
     bottom->addWidget(close);
     v->addLayout(bottom);
 
-    connect(files, &QPushButton::clicked, this, &TFImportaFatture::BFileClick);
-    connect(folder, &QPushButton::clicked, this, &TFImportaFatture::BCartellaClick);
-    connect(apply, &QPushButton::clicked, this, &TFImportaFatture::BApplicaClick);
-    connect(dir, &QPushButton::clicked, this, &TFImportaFatture::BDirezioneClick);
-    connect(importa_, &QPushButton::clicked, this, &TFImportaFatture::BImportaClick);
-    connect(copy, &QPushButton::clicked, this, &TFImportaFatture::BCopiaClick);
+    connect(files, &QPushButton::clicked, this, &TFImportaFatture::addFiles);
+    connect(folder, &QPushButton::clicked, this, &TFImportaFatture::addFolder);
+    connect(apply, &QPushButton::clicked, this, &TFImportaFatture::applyChoices);
+    connect(dir, &QPushButton::clicked, this, &TFImportaFatture::applyDirection);
+    connect(importa_, &QPushButton::clicked, this, &TFImportaFatture::importChosen);
+    connect(copy, &QPushButton::clicked, this, &TFImportaFatture::copySummary);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(grid_, &kit::GridView::currentRowChanged, this, &TFImportaFatture::showDetails);
 
@@ -198,14 +198,14 @@ void TFImportaFatture::fillChoices()
             }
 }
 
-void TFImportaFatture::BFileClick()
+void TFImportaFatture::addFiles()
 {
     const QStringList paths = chooseFiles();
     if (!paths.isEmpty())
         loadPaths(paths);
 }
 
-void TFImportaFatture::BCartellaClick()
+void TFImportaFatture::addFolder()
 {
     const QString path = chooseFolder();
     if (!path.isEmpty())
@@ -248,7 +248,7 @@ QVector<int> TFImportaFatture::targetRows() const
     return rows;
 }
 
-void TFImportaFatture::BApplicaClick()
+void TFImportaFatture::applyChoices()
 {
     const qint64 conto = conto_->currentData().toLongLong();
     const qint64 cat = categoria_->currentData().toLongLong();
@@ -270,7 +270,7 @@ void TFImportaFatture::BApplicaClick()
     refresh();
 }
 
-void TFImportaFatture::BDirezioneClick()
+void TFImportaFatture::applyDirection()
 {
     const auto d = Direction(direzione_->currentData().toInt());
     kit::guarded(ctx_.prompt, this, [&] {
@@ -280,7 +280,7 @@ void TFImportaFatture::BDirezioneClick()
     refresh();
 }
 
-void TFImportaFatture::BImportaClick()
+void TFImportaFatture::importChosen()
 {
     int chosen = 0;
     for (const PlanRow& r : plan_.rows)
@@ -313,7 +313,7 @@ void TFImportaFatture::BImportaClick()
     refresh();
 }
 
-void TFImportaFatture::BCopiaClick()
+void TFImportaFatture::copySummary()
 {
     QApplication::clipboard()->setText(riepilogo_->toPlainText());
 }

@@ -40,14 +40,14 @@ public:
     std::function<QString()> chooseFolder;
 
 public slots:
-    void BFileClick();
-    void BCartellaClick();
+    void addFiles();
+    void addFolder();
     // The account and category of the combos on the selected rows, and on
     // every row still without them: the choice stays for the batch.
-    void BApplicaClick();
-    void BDirezioneClick();
-    void BImportaClick();
-    void BCopiaClick();
+    void applyChoices();
+    void applyDirection();
+    void importChosen();
+    void copySummary();
 
 private:
     void refresh();

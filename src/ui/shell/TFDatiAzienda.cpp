@@ -117,7 +117,7 @@ TFDatiAzienda::TFDatiAzienda(kit::AppContext& ctx, QWidget* parent)
     v->addLayout(g);
 
     connect(kit::addConfirmCancelRow(this, v), &QPushButton::clicked, this, &TFDatiAzienda::BConfermaClick);
-    connect(nations, &QToolButton::clicked, this, &TFDatiAzienda::BNazioniClick);
+    connect(nations, &QToolButton::clicked, this, &TFDatiAzienda::openNations);
     // created apart from its row: the keyboard goes the way the eye reads
     setTabOrder(provincia_, nazione_);
     setTabOrder(nazione_, nations);
@@ -161,7 +161,7 @@ void TFDatiAzienda::showEvent(QShowEvent* e)
     denominazione_->setFocus();
 }
 
-void TFDatiAzienda::BNazioniClick()
+void TFDatiAzienda::openNations()
 {
     {
         masterdata::TFGestioneNazioni dlg(ctx_, this);

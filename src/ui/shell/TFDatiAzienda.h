@@ -19,7 +19,7 @@ public:
 
 public slots:
     void BConfermaClick();
-    void BNazioniClick();
+    void openNations();
 
 protected:
     void showEvent(QShowEvent* e) override;

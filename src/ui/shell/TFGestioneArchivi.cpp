@@ -57,18 +57,18 @@ TFGestioneArchivi::TFGestioneArchivi(kit::AppContext& ctx, ShellState& state, QW
     };
     auto* archivi = new QGroupBox(QStringLiteral("Archivi"), this);
     auto* av = new QVBoxLayout(archivi);
-    connect(button(av, "BNuovo", QStringLiteral("Nuovo"), "archivio_nuovo"), &QPushButton::clicked, this, &TFGestioneArchivi::BNuovoClick);
-    connect(button(av, "BModifica", QStringLiteral("Modifica"), "modifica"), &QPushButton::clicked, this, &TFGestioneArchivi::BModificaClick);
-    connect(button(av, "BDuplica", QStringLiteral("Duplica"), "duplica"), &QPushButton::clicked, this, &TFGestioneArchivi::BDuplicaClick);
-    connect(button(av, "BElimina", QStringLiteral("Elimina"), "elimina"), &QPushButton::clicked, this, &TFGestioneArchivi::BEliminaClick);
+    connect(button(av, "BNuovo", QStringLiteral("Nuovo"), "archivio_nuovo"), &QPushButton::clicked, this, &TFGestioneArchivi::newArchive);
+    connect(button(av, "BModifica", QStringLiteral("Modifica"), "modifica"), &QPushButton::clicked, this, &TFGestioneArchivi::renameArchive);
+    connect(button(av, "BDuplica", QStringLiteral("Duplica"), "duplica"), &QPushButton::clicked, this, &TFGestioneArchivi::duplicateArchive);
+    connect(button(av, "BElimina", QStringLiteral("Elimina"), "elimina"), &QPushButton::clicked, this, &TFGestioneArchivi::deleteArchive);
     left->addWidget(archivi);
     auto* sicurezza = new QGroupBox(QStringLiteral("Sicurezza"), this);
     auto* sv = new QVBoxLayout(sicurezza);
-    connect(button(sv, "BBackup", QStringLiteral("Esegui backup"), "backup"), &QPushButton::clicked, this, &TFGestioneArchivi::BBackupClick);
-    connect(button(sv, "BRecupera", QStringLiteral("Recupera backup"), "ripristino"), &QPushButton::clicked, this, &TFGestioneArchivi::BRecuperaClick);
+    connect(button(sv, "BBackup", QStringLiteral("Esegui backup"), "backup"), &QPushButton::clicked, this, &TFGestioneArchivi::backUpArchive);
+    connect(button(sv, "BRecupera", QStringLiteral("Recupera backup"), "ripristino"), &QPushButton::clicked, this, &TFGestioneArchivi::restoreArchive);
     QPushButton* ripristina = button(sv, "BRipristina", QStringLiteral("Ripristina"), "ripristino");
     ripristina->setToolTip(QStringLiteral("I backup automatici dell'archivio selezionato: uno ripristinato come nuovo archivio"));
-    connect(ripristina, &QPushButton::clicked, this, &TFGestioneArchivi::BRipristinaClick);
+    connect(ripristina, &QPushButton::clicked, this, &TFGestioneArchivi::showBackups);
     left->addWidget(sicurezza);
     left->addStretch(1);
     h->addLayout(left);
@@ -102,19 +102,19 @@ TFGestioneArchivi::TFGestioneArchivi(kit::AppContext& ctx, ShellState& state, QW
     duplica->setObjectName(QStringLiteral("ADuplica"));
     QAction* elimina = menu_->addAction(QStringLiteral("Elimina"));
     elimina->setObjectName(QStringLiteral("AElimina"));
-    connect(apri, &QAction::triggered, this, &TFGestioneArchivi::OpenArchive);
-    connect(modifica, &QAction::triggered, this, &TFGestioneArchivi::BModificaClick);
-    connect(duplica, &QAction::triggered, this, &TFGestioneArchivi::BDuplicaClick);
-    connect(elimina, &QAction::triggered, this, &TFGestioneArchivi::BEliminaClick);
+    connect(apri, &QAction::triggered, this, &TFGestioneArchivi::openArchive);
+    connect(modifica, &QAction::triggered, this, &TFGestioneArchivi::renameArchive);
+    connect(duplica, &QAction::triggered, this, &TFGestioneArchivi::duplicateArchive);
+    connect(elimina, &QAction::triggered, this, &TFGestioneArchivi::deleteArchive);
 
-    connect(list_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) { OpenArchive(); });
+    connect(list_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) { openArchive(); });
     connect(list_, &QListWidget::customContextMenuRequested, this, &TFGestioneArchivi::showContextMenu);
 
-    Listing();
+    listArchives();
     setFixedSize(sizeHint().expandedTo(QSize(640, 400)));
 }
 
-void TFGestioneArchivi::Listing()
+void TFGestioneArchivi::listArchives()
 {
     list_->clear();
     paths_ = store::archives::list(dir_);
@@ -148,10 +148,10 @@ void TFGestioneArchivi::runNameDialog(int kind, const QString& selected)
     TFEditArchivio dlg(ctx_, this);
     dlg.Enter(kind, dir_, selected);
     dlg.exec();
-    Listing();
+    listArchives();
 }
 
-void TFGestioneArchivi::BNuovoClick() { runNameDialog(TFEditArchivio::New, QString()); }
+void TFGestioneArchivi::newArchive() { runNameDialog(TFEditArchivio::New, QString()); }
 
 bool TFGestioneArchivi::tellInUse(const QString& path, const QString& what)
 {
@@ -163,21 +163,21 @@ bool TFGestioneArchivi::tellInUse(const QString& path, const QString& what)
     return true;
 }
 
-void TFGestioneArchivi::BModificaClick()
+void TFGestioneArchivi::renameArchive()
 {
     const QString path = selectedOrTell();
     if (!path.isEmpty() && !tellInUse(path, QStringLiteral("rinominato")))
         runNameDialog(TFEditArchivio::Rename, path);
 }
 
-void TFGestioneArchivi::BDuplicaClick()
+void TFGestioneArchivi::duplicateArchive()
 {
     const QString path = selectedOrTell();
     if (!path.isEmpty())
         runNameDialog(TFEditArchivio::Duplicate, path);
 }
 
-void TFGestioneArchivi::BEliminaClick()
+void TFGestioneArchivi::deleteArchive()
 {
     const QString path = selectedOrTell();
     if (path.isEmpty() || tellInUse(path, QStringLiteral("eliminato")))
@@ -191,14 +191,14 @@ void TFGestioneArchivi::BEliminaClick()
     const int row = list_->currentRow();
     if (store::archives::remove(path)) {
         ctx_.prompt.info(this, QStringLiteral("Archivio eliminato."));
-        Listing();
+        listArchives();
         kit::focusNeighbour(list_, row);
     } else if (!tellInUse(path, QStringLiteral("eliminato"))) {
         ctx_.prompt.info(this, QStringLiteral("Non è stato possibile eliminare l'archivio selezionato."));
     }
 }
 
-void TFGestioneArchivi::BBackupClick()
+void TFGestioneArchivi::backUpArchive()
 {
     const QString path = selectedOrTell();
     if (path.isEmpty())
@@ -227,12 +227,12 @@ void TFGestioneArchivi::BBackupClick()
         ctx_.prompt.info(this, QStringLiteral("Non è stato possibile esportare l'archivio!\n%1").arg(why));
 }
 
-void TFGestioneArchivi::BRecuperaClick()
+void TFGestioneArchivi::restoreArchive()
 {
     const QString source = ctx_.prompt.openFileName(this, QStringLiteral("Selezionare la cartella dove caricare il backup"),
                                                      ctx_.dm.paths().backupDir(), kFilter);
     if (source.isEmpty()) {
-        Listing();
+        listArchives();
         return;
     }
     const QString file = QFileInfo(source).fileName();
@@ -242,7 +242,7 @@ void TFGestioneArchivi::BRecuperaClick()
                          why.isEmpty() ? QStringLiteral("Impossibile ripristinare l'archivio!")
                                        : QStringLiteral("Impossibile ripristinare l'archivio!\n%1").arg(why),
                          kit::PromptIcon::Warning, kit::PromptButtons::Ok);
-        Listing();
+        listArchives();
     };
     // the backup becomes an archive of its own name: the same names as a new archive
     if (!store::archives::isArchiveFileName(file)) {
@@ -250,7 +250,7 @@ void TFGestioneArchivi::BRecuperaClick()
         return;
     }
     if (tellInUse(dest, QStringLiteral("sostituito dal backup"))) {
-        Listing();
+        listArchives();
         return;
     }
     if (QFileInfo::exists(dest)
@@ -258,15 +258,15 @@ void TFGestioneArchivi::BRecuperaClick()
         return;
     if (QFileInfo(dir_).isDir() && store::archives::restore(source, dest)) {
         ctx_.prompt.info(this, QStringLiteral("Ripristino eseguito correttamente!"));
-        Listing();
+        listArchives();
     } else if (!tellInUse(dest, QStringLiteral("sostituito dal backup"))) {
         failed(QString());
     } else {
-        Listing();
+        listArchives();
     }
 }
 
-void TFGestioneArchivi::BRipristinaClick()
+void TFGestioneArchivi::showBackups()
 {
     const QString path = selectedOrTell();
     if (path.isEmpty())
@@ -274,13 +274,13 @@ void TFGestioneArchivi::BRipristinaClick()
     TFRipristina dlg(ctx_, path, dir_, this);
     if (dlg.exec() != QDialog::Accepted)
         return;
-    Listing();
+    listArchives();
     const int at = paths_.indexOf(dlg.restoredPath());
     if (at >= 0)
         list_->setCurrentRow(at);
 }
 
-void TFGestioneArchivi::OpenArchive()
+void TFGestioneArchivi::openArchive()
 {
     const QString path = selectedPath();
     if (path.isEmpty())
@@ -368,7 +368,7 @@ bool TFGestioneArchivi::eventFilter(QObject* watched, QEvent* event)
     if (watched == list_ && event->type() == QEvent::KeyPress) {
         const auto* k = static_cast<QKeyEvent*>(event);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            OpenArchive();
+            openArchive();
             return true;
         }
     }

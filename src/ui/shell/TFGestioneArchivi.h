@@ -26,16 +26,16 @@ public:
     QMenu* contextMenu() const { return menu_; }
 
 public slots:
-    void Listing();
-    void BNuovoClick();
-    void BModificaClick();
-    void BDuplicaClick();
-    void BEliminaClick();
-    void BBackupClick();
-    void BRecuperaClick();
+    void listArchives();
+    void newArchive();
+    void renameArchive();
+    void duplicateArchive();
+    void deleteArchive();
+    void backUpArchive();
+    void restoreArchive();
     // "Ripristina": the selected archive's automatic backups, one restored as a new archive.
-    void BRipristinaClick();
-    void OpenArchive();
+    void showBackups();
+    void openArchive();
     // Opens the archive at this path as "Apri" does the chosen one: the newer-version
     // question and the password prompt included; on success the manager is accepted.
     void openPath(const QString& path);

@@ -333,19 +333,19 @@ bool TFHome::handles(kit::PageCommand c) const
 void TFHome::run(const kit::Command& c)
 {
     switch (c.id) {
-    case kit::PageCommand::NewReminder: NuovoPromemoria(); break;
-    case kit::PageCommand::EditReminder: ModificaPromemoria(); break;
-    case kit::PageCommand::DeleteReminder: EliminaPromemoria(); break;
+    case kit::PageCommand::NewReminder: newReminder(); break;
+    case kit::PageCommand::EditReminder: editReminder(); break;
+    case kit::PageCommand::DeleteReminder: deleteReminder(); break;
     default: break;
     }
 }
 
-void TFHome::NuovoPromemoria()
+void TFHome::newReminder()
 {
     kit::guarded(ctx_.prompt, this, [this] { runEditor(1, 0); });
 }
 
-void TFHome::ModificaPromemoria()
+void TFHome::editReminder()
 {
     const qint64 id = currentReminderId();
     if (id == 0)
@@ -353,7 +353,7 @@ void TFHome::ModificaPromemoria()
     kit::guarded(ctx_.prompt, this, [&] { runEditor(0, id); });
 }
 
-void TFHome::EliminaPromemoria()
+void TFHome::deleteReminder()
 {
     const qint64 id = currentReminderId();
     if (id == 0)

@@ -45,9 +45,9 @@ public slots:
     void applyReminderFilter();
 
 private:
-    void NuovoPromemoria();
-    void ModificaPromemoria();
-    void EliminaPromemoria();
+    void newReminder();
+    void editReminder();
+    void deleteReminder();
     bool reminderEdited(int sourceRow, int column, const QVariant& value);
     bool reminderTyped(QVector<QVariant>& row);
     void selectReminder(qint64 id, int fallbackRow = 0);

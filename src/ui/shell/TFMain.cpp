@@ -273,7 +273,7 @@ void TFMain::runShellCommand(ShellCommand c, QObject* control)
     case ShellCommand::CloseBackstage: hideBackstage(); break;
     case ShellCommand::ManageArchives:
         hideBackstage();
-        GestioneArchivi();
+        manageArchives();
         break;
     case ShellCommand::ShowSettings: static_cast<QToolButton*>(control)->setChecked(true); break;
     case ShellCommand::Close:
@@ -588,7 +588,7 @@ void TFMain::followOpeningCheck()
     showHome();   // its balances came from the totals just rebuilt
 }
 
-void TFMain::GestioneArchivi()
+void TFMain::manageArchives()
 {
     switching_ = true;
     ribbon_->setCurrentIndex(TabHome);

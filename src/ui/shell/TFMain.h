@@ -79,7 +79,7 @@ public:
 
 public slots:
     void FormActivate();      // the first activation: archive manager, home page, update check
-    void GestioneArchivi();   // "File" > "Gestione Archivi"
+    void manageArchives();   // "File" > "Gestione Archivi"
     void showBackstage();
     void hideBackstage();
     // What the saved settings change on the ribbon, at once.

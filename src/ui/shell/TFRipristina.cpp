@@ -79,7 +79,7 @@ TFRipristina::TFRipristina(kit::AppContext& ctx, const QString& archivePath, con
     buttons->addWidget(restore_);
     buttons->addWidget(close);
     v->addLayout(buttons);
-    connect(restore_, &QPushButton::clicked, this, &TFRipristina::BRipristinaClick);
+    connect(restore_, &QPushButton::clicked, this, &TFRipristina::restoreChosen);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
     // each backup is opened read-only to count its movements
@@ -133,7 +133,7 @@ void TFRipristina::selectionChanged()
         name_->setText(store::backups::restoreName(archive_, entries_[size_t(row)].taken.date()));
 }
 
-void TFRipristina::BRipristinaClick()
+void TFRipristina::restoreChosen()
 {
     const int row = grid_->currentRow();
     if (row < 0 || row >= int(entries_.size()))

@@ -25,7 +25,7 @@ public:
     QString restoredPath() const { return restored_; }
 
 public slots:
-    void BRipristinaClick();
+    void restoreChosen();
 
 private:
     void selectionChanged();

@@ -150,8 +150,8 @@ TEST(DueDateSeries, MonthEndOption)
     for (const Case& c : cases) {
         const int pos = position(c.frequenza);
         EXPECT_EQ(fineMesePossibile(c.start, pos), c.offered) << c.frequenza;
-        EXPECT_EQ(text(DateSerie(c.start, pos, 3)), c.plain) << c.frequenza;
-        EXPECT_EQ(text(DateSerie(c.start, pos, 3, true)), c.monthEnd) << c.frequenza;
+        EXPECT_EQ(text(seriesDates(c.start, pos, 3)), c.plain) << c.frequenza;
+        EXPECT_EQ(text(seriesDates(c.start, pos, 3, true)), c.monthEnd) << c.frequenza;
         EXPECT_EQ(dates(GeneraScadenze(QDateTime(c.start, QTime(9, 0)), "x", Money(), 3, pos, true)), c.monthEnd);
     }
 }

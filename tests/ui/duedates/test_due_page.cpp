@@ -180,7 +180,7 @@ TEST(DueDatePage, SettlementPaths)
         int opened = 0;
         p->movementEditor = [&](qint64, int) { ++opened; };
         f.prompt.answers = {PromptAnswer::Yes, PromptAnswer::Yes};
-        p->Settle(2);
+        p->settle(2);
         EXPECT_EQ(opened, 1);
         EXPECT_EQ(f.paid(f.d4), 1);
         EXPECT_EQ(f.count("SELECT COUNT(*) FROM contalibro"), 0);
@@ -195,11 +195,11 @@ TEST(DueDatePage, SettlementPaths)
         child<QRadioButton>(p.get(), "cxRBStatoTutti")->click();
         const int row = int(ops(*p).indexOf("Spese varie"));
         f.prompt.answers = {PromptAnswer::No};
-        p->Settle(row);
+        p->settle(row);
         EXPECT_EQ(f.paid(f.d3), 1);
         EXPECT_EQ(f.prompt.asked.size(), 1);
         f.prompt.answers = {PromptAnswer::Yes};
-        p->Settle(row);
+        p->settle(row);
         EXPECT_EQ(f.prompt.lastText(), "Segnare la scadenza Spese varie come NON PAGATA?");
         EXPECT_EQ(f.paid(f.d3), 0);
         EXPECT_EQ(f.prompt.asked.size(), 2);
@@ -217,7 +217,7 @@ TEST(DueDatePage, ErrorsAreToldAndTheListStaysUsable)
     int opened = 0;
     p->movementEditor = [&](qint64, int) { ++opened; };
     f.prompt.answers = {PromptAnswer::Yes, PromptAnswer::Yes};
-    p->Settle(0);
+    p->settle(0);
     EXPECT_EQ(f.prompt.asked.last().caption, "Contalibro");
     EXPECT_EQ(f.prompt.asked.last().icon, PromptIcon::Critical);
     EXPECT_TRUE(f.prompt.lastText().contains("bloccata"));

@@ -49,7 +49,7 @@ struct BackupShell : ShellFixture {
         onModal(QStringLiteral("FGestioneArchivi"), [name](QWidget* w) {
             auto* m = static_cast<ui::shell::TFGestioneArchivi*>(w);
             selectArchive(m, name);
-            m->OpenArchive();
+            m->openArchive();
         });
         main.FormActivate();
     }
@@ -97,7 +97,7 @@ TEST(BackupsWindow, ClosingAfterAChangeBacksUpAndRipristinaRestoresAsANewArchive
         EXPECT_EQ(m->list()->currentItem() ? m->list()->currentItem()->text() : QString(), proposed);
         w->close();
     });
-    f.main.GestioneArchivi();
+    f.main.manageArchives();
 
     ASSERT_EQ(f.prompt.asked.size(), 2);
     EXPECT_TRUE(f.prompt.asked[0].text.startsWith(QStringLiteral("Esiste già un archivio \"Casa.clb\"")))

@@ -35,7 +35,7 @@ void openInManager(const QString& archive)
         const auto items = m->list()->findItems(archive, Qt::MatchExactly);
         ASSERT_EQ(items.size(), 1);
         m->list()->setCurrentItem(items.first());
-        m->OpenArchive();
+        m->openArchive();
     });
 }
 
@@ -99,7 +99,7 @@ TEST(HomeInMain, RibbonCommandsGreetingAndLayout)
 
     // Another archive: the new home page greets with its firm name.
     openInManager("Negozio");
-    p.main->GestioneArchivi();
+    p.main->manageArchives();
     ASSERT_TRUE(p.homePage());
     EXPECT_EQ(p.homePage()->findChild<QLabel*>("LDenominazione")->text(), "Ferramenta Rossi");
 

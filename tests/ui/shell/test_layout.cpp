@@ -21,7 +21,7 @@ struct ProgramRun {
         onModal(QStringLiteral("FGestioneArchivi"), [](QWidget* w) {
             auto* m = static_cast<ui::shell::TFGestioneArchivi*>(w);
             m->list()->setCurrentRow(0);
-            m->OpenArchive();
+            m->openArchive();
         });
         main.FormActivate();
         main.ribbon()->setCurrentIndex(ui::shell::TabContalibro);

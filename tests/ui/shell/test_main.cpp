@@ -40,7 +40,7 @@ void openInManager(const QString& name)
     onModal(QStringLiteral("FGestioneArchivi"), [name](QWidget* w) {
         auto* m = static_cast<ui::shell::TFGestioneArchivi*>(w);
         selectArchive(m, name);
-        m->OpenArchive();
+        m->openArchive();
     });
 }
 
@@ -423,7 +423,7 @@ TEST(MainWindow, ChangingArchiveRebuildsThePagesForTheNewArchive)
     QPointer<ui::kit::Page> oldHome = f.main.page(ui::shell::TabHome);
     openInManager(QStringLiteral("Studio"));
     f.log.calls.clear();
-    f.main.GestioneArchivi();
+    f.main.manageArchives();
     EXPECT_EQ(f.main.titleText(), QStringLiteral("Contalibro - Vers. [1.5.1.0] <Studio.clb>"));
     EXPECT_EQ(f.main.ribbon()->currentIndex(), ui::shell::TabHome);
     EXPECT_TRUE(oldJournal.isNull());
@@ -443,7 +443,7 @@ TEST(MainWindow, ManagerClosedAfterTheFirstOpeningLeavesNoArchiveButTheProgramGo
     f.home.newArchive(QStringLiteral("Casa"));
     f.start();
     onModal(QStringLiteral("FGestioneArchivi"), [](QWidget* w) { w->close(); });
-    f.main.GestioneArchivi();
+    f.main.manageArchives();
     EXPECT_FALSE(f.ended);
     EXPECT_FALSE(f.dm->isOpen());
     EXPECT_EQ(f.main.titleText(), QStringLiteral("Contalibro - Vers. [1.5.1.0]"));

@@ -219,7 +219,7 @@ TEST(ArchiveManager, PasswordPromptAtOpening)
         click(p, "BAnnulla");
     });
     f.select(m, QStringLiteral("Casa"));
-    m.OpenArchive();
+    m.openArchive();
     EXPECT_EQ(afterWrong, (QStringList{"", "aperto", "", "aperto"}));
     EXPECT_TRUE(f.prompt.asked.isEmpty());
     EXPECT_TRUE(m.isVisible());
@@ -272,7 +272,7 @@ TEST(ArchiveManager, ErrorsNameTheFileAndTheManagerStaysUsable)
     clb::ui::shell::TFGestioneArchivi m(f.ctx, f.state);
     m.show();
     f.select(m, QStringLiteral("Rotto"));
-    m.OpenArchive();
+    m.openArchive();
     ASSERT_EQ(f.prompt.asked.size(), 1);
     EXPECT_EQ(f.prompt.asked[0].caption, QStringLiteral("Contalibro"));
     EXPECT_EQ(f.prompt.asked[0].icon, ui::kit::PromptIcon::Critical);
@@ -283,7 +283,7 @@ TEST(ArchiveManager, ErrorsNameTheFileAndTheManagerStaysUsable)
 
     // choosing another archive then works
     f.select(m, QStringLiteral("Buono"));
-    m.OpenArchive();
+    m.openArchive();
     EXPECT_TRUE(f.dm->isOpen());
     EXPECT_FALSE(m.isVisible());
 }
@@ -312,7 +312,7 @@ TEST(ArchiveManager, ClosingAtFirstOpeningClearsTheChoice)
     m.show();
     onModal(QStringLiteral("FPassword"), [](QWidget* p) { click(p, "BAnnulla"); });
     f.select(m, QStringLiteral("Casa"));
-    m.OpenArchive();
+    m.openArchive();
     EXPECT_TRUE(f.state.StartDb);   // chosen, not yet opened
     QTest::keyClick(&m, Qt::Key_Escape);   // only the close button closes it
     EXPECT_TRUE(m.isVisible());
@@ -380,7 +380,7 @@ TEST(ArchiveManager, BackupAndRestoreCarryTheAttachments)
 
     // the opened copy finds its receipt where the movement looks for it
     f.select(m, QStringLiteral("Copia"));
-    m.OpenArchive();
+    m.openArchive();
     ASSERT_TRUE(f.dm->isOpen());
     EXPECT_EQ(bytesOf(f.dm->DBSourceAllegati() + QStringLiteral("/3/ricevuta.pdf")), "scontrino");
 }
@@ -443,7 +443,7 @@ TEST(ArchiveManager, QuestionsBeforeAnythingIsWritten)
     const QString question = QStringLiteral("L'archivio Futuro.clb è stato creato con una versione più recente di "
                                             "Contalibro (9.9.9). Aprirlo comunque?");
     f.select(m, QStringLiteral("Futuro"));
-    m.OpenArchive();   // the script answers No, as the default would
+    m.openArchive();   // the script answers No, as the default would
     ASSERT_EQ(f.prompt.asked.size(), 1);
     EXPECT_EQ(f.prompt.asked[0].text, question);
     EXPECT_EQ(f.prompt.asked[0].buttons, ui::kit::PromptButtons::YesNoDefaultNo);
@@ -457,7 +457,7 @@ TEST(ArchiveManager, QuestionsBeforeAnythingIsWritten)
         click(p, "BAnnulla");
     });
     f.select(m, QStringLiteral("Protetto"));
-    m.OpenArchive();
+    m.openArchive();
     EXPECT_FALSE(f.dm->isOpen());
     EXPECT_EQ(bytesOf(older), olderBytes);
     EXPECT_FALSE(QFileInfo::exists(f.home.archiveDir() + QStringLiteral("/Protetto")));
@@ -468,7 +468,7 @@ TEST(ArchiveManager, QuestionsBeforeAnythingIsWritten)
         click(p, "BConferma");
     });
     f.select(m, QStringLiteral("Protetto"));
-    m.OpenArchive();
+    m.openArchive();
     ASSERT_TRUE(f.dm->isOpen());
     f.dm->closeArchive();
     EXPECT_EQ(versionOf(older), QString::fromLatin1(clb::store::kLastDbVersion));
@@ -480,7 +480,7 @@ TEST(ArchiveManager, QuestionsBeforeAnythingIsWritten)
     f.prompt.clear();
     f.prompt.answers = {ui::kit::PromptAnswer::Yes};
     f.select(again, QStringLiteral("Futuro"));
-    again.OpenArchive();
+    again.openArchive();
     EXPECT_EQ(f.prompt.lastText(), question);
     ASSERT_TRUE(f.dm->isOpen());
     f.dm->closeArchive();

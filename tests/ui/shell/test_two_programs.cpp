@@ -53,7 +53,7 @@ TEST(TwoPrograms, TheSecondProgramIsToldAndMayOnlyRead)
         TFGestioneArchivi m(f.ctx, f.state);
         f.select(m);
         f.prompt.answers = {PromptAnswer::No};
-        m.OpenArchive();
+        m.openArchive();
         ASSERT_EQ(f.prompt.asked.size(), 1);
         EXPECT_TRUE(f.prompt.lastText().startsWith(kHeld + ".\nAprirlo in sola lettura?")) << f.prompt.lastText().toStdString();
         EXPECT_EQ(f.prompt.asked.first().buttons, ui::kit::PromptButtons::YesNoDefaultNo);
@@ -94,7 +94,7 @@ TEST(TwoPrograms, AloneNothingIsAskedAndNothingIsReadOnly)
     f.other->closeArchive();
     TFGestioneArchivi m(f.ctx, f.state);
     f.select(m);
-    m.OpenArchive();
+    m.openArchive();
     EXPECT_TRUE(f.prompt.asked.isEmpty()) << f.prompt.lastText().toStdString();
     ASSERT_TRUE(f.dm->isOpen());
     EXPECT_FALSE(f.dm->readOnly());
