@@ -750,6 +750,7 @@ TEST(Cli, WorksheetAndPrintoutFiles)
     const CliRun j = f.run({"journal", "--from", "2026-04-01", "--to", "2026-04-30", "--format", "xlsx", "--output", journalXlsx});
     ASSERT_EQ(j.code, 0) << j.err.toStdString();
     EXPECT_TRUE(j.out.isEmpty());
+    CLB_REQUIRE_UNZIP();
     const test::Sheet s = test::readSheet(journalXlsx);
     const struct {
         const char* cell;

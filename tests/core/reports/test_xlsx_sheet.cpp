@@ -12,12 +12,11 @@
 
 using namespace clb::reports;
 using clb::store::Money;
-using clb::test::haveUnzip;
 using clb::test::readSheet;
 
 TEST(XlsxSheet, DataSetRowsByColumnFormat)
 {
-    if (!haveUnzip()) GTEST_SKIP() << "unzip not installed";
+    CLB_REQUIRE_UNZIP();
     DataSet data(QStringList{"data", "operazione", "importo", "quando", "n", "pagato", "extra"});
     data.addRow(QVariantList{QDate(2024, 5, 1), "Spesa", QVariant::fromValue(Money::fromDouble(1234.567)),
                              QDateTime(QDate(2024, 5, 1), QTime(12, 0)), 3, true, "non mostrata"});
@@ -66,7 +65,7 @@ TEST(XlsxSheet, DataSetRowsByColumnFormat)
 
 TEST(XlsxSheet, TextInAnAmountColumnAndGroupRows)
 {
-    if (!haveUnzip()) GTEST_SKIP() << "unzip not installed";
+    CLB_REQUIRE_UNZIP();
     XlsxSheet sheet;
     sheet.columns = {{"Conto", CellFormat::Text, 20}, {"Importo", CellFormat::Money, 14}};
     sheet.rows = {{SheetRowKind::Group, {"Cassa"}},

@@ -1,4 +1,5 @@
 #pragma once
+#include <gtest/gtest.h>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
@@ -11,8 +12,10 @@
 
 namespace clb::test {
 
-// A small reader of what the worksheet holds: cell -> (type, text) and the
-// number format, boldness and alignment of each cell.
+// The one reader of worksheets the tests write and read back: what the first
+// sheet holds, cell -> (type, text) and the number format, boldness and
+// alignment of each cell. It reads the zip with the unzip tool; a test that
+// needs it starts its reading with CLB_REQUIRE_UNZIP().
 struct Sheet {
     struct Cell {
         QString type;    // "s" shared string, "n" number, "b" boolean
@@ -25,6 +28,14 @@ struct Sheet {
     int lastRow = 0;
 
     Cell at(const QString& ref) const { return cells.value(ref); }
+    // The first cell holding exactly this text; empty when none does.
+    QString find(const QString& text) const
+    {
+        for (auto it = cells.begin(); it != cells.end(); ++it)
+            if (it->value == text)
+                return it.key();
+        return {};
+    }
     // The first sheet's name, how it prints and its column widths (1-based).
     QString name;
     QString orientation;    // "landscape", "portrait" or "" (the default)
@@ -34,13 +45,41 @@ struct Sheet {
     QMap<int, double> widths;
 };
 
+inline bool haveUnzip() { return !QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty(); }
+
+// One member of a zip as it is stored once inflated; empty when it is not there.
 inline QByteArray unzipEntry(const QString& file, const QString& entry)
 {
     QProcess p;
-    p.start("unzip", {"-p", file, entry});
-    p.waitForFinished(10000);
+    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, entry});
+    p.waitForFinished();
     return p.readAllStandardOutput();
 }
+
+// The texts of the shared-string table, in their order.
+inline QStringList sharedStrings(const QString& file)
+{
+    QStringList shared;
+    QXmlStreamReader ss(unzipEntry(file, QStringLiteral("xl/sharedStrings.xml")));
+    while (!ss.atEnd()) {
+        ss.readNext();
+        if (ss.isStartElement() && ss.name() == u"t")
+            shared << ss.readElementText();
+    }
+    return shared;
+}
+
+} // namespace clb::test
+
+// Reading a worksheet back needs the unzip tool: without it the test is
+// skipped, saying why, the same way in every test.
+#define CLB_REQUIRE_UNZIP()                                                                \
+    do {                                                                                   \
+        if (!::clb::test::haveUnzip())                                                     \
+            GTEST_SKIP() << "unzip is not installed: the worksheet cannot be read back"; \
+    } while (false)
+
+namespace clb::test {
 
 inline Sheet readSheet(const QString& file)
 {
@@ -116,7 +155,6 @@ inline Sheet readSheet(const QString& file)
     return sheet;
 }
 
-inline bool haveUnzip() { return !QStandardPaths::findExecutable("unzip").isEmpty(); }
 
 // What every cell of a column holds below its caption (blank cells aside).
 enum class Holds { Money, Date, Integer, Words };

@@ -33,74 +33,8 @@ using clb::ui::kit::GridView;
 
 namespace {
 
-// What a worksheet holds, read as a spreadsheet program reads it: cell ->
-// type ("s" text, "n" number), value and number format.
-struct Sheet {
-    struct Cell {
-        QString type, value, format;
-    };
-    QMap<QString, Cell> cells;
-    Cell at(const QString& ref) const { return cells.value(ref); }
-    QString find(const QString& text) const
-    {
-        for (auto it = cells.begin(); it != cells.end(); ++it)
-            if (it->value == text)
-                return it.key();
-        return {};
-    }
-};
-
-QByteArray unzipEntry(const QString& file, const QString& entry)
-{
-    QProcess p;
-    p.start("unzip", {"-p", file, entry});
-    p.waitForFinished(10000);
-    return p.readAllStandardOutput();
-}
-
-Sheet readSheet(const QString& file)
-{
-    Sheet sheet;
-    QStringList shared;
-    QXmlStreamReader ss(unzipEntry(file, "xl/sharedStrings.xml"));
-    while (!ss.atEnd()) {
-        ss.readNext();
-        if (ss.isStartElement() && ss.name() == u"t")
-            shared << ss.readElementText();
-    }
-    QMap<int, QString> fmtCodes{{0, ""}};
-    QVector<int> xfFormats;
-    QXmlStreamReader st(unzipEntry(file, "xl/styles.xml"));
-    bool inXfs = false;
-    while (!st.atEnd()) {
-        st.readNext();
-        if (st.isStartElement() && st.name() == u"numFmt")
-            fmtCodes[st.attributes().value("numFmtId").toInt()] = st.attributes().value("formatCode").toString();
-        if (st.isStartElement() && st.name() == u"cellXfs") inXfs = true;
-        if (st.isEndElement() && st.name() == u"cellXfs") inXfs = false;
-        if (inXfs && st.isStartElement() && st.name() == u"xf")
-            xfFormats << st.attributes().value("numFmtId").toInt();
-    }
-    QXmlStreamReader x(unzipEntry(file, "xl/worksheets/sheet1.xml"));
-    QString ref, type;
-    int style = 0;
-    while (!x.atEnd()) {
-        x.readNext();
-        if (x.isStartElement() && x.name() == u"c") {
-            ref = x.attributes().value("r").toString();
-            type = x.attributes().hasAttribute("t") ? x.attributes().value("t").toString() : QStringLiteral("n");
-            style = x.attributes().value("s").toInt();
-        } else if (x.isStartElement() && x.name() == u"v") {
-            QString v = x.readElementText();
-            if (type == "s")
-                v = shared.value(v.toInt());
-            sheet.cells[ref] = {type, v, fmtCodes.value(xfFormats.value(style))};
-        }
-    }
-    return sheet;
-}
-
-bool haveUnzip() { return !QStandardPaths::findExecutable("unzip").isEmpty(); }
+using clb::test::readSheet;
+using clb::test::Sheet;
 
 QDateTime at(int y, int m, int d, int h = 9) { return QDateTime(QDate(y, m, d), QTime(h, 0)); }
 
@@ -299,8 +233,7 @@ TEST(SummaryPage, PrintoutsProposeTheirNamesAndPlaceTheirColumns)
 
 TEST(SummaryPage, WorksheetsReadBackAsNumbersAndDates)
 {
-    if (!haveUnzip())
-        GTEST_SKIP() << "unzip not installed";
+    CLB_REQUIRE_UNZIP();
     PageFixture f;
     f.page->pageShown();
     QTemporaryDir dir;
@@ -365,8 +298,7 @@ TEST(SummaryPage, WorksheetsReadBackAsNumbersAndDates)
 // format, dates are dates, counts whole numbers, the kind a word.
 TEST(SummaryPage, EveryWorksheetHoldsFiguresDatesAndWords)
 {
-    if (!haveUnzip())
-        GTEST_SKIP() << "unzip not installed";
+    CLB_REQUIRE_UNZIP();
     PageFixture f;
     f.page->pageShown();
     QTemporaryDir dir;

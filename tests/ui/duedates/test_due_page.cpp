@@ -374,24 +374,15 @@ TEST(DueDatePage, WorksheetReadBack)
     EXPECT_EQ(f.prompt.filesAsked[0].filter, "Excel (*.xlsx)");
     ASSERT_TRUE(QFile::exists(path));
 
-    auto unzip = [&](const QString& entry) {
-        QProcess z;
-        z.start("unzip", {"-p", path, entry});
-        z.waitForFinished();
-        return z.readAllStandardOutput();
-    };
-    QStringList shared;
-    QXmlStreamReader ss(unzip("xl/sharedStrings.xml"));
-    while (!ss.atEnd())
-        if (ss.readNext() == QXmlStreamReader::StartElement && ss.name() == QLatin1String("t"))
-            shared << ss.readElementText();
+    CLB_REQUIRE_UNZIP();
+    const QStringList shared = test::sharedStrings(path);
     for (const char* s : {"Tipo", "Pagato", "Data", "Conto", "Categoria", "Controparte", "Operazione", "Entrate", "Uscite",
                           "Fattura 12", "Spese -> Luce", "Entrata", "Uscita"})
         EXPECT_TRUE(shared.contains(s)) << s;
     EXPECT_TRUE(shared.contains(QString::fromUtf8("N° Scadenze: 3")));
     EXPECT_FALSE(shared.contains("Riferimento"));   // hidden column
     // Amounts are numbers: 80.5 appears as a value, not as text.
-    const QByteArray sheet = unzip("xl/worksheets/sheet1.xml");
+    const QByteArray sheet = test::unzipEntry(path, "xl/worksheets/sheet1.xml");
     EXPECT_TRUE(sheet.contains("<v>80.5</v>")) << sheet.left(2000).toStdString();
     EXPECT_TRUE(sheet.contains("<v>422</v>"));
     using test::Holds;

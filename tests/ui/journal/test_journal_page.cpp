@@ -361,7 +361,7 @@ TEST(JournalPage, PrintoutTitleAndCarriedForwardLine)
 
 TEST(JournalPage, ExportWritesTheShownColumnsAndFooter)
 {
-    ASSERT_TRUE(test::haveUnzip());
+    CLB_REQUIRE_UNZIP();
     PageFixture f;
     auto p = f.page();
     const QString path = f.a.home.path() + "/uscita.xlsx";

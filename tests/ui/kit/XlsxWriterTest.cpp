@@ -22,7 +22,6 @@
 
 using namespace clb;
 using namespace clb::ui;
-using clb::test::haveUnzip;
 using clb::test::readSheet;
 using clb::test::Sheet;
 
@@ -49,7 +48,7 @@ QVector<clb::ui::kit::GridColumn> columns()
 
 TEST(XlsxWriter, WritesShownColumnsRowsAndFooterAsNumbersAndDates)
 {
-    if (!haveUnzip()) GTEST_SKIP() << "unzip not installed";
+    CLB_REQUIRE_UNZIP();
     QTemporaryDir dir;
     clb::ui::kit::GridView g;
     g.resize(900, 300);
@@ -110,7 +109,7 @@ TEST(XlsxWriter, WritesShownColumnsRowsAndFooterAsNumbersAndDates)
 
 TEST(XlsxWriter, GroupsAreWrittenExpandedWithTheirFooters)
 {
-    if (!haveUnzip()) GTEST_SKIP() << "unzip not installed";
+    CLB_REQUIRE_UNZIP();
     QTemporaryDir dir;
     clb::ui::kit::GridView g;
     g.setColumns(columns());
@@ -227,7 +226,7 @@ TEST(XlsxWriter, ExportCanBeCancelledHalfWay)
     EXPECT_GT(lastTotal, 0);
     EXPECT_EQ(lastDone, lastTotal);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"grande.xlsx"});
-    if (!haveUnzip()) GTEST_SKIP() << "unzip not installed";
+    CLB_REQUIRE_UNZIP();
     const Sheet s = readSheet(target);
     EXPECT_EQ(s.name, "Movimenti");
     EXPECT_EQ(s.lastRow, 5002) << "captions, 5000 rows and the footer";

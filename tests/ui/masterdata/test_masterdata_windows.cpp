@@ -398,10 +398,7 @@ void addContacts(clb::store::Database& db)
 
 QString unzipped(const QString& xlsx, const QString& member)
 {
-    QProcess p;
-    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, member});
-    p.waitForFinished();
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return QString::fromUtf8(test::unzipEntry(xlsx, member));
 }
 
 } // namespace
@@ -464,10 +461,9 @@ TEST(Anagrafiche, ExportWritesTheShownColumnsAndTheFooter)
     page.run(ui::kit::PageCommand::Export);
     ASSERT_EQ(f.prompt.filesAsked.size(), 3);
     EXPECT_EQ(f.prompt.filesAsked[2].proposed, dir.filePath("anagrafiche.xlsx"));
+    CLB_REQUIRE_UNZIP();
     const QString strings = unzipped(path, "xl/sharedStrings.xml");
     const QString sheet = unzipped(path, "xl/worksheets/sheet1.xml");
-    if (strings.isEmpty())
-        GTEST_SKIP() << "unzip is not available to read the worksheet back";
     // Captions, then the rows the search lists in code order, then the footer.
     QStringList texts;
     static const QRegularExpression t(QStringLiteral("<t[^>]*>([^<]*)</t>"));
