@@ -79,8 +79,9 @@ SettingsPage::SettingsPage(kit::AppContext& ctx, QWidget* parent) : QWidget(pare
     outcome_->setObjectName(QStringLiteral("LEsitoImpostazioni"));
     outcome_->setWordWrap(true);
     form->addRow(outcome_);
-    auto* note = new QLabel(QStringLiteral("IVA, allegati, valuta, esportazione e backup valgono subito per le finestre aperte da "
-                                           "quel momento; la cartella degli archivi e l'indirizzo web dal prossimo avvio."),
+    auto* note = new QLabel(QStringLiteral("IVA, allegati, valuta ed esportazione valgono subito per le finestre aperte da "
+                                           "quel momento, i backup da conservare dal prossimo backup; la cartella degli "
+                                           "archivi e l'indirizzo web dal prossimo avvio."),
                             box);
     note->setObjectName(QStringLiteral("LNotaImpostazioni"));
     note->setWordWrap(true);
