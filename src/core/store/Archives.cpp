@@ -212,6 +212,20 @@ QString stripForbidden(const QString& typed)
     return out;
 }
 
+QString nameProblemText(NameProblem problem)
+{
+    switch (problem) {
+    case NameProblem::Blank:
+        return QStringLiteral("Inserire il nome dell'archivio!");
+    case NameProblem::Invalid:
+        return QStringLiteral("Il nome dell'archivio non è valido: non può contenere i caratteri * / : < > ? \\ | "
+                              "né essere composto da soli punti.");
+    case NameProblem::None:
+        break;
+    }
+    return QString();
+}
+
 NameProblem checkName(const QString& name)
 {
     const QString t = name.trimmed();

@@ -20,6 +20,8 @@ enum class NameProblem { None, Blank, Invalid };
 // A name is refused when blank after trimming, or made only of dots, or when
 // it holds a path separator or any discarded character.
 NameProblem checkName(const QString& name);
+// What the user is told about a refused name (empty for None).
+QString nameProblemText(NameProblem problem);
 
 // archiveDir + "/" + name + ".clb"
 QString pathFor(const QString& archiveDir, const QString& name);

@@ -79,16 +79,9 @@ void TFEditArchivio::refuse(const QString& text, bool warning)
 void TFEditArchivio::BConfermaClick()
 {
     const QString name = name_->text();
-    switch (store::archives::checkName(name)) {
-    case store::archives::NameProblem::Blank:
-        refuse(QStringLiteral("Inserire il nome dell'archivio!"));
+    if (const auto problem = store::archives::checkName(name); problem != store::archives::NameProblem::None) {
+        refuse(store::archives::nameProblemText(problem));
         return;
-    case store::archives::NameProblem::Invalid:
-        refuse(QStringLiteral("Il nome dell'archivio non è valido: non può contenere i caratteri * / : < > ? \\ | "
-                              "né essere composto da soli punti."));
-        return;
-    case store::archives::NameProblem::None:
-        break;
     }
     const QString path = store::archives::pathFor(dir_, name);
     if (QFileInfo::exists(path)) {

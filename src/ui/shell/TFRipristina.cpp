@@ -144,16 +144,9 @@ void TFRipristina::restoreChosen()
         name_->selectAll();
     };
     const QString name = name_->text().trimmed();
-    switch (store::archives::checkName(name)) {
-    case store::archives::NameProblem::Blank:
-        refuse(QStringLiteral("Inserire il nome dell'archivio!"));
+    if (const auto problem = store::archives::checkName(name); problem != store::archives::NameProblem::None) {
+        refuse(store::archives::nameProblemText(problem));
         return;
-    case store::archives::NameProblem::Invalid:
-        refuse(QStringLiteral("Il nome non è valido: non può contenere i caratteri * / : < > ? \\ | né essere composto "
-                              "da soli punti."));
-        return;
-    case store::archives::NameProblem::None:
-        break;
     }
     const QString target = store::archives::pathFor(dir_, name);
     QString why;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "FileSizeLimit.h"
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -119,27 +120,6 @@ struct Books {
     }
 };
 
-// A file size limit stands for a full disk: writes past it fail.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit r = old_;
-        r.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &r);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_ {};
-    void (*oldHandler_)(int) = nullptr;
-};
 
 } // namespace
 
@@ -306,7 +286,7 @@ TEST(Backups, AFailedBackupLeavesNothingAndTheEarlierOnesIntact)
 
     QString why;
     {
-        const FileSizeLimit full(16 * 1024);
+        const clb::test::FileSizeLimit full(16 * 1024);
         EXPECT_FALSE(backups::take(b.archive, b.backupDir, at("2026-12-14 10:00"), {0, 0, 0}, &why));
     }
     EXPECT_FALSE(why.isEmpty());

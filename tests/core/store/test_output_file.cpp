@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
+#include "FileSizeLimit.h"
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -50,27 +51,6 @@ QStringList namesIn(const QString& dir)
     return names;
 }
 
-// A file size limit stands for a full disk: writes past it fail with EFBIG.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit r = old_;
-        r.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &r);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_ {};
-    void (*oldHandler_)(int) = nullptr;
-};
 
 class Umask {
 public:
@@ -260,7 +240,7 @@ TEST(OutputFile, AFullDiskKeepsTheOldFile)
         QString error;
         bool ok = true;
         {
-            const FileSizeLimit limit(8 * 1024);
+            const clb::test::FileSizeLimit limit(8 * 1024);
             ok = c.write(target, &error);
         }
         EXPECT_FALSE(ok) << c.what;
@@ -292,7 +272,7 @@ TEST(OutputFile, CopyReplacesThroughOneRename)
     // A failed copy leaves the old file.
     put(existing, "vecchio", 0600);
     {
-        const FileSizeLimit limit(4);
+        const clb::test::FileSizeLimit limit(4);
         EXPECT_FALSE(store::copyFileReplacing(d + "/sorgente", existing));
     }
     EXPECT_EQ(readAll(existing), "vecchio");
