@@ -29,8 +29,8 @@ CheckFinding compareRunningTotals(Database& db)
     return f;
 }
 
-BackgroundCheck::BackgroundCheck(const QString& path)
-    : thread_([this, path] { run(path); })
+BackgroundCheck::BackgroundCheck(const QString& path, Options options)
+    : thread_([this, path, options = std::move(options)] { run(path, options); })
 {
 }
 
@@ -53,10 +53,14 @@ CheckFinding BackgroundCheck::wait()
     return finding_;
 }
 
-void BackgroundCheck::run(QString path)
+void BackgroundCheck::run(QString path, Options options)
 {
-    // Another program's save makes it wait; a long one makes it try again.
-    for (int attempt = 0; attempt < 5; ++attempt) {
+    // Another program's save makes it wait; a long one makes it try again, and
+    // one that outlasts every attempt leaves the check unfinished, never sound.
+    finding_.kind = CheckFinding::Kind::Unfinished;
+    for (int attempt = 0; attempt < options.attempts; ++attempt) {
+        if (options.beforeAttempt)
+            options.beforeAttempt();
         if (check(path))
             break;
         std::lock_guard lock(m_);

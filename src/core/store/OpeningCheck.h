@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -13,7 +14,9 @@ class Database;
 
 // What the checks of an opening found.
 struct CheckFinding {
-    enum class Kind { Sound, Damaged, TotalsOff };
+    // Unfinished: another program kept the archive busy through every
+    // attempt, so nothing is known yet.
+    enum class Kind { Sound, Damaged, TotalsOff, Unfinished };
     Kind kind = Kind::Sound;
     QString detail;   // the engine's words, for damage
 };
@@ -26,9 +29,15 @@ CheckFinding compareRunningTotals(Database& db);
 // The quick check and the totals comparison of an archive trusted at its
 // opening, on a read-only connection of its own in a thread of its own, so
 // the archive can be shown meanwhile.
+struct BackgroundCheckOptions {
+    int attempts = 5;                     // each waits out the engine's busy timeout
+    std::function<void()> beforeAttempt;  // lets a test take the archive first
+};
+
 class BackgroundCheck {
 public:
-    explicit BackgroundCheck(const QString& path);
+    using Options = BackgroundCheckOptions;
+    explicit BackgroundCheck(const QString& path, Options options = {});
     // Stops the check where it is and waits for its thread.
     ~BackgroundCheck();
     BackgroundCheck(const BackgroundCheck&) = delete;
@@ -39,7 +48,7 @@ public:
     CheckFinding wait();
 
 private:
-    void run(QString path);
+    void run(QString path, Options options);
     // One attempt; false when another program kept the archive busy.
     bool check(const QString& path);
     std::mutex m_;

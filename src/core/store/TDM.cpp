@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryFile>
+#include <sqlite3.h>
 #include <utility>
 
 namespace clb::store {
@@ -171,7 +172,7 @@ TDM::ArchiveCheck TDM::connect(const QString& path, Database::Access access)
     if (!ro && db_.lastCheck() == Database::Check::None) {
         // Unchanged since a clean close is no proof against damage below the
         // file system: the check runs meanwhile, and writes wait for it.
-        check_ = std::make_unique<BackgroundCheck>(path);
+        check_ = std::make_unique<BackgroundCheck>(path, checkOptions_);
         db_.holdWrites([this] { return settleOpeningCheck(); });
     }
     dbFileName_ = QFileInfo(path).fileName();
@@ -263,6 +264,14 @@ bool TDM::settleOpeningCheck()
     if (!check_)
         return !db_.writesHeld();
     const CheckFinding f = check_->wait();
+    if (f.kind == CheckFinding::Kind::Unfinished) {
+        // Another program kept the archive busy throughout: nothing is known,
+        // so writes stay held, the check starts again and the user retries.
+        check_ = std::make_unique<BackgroundCheck>(db_.path(), checkOptions_);
+        throw DbError(QStringLiteral("L'archivio \"%1\" è in uso da un altro programma che lo sta salvando. "
+                                     "Riprovare tra qualche istante.").arg(dbFileName_),
+                      QString(), SQLITE_BUSY);
+    }
     check_.reset();
     if (f.kind == CheckFinding::Kind::Damaged) {
         trusted_ = false;
@@ -281,8 +290,13 @@ bool TDM::settleOpeningCheck()
 
 void TDM::pollOpeningCheck()
 {
-    if (check_ && check_->finished())
-        settleOpeningCheck();
+    if (!check_ || !check_->finished())
+        return;
+    if (check_->wait().kind == CheckFinding::Kind::Unfinished) {
+        check_ = std::make_unique<BackgroundCheck>(db_.path(), checkOptions_);
+        return;
+    }
+    settleOpeningCheck();
 }
 
 void TDM::repairTotals()

@@ -99,6 +99,8 @@ public:
     // Settles the check once it has ended (the windows call it now and then):
     // throws DbError when it found the archive damaged.
     void pollOpeningCheck();
+    // How the background check of the next openings runs (tests hold it back).
+    void setOpeningCheckOptions(BackgroundCheck::Options options) { checkOptions_ = std::move(options); }
     // What the opening's checks repaired, told once; empty when nothing.
     QString takeOpeningNotice();
 
@@ -144,6 +146,7 @@ private:
     ProgramSettings settings_;
     Database db_;
     std::unique_ptr<BackgroundCheck> check_;
+    BackgroundCheck::Options checkOptions_;
     QString notice_;
     std::unique_ptr<AutoBackup> backups_;
 };

@@ -6,7 +6,10 @@
 #include <QMap>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <atomic>
 #include <functional>
+#include <future>
+#include <memory>
 #include <sys/stat.h>
 #include <fcntl.h>
 #include "TestHome.h"
@@ -667,6 +670,42 @@ TEST(ArchiveFiles, ATrustedOpeningIsCheckedBeforeItsFirstWrite)
         const QString again = refusal([&] { dm.ConnectionDB(path); });
         EXPECT_TRUE(again.contains(QStringLiteral("danneggiato"))) << again.toStdString();
     }
+}
+
+// A background check that another program kept busy through every attempt
+// knows nothing: writes stay held, the first one is told the archive is busy
+// (not damaged), the check starts again and the next write passes once the
+// other program has finished.
+TEST(ArchiveFiles, ACheckKeptBusyByAnotherProgramIsDoneAgainBeforeWriting)
+{
+    TestHome home;
+    const QString path = home.newArchive(QStringLiteral("Casa"));
+    cleanlyClosedWithMovements(home, path);
+    std::promise<void> held;
+    const std::shared_future<void> taken = held.get_future().share();
+    const auto first = std::make_shared<std::atomic<bool>>(true);
+    clb::store::TDM dm(home.paths());
+    dm.setOpeningCheckOptions({1, [taken, first] {
+                                   if (first->exchange(false))
+                                       taken.wait();
+                               }});
+    dm.ConnectionDB(path);
+    ASSERT_TRUE(dm.openingCheckPending());
+    clb::store::Database other;
+    other.openRaw(path, false);
+    other.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    held.set_value();
+    const auto insert = [&] {
+        dm.ConnessioneDB().exec(QStringLiteral("INSERT INTO contalibro (ID_conto, tipo_movimento, importo) VALUES (1, 0, 5)"));
+    };
+    const QString busy = refusal(insert);
+    EXPECT_TRUE(busy.contains(QStringLiteral("in uso da un altro programma"))) << busy.toStdString();
+    EXPECT_FALSE(busy.contains(QStringLiteral("danneggiato"))) << busy.toStdString();
+    EXPECT_TRUE(dm.openingCheckPending());
+    other.exec(QStringLiteral("COMMIT"));
+    EXPECT_EQ(refusal(insert), QStringLiteral("<aperto>"));
+    EXPECT_FALSE(dm.openingCheckPending());
+    EXPECT_EQ(dm.ConnessioneDB().scalar(QStringLiteral("SELECT count(*) FROM contalibro")).toInt(), 21);
 }
 
 // A file whose length is not the page count its header gives times the page
