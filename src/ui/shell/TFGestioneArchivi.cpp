@@ -325,7 +325,7 @@ void TFGestioneArchivi::openPath(const QString& path)
         return;
     }
     if (check.protectedArchive) {
-        TFPassword prompt(ctx_, this);
+        TFPassword prompt(ctx_, state_.wrongPasswords, this);
         if (prompt.exec() != TFPassword::kAccepted) {
             // nothing of a protected archive stays reachable without its password
             ctx_.dm.closeArchive();

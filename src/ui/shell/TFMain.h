@@ -32,6 +32,8 @@ struct ShellState {
     bool StartDb = false;
     // No archive has been opened yet in this run: closing the manager ends the program.
     bool firstOpening = true;
+    // Wrong archive passwords typed in a row in this run: each next try waits longer.
+    int wrongPasswords = 0;
 };
 
 // The main window "FMain": ribbon, page area PMain, status bar and the "File" backstage.

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include "WindowFixture.h"
 #include "core/store/ArchiveSettings.h"
 #include "ui/shell/TFGestioneArchivi.h"
@@ -208,19 +209,26 @@ TEST(ArchiveManager, PasswordPromptAtOpening)
     clb::ui::shell::TFGestioneArchivi m(f.ctx, f.state);
     m.show();
 
-    // wrong, then other letter case: the field is emptied, nothing said; then Annulla
+    // wrong, then other letter case: the field is emptied and the window says
+    // so; from the second wrong try "Conferma" waits before the next; then Annulla
     QStringList afterWrong;
     onModal(QStringLiteral("FPassword"), [&afterWrong](QWidget* p) {
         for (const QString& wrong : {QStringLiteral("sbagliata"), QStringLiteral("segreto 1")}) {
             type(p, "EPassword", wrong);
             click(p, "BConferma");
-            afterWrong << child<QLineEdit>(p, "EPassword")->text() << (p->isVisible() ? "aperto" : "chiuso");
+            afterWrong << child<QLineEdit>(p, "EPassword")->text() << (p->isVisible() ? "aperto" : "chiuso")
+                       << child<QLabel>(p, "LMessaggio")->text()
+                       << (child<QPushButton>(p, "BConferma")->isEnabled() ? QStringLiteral("attivo") : QStringLiteral("spento"));
         }
         click(p, "BAnnulla");
     });
     f.select(m, QStringLiteral("Casa"));
     m.openArchive();
-    EXPECT_EQ(afterWrong, (QStringList{"", "aperto", "", "aperto"}));
+    const QString open = QStringLiteral("aperto");
+    EXPECT_EQ(afterWrong, (QStringList{QString(), open, QStringLiteral("Password errata. Riprovare."),
+                                       QStringLiteral("attivo"), QString(), open,
+                                       QStringLiteral("Password errata. Si potrà riprovare tra 1 secondo."),
+                                       QStringLiteral("spento")}));
     EXPECT_TRUE(f.prompt.asked.isEmpty());
     EXPECT_TRUE(m.isVisible());
     EXPECT_FALSE(f.dm->isOpen());          // nothing of it stays reachable

@@ -1,4 +1,7 @@
+#include <QLabel>
+#include <QPushButton>
 #include "WindowFixture.h"
+#include "ui/shell/TFPassword.h"
 #include "core/store/ArchiveSettings.h"
 #include "ui/shell/TFSetPassword.h"
 #include "core/store/Cipher.h"
@@ -80,4 +83,48 @@ TEST(SetPassword, OlderFormIsReplacedByTheHash)
     EXPECT_FALSE(stored.contains(QStringLiteral("nuova")));
     EXPECT_TRUE(row.checkPassword(QStringLiteral("nuova"), f.dm->settings().cipherKey));
     EXPECT_FALSE(row.checkPassword(QStringLiteral("vecchia"), f.dm->settings().cipherKey));
+}
+
+TEST(PasswordPrompt, WrongTriesWaitLongerAndTheCountOutlivesTheWindow)
+{
+    // no wait for a first slip, then doubling up to a ceiling
+    const std::pair<int, int> waits[] = {{0, 0}, {1, 0}, {2, 1}, {3, 2}, {4, 4}, {5, 8}, {6, 16}, {7, 30}, {40, 30}};
+    for (const auto& [tries, seconds] : waits)
+        EXPECT_EQ(ui::shell::TFPassword::waitAfter(tries), seconds) << tries;
+
+    ShellFixture f;
+    f.dm->ConnectionDB(f.home.newArchive(QStringLiteral("Casa")));
+    clb::store::ArchiveSettings(f.dm->ConnessioneDB()).setPassword(QStringLiteral("giusta"));
+    int wrong = 0;
+    {
+        ui::shell::TFPassword dlg(f.ctx, wrong);
+        dlg.show();
+        auto* confirm = child<QPushButton>(&dlg, "BConferma");
+        auto* message = child<QLabel>(&dlg, "LMessaggio");
+        EXPECT_EQ(message->text(), QString());
+        for (int i = 0; i < 2; ++i) {
+            type(&dlg, "EPassword", QStringLiteral("no"));
+            click(&dlg, "BConferma");
+        }
+        EXPECT_FALSE(confirm->isEnabled());
+        // a click or Enter while it waits takes nothing
+        type(&dlg, "EPassword", QStringLiteral("giusta"));
+        QTest::keyClick(child<QLineEdit>(&dlg, "EPassword"), Qt::Key_Return);
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_EQ(wrong, 2);
+        // the wait ends by itself and the typed password is then taken
+        EXPECT_TRUE(waitFor([&] { return confirm->isEnabled(); }, 10000));
+        EXPECT_EQ(message->text(), QStringLiteral("Password errata. Riprovare."));
+        type(&dlg, "EPassword", QStringLiteral("no"));
+        click(&dlg, "BConferma");
+        EXPECT_EQ(wrong, 3);
+        EXPECT_EQ(message->text(), QStringLiteral("Password errata. Si potrà riprovare tra 2 secondi."));
+    }
+    // a new window goes on counting; the right password clears the count
+    ui::shell::TFPassword again(f.ctx, wrong);
+    again.show();
+    type(&again, "EPassword", QStringLiteral("giusta"));
+    click(&again, "BConferma");
+    EXPECT_EQ(again.result(), ui::shell::TFPassword::kAccepted);
+    EXPECT_EQ(wrong, 0);
 }
