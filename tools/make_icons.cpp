@@ -487,6 +487,16 @@ std::map<QString, Painter> icons()
         arrow(p, QPointF(44, 8), QPointF(50, 18), kGreen, 6);
         arrow(p, QPointF(32, 22), QPointF(32, 46), kBlue, 5);
     };
+    // the spin boxes' arrows: the style sheet replaces the style's own, which it hides
+    for (const auto& [name, up] : {std::pair{u"freccia_su"_s, true}, std::pair{u"freccia_giu"_s, false}})
+        for (const auto& [suffix, colour] : {std::pair{QString(), kBlue.darker(130)},
+                                             std::pair{u"_spenta"_s, QColor(0xb4, 0xc2, 0xd4)}})
+            m[name + suffix] = [up, colour](QPainter& p) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(colour);
+                const qreal tip = up ? 14 : 50, base = up ? 46 : 18;
+                p.drawPolygon(QPolygonF{QPointF(6, base), QPointF(58, base), QPointF(32, tip)});
+            };
     return m;
 }
 
