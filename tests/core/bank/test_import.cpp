@@ -7,6 +7,8 @@
 #include "core/bank/StatementImporter.h"
 #include "core/masterdata/Refusal.h"
 
+using namespace Qt::StringLiterals;
+
 using namespace clb::bank;
 using clb::store::Money;
 using clb::test::at;
@@ -21,14 +23,14 @@ struct BankArchive : clb::test::DueArchive {
     {
         banca = account(QStringLiteral("Banca"), 0);
         posta = account(QStringLiteral("Posta"), 0);
-        db().exec("UPDATE tab_conti SET iban = ? WHERE ID = ?", {QString::fromLatin1(clb::test::bankfile::kIban), banca});
-        db().exec("UPDATE tab_conti SET iban = 'IT02A0300203280000400162854' WHERE ID = ?", {posta});
+        db().exec(u"UPDATE tab_conti SET iban = ? WHERE ID = ?"_s, {QString::fromLatin1(clb::test::bankfile::kIban), banca});
+        db().exec(u"UPDATE tab_conti SET iban = 'IT02A0300203280000400162854' WHERE ID = ?"_s, {posta});
         spesa = category(QStringLiteral("Spesa"));
         viaggi = category(QStringLiteral("Viaggi"));
         vendite = category(QStringLiteral("Vendite"));
         rossi = contact(QStringLiteral("Rossi Srl"), QStringLiteral("C1"));
         luce = contact(QStringLiteral("Luce Spa"), QStringLiteral("C2"));
-        db().exec("UPDATE anagrafiche SET iban = 'IT40S0542811101000000654321' WHERE ID = ?", {luce});
+        db().exec(u"UPDATE anagrafiche SET iban = 'IT40S0542811101000000654321' WHERE ID = ?"_s, {luce});
     }
     // "Data;Valuta;Descrizione;Importo" rows read with the guessed profile.
     Statement csv(const QStringList& rows)
@@ -69,14 +71,14 @@ TEST(BankImport, NeverTwiceWhetherTheSameOrAnOverlappingStatement)
 {
     BankArchive a;
     ImportPlan first = a.plan(a.csv(kJanuary));
-    EXPECT_EQ(a.states(first), (QStringList{"nuovo", "nuovo", "nuovo"}));
+    EXPECT_EQ(a.states(first), (QStringList{u"nuovo"_s, u"nuovo"_s, u"nuovo"_s}));
     const ImportResult r1 = a.run(first);
     EXPECT_EQ(r1.movimenti, 3);   // the two coffees are two movements
     EXPECT_EQ(a.movements(a.banca), 3);
 
     // the same file again: nothing new, nothing written, no batch
     ImportPlan again = a.plan(a.csv(kJanuary));
-    EXPECT_EQ(a.states(again), (QStringList{"già presente", "già presente", "già presente"}));
+    EXPECT_EQ(a.states(again), (QStringList{u"già presente"_s, u"già presente"_s, u"già presente"_s}));
     const ImportResult r2 = a.run(again);
     EXPECT_EQ(r2.movimenti, 0);
     EXPECT_EQ(r2.giaPresenti, 3);
@@ -87,7 +89,7 @@ TEST(BankImport, NeverTwiceWhetherTheSameOrAnOverlappingStatement)
     QStringList overlap = kJanuary;
     overlap << QStringLiteral("02/01/2026;02/01/2026;Caffe bar;-1,20") << QStringLiteral("07/01/2026;07/01/2026;Pane;-2,00");
     ImportPlan third = a.plan(a.csv(overlap));
-    EXPECT_EQ(a.states(third), (QStringList{"già presente", "già presente", "già presente", "nuovo", "nuovo"}));
+    EXPECT_EQ(a.states(third), (QStringList{u"già presente"_s, u"già presente"_s, u"già presente"_s, u"nuovo"_s, u"nuovo"_s}));
     EXPECT_EQ(a.run(third).movimenti, 2);
     EXPECT_EQ(a.movements(a.banca), 5);
 }
@@ -100,15 +102,15 @@ TEST(BankImport, AMovementTypedByHandIsAlreadyThere)
     // the same amount in the other account, or the other kind, is not it
     a.movement({.conto = a.posta, .tipo = 1, .data = at(2026, 1, 2), .importo = 1.20, .operazione = QStringLiteral("x"), .categoria = a.spesa});
     ImportPlan p = a.plan(a.csv(kJanuary));
-    EXPECT_EQ(a.states(p), (QStringList{"nuovo", "nuovo", "già presente"}));
+    EXPECT_EQ(a.states(p), (QStringList{u"nuovo"_s, u"nuovo"_s, u"già presente"_s}));
     EXPECT_EQ(p.rows[2].idPresente, typed);
     EXPECT_FALSE(p.rows[2].selected);
     a.run(p);
     // it took the line's key: the next import knows it by the key
-    EXPECT_EQ(a.db().scalar("SELECT chiave_banca FROM contalibro WHERE ID = ?", {typed}).toString(), p.lineOf(p.rows[2]).chiave);
+    EXPECT_EQ(a.db().scalar(u"SELECT chiave_banca FROM contalibro WHERE ID = ?"_s, {typed}).toString(), p.lineOf(p.rows[2]).chiave);
     // a line more than a few days away is another movement
     ImportPlan far = a.plan(a.csv({QStringLiteral("20/01/2026;20/01/2026;Autostrada;-12,40")}));
-    EXPECT_EQ(a.states(far), QStringList{"nuovo"});
+    EXPECT_EQ(a.states(far), QStringList{u"nuovo"_s});
 }
 
 TEST(BankImport, PaysTheDueDateItNamesThroughTheSettlementPath)
@@ -133,8 +135,8 @@ TEST(BankImport, PaysTheDueDateItNamesThroughTheSettlementPath)
     p.rows[1].selected = p.rows[2].selected = false;
     const ImportResult r = a.run(p);
     EXPECT_EQ(r.saldate, 1);
-    EXPECT_EQ(a.db().scalar("SELECT pagato FROM scadenzario WHERE ID = ?", {due}).toInt(), 1);
-    clb::store::Query q(a.db(), "SELECT ID_categoria, ID_controparte, operazione, importo, data_operazione FROM contalibro");
+    EXPECT_EQ(a.db().scalar(u"SELECT pagato FROM scadenzario WHERE ID = ?"_s, {due}).toInt(), 1);
+    clb::store::Query q(a.db(), u"SELECT ID_categoria, ID_controparte, operazione, importo, data_operazione FROM contalibro"_s);
     q.exec();
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toLongLong(), a.vendite);
@@ -159,8 +161,8 @@ TEST(BankImport, TwoDueDatesOfTheSameAmountLeaveTheChoiceToTheUser)
     EXPECT_EQ(a.movements(a.banca), 0);
     p.rows[0].idScadenza = d2;
     a.run(p);
-    EXPECT_EQ(a.count("SELECT COUNT(*) FROM scadenzario WHERE pagato = 1"), 1);
-    EXPECT_EQ(a.db().scalar("SELECT pagato FROM scadenzario WHERE ID = ?", {d2}).toInt(), 1);
+    EXPECT_EQ(a.count(u"SELECT COUNT(*) FROM scadenzario WHERE pagato = 1"_s), 1);
+    EXPECT_EQ(a.db().scalar(u"SELECT pagato FROM scadenzario WHERE ID = ?"_s, {d2}).toInt(), 1);
 }
 
 TEST(BankImport, TransfersBecomePairsNotAnExpenseAndAnIncome)
@@ -174,20 +176,20 @@ TEST(BankImport, TransfersBecomePairsNotAnExpenseAndAnIncome)
                          QStringLiteral("15/01/2026;15/01/2026;Giroconto;-200,00")});
     s.lines[1].iban = postaIban;   // the other account named by its IBAN, nothing typed there yet
     ImportPlan p = a.plan(s);
-    EXPECT_EQ(a.states(p), (QStringList{"giroconto con Posta", "giroconto con Posta"}));
+    EXPECT_EQ(a.states(p), (QStringList{u"giroconto con Posta"_s, u"giroconto con Posta"_s}));
     EXPECT_EQ(p.rows[0].idMovimentoGiro, typed);
     const ImportResult r = a.run(p);
     EXPECT_EQ(r.giroconti, 2);
-    EXPECT_EQ(a.count("SELECT COUNT(*) FROM contalibro WHERE giro_conto = 1"), 4);
+    EXPECT_EQ(a.count(u"SELECT COUNT(*) FROM contalibro WHERE giro_conto = 1"_s), 4);
     // each pair linked by its payment leg, the typed leg now one of them
-    const qint64 link = a.db().scalar("SELECT ID_giro_conto FROM contalibro WHERE ID = ?", {typed}).toLongLong();
-    EXPECT_EQ(a.count("SELECT COUNT(*) FROM contalibro WHERE ID_giro_conto = ? AND ID_conto = ? AND tipo_movimento = 1 AND ID = ?",
+    const qint64 link = a.db().scalar(u"SELECT ID_giro_conto FROM contalibro WHERE ID = ?"_s, {typed}).toLongLong();
+    EXPECT_EQ(a.count(u"SELECT COUNT(*) FROM contalibro WHERE ID_giro_conto = ? AND ID_conto = ? AND tipo_movimento = 1 AND ID = ?"_s,
                       {link, a.banca, link}), 1);
-    EXPECT_EQ(a.count("SELECT COUNT(*) FROM contalibro WHERE ID_conto = ? AND importo = 200 AND tipo_movimento = 0", {a.posta}), 1);
+    EXPECT_EQ(a.count(u"SELECT COUNT(*) FROM contalibro WHERE ID_conto = ? AND importo = 200 AND tipo_movimento = 0"_s, {a.posta}), 1);
     // undone, the typed movement is as it was
     StatementImporter(a.db()).undo(r.batch);
-    EXPECT_EQ(a.count("SELECT COUNT(*) FROM contalibro"), 1);
-    EXPECT_EQ(a.count("SELECT COUNT(*) FROM contalibro WHERE ID = ? AND giro_conto = 0 AND ID_categoria = ?", {typed, a.vendite}), 1);
+    EXPECT_EQ(a.count(u"SELECT COUNT(*) FROM contalibro"_s), 1);
+    EXPECT_EQ(a.count(u"SELECT COUNT(*) FROM contalibro WHERE ID = ? AND giro_conto = 0 AND ID_categoria = ?"_s, {typed, a.vendite}), 1);
 }
 
 TEST(BankImport, CategoriesFromRulesAndHistorySayWhy)
@@ -234,20 +236,20 @@ TEST(BankImport, UndoTheLastBatchWhileNothingOfItChanged)
     EXPECT_TRUE(last->refusal.isEmpty());
 
     // one of its movements changed by hand: refused, nothing undone
-    const qint64 changed = a.db().scalar("SELECT MAX(ID) FROM contalibro").toLongLong();
-    a.db().exec("UPDATE contalibro SET operazione = 'corretto' WHERE ID = ?", {changed});
+    const qint64 changed = a.db().scalar(u"SELECT MAX(ID) FROM contalibro"_s).toLongLong();
+    a.db().exec(u"UPDATE contalibro SET operazione = 'corretto' WHERE ID = ?"_s, {changed});
     EXPECT_FALSE(imp.lastBatch()->refusal.isEmpty());
     EXPECT_THROW(imp.undo(r2.batch), clb::masterdata::Refusal);
     EXPECT_EQ(a.movements(a.banca), 5);
 
     // changed back, it may go: the batch's movements leave, the due date is open again, the earlier batch stays
-    a.db().exec("UPDATE contalibro SET operazione = ? WHERE ID = ?", {QStringLiteral("Pagamento AUTOSTRADE PER L'ITALIA"), changed});
+    a.db().exec(u"UPDATE contalibro SET operazione = ? WHERE ID = ?"_s, {QStringLiteral("Pagamento AUTOSTRADE PER L'ITALIA"), changed});
     imp.undo(r2.batch);
     EXPECT_EQ(a.movements(a.banca), 1);
-    EXPECT_EQ(a.db().scalar("SELECT pagato FROM scadenzario WHERE ID = ?", {due}).toInt(), 0);
-    EXPECT_EQ(imp.lastBatch()->id, a.db().scalar("SELECT MIN(ID) FROM importazioni_banca").toLongLong());
+    EXPECT_EQ(a.db().scalar(u"SELECT pagato FROM scadenzario WHERE ID = ?"_s, {due}).toInt(), 0);
+    EXPECT_EQ(imp.lastBatch()->id, a.db().scalar(u"SELECT MIN(ID) FROM importazioni_banca"_s).toLongLong());
     // and the lines come in again as new
-    EXPECT_EQ(a.states(a.plan(a.csv(kJanuary))), (QStringList{"nuovo", "nuovo", "nuovo"}));
+    EXPECT_EQ(a.states(a.plan(a.csv(kJanuary))), (QStringList{u"nuovo"_s, u"nuovo"_s, u"nuovo"_s}));
 }
 
 TEST(BankImport, AFailureHalfWayLeavesTheArchiveAsItWas)
@@ -257,10 +259,10 @@ TEST(BankImport, AFailureHalfWayLeavesTheArchiveAsItWas)
                               .operazione = QStringLiteral("Bolletta"), .importo = 80});
     ImportPlan p = a.plan(a.csv(kJanuary + QStringList{QStringLiteral("12/01/2026;12/01/2026;SDD Luce Spa;-80,00")}));
     ASSERT_EQ(p.rows[3].idScadenza, due);
-    a.db().exec("DELETE FROM scadenzario WHERE ID = ?", {due});   // gone between preview and import
+    a.db().exec(u"DELETE FROM scadenzario WHERE ID = ?"_s, {due});   // gone between preview and import
     EXPECT_THROW(a.run(p), clb::masterdata::Refusal);
-    EXPECT_EQ(a.count("SELECT COUNT(*) FROM contalibro"), 0);
-    EXPECT_EQ(a.count("SELECT COUNT(*) FROM importazioni_banca"), 0);
+    EXPECT_EQ(a.count(u"SELECT COUNT(*) FROM contalibro"_s), 0);
+    EXPECT_EQ(a.count(u"SELECT COUNT(*) FROM importazioni_banca"_s), 0);
 }
 
 TEST(BankImport, TheAccountIsProposedFromTheFilesIban)
@@ -294,13 +296,13 @@ TEST(BankImport, TheSameProposalsWhetherTheDaysAreAFewOrMostOfTheArchive)
         return out;
     };
     const QStringList few = seen();
-    EXPECT_EQ(few, (QStringList{"già presente 0 0", QStringLiteral("già presente %1 0").arg(typed),
-                                QStringLiteral("giroconto con Posta 0 %1").arg(leg), "nuovo 0 0"}));
+    EXPECT_EQ(few, (QStringList{u"già presente 0 0"_s, QStringLiteral("già presente %1 0").arg(typed),
+                                QStringLiteral("giroconto con Posta 0 %1").arg(leg), u"nuovo 0 0"_s}));
     // years of movements before: the statement's days become a small share
-    a.db().exec("BEGIN");
+    a.db().exec(u"BEGIN"_s);
     for (int i = 0; i < 400; ++i)
         a.movement({.conto = i % 2 ? a.banca : a.posta, .tipo = i % 3 ? 1 : 0, .data = at(2020, 1, 1).addDays(i * 3),
                     .importo = 12.40, .operazione = QStringLiteral("Prima"), .categoria = a.spesa});
-    a.db().exec("COMMIT");
+    a.db().exec(u"COMMIT"_s);
     EXPECT_EQ(seen(), few);
 }

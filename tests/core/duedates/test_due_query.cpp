@@ -6,6 +6,8 @@
 #include "core/duedates/DueDateReport.h"
 #include "core/store/TDM.h"
 
+using namespace Qt::StringLiterals;
+
 // Cases build their records with aggregates naming only the fields they need;
 // the rest keep their defaults on purpose.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -31,31 +33,31 @@ struct Small : DueArchive {
     qint64 cassa, banca, spese, luce, gas, vendite, rossi;
     Small()
     {
-        cassa = account("Cassa", 0);
-        banca = account("Banca", 0);
-        spese = category("Spese", 0, 1);
-        luce = category("Luce", spese);
-        gas = category("Gas", spese);
-        vendite = category("Vendite", 0, 0);
-        rossi = contact("Rossi", "R1");
+        cassa = account(u"Cassa"_s, 0);
+        banca = account(u"Banca"_s, 0);
+        spese = category(u"Spese"_s, 0, 1);
+        luce = category(u"Luce"_s, spese);
+        gas = category(u"Gas"_s, spese);
+        vendite = category(u"Vendite"_s, 0, 0);
+        rossi = contact(u"Rossi"_s, u"R1"_s);
         due({.conto = cassa, .categoria = vendite, .controparte = rossi, .tipo = 0, .data = at(2026, 5, 15, 10, 30),
-             .operazione = "oggi incasso", .importo = 100.005, .riferimento = " F1 ", .dataDocumento = at(2026, 5, 2, 0, 0)});
-        due({.conto = cassa, .categoria = luce, .tipo = 1, .data = at(2026, 5, 11, 0, 0), .operazione = "luce lunedì",
+             .operazione = u"oggi incasso"_s, .importo = 100.005, .riferimento = u" F1 "_s, .dataDocumento = at(2026, 5, 2, 0, 0)});
+        due({.conto = cassa, .categoria = luce, .tipo = 1, .data = at(2026, 5, 11, 0, 0), .operazione = u"luce lunedì"_s,
              .importo = 50, .dataDocumento = at(2026, 4, 30, 9, 15)});
-        due({.conto = banca, .categoria = gas, .tipo = 1, .data = at(2026, 5, 17, 23, 59, 59), .operazione = "gas 50%",
-             .importo = 30.5, .riferimento = "R_2"});
-        due({.conto = banca, .categoria = spese, .tipo = 1, .data = at(2026, 6, 1), .operazione = "spese d'ufficio",
+        due({.conto = banca, .categoria = gas, .tipo = 1, .data = at(2026, 5, 17, 23, 59, 59), .operazione = u"gas 50%"_s,
+             .importo = 30.5, .riferimento = u"R_2"_s});
+        due({.conto = banca, .categoria = spese, .tipo = 1, .data = at(2026, 6, 1), .operazione = u"spese d'ufficio"_s,
              .importo = 20, .pagato = true});
-        due({.conto = cassa, .categoria = vendite, .tipo = 0, .data = at(2026, 11, 1), .operazione = "vendita a\\b",
+        due({.conto = cassa, .categoria = vendite, .tipo = 0, .data = at(2026, 11, 1), .operazione = u"vendita a\\b"_s,
              .importo = 1234.5});
-        due({.conto = cassa, .categoria = vendite, .tipo = 0, .data = at(2026, 12, 1), .operazione = "dicembre",
+        due({.conto = cassa, .categoria = vendite, .tipo = 0, .data = at(2026, 12, 1), .operazione = u"dicembre"_s,
              .importo = 1});
-        due({.conto = cassa, .categoria = vendite, .tipo = 0, .data = at(2027, 1, 2), .operazione = "anno nuovo",
+        due({.conto = cassa, .categoria = vendite, .tipo = 0, .data = at(2027, 1, 2), .operazione = u"anno nuovo"_s,
              .importo = 1, .pagato = true});
         // Not listed: category gone, account gone, unknown kind.
-        due({.conto = cassa, .categoria = 999, .tipo = 0, .data = at(2026, 5, 15), .operazione = "senza categoria"});
-        due({.conto = 999, .categoria = vendite, .tipo = 0, .data = at(2026, 5, 15), .operazione = "senza conto"});
-        due({.conto = cassa, .categoria = vendite, .tipo = 2, .data = at(2026, 5, 15), .operazione = "tipo strano"});
+        due({.conto = cassa, .categoria = 999, .tipo = 0, .data = at(2026, 5, 15), .operazione = u"senza categoria"_s});
+        due({.conto = 999, .categoria = vendite, .tipo = 0, .data = at(2026, 5, 15), .operazione = u"senza conto"_s});
+        due({.conto = cassa, .categoria = vendite, .tipo = 2, .data = at(2026, 5, 15), .operazione = u"tipo strano"_s});
     }
     DueResult run(DueFilter f) { return CalcolaScad(db(), *clock, f); }
 };
@@ -72,41 +74,41 @@ TEST(DueDateList, FiltersOnFixedDates)
     };
     const std::vector<Case> cases = {
         {"defaults: to pay, everything", [](DueFilter&) {},
-         {"luce lunedì", "oggi incasso", "gas 50%", "vendita a\\b", "dicembre"}},
+         {u"luce lunedì"_s, u"oggi incasso"_s, u"gas 50%"_s, u"vendita a\\b"_s, u"dicembre"_s}},
         {"all states", [](DueFilter& f) { f.stato = Stato::Tutti; },
-         {"luce lunedì", "oggi incasso", "gas 50%", "spese d'ufficio", "vendita a\\b", "dicembre", "anno nuovo"}},
-        {"paid receipts", [](DueFilter& f) { f.stato = Stato::Pagati; f.tipo = TipoFiltro::Entrate; }, {"anno nuovo"}},
-        {"payments", [](DueFilter& f) { f.tipo = TipoFiltro::Uscite; }, {"luce lunedì", "gas 50%"}},
-        {"today, stored with its time of day", [](DueFilter& f) { f.periodo = Periodo::Oggi; }, {"oggi incasso"}},
+         {u"luce lunedì"_s, u"oggi incasso"_s, u"gas 50%"_s, u"spese d'ufficio"_s, u"vendita a\\b"_s, u"dicembre"_s, u"anno nuovo"_s}},
+        {"paid receipts", [](DueFilter& f) { f.stato = Stato::Pagati; f.tipo = TipoFiltro::Entrate; }, {u"anno nuovo"_s}},
+        {"payments", [](DueFilter& f) { f.tipo = TipoFiltro::Uscite; }, {u"luce lunedì"_s, u"gas 50%"_s}},
+        {"today, stored with its time of day", [](DueFilter& f) { f.periodo = Periodo::Oggi; }, {u"oggi incasso"_s}},
         {"this week, Sunday 23:59:59 included", [](DueFilter& f) { f.periodo = Periodo::SettimanaCorrente; },
-         {"luce lunedì", "oggi incasso", "gas 50%"}},
-        {"next month", [](DueFilter& f) { f.periodo = Periodo::MeseProssimo; f.stato = Stato::Tutti; }, {"spese d'ufficio"}},
+         {u"luce lunedì"_s, u"oggi incasso"_s, u"gas 50%"_s}},
+        {"next month", [](DueFilter& f) { f.periodo = Periodo::MeseProssimo; f.stato = Stato::Tutti; }, {u"spese d'ufficio"_s}},
         {"next half year ends on 01/11", [](DueFilter& f) { f.periodo = Periodo::ProssimoSemestre; },
-         {"oggi incasso", "gas 50%", "vendita a\\b"}},
+         {u"oggi incasso"_s, u"gas 50%"_s, u"vendita a\\b"_s}},
         {"this year", [](DueFilter& f) { f.periodo = Periodo::AnnoCorrente; f.stato = Stato::Tutti; },
-         {"luce lunedì", "oggi incasso", "gas 50%", "spese d'ufficio", "vendita a\\b", "dicembre"}},
+         {u"luce lunedì"_s, u"oggi incasso"_s, u"gas 50%"_s, u"spese d'ufficio"_s, u"vendita a\\b"_s, u"dicembre"_s}},
         {"custom period", [](DueFilter& f) { f.periodo = Periodo::Personalizzato; f.dal = QDate(2026, 5, 16); f.al = QDate(2026, 11, 1); },
-         {"gas 50%", "vendita a\\b"}},
+         {u"gas 50%"_s, u"vendita a\\b"_s}},
         {"custom period backwards is empty",
          [](DueFilter& f) { f.periodo = Periodo::Personalizzato; f.dal = QDate(2026, 12, 31); f.al = QDate(2026, 1, 1); }, {}},
-        {"custom period, empty bounds are today", [](DueFilter& f) { f.periodo = Periodo::Personalizzato; }, {"oggi incasso"}},
-        {"account", [&a](DueFilter& f) { f.conto = a.banca; }, {"gas 50%"}},
-        {"main category only", [&a](DueFilter& f) { f.categoria = a.spese; f.stato = Stato::Tutti; }, {"spese d'ufficio"}},
+        {"custom period, empty bounds are today", [](DueFilter& f) { f.periodo = Periodo::Personalizzato; }, {u"oggi incasso"_s}},
+        {"account", [&a](DueFilter& f) { f.conto = a.banca; }, {u"gas 50%"_s}},
+        {"main category only", [&a](DueFilter& f) { f.categoria = a.spese; f.stato = Stato::Tutti; }, {u"spese d'ufficio"_s}},
         {"main category with its subcategories",
          [&a](DueFilter& f) { f.categoria = a.spese; f.includiSottocategorie = true; f.stato = Stato::Tutti; },
-         {"luce lunedì", "gas 50%", "spese d'ufficio"}},
-        {"subcategory", [&a](DueFilter& f) { f.categoria = a.gas; }, {"gas 50%"}},
-        {"counterparty", [&a](DueFilter& f) { f.controparte = a.rossi; }, {"oggi incasso"}},
-        {"description anywhere, any case", [](DueFilter& f) { f.operazione = "LUNED"; }, {"luce lunedì"}},
-        {"blanks only are no filter", [](DueFilter& f) { f.operazione = "   "; },
-         {"luce lunedì", "oggi incasso", "gas 50%", "vendita a\\b", "dicembre"}},
-        {"the user's % is a wildcard", [](DueFilter& f) { f.operazione = "i%a"; }, {"oggi incasso", "vendita a\\b"}},
-        {"the user's _ is a wildcard", [](DueFilter& f) { f.operazione = "g_s"; }, {"gas 50%"}},
-        {"a quote is text", [](DueFilter& f) { f.stato = Stato::Tutti; f.operazione = "d'uff"; }, {"spese d'ufficio"}},
-        {"a backslash is text", [](DueFilter& f) { f.operazione = "a\\b"; }, {"vendita a\\b"}},
-        {"a quote alone finds nothing here", [](DueFilter& f) { f.operazione = "'"; }, {}},
-        {"reference with _", [](DueFilter& f) { f.riferimento = "R_"; }, {"gas 50%"}},
-        {"document date, time of day ignored", [](DueFilter& f) { f.dataDocumento = QDate(2026, 4, 30); }, {"luce lunedì"}},
+         {u"luce lunedì"_s, u"gas 50%"_s, u"spese d'ufficio"_s}},
+        {"subcategory", [&a](DueFilter& f) { f.categoria = a.gas; }, {u"gas 50%"_s}},
+        {"counterparty", [&a](DueFilter& f) { f.controparte = a.rossi; }, {u"oggi incasso"_s}},
+        {"description anywhere, any case", [](DueFilter& f) { f.operazione = u"LUNED"_s; }, {u"luce lunedì"_s}},
+        {"blanks only are no filter", [](DueFilter& f) { f.operazione = u"   "_s; },
+         {u"luce lunedì"_s, u"oggi incasso"_s, u"gas 50%"_s, u"vendita a\\b"_s, u"dicembre"_s}},
+        {"the user's % is a wildcard", [](DueFilter& f) { f.operazione = u"i%a"_s; }, {u"oggi incasso"_s, u"vendita a\\b"_s}},
+        {"the user's _ is a wildcard", [](DueFilter& f) { f.operazione = u"g_s"_s; }, {u"gas 50%"_s}},
+        {"a quote is text", [](DueFilter& f) { f.stato = Stato::Tutti; f.operazione = u"d'uff"_s; }, {u"spese d'ufficio"_s}},
+        {"a backslash is text", [](DueFilter& f) { f.operazione = u"a\\b"_s; }, {u"vendita a\\b"_s}},
+        {"a quote alone finds nothing here", [](DueFilter& f) { f.operazione = u"'"_s; }, {}},
+        {"reference with _", [](DueFilter& f) { f.riferimento = u"R_"_s; }, {u"gas 50%"_s}},
+        {"document date, time of day ignored", [](DueFilter& f) { f.dataDocumento = QDate(2026, 4, 30); }, {u"luce lunedì"_s}},
     };
     for (const Case& c : cases) {
         DueFilter f;
@@ -122,49 +124,49 @@ TEST(DueDateList, RowFieldsLabelsAndTotals)
     f.stato = Stato::Tutti;
     const DueResult r = a.run(f);
     ASSERT_EQ(r.rows.size(), 7u);
-    EXPECT_EQ(r.periodLabel, "Periodo selezionato: Tutto");
+    EXPECT_EQ(r.periodLabel, u"Periodo selezionato: Tutto"_s);
     const DueRow& oggi = r.rows[1];
-    EXPECT_EQ(oggi.tipoStr(), "Entrata");
-    EXPECT_EQ(oggi.denominazione, "Rossi");
-    EXPECT_EQ(oggi.codice, "R1");
-    EXPECT_EQ(oggi.conto, "Cassa");
+    EXPECT_EQ(oggi.tipoStr(), u"Entrata"_s);
+    EXPECT_EQ(oggi.denominazione, u"Rossi"_s);
+    EXPECT_EQ(oggi.codice, u"R1"_s);
+    EXPECT_EQ(oggi.conto, u"Cassa"_s);
     EXPECT_EQ(oggi.entrate, Money::fromCents(10001));   // rounded to two decimals, halves away from zero
     EXPECT_EQ(oggi.uscite, Money());
     // reference trimmed, a lone CR, then the document date
-    EXPECT_EQ(oggi.clcRiferimento(), QString("F1") + QChar(13) + "Data Doc.: 02/05/2026");
+    EXPECT_EQ(oggi.clcRiferimento(), u"F1"_s + QChar(13) + u"Data Doc.: 02/05/2026"_s);
     const DueRow& luce = r.rows[0];
-    EXPECT_EQ(luce.tipoStr(), "Uscita");
-    EXPECT_EQ(luce.catMovimento, "Luce");
-    EXPECT_EQ(luce.clcCategoria, "Spese -> Luce");
-    EXPECT_EQ(luce.denominazione, "");
+    EXPECT_EQ(luce.tipoStr(), u"Uscita"_s);
+    EXPECT_EQ(luce.catMovimento, u"Luce"_s);
+    EXPECT_EQ(luce.clcCategoria, u"Spese -> Luce"_s);
+    EXPECT_EQ(luce.denominazione, u""_s);
     EXPECT_EQ(luce.uscite, Money::fromCents(5000));
-    EXPECT_EQ(luce.clcRiferimento(), "Data Doc.: 30/04/2026 09:15:00");
-    EXPECT_EQ(r.rows[2].clcRiferimento(), "R_2");
-    EXPECT_EQ(r.rows[4].clcRiferimento(), "");
+    EXPECT_EQ(luce.clcRiferimento(), u"Data Doc.: 30/04/2026 09:15:00"_s);
+    EXPECT_EQ(r.rows[2].clcRiferimento(), u"R_2"_s);
+    EXPECT_EQ(r.rows[4].clcRiferimento(), u""_s);
     EXPECT_EQ(r.totEntrate, Money::fromCents(10001 + 123450 + 100 + 100));
     EXPECT_EQ(r.totUscite, Money::fromCents(5000 + 3050 + 2000));
 
     // Headings of the printout.
-    EXPECT_EQ(periodoScadHeading(r.bounds), "Scadenze");
+    EXPECT_EQ(periodoScadHeading(r.bounds), u"Scadenze"_s);
     f.periodo = Periodo::MeseCorrente;
     const DueResult may = a.run(f);
-    EXPECT_EQ(may.periodLabel, "Periodo selezionato: 01/05/2026 al 31/05/2026");
-    EXPECT_EQ(periodoScadHeading(may.bounds), "Scadenze dal 01/05/2026 al 31/05/2026");
+    EXPECT_EQ(may.periodLabel, u"Periodo selezionato: 01/05/2026 al 31/05/2026"_s);
+    EXPECT_EQ(periodoScadHeading(may.bounds), u"Scadenze dal 01/05/2026 al 31/05/2026"_s);
     const reports::ReportData data = dueListReportData(may);
-    EXPECT_EQ(data.variables.value("PERIODO_SCAD").toString(), "Scadenze dal 01/05/2026 al 31/05/2026");
-    EXPECT_EQ(data.variables.value("TOT_ENTRATE").value<Money>(), Money::fromCents(10001));
-    EXPECT_EQ(data.variables.value("TOT_USCITE").value<Money>(), Money::fromCents(8050));
-    const reports::DataSet& ds = data.dataSets["frxDBDatasetMovimenti"];
+    EXPECT_EQ(data.variables.value(u"PERIODO_SCAD"_s).toString(), u"Scadenze dal 01/05/2026 al 31/05/2026"_s);
+    EXPECT_EQ(data.variables.value(u"TOT_ENTRATE"_s).value<Money>(), Money::fromCents(10001));
+    EXPECT_EQ(data.variables.value(u"TOT_USCITE"_s).value<Money>(), Money::fromCents(8050));
+    const reports::DataSet& ds = data.dataSets[u"frxDBDatasetMovimenti"_s];
     ASSERT_EQ(ds.rowCount(), 3);
-    EXPECT_EQ(ds.value(0, "operazione").toString(), "luce lunedì");
-    EXPECT_EQ(ds.value(2, "clc_categoria").toString(), "Spese -> Gas");
+    EXPECT_EQ(ds.value(0, u"operazione"_s).toString(), u"luce lunedì"_s);
+    EXPECT_EQ(ds.value(2, u"clc_categoria"_s).toString(), u"Spese -> Gas"_s);
 
     // A main category whose main row is gone keeps the arrow with an empty head.
-    a.db().exec("DELETE FROM tab_cat_movimenti WHERE ID = ?", {a.spese});
+    a.db().exec(u"DELETE FROM tab_cat_movimenti WHERE ID = ?"_s, {a.spese});
     DueFilter all;
     all.stato = Stato::Tutti;
     const DueResult after = a.run(all);
-    EXPECT_EQ(after.rows[0].clcCategoria, " -> Luce");
+    EXPECT_EQ(after.rows[0].clcCategoria, u" -> Luce"_s);
     EXPECT_EQ(after.rows.size(), 6u);   // the one booked on the main category drops out
 
 }
@@ -205,11 +207,11 @@ struct Reference {
     {
         QString rx;
         for (QChar c : pattern) {
-            if (c == '%') rx += ".*";
-            else if (c == '_') rx += ".";
+            if (c == u'%') rx += u".*"_s;
+            else if (c == u'_') rx += u"."_s;
             else rx += QRegularExpression::escape(QString(c));
         }
-        return QRegularExpression("^" + rx + "$", QRegularExpression::CaseInsensitiveOption
+        return QRegularExpression(u"^"_s + rx + u"$"_s, QRegularExpression::CaseInsensitiveOption
                                                       | QRegularExpression::DotMatchesEverythingOption)
             .match(text).hasMatch();
     }
@@ -230,63 +232,63 @@ struct Reference {
     {
         QList<qint64> ids;
         {
-            clb::store::Query q(db, "SELECT ID FROM scadenzario ORDER BY data_scadenza, ID");
+            clb::store::Query q(db, u"SELECT ID FROM scadenzario ORDER BY data_scadenza, ID"_s);
             q.exec();
             while (q.next()) ids << q.value(0).toLongLong();
         }
         for (qint64 id : ids) {
-            clb::store::Query s(db, "SELECT * FROM scadenzario WHERE ID = ?");
+            clb::store::Query s(db, u"SELECT * FROM scadenzario WHERE ID = ?"_s);
             s.bind(id).exec();
             s.next();
-            const int tipo = s.value("tipo_scadenza").toInt();
-            if (s.isNull("tipo_scadenza") || (tipo != 0 && tipo != 1)) continue;
-            const QVariant conto = one("SELECT nome FROM tab_conti WHERE ID = ?", {s.value("ID_conto")});
+            const int tipo = s.value(u"tipo_scadenza"_s).toInt();
+            if (s.isNull(u"tipo_scadenza"_s) || (tipo != 0 && tipo != 1)) continue;
+            const QVariant conto = one(u"SELECT nome FROM tab_conti WHERE ID = ?"_s, {s.value(u"ID_conto"_s)});
             if (!conto.isValid()) continue;
-            clb::store::Query c(db, "SELECT descrizione, id_principale FROM tab_cat_movimenti WHERE ID = ?");
-            c.bind(s.value("ID_categoria")).exec();
+            clb::store::Query c(db, u"SELECT descrizione, id_principale FROM tab_cat_movimenti WHERE ID = ?"_s);
+            c.bind(s.value(u"ID_categoria"_s)).exec();
             if (!c.next()) continue;
 
             Candidate k;
             DueRow& r = k.row;
             r.id = id;
             r.tipo = tipo;
-            k.when = s.dateTime("data_scadenza");
+            k.when = s.dateTime(u"data_scadenza"_s);
             r.dataScadenza = k.when.date();
             r.conto = conto.toString();
-            r.operazione = s.text("operazione");
-            r.catMovimento = c.text("descrizione");
-            r.idCategoria = s.integer("ID_categoria");
-            if (c.integer("id_principale") != 0) {
-                const QVariant main = one("SELECT descrizione FROM tab_cat_movimenti WHERE ID = ?", {c.integer("id_principale")});
-                r.clcCategoria = (main.isValid() ? main.toString() : QString()) + " -> " + r.catMovimento;
+            r.operazione = s.text(u"operazione"_s);
+            r.catMovimento = c.text(u"descrizione"_s);
+            r.idCategoria = s.integer(u"ID_categoria"_s);
+            if (c.integer(u"id_principale"_s) != 0) {
+                const QVariant main = one(u"SELECT descrizione FROM tab_cat_movimenti WHERE ID = ?"_s, {c.integer(u"id_principale"_s)});
+                r.clcCategoria = (main.isValid() ? main.toString() : QString()) + u" -> "_s + r.catMovimento;
             } else {
                 r.clcCategoria = r.catMovimento;
             }
-            if (!s.isNull("ID_controparte")) {
-                clb::store::Query n(db, "SELECT denominazione, codice FROM anagrafiche WHERE ID = ?");
-                n.bind(s.value("ID_controparte")).exec();
-                if (n.next()) { r.denominazione = n.text("denominazione"); r.codice = n.text("codice"); }
+            if (!s.isNull(u"ID_controparte"_s)) {
+                clb::store::Query n(db, u"SELECT denominazione, codice FROM anagrafiche WHERE ID = ?"_s);
+                n.bind(s.value(u"ID_controparte"_s)).exec();
+                if (n.next()) { r.denominazione = n.text(u"denominazione"_s); r.codice = n.text(u"codice"_s); }
             }
-            r.pagato = s.integer("pagato") != 0;
-            const Money m = Money::fromDouble(clb::store::round2(s.real("importo")));
+            r.pagato = s.integer(u"pagato"_s) != 0;
+            const Money m = Money::fromDouble(clb::store::round2(s.real(u"importo"_s)));
             (tipo == 0 ? r.entrate : r.uscite) = m;
-            r.riferimento = s.text("riferimento");
-            const QDateTime doc = s.dateTime("data_documento");
+            r.riferimento = s.text(u"riferimento"_s);
+            const QDateTime doc = s.dateTime(u"data_documento"_s);
             r.dataDocumento = doc.date();
             const QString ref = r.riferimento.trimmed();
             QString d;
             if (doc.isValid()) {
-                d = "Data Doc.: " + doc.date().toString("dd/MM/yyyy");
-                if (doc.time() != QTime(0, 0)) d += " " + doc.time().toString("HH:mm:ss");
+                d = u"Data Doc.: "_s + doc.date().toString(u"dd/MM/yyyy"_s);
+                if (doc.time() != QTime(0, 0)) d += u" "_s + doc.time().toString(u"HH:mm:ss"_s);
             }
             r.oraDocumento = doc.time();
             k.clcRiferimento = d.isEmpty() ? ref : ref.isEmpty() ? d : ref + QChar(13) + d;
-            k.tipoStr = tipo == 0 ? "Entrata" : "Uscita";
-            k.conto = s.integer("ID_conto");
-            k.controparte = s.integer("ID_controparte");
-            k.idPrincipale = c.integer("id_principale");
-            k.operazione = s.value("operazione");
-            k.riferimento = s.value("riferimento");
+            k.tipoStr = tipo == 0 ? u"Entrata"_s : u"Uscita"_s;
+            k.conto = s.integer(u"ID_conto"_s);
+            k.controparte = s.integer(u"ID_controparte"_s);
+            k.idPrincipale = c.integer(u"id_principale"_s);
+            k.operazione = s.value(u"operazione"_s);
+            k.riferimento = s.value(u"riferimento"_s);
             all.push_back(k);
         }
     }
@@ -305,9 +307,9 @@ struct Reference {
             if (f.categoria && !(r.idCategoria == *f.categoria || (f.includiSottocategorie && k.idPrincipale == *f.categoria)))
                 continue;
             if (f.controparte && k.controparte != *f.controparte) continue;
-            if (!f.operazione.trimmed().isEmpty() && (k.operazione.isNull() || !like("%" + f.operazione + "%", r.operazione)))
+            if (!f.operazione.trimmed().isEmpty() && (k.operazione.isNull() || !like(u"%"_s + f.operazione + u"%"_s, r.operazione)))
                 continue;
-            if (!f.riferimento.trimmed().isEmpty() && (k.riferimento.isNull() || !like("%" + f.riferimento + "%", r.riferimento)))
+            if (!f.riferimento.trimmed().isEmpty() && (k.riferimento.isNull() || !like(u"%"_s + f.riferimento + u"%"_s, r.riferimento)))
                 continue;
             if (f.dataDocumento.isValid() && r.dataDocumento != f.dataDocumento) continue;
             if (!b.all() && (k.when < QDateTime(b.start, QTime(0, 0)) || k.when > QDateTime(b.end, QTime(23, 59, 59))))
@@ -321,10 +323,10 @@ struct Reference {
 QString describe(const DueRow& r, const QString& tipoStr, const QString& clcRiferimento)
 {
     return QStringList{QString::number(r.id), QString::number(r.tipo), r.dataScadenza.toString(Qt::ISODate),
-                       r.denominazione, r.codice, r.conto, r.operazione, r.catMovimento, r.pagato ? "1" : "0",
+                       r.denominazione, r.codice, r.conto, r.operazione, r.catMovimento, r.pagato ? u"1"_s : u"0"_s,
                        r.entrate.toPlain(4), r.uscite.toPlain(4), r.riferimento, r.dataDocumento.toString(Qt::ISODate),
                        tipoStr, r.clcCategoria, clcRiferimento}
-        .join("|");
+        .join(u"|"_s);
 }
 
 } // namespace
@@ -335,14 +337,14 @@ TEST(DueDateList, MatchesRowByRowReferenceOnAVariedArchive)
     QRandomGenerator rng(7);
     clb::store::Transaction tx(a.db());   // one write, not one per row
     QList<qint64> conti, cats, contacts;
-    for (int i = 0; i < 4; ++i) conti << a.account(QString("Conto %1").arg(i), 0);
+    for (int i = 0; i < 4; ++i) conti << a.account(u"Conto %1"_s.arg(i), 0);
     for (int i = 0; i < 4; ++i) {
-        const qint64 main = a.category(QString("Cat %1").arg(i), 0, i % 3);
+        const qint64 main = a.category(u"Cat %1"_s.arg(i), 0, i % 3);
         cats << main;
-        for (int j = 0; j < 2; ++j) cats << a.category(QString("Sub %1.%2").arg(i).arg(j), main);
+        for (int j = 0; j < 2; ++j) cats << a.category(u"Sub %1.%2"_s.arg(i).arg(j), main);
     }
-    for (int i = 0; i < 6; ++i) contacts << a.contact(QString("Ditta %1").arg(i), i % 2 ? QVariant(QString("C%1").arg(i)) : QVariant());
-    const QStringList words = {"affitto", "Luce 50%", "gas_1", "d'acqua", "rata\\3", "Canone", "", "ÀBC", "tassa"};
+    for (int i = 0; i < 6; ++i) contacts << a.contact(u"Ditta %1"_s.arg(i), i % 2 ? QVariant(u"C%1"_s.arg(i)) : QVariant());
+    const QStringList words = {u"affitto"_s, u"Luce 50%"_s, u"gas_1"_s, u"d'acqua"_s, u"rata\\3"_s, u"Canone"_s, u""_s, u"ÀBC"_s, u"tassa"_s};
     for (int i = 0; i < 600; ++i) {
         DueArchive::Due d;
         d.conto = rng.bounded(30) == 0 ? 777 : conti[rng.bounded(conti.size())];
@@ -352,15 +354,15 @@ TEST(DueDateList, MatchesRowByRowReferenceOnAVariedArchive)
         d.data = QDateTime(QDate(2025, 6, 1).addDays(rng.bounded(500)),
                            rng.bounded(2) ? QTime(0, 0) : QTime(rng.bounded(24), rng.bounded(60), rng.bounded(60)));
         const QString w = words[rng.bounded(words.size())];
-        d.operazione = rng.bounded(15) == 0 ? QVariant() : QVariant(w + QString(" %1").arg(i));
+        d.operazione = rng.bounded(15) == 0 ? QVariant() : QVariant(w + u" %1"_s.arg(i));
         d.importo = (int(rng.bounded(2000000)) - 500000) / 1000.0;
-        if (rng.bounded(2)) d.riferimento = QString("Rif %1_%2").arg(rng.bounded(50)).arg(rng.bounded(3) ? "" : " '");
+        if (rng.bounded(2)) d.riferimento = u"Rif %1_%2"_s.arg(rng.bounded(50)).arg(rng.bounded(3) ? u""_s : u" '"_s);
         if (rng.bounded(3)) d.dataDocumento = QDateTime(QDate(2025, 5, 1).addDays(rng.bounded(60)),
                                                         rng.bounded(4) ? QTime(0, 0) : QTime(8, 30));
         d.pagato = rng.bounded(2);
         a.due(d);
     }
-    a.db().exec("DELETE FROM tab_cat_movimenti WHERE ID = ?", {cats[3]});   // a main category whose subcategories stay
+    a.db().exec(u"DELETE FROM tab_cat_movimenti WHERE ID = ?"_s, {cats[3]});   // a main category whose subcategories stay
     tx.commit();
 
     Reference ref{a.db(), *a.clock, {}};
@@ -376,12 +378,12 @@ TEST(DueDateList, MatchesRowByRowReferenceOnAVariedArchive)
                 f.dal = QDate(2025, 12, 1);
                 f.al = QDate(2026, 2, 15);
                 switch ((s * 9 + t * 3 + p) % 7) {
-                case 0: f.operazione = "a%o"; break;
+                case 0: f.operazione = u"a%o"_s; break;
                 case 1: f.categoria = cats[(p + t) % cats.size()]; f.includiSottocategorie = (p % 2) == 0; break;
                 case 2: f.conto = conti[p % conti.size()]; f.controparte = contacts[t % contacts.size()]; break;
-                case 3: f.riferimento = "_1"; break;
+                case 3: f.riferimento = u"_1"_s; break;
                 case 4: f.dataDocumento = QDate(2025, 5, 1).addDays(p * 7); break;
-                case 5: f.operazione = "à"; break;
+                case 5: f.operazione = u"à"_s; break;
                 default: break;
                 }
                 const DueResult got = CalcolaScad(a.db(), *a.clock, f);

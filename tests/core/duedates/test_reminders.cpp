@@ -2,6 +2,8 @@
 #include "TestHome.h"
 #include "core/duedates/Reminders.h"
 
+using namespace Qt::StringLiterals;
+
 using namespace clb;
 using clb::test::OpenArchive;
 
@@ -35,13 +37,13 @@ TEST(Reminders, AddChangeTickFilterDelete)
 
     clb::duedates::Reminder r1;
     r1.data = QDateTime(QDate(2026, 5, 20), QTime(9, 0));
-    r1.descrizione = "Chiamare il commercialista";
+    r1.descrizione = u"Chiamare il commercialista"_s;
     const qint64 id1 = rem.add(r1);
     clb::duedates::Reminder r2;   // no date, no text: stored as such
     const qint64 id2 = rem.add(r2);
     EXPECT_NE(id1, id2);
-    EXPECT_EQ(a.db().scalar("SELECT data FROM promemoria WHERE ID = ?", {id1}).toString(), "2026-05-20 09:00:00");
-    EXPECT_TRUE(a.db().scalar("SELECT data FROM promemoria WHERE ID = ?", {id2}).isNull());
+    EXPECT_EQ(a.db().scalar(u"SELECT data FROM promemoria WHERE ID = ?"_s, {id1}).toString(), u"2026-05-20 09:00:00"_s);
+    EXPECT_TRUE(a.db().scalar(u"SELECT data FROM promemoria WHERE ID = ?"_s, {id2}).isNull());
 
     ASSERT_TRUE(rem.setCompletato(id1, true));
     EXPECT_EQ(rem.list(false).size(), 2);

@@ -15,6 +15,8 @@
 #include "core/masterdata/Contacts.h"
 #include "core/masterdata/Refusal.h"
 
+using namespace Qt::StringLiterals;
+
 using namespace clb::einvoice;
 using clb::store::Money;
 namespace fe = clb::test::fe;
@@ -115,7 +117,7 @@ TEST(EinvoiceImport, BothDirectionsCreditNotesAndNewContactsBecomeDueDates)
     EXPECT_EQ(p.rows[0].state, S::ContattoNuovo);
     EXPECT_EQ(p.rows[0].direction, Direction::Ricevuta);
     EXPECT_EQ(p.rows[1].direction, Direction::Emessa);
-    EXPECT_EQ(p.rows[1].counterpartyName, "Cliente Beta Snc");
+    EXPECT_EQ(p.rows[1].counterpartyName, u"Cliente Beta Snc"_s);
     EXPECT_EQ(p.rows[2].state, S::ContattoNuovo);   // the same supplier as the first: made once
     EXPECT_EQ(p.rows[4].state, S::TipoNonGestito);
     EXPECT_TRUE(p.rows[4].stateText().contains(QStringLiteral("TD17"))) << p.rows[4].stateText().toStdString();
@@ -130,33 +132,33 @@ TEST(EinvoiceImport, BothDirectionsCreditNotesAndNewContactsBecomeDueDates)
     EXPECT_EQ(res.summary(), QStringLiteral("4 fatture importate, 1 non importata"));
     const QString alfa = QStringLiteral("Fornitore Alfa Spa");
     EXPECT_EQ(a.dueRows(), QStringList({
-        "U|2026-04-30|61,00|Fattura N. A-1 del 10/03/2026 – " + alfa + "|A-1|2026-03-10|" + alfa,
-        "U|2026-05-31|61,00|Fattura N. A-1 del 10/03/2026 – " + alfa + "|A-1|2026-03-10|" + alfa,
+        u"U|2026-04-30|61,00|Fattura N. A-1 del 10/03/2026 – "_s + alfa + u"|A-1|2026-03-10|"_s + alfa,
+        u"U|2026-05-31|61,00|Fattura N. A-1 del 10/03/2026 – "_s + alfa + u"|A-1|2026-03-10|"_s + alfa,
         // issued, without payment data: the total at the document date
         QStringLiteral("E|2026-03-10|122,00|Fattura N. V-9 del 10/03/2026 – Cliente Beta Snc|V-9|2026-03-10|Cliente Beta Snc"),
         // a received credit note brings money back
-        "E|2026-04-15|12,20|Fattura N. NC-1 del 10/03/2026 – " + alfa + "|NC-1|2026-03-10|" + alfa,
+        u"E|2026-04-15|12,20|Fattura N. NC-1 del 10/03/2026 – "_s + alfa + u"|NC-1|2026-03-10|"_s + alfa,
         QStringLiteral("U|2026-03-10|500,00|Fattura N. 2026-77 del 10/03/2026 – Lieferant GmbH|2026-77|2026-03-10|Lieferant GmbH"),
     }));
     clb::masterdata::Contacts contacts(a.db());
     const QList<clb::masterdata::Contact> all = contacts.list();
     ASSERT_EQ(all.size(), 3);
     EXPECT_EQ(all[0].denominazione, alfa);
-    EXPECT_EQ(all[0].categoria, "Fornitori");
-    EXPECT_EQ(all[0].vatId(), "IT12345678903");
-    EXPECT_EQ(all[0].indirizzo, "Via Dante 7");
-    EXPECT_EQ(all[0].citta, "Torino");
-    EXPECT_EQ(all[0].iban, "IT60X0542811101000000123456");
-    EXPECT_EQ(all[1].categoria, "Clienti");
-    EXPECT_EQ(all[1].codiceDestinatario, "ABC1234");
-    EXPECT_EQ(all[2].vatId(), "DE123456789");
-    EXPECT_EQ(all[2].nazione, "Germania");
-    EXPECT_EQ(all[2].codice, "0003");
+    EXPECT_EQ(all[0].categoria, u"Fornitori"_s);
+    EXPECT_EQ(all[0].vatId(), u"IT12345678903"_s);
+    EXPECT_EQ(all[0].indirizzo, u"Via Dante 7"_s);
+    EXPECT_EQ(all[0].citta, u"Torino"_s);
+    EXPECT_EQ(all[0].iban, u"IT60X0542811101000000123456"_s);
+    EXPECT_EQ(all[1].categoria, u"Clienti"_s);
+    EXPECT_EQ(all[1].codiceDestinatario, u"ABC1234"_s);
+    EXPECT_EQ(all[2].vatId(), u"DE123456789"_s);
+    EXPECT_EQ(all[2].nazione, u"Germania"_s);
+    EXPECT_EQ(all[2].codice, u"0003"_s);
     // the originals are kept under program names, one folder per invoice
     ASSERT_EQ(res.invoiceIds.size(), 4u);
     InvoiceFiles files(a.root);
     for (qint64 id : res.invoiceIds)
-        EXPECT_EQ(files.files(id), QStringList({"fattura.xml"}));
+        EXPECT_EQ(files.files(id), QStringList({u"fattura.xml"_s}));
     EXPECT_EQ(a.count(QStringLiteral("SELECT COUNT(*) FROM scadenzario WHERE ID_fattura = ?"), {res.invoiceIds[0]}), 2);
 }
 
@@ -200,7 +202,7 @@ TEST(EinvoiceImport, ImportingTheSameZipTwiceChangesNothing)
     const ImportResult r1 = a.run(first);
     EXPECT_EQ(r1.imported, 3);
     EXPECT_EQ(r1.summary(), QStringLiteral("3 fatture importate, 2 già presenti, 1 file non è una fattura"));
-    EXPECT_EQ(InvoiceFiles(a.root).files(r1.invoiceIds[2]), QStringList({"fattura.xml.p7m"}));
+    EXPECT_EQ(InvoiceFiles(a.root).files(r1.invoiceIds[2]), QStringList({u"fattura.xml.p7m"_s}));
 
     const int dues = a.rows("scadenzario"), contacts = a.rows("anagrafiche"), invoices = a.rows("fatture_elettroniche");
     ImportPlan second = a.plan(Loader().load({zip}));
@@ -271,7 +273,7 @@ TEST(EinvoiceImport, ExistingContactsAreFoundNeverOverwrittenAndTheirLastChoices
     a.run(p);
     EXPECT_EQ(a.rows("anagrafiche"), 2);
     EXPECT_EQ(a.db().scalar(QStringLiteral("SELECT denominazione || '|' || indirizzo FROM anagrafiche WHERE ID = ?"), {alfa}).toString(),
-              "Alfa|Via Vecchia 1");
+              u"Alfa|Via Vecchia 1"_s);
     EXPECT_EQ(a.count(QStringLiteral("SELECT COUNT(*) FROM scadenzario WHERE ID_controparte = ? AND ID_conto = ?"), {alfa, conto}), 2);
 }
 
@@ -283,7 +285,7 @@ TEST(EinvoiceImport, WithoutTheFirmsNumberTheRowAsksAndAChosenRowNeedsAnAccount)
     EXPECT_FALSE(p.rows[0].importable());
     Importer(a.db()).setDirection(p, 0, Direction::Emessa);
     EXPECT_EQ(p.rows[0].state, PlanRow::State::ContattoNuovo);
-    EXPECT_EQ(p.rows[0].counterpartyName, "Ditta Prova Srl");   // as supplier, the customer is the other side
+    EXPECT_EQ(p.rows[0].counterpartyName, u"Ditta Prova Srl"_s);   // as supplier, the customer is the other side
     EXPECT_EQ(p.rows[0].installments.at(0).tipo, 0);
     EXPECT_THROW(Importer(a.db()).run(p, a.root, a.clock->now()), clb::masterdata::Refusal);
     EXPECT_EQ(a.rows("anagrafiche"), 0);
@@ -300,7 +302,7 @@ TEST(EinvoiceImport, TheInvoiceAndItsPdfBecomeAMovementsAttachments)
     InvoiceFiles files(a.root);
     const qint64 id = r.invoiceIds[0];
     // the attachment's own name ("../../copia.pdf") is not used
-    EXPECT_EQ(files.files(id), QStringList({"allegato-1.pdf", "fattura.xml"}));
+    EXPECT_EQ(files.files(id), QStringList({u"allegato-1.pdf"_s, u"fattura.xml"_s}));
     QFile pdf(files.folderOf(id) + QStringLiteral("/allegato-1.pdf"));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_EQ(pdf.readAll(), "%PDF-1.4 finto");

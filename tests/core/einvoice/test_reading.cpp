@@ -10,6 +10,8 @@
 #include "core/einvoice/Loader.h"
 #include "core/einvoice/XmlReader.h"
 
+using namespace Qt::StringLiterals;
+
 using namespace clb::einvoice;
 using clb::store::Money;
 namespace fe = clb::test::fe;
@@ -56,24 +58,24 @@ TEST(EinvoiceXml, ReadsPartiesFiguresAndPaymentsWhateverTheNamespaceForm)
             ASSERT_EQ(x.kind, XmlOutcome::Kind::Invoice) << prefix << encoding << x.message.toStdString();
             ASSERT_EQ(x.invoices.size(), 1u);
             const Invoice& inv = x.invoices[0];
-            EXPECT_EQ(x.versione, "FPR12");
-            EXPECT_EQ(inv.numero, "FA/2026/12");
+            EXPECT_EQ(x.versione, u"FPR12"_s);
+            EXPECT_EQ(inv.numero, u"FA/2026/12"_s);
             EXPECT_EQ(inv.data, QDate(2026, 3, 10));
-            EXPECT_EQ(inv.tipoDocumento, "TD01");
-            EXPECT_EQ(inv.cedente.vatId(), "IT12345678903");
-            EXPECT_EQ(inv.cedente.displayName(), "Fornitore Alfa Spa");
-            EXPECT_EQ(inv.cedente.street(), "Via Dante 7");
+            EXPECT_EQ(inv.tipoDocumento, u"TD01"_s);
+            EXPECT_EQ(inv.cedente.vatId(), u"IT12345678903"_s);
+            EXPECT_EQ(inv.cedente.displayName(), u"Fornitore Alfa Spa"_s);
+            EXPECT_EQ(inv.cedente.street(), u"Via Dante 7"_s);
             EXPECT_EQ(inv.cedente.comune, QStringLiteral("Forlì")) << encoding;
-            EXPECT_EQ(inv.cessionario.vatId(), "IT01234567897");
-            EXPECT_EQ(inv.cessionario.codiceDestinatario, "ABC1234");
+            EXPECT_EQ(inv.cessionario.vatId(), u"IT01234567897"_s);
+            EXPECT_EQ(inv.cessionario.codiceDestinatario, u"ABC1234"_s);
             EXPECT_EQ(inv.imponibile(), eur("100"));
             EXPECT_EQ(inv.imposta(), eur("22"));
             EXPECT_EQ(inv.totale(), eur("122"));
             ASSERT_EQ(inv.pagamenti.size(), 2);
             EXPECT_EQ(inv.pagamenti[0].importo, eur("61"));
-            EXPECT_EQ(inv.pagamenti[0].condizioni, "TP02");
+            EXPECT_EQ(inv.pagamenti[0].condizioni, u"TP02"_s);
             EXPECT_EQ(inv.pagamenti[1].dataScadenza, QDate(2026, 5, 10));
-            EXPECT_EQ(inv.pagamenti[0].iban, "IT60X0542811101000000123456");
+            EXPECT_EQ(inv.pagamenti[0].iban, u"IT60X0542811101000000123456"_s);
             EXPECT_EQ(inv.linee.size(), 1);
             EXPECT_TRUE(inv.discrepancies().isEmpty());
         }
@@ -91,12 +93,12 @@ TEST(EinvoiceXml, SeveralBodiesShareTheHeaderAndAPersonHasFirstAndLastName)
     const XmlOutcome x = readInvoiceXml(fe::xml(f));
     ASSERT_EQ(x.kind, XmlOutcome::Kind::Invoice) << x.message.toStdString();
     ASSERT_EQ(x.invoices.size(), 2u);
-    EXPECT_EQ(x.invoices[1].numero, "2");
-    EXPECT_EQ(x.invoices[1].tipoDocumento, "TD04");
+    EXPECT_EQ(x.invoices[1].numero, u"2"_s);
+    EXPECT_EQ(x.invoices[1].tipoDocumento, u"TD04"_s);
     for (const Invoice& inv : x.invoices) {
-        EXPECT_EQ(inv.cedente.displayName(), "Mario Rossi");
-        EXPECT_EQ(inv.cedente.key(), "CF:RSSMRA85T10A562S");
-        EXPECT_EQ(inv.cessionario.displayName(), "Ditta Prova Srl");
+        EXPECT_EQ(inv.cedente.displayName(), u"Mario Rossi"_s);
+        EXPECT_EQ(inv.cedente.key(), u"CF:RSSMRA85T10A562S"_s);
+        EXPECT_EQ(inv.cessionario.displayName(), u"Ditta Prova Srl"_s);
     }
 }
 
@@ -251,10 +253,10 @@ TEST_F(EinvoiceLoader, ReadsNestedZipsSignedFilesAndTellsReceiptsApart)
         QStringLiteral("cartella/sotto/IT12345678903_00003.xml=fattura"),
     }));
     EXPECT_EQ(docs[0].signature, Signature::None);
-    EXPECT_EQ(docs[0].storedSuffix(), ".xml");
+    EXPECT_EQ(docs[0].storedSuffix(), u".xml"_s);
     EXPECT_EQ(docs[2].signature, Signature::Valid);
-    EXPECT_EQ(docs[2].storedSuffix(), ".xml.p7m");
-    EXPECT_EQ(docs[2].invoices.at(0).numero, "2");
+    EXPECT_EQ(docs[2].storedSuffix(), u".xml.p7m"_s);
+    EXPECT_EQ(docs[2].invoices.at(0).numero, u"2"_s);
     EXPECT_TRUE(docs[2].original.startsWith('\x30'));   // the envelope is what is kept
 }
 
@@ -300,7 +302,7 @@ TEST_F(EinvoiceLoader, HostileZipsAreRefusedByNameAndReasonAndTheBatchGoesOn)
         EXPECT_TRUE(it->message.contains(QString::fromUtf8(c.says))) << c.name << ": " << it->message.toStdString();
         EXPECT_TRUE(it->reason().startsWith(name));
     }
-    EXPECT_EQ(docs.back().label, "buona.xml");
+    EXPECT_EQ(docs.back().label, u"buona.xml"_s);
     EXPECT_EQ(docs.back().kind, Document::Kind::Invoice);
 }
 
@@ -313,9 +315,9 @@ TEST_F(EinvoiceLoader, EntryNamesAreLabelsNeverPaths)
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     const std::vector<Document> docs = Loader().load({path});
     ASSERT_EQ(docs.size(), 3u);
-    EXPECT_EQ(docs[0].label, "strano.zip › ../../fuori.xml");
-    EXPECT_EQ(docs[0].fileName, "fuori.xml");
-    EXPECT_EQ(docs[2].label, "strano.zip › nul?lo.xml");
+    EXPECT_EQ(docs[0].label, u"strano.zip › ../../fuori.xml"_s);
+    EXPECT_EQ(docs[0].fileName, u"fuori.xml"_s);
+    EXPECT_EQ(docs[2].label, u"strano.zip › nul?lo.xml"_s);
     for (const Document& d : docs)
         EXPECT_EQ(d.kind, Document::Kind::Invoice) << d.label.toStdString();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);

@@ -5,6 +5,8 @@
 #include "core/masterdata/Contacts.h"
 #include "core/store/Database.h"
 
+using namespace Qt::StringLiterals;
+
 using namespace clb;
 using namespace clb::masterdata;
 using clb::test::OpenArchive;
@@ -39,8 +41,8 @@ Contact contact(const QString& codice, const QString& nome = QStringLiteral("Ros
 
 TEST(Accounts, KindsInOrder)
 {
-    const QStringList expected = {"Cassa", "C/C Bancario", "C/C Postale", "Libretto Bancario",
-                                  "Libretto Postale", "C/Titoli", "Carta Credito", "Altro"};
+    const QStringList expected = {u"Cassa"_s, u"C/C Bancario"_s, u"C/C Postale"_s, u"Libretto Bancario"_s,
+                                  u"Libretto Postale"_s, u"C/Titoli"_s, u"Carta Credito"_s, u"Altro"_s};
     ASSERT_EQ(accountKinds().size(), expected.size());
     for (int i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(accountKinds()[i].tipo, i);
@@ -57,12 +59,12 @@ TEST(Accounts, RefusalsBeforeStoreComeInOrder)
 
     Account noName = Accounts::blank();
     try { acc.store(noName); FAIL() << "stored without name"; }
-    catch (const Refusal& r) { EXPECT_EQ(r.message(), "Il nome del conto non può essere lasciato vuoto."); }
+    catch (const Refusal& r) { EXPECT_EQ(r.message(), u"Il nome del conto non può essere lasciato vuoto."_s); }
 
     Account noKind = Accounts::blank();
-    noKind.nome = "Posta";
+    noKind.nome = u"Posta"_s;
     try { acc.store(noKind); FAIL() << "stored without kind"; }
-    catch (const Refusal& r) { EXPECT_EQ(r.message(), "Scegliere un tipo di conto."); }
+    catch (const Refusal& r) { EXPECT_EQ(r.message(), u"Scegliere un tipo di conto."_s); }
 
     EXPECT_EQ(acc.list().size(), before);
     EXPECT_EQ(noKind.id, 0);
@@ -73,7 +75,7 @@ TEST(Accounts, NewAccountGetsNextIdZeroBalanceAndNoOpeningDate)
     OpenArchive a;
     Accounts acc(a.db());
     Account x = Accounts::blank();
-    x.nome = "Posta";
+    x.nome = u"Posta"_s;
     x.tipo = 2;
     acc.store(x);
     EXPECT_EQ(x.id, 3);
@@ -84,10 +86,10 @@ TEST(Accounts, NewAccountGetsNextIdZeroBalanceAndNoOpeningDate)
     EXPECT_EQ(*back->tipo, 2);
 
     x.saldoIniziale = clb::store::Money::fromCents(-123456);
-    x.nome = "Conto Posta";
+    x.nome = u"Conto Posta"_s;
     acc.store(x);
     EXPECT_EQ(acc.get(3)->saldoIniziale, clb::store::Money::fromCents(-123456));
-    EXPECT_EQ(acc.list().last().nome, "Conto Posta");
+    EXPECT_EQ(acc.list().last().nome, u"Conto Posta"_s);
 }
 
 TEST(Accounts, DeleteGuardCountsMovementsOnly)
@@ -100,7 +102,7 @@ TEST(Accounts, DeleteGuardCountsMovementsOnly)
 
     EXPECT_EQ(acc.movementCount(1), 3);
     EXPECT_EQ(acc.deleteRefusal(1),
-              "Non è possibile eliminare il conto in quanto esistono 3 movimenti relazionati al conto.");
+              u"Non è possibile eliminare il conto in quanto esistono 3 movimenti relazionati al conto."_s);
     EXPECT_THROW(acc.remove(1), Refusal);
     EXPECT_TRUE(acc.get(1));
 
@@ -115,9 +117,9 @@ TEST(Accounts, DeleteGuardCountsMovementsOnly)
 
 TEST(Categories, KindTexts)
 {
-    EXPECT_EQ(categoryKindText(0), "Entrata");
-    EXPECT_EQ(categoryKindText(1), "Uscita");
-    EXPECT_EQ(categoryKindText(2), "Entrata e Uscita");
+    EXPECT_EQ(categoryKindText(0), u"Entrata"_s);
+    EXPECT_EQ(categoryKindText(1), u"Uscita"_s);
+    EXPECT_EQ(categoryKindText(2), u"Entrata e Uscita"_s);
     EXPECT_TRUE(categoryKindText(-1).isEmpty());
 }
 
@@ -149,7 +151,7 @@ TEST(Categories, DuplicateChecksIgnoreLetterCase)
     EXPECT_TRUE(cat.checkSub(QStringLiteral("Università"), 4, false, QStringLiteral("Università")).isEmpty());
     // Two main categories may have subcategories of the same name.
     EXPECT_TRUE(cat.checkSub(QStringLiteral("Università"), 5, true, QString()).isEmpty());
-    EXPECT_EQ(cat.checkSub(QString(), 5, true, QString()), "Inserire la categoria!");
+    EXPECT_EQ(cat.checkSub(QString(), 5, true, QString()), u"Inserire la categoria!"_s);
 }
 
 TEST(Categories, StoreKeepsTextAndRefusesEmpty)
@@ -159,12 +161,12 @@ TEST(Categories, StoreKeepsTextAndRefusesEmpty)
     Category c{0, 2, QStringLiteral(" Casa "), 0};
     cat.store(c);
     EXPECT_EQ(c.id, 6);
-    EXPECT_EQ(cat.get(6)->descrizione, " Casa ");
+    EXPECT_EQ(cat.get(6)->descrizione, u" Casa "_s);
     EXPECT_EQ(cat.mains().size(), 6);
 
     Category empty{0, 0, QString(), 0};
     try { cat.store(empty); FAIL(); }
-    catch (const Refusal& r) { EXPECT_EQ(r.message(), "Il nome della categoria non può essere lasciata vuota."); }
+    catch (const Refusal& r) { EXPECT_EQ(r.message(), u"Il nome della categoria non può essere lasciata vuota."_s); }
 
     Category sub{0, 0, QStringLiteral("Affitto"), 6};
     cat.store(sub);
@@ -186,16 +188,16 @@ TEST(Categories, DeleteGuards)
     addMovement(a.db(), 1, s1.id);
     addDueDate(a.db(), 1, 5);
 
-    EXPECT_EQ(cat.deleteRefusal(3), "Non è possibile eliminare la categoria in quanto esistono 2 movimenti relazionati.");
-    EXPECT_EQ(cat.deleteRefusal(s1.id), "Non è possibile eliminare la categoria in quanto esistono 1 movimenti relazionati.");
+    EXPECT_EQ(cat.deleteRefusal(3), u"Non è possibile eliminare la categoria in quanto esistono 2 movimenti relazionati."_s);
+    EXPECT_EQ(cat.deleteRefusal(s1.id), u"Non è possibile eliminare la categoria in quanto esistono 1 movimenti relazionati."_s);
     // Movements on a subcategory do not count for its main category; the subcategories do.
-    EXPECT_EQ(cat.deleteRefusal(4), "Non è possibile eliminare la categoria in quanto contiene 2 sottocategorie. "
-                                    "Eliminare prima le sottocategorie.");
+    EXPECT_EQ(cat.deleteRefusal(4), u"Non è possibile eliminare la categoria in quanto contiene 2 sottocategorie. "
+                                    "Eliminare prima le sottocategorie."_s);
     EXPECT_THROW(cat.remove(4), Refusal);
 
     cat.remove(s2.id);
-    EXPECT_EQ(cat.deleteRefusal(4), "Non è possibile eliminare la categoria in quanto contiene 1 sottocategoria. "
-                                    "Eliminare prima la sottocategoria.");
+    EXPECT_EQ(cat.deleteRefusal(4), u"Non è possibile eliminare la categoria in quanto contiene 1 sottocategoria. "
+                                    "Eliminare prima la sottocategoria."_s);
     // A due date does not hold a category back.
     cat.remove(5);
     EXPECT_FALSE(cat.get(5));
@@ -209,12 +211,12 @@ TEST(Contacts, CodeProposals)
     struct Case { QStringList codes; const char* expected; };
     const Case cases[] = {
         {{}, "0001"},
-        {{"0001"}, "0002"},
-        {{"0009", "0010"}, "0011"},
-        {{"0009", "0010", "ABC", "12A", "1.5"}, "0011"},
-        {{"ZZZ"}, "0001"},
-        {{"9999", "10000"}, "10001"},
-        {{"7", "12345"}, "12346"},
+        {{u"0001"_s}, "0002"},
+        {{u"0009"_s, u"0010"_s}, "0011"},
+        {{u"0009"_s, u"0010"_s, u"ABC"_s, u"12A"_s, u"1.5"_s}, "0011"},
+        {{u"ZZZ"_s}, "0001"},
+        {{u"9999"_s, u"10000"_s}, "10001"},
+        {{u"7"_s, u"12345"_s}, "12346"},
     };
     for (const Case& c : cases) {
         OpenArchive a;
@@ -224,9 +226,9 @@ TEST(Contacts, CodeProposals)
             ct.store(x);
         }
         const QString proposal = ct.proposeCode();
-        EXPECT_EQ(proposal, c.expected) << c.codes.join(',').toStdString();
+        EXPECT_EQ(proposal, QString::fromUtf8(c.expected)) << c.codes.join(u',').toStdString();
         // The proposal can always be stored.
-        Contact n = contact(proposal, "Nuovo");
+        Contact n = contact(proposal, u"Nuovo"_s);
         EXPECT_NO_THROW(ct.store(n)) << proposal.toStdString();
     }
 }
@@ -235,7 +237,7 @@ TEST(Contacts, StoreRefusals)
 {
     OpenArchive a;
     Contacts ct(a.db());
-    Contact first = contact("0001", "Bianchi");
+    Contact first = contact(u"0001"_s, u"Bianchi"_s);
     ct.store(first);
     EXPECT_EQ(first.id, 9);
 
@@ -253,15 +255,15 @@ TEST(Contacts, StoreRefusals)
         EXPECT_EQ(x.id, 0);
     }
     // Letter codes clash without regard to case, as the unique index says.
-    Contact lower = contact("ab1");
+    Contact lower = contact(u"ab1"_s);
     ct.store(lower);
-    Contact upper = contact("AB1", "Verdi");
+    Contact upper = contact(u"AB1"_s, u"Verdi"_s);
     EXPECT_THROW(ct.store(upper), Refusal);
 
     // Changing a contact keeps its own code.
-    first.denominazione = "Bianchi S.p.A.";
+    first.denominazione = u"Bianchi S.p.A."_s;
     EXPECT_NO_THROW(ct.store(first));
-    EXPECT_EQ(ct.get(first.id)->denominazione, "Bianchi S.p.A.");
+    EXPECT_EQ(ct.get(first.id)->denominazione, u"Bianchi S.p.A."_s);
     EXPECT_EQ(ct.list().size(), 2);
 }
 
@@ -271,7 +273,7 @@ TEST(Contacts, Search)
     Contacts ct(a.db());
     auto add = [&](const char* code, const char* name, const char* city = "", const char* ref = "",
                    const char* note = "") {
-        Contact c = contact(code, QString::fromUtf8(name));
+        Contact c = contact(QString::fromUtf8(code), QString::fromUtf8(name));
         c.citta = QString::fromUtf8(city);
         c.referente = QString::fromUtf8(ref);
         c.note = QString::fromUtf8(note);
@@ -286,7 +288,7 @@ TEST(Contacts, Search)
         QStringList out;
         for (const Contact& c : ct.list(s))
             out << c.codice;
-        return out.join(',');
+        return out.join(u',');
     };
     struct Case { const char* search; const char* expected; };
     const Case cases[] = {
@@ -335,17 +337,17 @@ TEST(Contacts, CategoryLookupAndDeletes)
 {
     OpenArchive a;
     Contacts ct(a.db());
-    Contact c = contact("0001");
+    Contact c = contact(u"0001"_s);
     c.idCategoria = 3;
     ct.store(c);
-    EXPECT_EQ(c.categoria, "Fornitori");
+    EXPECT_EQ(c.categoria, u"Fornitori"_s);
     addMovement(a.db(), 1, 4, c.id);
 
     const qint64 id = ct.addCategory(QStringLiteral("Banche"));
     EXPECT_EQ(id, 5);
     EXPECT_EQ(ct.addCategory(QStringLiteral("  ")), 0);
     EXPECT_EQ(ct.categories().size(), 5);
-    EXPECT_EQ(ct.categoriesByName().first().categoria, "Banche");
+    EXPECT_EQ(ct.categoriesByName().first().categoria, u"Banche"_s);
 
     // A deleted category leaves its contacts without category.
     ct.removeCategory(3);

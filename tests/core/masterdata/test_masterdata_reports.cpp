@@ -4,6 +4,8 @@
 #include "core/masterdata/MasterDataReports.h"
 #include "core/reports/Pagination.h"
 
+using namespace Qt::StringLiterals;
+
 using namespace clb;
 using namespace clb::masterdata;
 using clb::test::TestHome;
@@ -54,18 +56,18 @@ void expectRect(const reports::PlacedItem* it, double x, double y, double w, con
 
 TEST(ContactsPrintout, BlocksAreLaidOutAtTheirPositions)
 {
-    const auto doc = reports::paginate(contactsLayout(), contactsReportData({full("0001", "Alfa S.r.l.")}), at2026());
+    const auto doc = reports::paginate(contactsLayout(), contactsReportData({full(u"0001"_s, u"Alfa S.r.l."_s)}), at2026());
     ASSERT_EQ(doc.pageCount(), 1);
     const auto& p = doc.pages[0];
 
     // Margins of 10 mm; the title takes the top, the first block follows it.
-    const reports::PlacedItem* title = p.findText("Elenco Anagrafiche");
+    const reports::PlacedItem* title = p.findText(u"Elenco Anagrafiche"_s);
     expectRect(title, 10, 10, 190, "title");
     EXPECT_TRUE(title->font.bold);
     EXPECT_DOUBLE_EQ(title->font.size, 14.25);
-    EXPECT_EQ(title->font.family, "Arial");
+    EXPECT_EQ(title->font.family, u"Arial"_s);
 
-    const reports::PlacedItem* name = p.findText("Alfa S.r.l.  (0001)");
+    const reports::PlacedItem* name = p.findText(u"Alfa S.r.l.  (0001)"_s);
     ASSERT_TRUE(name);
     const double top = name->rect.top();
     EXPECT_GE(top, title->rect.bottom());
@@ -96,18 +98,18 @@ TEST(ContactsPrintout, BlocksAreLaidOutAtTheirPositions)
             EXPECT_DOUBLE_EQ(it->font.size, r.size) << r.text;
         }
     }
-    const reports::PlacedItem* sep = p.findNamed("Linea");
+    const reports::PlacedItem* sep = p.findNamed(u"Linea"_s);
     expectRect(sep, 10, top + 41.8, 191, "line");
 
     // Page footer: the site underlined at the left, the page count centred, the date at the right.
-    const reports::PlacedItem* site = p.findText(kMakerSite);
+    const reports::PlacedItem* site = p.findText(QString::fromLatin1(kMakerSite));
     ASSERT_TRUE(site);
     EXPECT_TRUE(site->font.underline);
     EXPECT_NEAR(site->rect.left(), 10, 0.01);
-    const reports::PlacedItem* count = p.findText("1 di 1");
+    const reports::PlacedItem* count = p.findText(u"1 di 1"_s);
     expectRect(count, 66.5, count ? count->rect.top() : 0, 77, "page count");
     EXPECT_EQ(count->align, reports::HAlign::Center);
-    const reports::PlacedItem* date = p.findText("15/05/2026");
+    const reports::PlacedItem* date = p.findText(u"15/05/2026"_s);
     expectRect(date, 175, count->rect.top(), 25, "print date");
     EXPECT_EQ(date->align, reports::HAlign::Right);
     EXPECT_GT(count->rect.top(), 250);
@@ -116,8 +118,8 @@ TEST(ContactsPrintout, BlocksAreLaidOutAtTheirPositions)
 TEST(ContactsPrintout, LongNotesGrowTheBlockAndPagesAreCounted)
 {
     QList<Contact> list;
-    Contact longNote = full("0001", "Alfa");
-    longNote.note = QString("parola ").repeated(200);
+    Contact longNote = full(u"0001"_s, u"Alfa"_s);
+    longNote.note = u"parola "_s.repeated(200);
     list << longNote;
     for (int i = 2; i <= 12; ++i)
         list << full(QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("Nome %1").arg(i));
@@ -125,14 +127,14 @@ TEST(ContactsPrintout, LongNotesGrowTheBlockAndPagesAreCounted)
     ASSERT_GE(doc.pageCount(), 2);
 
     const auto& p = doc.pages[0];
-    const reports::PlacedItem* note = p.findNamed("Note");
+    const reports::PlacedItem* note = p.findNamed(u"Note"_s);
     ASSERT_TRUE(note);
     EXPECT_GT(note->lines.size(), 3);
     // The grey line moves under the grown notes, and the next block starts below it.
-    const reports::PlacedItem* sep = p.findNamed("Linea");
+    const reports::PlacedItem* sep = p.findNamed(u"Linea"_s);
     ASSERT_TRUE(sep);
     EXPECT_GE(sep->rect.top(), note->rect.bottom() - 0.01);
-    const reports::PlacedItem* next = p.findText("Nome 2  (0002)");
+    const reports::PlacedItem* next = p.findText(u"Nome 2  (0002)"_s);
     ASSERT_TRUE(next);
     EXPECT_GE(next->rect.top(), sep->rect.top());
     const QString last = QStringLiteral("%1 di %1").arg(doc.pageCount());
@@ -144,22 +146,22 @@ TEST(ContactsPrintout, CustomLayoutReplacesTheBuiltInOne)
 {
     TestHome home;
     QString warning;
-    EXPECT_EQ(contactsReportLayout(home.paths(), &warning).title, "Anagrafiche");
+    EXPECT_EQ(contactsReportLayout(home.paths(), &warning).title, u"Anagrafiche"_s);
 
     reports::Layout custom = contactsLayout();
-    custom.title = "Personale";
-    custom.setText("Titolo", "Rubrica clienti");
-    custom.saveFile(home.paths().file(kContactsCustomLayout));
+    custom.title = u"Personale"_s;
+    custom.setText(u"Titolo"_s, u"Rubrica clienti"_s);
+    custom.saveFile(home.paths().file(QString::fromLatin1(kContactsCustomLayout)));
     const reports::Layout loaded = contactsReportLayout(home.paths(), &warning);
-    EXPECT_EQ(loaded.title, "Personale");
-    const auto doc = reports::paginate(loaded, contactsReportData({full("0001", "Alfa")}), at2026());
-    EXPECT_TRUE(doc.pages[0].findText("Rubrica clienti"));
-    EXPECT_FALSE(doc.pages[0].findText("Elenco Anagrafiche"));
+    EXPECT_EQ(loaded.title, u"Personale"_s);
+    const auto doc = reports::paginate(loaded, contactsReportData({full(u"0001"_s, u"Alfa"_s)}), at2026());
+    EXPECT_TRUE(doc.pages[0].findText(u"Rubrica clienti"_s));
+    EXPECT_FALSE(doc.pages[0].findText(u"Elenco Anagrafiche"_s));
 
     // An unreadable file falls back to the built-in layout and says why.
-    home.writeFile(kContactsCustomLayout, "not a layout");
+    home.writeFile(QString::fromLatin1(kContactsCustomLayout), "not a layout");
     warning.clear();
-    EXPECT_EQ(contactsReportLayout(home.paths(), &warning).title, "Anagrafiche");
+    EXPECT_EQ(contactsReportLayout(home.paths(), &warning).title, u"Anagrafiche"_s);
     EXPECT_FALSE(warning.isEmpty());
 }
 
@@ -168,26 +170,26 @@ TEST(AccountsPrintout, HeadingAndOneLinePerAccount)
     Account a;
     a.id = 1;
     a.tipo = 0;
-    a.nome = "Cassa";
+    a.nome = u"Cassa"_s;
     Account b;
     b.id = 2;
     b.tipo = 6;
-    b.nome = "Visa";
-    const auto doc = reports::paginate(accountsLayout(), accountsReportData({a, b}, "Rossi S.r.l.", "Milano"),
+    b.nome = u"Visa"_s;
+    const auto doc = reports::paginate(accountsLayout(), accountsReportData({a, b}, u"Rossi S.r.l."_s, u"Milano"_s),
                                        at2026());
     ASSERT_EQ(doc.pageCount(), 1);
     const auto& p = doc.pages[0];
-    const reports::PlacedItem* firm = p.findText("Rossi S.r.l.");
+    const reports::PlacedItem* firm = p.findText(u"Rossi S.r.l."_s);
     ASSERT_TRUE(firm);
     EXPECT_DOUBLE_EQ(firm->font.size, 26.25);
     EXPECT_EQ(firm->align, reports::HAlign::Center);
-    ASSERT_TRUE(p.findText("Milano"));
-    expectRect(p.findText("Lista Conti:"), 10, 40, 190, "heading");
-    expectRect(p.findText("Tipo"), 10, 52, 51, "kind heading");
-    expectRect(p.findText("Nome Conto"), 62, 52, 138, "name heading");
-    const reports::PlacedItem* cassa = p.findText("Cassa");
-    const reports::PlacedItem* visa = p.findText("Visa");
-    const reports::PlacedItem* card = p.findText("Carta Credito");
+    ASSERT_TRUE(p.findText(u"Milano"_s));
+    expectRect(p.findText(u"Lista Conti:"_s), 10, 40, 190, "heading");
+    expectRect(p.findText(u"Tipo"_s), 10, 52, 51, "kind heading");
+    expectRect(p.findText(u"Nome Conto"_s), 62, 52, 138, "name heading");
+    const reports::PlacedItem* cassa = p.findText(u"Cassa"_s);
+    const reports::PlacedItem* visa = p.findText(u"Visa"_s);
+    const reports::PlacedItem* card = p.findText(u"Carta Credito"_s);
     ASSERT_TRUE(cassa && visa && card);
     EXPECT_NEAR(card->rect.left(), 10, 0.01);
     EXPECT_NEAR(visa->rect.left(), 62, 0.01);

@@ -3,6 +3,8 @@
 #include "core/masterdata/Contacts.h"
 #include "core/masterdata/TaxIds.h"
 
+using namespace Qt::StringLiterals;
+
 using namespace clb::masterdata;
 
 TEST(TaxIds, CheckDigitsAreToldNotGuessed)
@@ -47,10 +49,10 @@ TEST(TaxIds, ContactsKeepAndFindThem)
     contacts.store(c);
     const auto back = contacts.get(c.id);
     ASSERT_TRUE(back);
-    EXPECT_EQ(back->vatId(), "IT12345678903");
-    EXPECT_EQ(back->codiceFiscale, "RSSMRA85T10A562S");
-    EXPECT_EQ(back->codiceDestinatario, "ABC1234");
-    EXPECT_EQ(back->iban, "IT60X0542811101000000123456");
+    EXPECT_EQ(back->vatId(), u"IT12345678903"_s);
+    EXPECT_EQ(back->codiceFiscale, u"RSSMRA85T10A562S"_s);
+    EXPECT_EQ(back->codiceDestinatario, u"ABC1234"_s);
+    EXPECT_EQ(back->iban, u"IT60X0542811101000000123456"_s);
     for (const char* search : {"12345678903", "IT1234567", "RSSMRA", "IT60X054"})
         EXPECT_EQ(contacts.list(QString::fromLatin1(search)).size(), 1) << search;
     EXPECT_TRUE(contacts.list(QStringLiteral("99999")).isEmpty());

@@ -21,8 +21,8 @@ struct DueArchive : JournalArchive {
     };
     qint64 due(const Due& d)
     {
-        db().exec("INSERT INTO scadenzario (ID_conto, ID_categoria, ID_controparte, tipo_scadenza, data_scadenza,"
-                  " operazione, importo, riferimento, data_documento, pagato) VALUES (?,?,?,?,?,?,?,?,?,?)",
+        db().exec(QStringLiteral("INSERT INTO scadenzario (ID_conto, ID_categoria, ID_controparte, tipo_scadenza, data_scadenza,"
+                  " operazione, importo, riferimento, data_documento, pagato) VALUES (?,?,?,?,?,?,?,?,?,?)"),
                   {d.conto, d.categoria, d.controparte, d.tipo, clb::store::dates::toDb(d.data), d.operazione,
                    d.importo, d.riferimento, clb::store::dates::toDbVariant(d.dataDocumento), d.pagato ? 1 : 0});
         return db().lastInsertId();
