@@ -7,6 +7,7 @@
 #include "core/journal/Movement.h"
 #include "core/journal/Transfer.h"
 #include "core/masterdata/Refusal.h"
+#include "core/store/ClosedPeriod.h"
 #include "core/store/Database.h"
 #include "core/store/Dates.h"
 
@@ -136,6 +137,8 @@ QString ImportPlan::stateText(const PlanRow& r) const
         return QStringLiteral("paga una scadenza: sceglierla fra %1").arg(r.scadenze.size());
     case State::Giroconto:
         return QStringLiteral("giroconto con ") + contoText.value(r.idContoGiro);
+    case State::PeriodoChiuso:
+        return QStringLiteral("periodo chiuso fino al %1: non importata").arg(store::dates::toItalian(chiusoFinoAl));
     }
     return QString();
 }
@@ -150,6 +153,8 @@ QString ImportResult::summary() const
         parts << QStringLiteral("%1 già presenti").arg(giaPresenti);
     if (esclusi)
         parts << QStringLiteral("%1 esclusi").arg(esclusi);
+    if (chiusi)
+        parts << QStringLiteral("%1 in periodo chiuso, non importati").arg(chiusi);
     return parts.join(QStringLiteral(", "));
 }
 
@@ -168,6 +173,8 @@ ImportPlan StatementImporter::preview(Statement statement, qint64 idConto, const
     plan.idConto = idConto;
     plan.file = file;
     const std::vector<StatementLine>& lines = plan.statement.lines;
+    const store::ClosedPeriod closed(db_);
+    plan.chiusoFinoAl = closed.until();
     if (lines.empty())
         return plan;
     QDate lo = lines.front().data, hi = lo;
@@ -348,6 +355,8 @@ ImportPlan StatementImporter::preview(Statement statement, qint64 idConto, const
             m->used = true;
             r.state = State::GiaPresente;
             r.idPresente = m->id;
+        } else if (closed.isClosed(l.data)) {
+            r.state = State::PeriodoChiuso;
         } else {
             // an open due date of that amount whose counterparty the line names
             if (auto it = duesBy.find(amount); it != duesBy.end())
@@ -391,7 +400,7 @@ ImportPlan StatementImporter::preview(Statement statement, qint64 idConto, const
                 }
             }
         }
-        r.selected = r.state != State::GiaPresente;
+        r.selected = r.state != State::GiaPresente && r.state != State::PeriodoChiuso;
 
         // category (and contact): the user's rules, else the contact's, else the telling word's history
         for (const BankRule& rule : userRules) {
@@ -429,9 +438,14 @@ ImportPlan StatementImporter::preview(Statement statement, qint64 idConto, const
 ImportResult StatementImporter::run(ImportPlan& plan, const QDateTime& now) const
 {
     ImportResult res;
+    // read again: the period may have been closed since the preview
+    const store::ClosedPeriod closed(db_);
+    auto shut = [&](const PlanRow& r) {
+        return r.state != State::GiaPresente && (r.state == State::PeriodoChiuso || closed.isClosed(plan.lineOf(r).data));
+    };
     // Every refusal before anything is written.
     for (const PlanRow& r : plan.rows) {
-        if (!r.selected || r.state == State::GiaPresente)
+        if (!r.selected || r.state == State::GiaPresente || shut(r))
             continue;
         const StatementLine& l = plan.lineOf(r);
         const QString where = QStringLiteral("riga del %1 (%2)").arg(store::dates::toItalian(l.data), l.importo.toPlain());
@@ -470,6 +484,10 @@ ImportResult StatementImporter::run(ImportPlan& plan, const QDateTime& now) cons
             ++res.giaPresenti;
             continue;
         }
+        if (shut(r)) {
+            ++res.chiusi;
+            continue;
+        }
         if (!r.selected) {
             ++res.esclusi;
             continue;
@@ -483,6 +501,9 @@ ImportResult StatementImporter::run(ImportPlan& plan, const QDateTime& now) cons
         if (r.state == State::Giroconto) {
             const bool out = l.tipo() == 1;
             if (r.idMovimentoGiro) {
+                closed.check(store::dates::fromDb(db_.scalar(QStringLiteral(
+                                 "SELECT data_operazione FROM contalibro WHERE ID = ?"), {r.idMovimentoGiro})),
+                             QStringLiteral("impossibile unire al giroconto il movimento del %1"));
                 // the other leg is there as a plain movement: this leg joins it as a pair
                 store::Query q(db_, QStringLiteral(
                     "INSERT INTO contalibro (ID_conto, ID_categoria, ID_controparte, tipo_movimento, data_operazione,"
@@ -547,7 +568,7 @@ ImportResult StatementImporter::run(ImportPlan& plan, const QDateTime& now) cons
         m.insert(db_);
         mark(m.id, l.chiave);
         if (r.state == State::PagaScadenza) {
-            if (!dues.setPagato(r.idScadenza, true))
+            if (!dues.setPagato(r.idScadenza, true, l.data))
                 throw masterdata::Refusal(QStringLiteral("La scadenza scelta per la riga del %1 non esiste più.")
                                               .arg(store::dates::toItalian(l.data)));
             addBatchRow(db_, batch, Settled, m.id, r.idScadenza);
@@ -627,15 +648,24 @@ void StatementImporter::undo(qint64 batch) const
     while (q.next())
         rows.push_back({q.value(0).toInt(), q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toString()});
     duedates::DueDates dues(db_);
+    const store::ClosedPeriod closed(db_);
+    auto dayOf = [&](qint64 mov) {
+        return store::dates::fromDb(db_.scalar(QStringLiteral("SELECT data_operazione FROM contalibro WHERE ID = ?"), {mov}));
+    };
+    for (const Row& r : rows)
+        if (r.role == Inserted || r.role == Settled || r.role == Linked)
+            closed.check(dayOf(r.mov), QStringLiteral("impossibile annullare l'importazione, che ha toccato un movimento del %1"));
     for (const Row& r : rows) {
         switch (r.role) {
         case Inserted:
             db_.exec(QStringLiteral("DELETE FROM contalibro WHERE ID = ?"), {r.mov});
             break;
-        case Settled:
+        case Settled: {
+            const QDate on = dayOf(r.mov).date();
             db_.exec(QStringLiteral("DELETE FROM contalibro WHERE ID = ?"), {r.mov});
-            dues.setPagato(r.due, false);
+            dues.setPagato(r.due, false, on);
             break;
+        }
         case Linked: {
             const QStringList p = r.before.split(QLatin1Char('|'));
             auto value = [&](int i) { return i < p.size() && !p[i].isEmpty() ? QVariant(p[i].toLongLong()) : QVariant(); };

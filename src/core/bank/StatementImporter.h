@@ -14,7 +14,8 @@ namespace clb::bank {
 // One line of the preview: what the line is taken for, and what will be
 // written for it. Every proposal can be changed before "Importa".
 struct PlanRow {
-    enum class State { Nuovo, GiaPresente, PagaScadenza, Giroconto };
+    // PeriodoChiuso: a new line on a day of a closed period, never written.
+    enum class State { Nuovo, GiaPresente, PagaScadenza, Giroconto, PeriodoChiuso };
 
     int line = 0;                    // into ImportPlan::statement.lines
     State state = State::Nuovo;
@@ -33,6 +34,7 @@ struct ImportPlan {
     Statement statement;
     qint64 idConto = 0;
     QString file;                    // a label for the batch (the file's name)
+    QDate chiusoFinoAl;              // the archive's closing date at the preview (invalid: none)
     std::vector<PlanRow> rows;
     // Texts for the states: due dates and accounts by ID.
     QHash<qint64, QString> scadenzaText;
@@ -50,6 +52,7 @@ struct ImportResult {
     int giroconti = 0;               // transfers made or completed
     int giaPresenti = 0;             // lines found already in the archive
     int esclusi = 0;                 // lines left out by the user
+    int chiusi = 0;                  // lines of a closed period, not written
     QString summary() const;
 };
 
@@ -87,7 +90,8 @@ public:
 
     // Writes the selected rows: new movements, settlements (through the
     // movement and the due date's flag, as the settlement window does) and
-    // transfers as pairs, all or nothing. Lines whose key came in meanwhile
+    // transfers as pairs, all or nothing. Lines on a day of a closed period
+    // are never written, whatever their state. Lines whose key came in meanwhile
     // are counted as present. A selected row with no category, or paying one
     // of several due dates not chosen, is refused before anything is written.
     ImportResult run(ImportPlan& plan, const QDateTime& now) const;

@@ -1,5 +1,6 @@
 #include "core/duedates/DueDate.h"
 #include "core/store/Database.h"
+#include "core/store/ClosedPeriod.h"
 #include "core/store/Dates.h"
 #include "core/store/RowVersion.h"
 
@@ -66,6 +67,7 @@ std::optional<DueDate> DueDates::load(qint64 id)
 
 qint64 DueDates::insert(const DueDate& d)
 {
+    store::ClosedPeriod(db_).check(d.dataScadenza, QStringLiteral("impossibile registrare una scadenza del %1"));
     store::Query q(db_, QStringLiteral("INSERT INTO scadenzario (") + kColumns
                             + QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     for (const QVariant& v : values(d))
@@ -80,6 +82,9 @@ void DueDates::update(DueDate& d)
         "UPDATE scadenzario SET ID_conto = ?, ID_categoria = ?, ID_controparte = ?, tipo_scadenza = ?,"
         " data_scadenza = ?, operazione = ?, importo = ?, riferimento = ?, data_documento = ?, pagato = ?,"
         " versione = versione + 1 WHERE ID = ? AND versione = ?"));
+    const store::ClosedPeriod closed(db_);
+    closed.check(storedDay(d.id), QStringLiteral("impossibile modificare la scadenza del %1"));
+    closed.check(d.dataScadenza, QStringLiteral("impossibile spostare la scadenza al %1"));
     for (const QVariant& v : values(d))
         q.bind(v);
     q.bind(d.id).bind(d.versione).exec();
@@ -98,13 +103,21 @@ qint64 DueDates::fatturaOf(qint64 id)
     return db_.scalar(QStringLiteral("SELECT COALESCE(ID_fattura, 0) FROM scadenzario WHERE ID = ?"), {id}).toLongLong();
 }
 
+QDateTime DueDates::storedDay(qint64 id)
+{
+    return store::dates::fromDb(db_.scalar(QStringLiteral("SELECT data_scadenza FROM scadenzario WHERE ID = ?"), {id}));
+}
+
 bool DueDates::remove(qint64 id)
 {
+    store::ClosedPeriod(db_).check(storedDay(id), QStringLiteral("impossibile eliminare la scadenza del %1"));
     return db_.exec(QStringLiteral("DELETE FROM scadenzario WHERE ID = ?"), {id}) > 0;
 }
 
-bool DueDates::setPagato(qint64 id, bool pagato)
+bool DueDates::setPagato(qint64 id, bool pagato, const QDate& on)
 {
+    store::ClosedPeriod(db_).check(on, pagato ? QStringLiteral("impossibile segnare una scadenza come pagata il %1")
+                                              : QStringLiteral("impossibile segnare una scadenza come non pagata il %1"));
     return db_.exec(QStringLiteral("UPDATE scadenzario SET pagato = ?, versione = versione + 1 WHERE ID = ?"),
                     {pagato ? 1 : 0, id}) > 0;
 }
@@ -115,6 +128,9 @@ void DueDates::save(DueDate& d, const std::vector<SeriesRow>& series)
     // The series first, as the editor always did; the transaction makes the
     // order invisible to anyone reading the archive.
     if (!series.empty()) {
+        const store::ClosedPeriod closed(db_);
+        for (const SeriesRow& r : series)
+            closed.check(r.dataScad, QStringLiteral("impossibile registrare una scadenza del %1"));
         store::Query q(db_, QStringLiteral("INSERT INTO scadenzario (") + kColumns
                                 + QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"));
         for (const SeriesRow& r : series) {

@@ -57,9 +57,11 @@ public:
     // nothing, when another program changed or deleted it meanwhile.
     void update(DueDate& d);
     bool remove(qint64 id);
-    // The settled flag alone (a change of the row: its version goes up); false
-    // when the row is gone.
-    bool setPagato(qint64 id, bool pagato);
+    // The settled flag alone (a change of the row: its version goes up), set
+    // or cleared on the day `on`; false when the row is gone. Every write here
+    // throws store::ClosedPeriodError for a day of a closed period (the stored
+    // day, the new one, a series' day, the settlement's day), writing nothing.
+    bool setPagato(qint64 id, bool pagato, const QDate& on = QDate::currentDate());
     // The imported invoice a due date was made from (fatture_elettroniche.ID): set once
     // by the import; 0 when it came from no invoice.
     void setFattura(qint64 id, qint64 idFattura);
@@ -71,6 +73,7 @@ public:
     void save(DueDate& d, const std::vector<SeriesRow>& series);
 
 private:
+    QDateTime storedDay(qint64 id);
     store::Database& db_;
 };
 

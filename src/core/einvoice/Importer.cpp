@@ -5,6 +5,7 @@
 #include "core/masterdata/Company.h"
 #include "core/masterdata/Contacts.h"
 #include "core/masterdata/Refusal.h"
+#include "core/store/ClosedPeriod.h"
 #include "core/store/Database.h"
 #include "core/store/Dates.h"
 
@@ -130,6 +131,7 @@ QString PlanRow::stateText() const
     case State::DirezioneDaScegliere:
         return QStringLiteral("la ditta non è né cedente né cessionario: scegliere emessa o ricevuta");
     case State::TipoNonGestito:
+    case State::PeriodoChiuso:
     case State::NonFattura:
     case State::Errore: return message;
     }
@@ -207,6 +209,7 @@ const Importer::Known* Importer::findContact(const Party& p) const
 Importer::Pass Importer::newPass() const
 {
     Pass pass;
+    pass.chiusoFinoAl = store::ClosedPeriod(db_).until();
     store::Query q(db_, QStringLiteral("SELECT direzione, chiave_controparte, numero, data_documento FROM fatture_elettroniche"));
     q.exec();
     while (q.next())
@@ -255,6 +258,17 @@ void Importer::match(ImportPlan& plan, PlanRow& r, Pass& pass) const
             r.contactId = k->id;
         return;
     }
+    if (pass.chiusoFinoAl.isValid())
+        for (const Installment& i : r.installments)
+            if (i.data.isValid() && i.data <= pass.chiusoFinoAl) {
+                r.state = PlanRow::State::PeriodoChiuso;
+                r.message = QStringLiteral("periodo chiuso fino al %1: la scadenza del %2 non si può registrare")
+                                .arg(store::dates::toItalian(pass.chiusoFinoAl), store::dates::toItalian(i.data));
+                r.selected = false;
+                if (const Known* k = findContact(cp))
+                    r.contactId = k->id;
+                return;
+            }
     seen.insert(joined, int(&r - plan.rows.data()));
     if (const Known* k = findContact(cp)) {
         r.contactId = k->id;

@@ -38,7 +38,9 @@ std::vector<Installment> installmentsOf(const Invoice& inv, Direction d);
 // One row of the preview: an invoice (a body of a file), or a file that is
 // not one or could not be read.
 struct PlanRow {
-    enum class State { Nuova, ContattoNuovo, GiaImportata, DirezioneDaScegliere, TipoNonGestito, NonFattura, Errore };
+    // PeriodoChiuso: a due date it makes falls on a day of a closed period; not imported.
+    enum class State { Nuova, ContattoNuovo, GiaImportata, DirezioneDaScegliere, TipoNonGestito, NonFattura, Errore,
+                       PeriodoChiuso };
 
     int document = -1;          // into ImportPlan::documents
     int body = -1;              // into that document's invoices; -1 for a file without invoices
@@ -118,6 +120,7 @@ private:
         QHash<QString, int> seenInBatch;
         QSet<QString> imported;                                  // InvoiceKey::joined() of the archive's invoices
         QHash<qint64, std::pair<qint64, qint64>> lastUse;        // contact → account, category of its latest due date
+        QDate chiusoFinoAl;                                      // the archive's closing date (invalid: none)
     };
     Pass newPass() const;
     void match(ImportPlan& plan, PlanRow& r, Pass& pass) const;

@@ -2,6 +2,7 @@
 #include "core/journal/Attachments.h"
 #include <QHash>
 #include <algorithm>
+#include "core/store/ClosedPeriod.h"
 #include "core/store/Dates.h"
 #include "core/store/RowVersion.h"
 
@@ -80,6 +81,7 @@ std::optional<Movement> Movement::load(store::Database& db, qint64 id)
 
 void Movement::insert(store::Database& db)
 {
+    store::ClosedPeriod(db).check(dataOperazione, QStringLiteral("impossibile registrare un movimento del %1"));
     store::Query q(db, QStringLiteral("INSERT INTO contalibro (") + kColumns
                     + QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     for (const QVariant& v : values(*this))
@@ -96,6 +98,10 @@ void Movement::update(store::Database& db)
         "data_operazione = ?, operazione = ?, riferimento = ?, importo = ?, iva_percentuale = ?, iva = ?, "
         "data_documento = ?, data_competenza_inizio = ?, data_competenza_fine = ?, giro_conto = ?, "
         "ID_giro_conto = ?, versione = versione + 1 WHERE ID = ? AND versione = ?"));
+    const store::ClosedPeriod closed(db);
+    closed.check(store::dates::fromDb(db.scalar(QStringLiteral("SELECT data_operazione FROM contalibro WHERE ID = ?"), {id})),
+                 QStringLiteral("impossibile modificare il movimento del %1"));
+    closed.check(dataOperazione, QStringLiteral("impossibile spostare il movimento al %1"));
     for (const QVariant& v : values(*this))
         q.bind(v);
     q.bind(id).bind(versione).exec();
@@ -105,6 +111,9 @@ void Movement::update(store::Database& db)
 
 int Movement::remove(store::Database& db, qint64 id)
 {
+    store::ClosedPeriod(db).check(
+        store::dates::fromDb(db.scalar(QStringLiteral("SELECT data_operazione FROM contalibro WHERE ID = ?"), {id})),
+        QStringLiteral("impossibile eliminare il movimento del %1"));
     return db.exec(QStringLiteral("DELETE FROM contalibro WHERE ID = ?"), {id});
 }
 

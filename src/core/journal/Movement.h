@@ -35,7 +35,9 @@ struct Movement {
 
     // Reads the row with that ID; nullopt when there is none.
     static std::optional<Movement> load(store::Database& db, qint64 id);
-    // Inserts the row and sets id from the archive.
+    // Inserts the row and sets id from the archive. Every write here throws
+    // store::ClosedPeriodError for a day of a closed period (the stored day
+    // or the new one), writing nothing.
     void insert(store::Database& db);
     // Writes every column of the stored row, if it is still as it was read
     // (its version); throws store::RowConflict when another program changed or

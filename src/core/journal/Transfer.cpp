@@ -1,5 +1,6 @@
 #include "core/journal/Transfer.h"
 #include <algorithm>
+#include "core/store/ClosedPeriod.h"
 #include "core/store/Dates.h"
 #include "core/store/RowVersion.h"
 
@@ -69,6 +70,14 @@ void Transfer::save(store::Database& db)
     // An exact two-decimal amount, as the currency field shows it.
     const double amount = importo.rounded2().toDouble();
     store::Transaction tx(db);
+    const store::ClosedPeriod closed(db);
+    for (const qint64 leg : {idPrelievo, idDeposito})
+        if (link != 0 && leg != 0)
+            closed.check(store::dates::fromDb(db.scalar(
+                             QStringLiteral("SELECT data_operazione FROM contalibro WHERE ID = ?"), {leg})),
+                         QStringLiteral("impossibile modificare il giro conto del %1"));
+    closed.check(dataPrelievo, QStringLiteral("impossibile registrare un giro conto del %1"));
+    closed.check(dataDeposito, QStringLiteral("impossibile registrare un giro conto del %1"));
     if (link == 0) {
         store::Query w(db, QStringLiteral(
             "INSERT INTO contalibro (ID_conto, ID_categoria, ID_controparte, tipo_movimento, data_operazione, "
@@ -134,6 +143,14 @@ int Transfer::remove(store::Database& db, qint64 movementId)
     const qint64 link = db.scalar(QStringLiteral("SELECT ID_giro_conto FROM contalibro WHERE ID = ?"), {movementId})
                             .toLongLong();
     int n = 0;
+    if (link > 0) {
+        const store::ClosedPeriod closed(db);
+        store::Query q(db, QStringLiteral("SELECT data_operazione FROM contalibro WHERE ID_giro_conto = ?"));
+        q.bind(link).exec();
+        while (q.next())
+            closed.check(q.dateTime(QStringLiteral("data_operazione")),
+                         QStringLiteral("impossibile eliminare il giro conto del %1"));
+    }
     if (link > 0)
         n = db.exec(QStringLiteral("DELETE FROM contalibro WHERE ID_giro_conto = ?"), {link});
     tx.commit();

@@ -114,6 +114,13 @@ const std::vector<Step>& steps()
             "CREATE TABLE regole_banca (ID INTEGER PRIMARY KEY AUTOINCREMENT, testo TEXT NOT NULL COLLATE NOCASE,"
             " ID_categoria INTEGER, ID_controparte INTEGER)",
         }, true},
+        // Closed periods: the day up to which nothing may be written, and
+        // every change of it (who, when, from which day to which).
+        {"110", "1.1.1", {
+            "ALTER TABLE impostazioni ADD COLUMN chiuso_fino_al DATETIME",
+            "CREATE TABLE chiusure_periodo (ID INTEGER PRIMARY KEY AUTOINCREMENT, data_modifica DATETIME NOT NULL,"
+            " utente TEXT, da_data DATETIME, a_data DATETIME)",
+        }, true},
     };
     return s;
 }

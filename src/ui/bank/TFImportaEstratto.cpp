@@ -433,6 +433,9 @@ void TFImportaEstratto::applyStateChoice()
         if (i < 0 || i >= int(plan_.rows.size()))
             continue;
         PlanRow& r = plan_.rows[size_t(i)];
+        // a line of a closed period stays out, whatever is chosen
+        if (r.state == State::PeriodoChiuso)
+            continue;
         if (code == QLatin1String("N")) {
             r.state = State::Nuovo;
             r.selected = true;
@@ -470,7 +473,7 @@ void TFImportaEstratto::importChosen()
 {
     int chosen = 0;
     for (const PlanRow& r : plan_.rows)
-        chosen += r.selected && r.state != State::GiaPresente ? 1 : 0;
+        chosen += r.selected && r.state != State::GiaPresente && r.state != State::PeriodoChiuso ? 1 : 0;
     if (chosen == 0) {
         ctx_.prompt.info(this, QStringLiteral("Nessun movimento nuovo da importare è selezionato."));
         return;
@@ -543,9 +546,10 @@ void TFImportaEstratto::refresh()
     int fresh = 0;
     for (const PlanRow& r : plan_.rows) {
         const clb::bank::StatementLine& l = plan_.lineOf(r);
-        fresh += r.state != State::GiaPresente ? 1 : 0;
+        const bool writable = r.state != State::GiaPresente && r.state != State::PeriodoChiuso;
+        fresh += writable ? 1 : 0;
         rows.push_back(kit::GridRow{
-            r.selected && r.state != State::GiaPresente,
+            r.selected && writable,
             l.data,
             l.valuta.isValid() ? QVariant(l.valuta) : QVariant(),
             QVariant::fromValue(l.importo),

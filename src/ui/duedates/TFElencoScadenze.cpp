@@ -433,12 +433,12 @@ void TFElencoScadenze::settle(int row)
             if (!ctx_.prompt.question(this, QStringLiteral("Segnare la scadenza ") + due.operazione
                                                  + QStringLiteral(" come NON PAGATA?")))
                 return;
-            repo.setPagato(due.id, false);
+            repo.setPagato(due.id, false, ctx_.dm.clock().today());
         } else {
             if (!ctx_.prompt.question(this, QStringLiteral("Segnare la scadenza ") + due.operazione
                                                  + QStringLiteral(" come PAGATA?")))
                 return;
-            if (repo.setPagato(due.id, true)
+            if (repo.setPagato(due.id, true, ctx_.dm.clock().today())
                 && ctx_.prompt.question(this, QStringLiteral(
                        "Si desidera creare un movimento di Contalibro a partire da questa scadenza?")))
                 movementEditor(due.id, due.tipo);

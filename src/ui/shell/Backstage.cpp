@@ -45,6 +45,7 @@ Backstage::Backstage(CommandTable& commands, QWidget* parent) : QWidget(parent)
     commands.bind(sideButton("BGestioneArchivi", QStringLiteral("Gestione Archivi"), "archivi"),
                     ShellCommand::ManageArchives, false);
     commands.bind(sideButton("BPassword", QStringLiteral("Password"), "password"), Dialog::SetPassword);
+    commands.bind(sideButton("BChiusuraPeriodo", QStringLiteral("Chiudi periodo"), "password"), Dialog::ChiudiPeriodo);
     commands.bind(sideButton("BImportaFatture", QStringLiteral("Importa fatture"), "archivio_nuovo"),
                   ShellCommand::ImportInvoices);
     commands.bind(sideButton("BImportaEstratto", QStringLiteral("Importa estratto conto"), "conti"),

@@ -31,12 +31,13 @@ enum class Dialog {
     GestioneNazioni,        // backstage "Nazioni": TFGestioneNazioni
     RegistroIva,            // ribbon "Registri Iva": TFRegistroIva
     SetPassword,            // backstage "Password": TFSetPassword
+    ChiudiPeriodo,          // backstage "Chiudi periodo": TFChiudiPeriodo
     About,                  // ribbon "Supporto e info": TFAbout
 };
 
 inline constexpr Dialog kDialogs[] = {Dialog::DatiAzienda,     Dialog::GestioneConti, Dialog::GestioneCategorie,
                                       Dialog::CategorieAnagrafiche, Dialog::GestioneNazioni, Dialog::RegistroIva,
-                                      Dialog::SetPassword,     Dialog::About};
+                                      Dialog::SetPassword,     Dialog::ChiudiPeriodo, Dialog::About};
 
 // Runs a dialog modally; a new dialog is one enumerator above and one case in
 // dialogRunner().

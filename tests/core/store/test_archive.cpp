@@ -62,7 +62,7 @@ TEST(Template, FirstOpeningUpgradesToCurrent)
                           "data_competenza_fine", "iva_percentuale", "iva"})
         EXPECT_TRUE(mov.contains(c)) << c;
     EXPECT_TRUE(columns(a.db(), "scadenzario").contains("data_documento"));
-    EXPECT_EQ(columns(a.db(), "impostazioni"), QStringList({"ID", "analisi_periodo", "password"}));
+    EXPECT_EQ(columns(a.db(), "impostazioni"), QStringList({"ID", "analisi_periodo", "password", "chiuso_fino_al"}));
     EXPECT_EQ(a.db().scalar("SELECT count(*) FROM impostazioni").toInt(), 1);
     EXPECT_FALSE(a.dm->Impostazioni().analisiPeriodo());
     EXPECT_EQ(a.db().scalar("SELECT count(*) FROM tab_cat_movimenti WHERE id_principale = 0").toInt(), 5);

@@ -360,6 +360,7 @@ TEST(MainWindow, DialogButtonsOpenTheirWindows)
         {"BSupporto", "FAbout"},
         {"dxBarLargeButton21", "FRegistroIva"},
         {"BPassword", "FSetPassword"},
+        {"BChiusuraPeriodo", "FChiudiPeriodo"},
         {"cxButton3", "FDatiAzienda"},
         {"cxButton4", "FGestioneConti"},
         {"cxButton5", "FGestioneCategorie"},
