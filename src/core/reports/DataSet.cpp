@@ -11,6 +11,13 @@ DataSet::DataSet(QStringList columns) : columns_(std::move(columns))
         index_.insert(columns_[i].toLower(), i);
 }
 
+DataSet::DataSet(QStringList columns, int rows, RowSource source)
+    : DataSet(std::move(columns))
+{
+    source_ = std::move(source);
+    sourceRows_ = source_ ? std::max(0, rows) : 0;
+}
+
 int DataSet::column(const QString& name) const
 {
     return index_.value(name.toLower(), -1);
@@ -18,6 +25,7 @@ int DataSet::column(const QString& name) const
 
 void DataSet::addRow(QVariantList values)
 {
+    Q_ASSERT(!source_);
     while (values.size() < columns_.size())
         values.append(QVariant());
     rows_.push_back(std::move(values));
@@ -40,6 +48,7 @@ void DataSet::addRow(const QVariantMap& values)
 QVariant DataSet::value(int row, int col) const
 {
     if (row < 0 || row >= rowCount() || col < 0) return {};
+    if (source_) return col < columns_.size() ? source_(row, col) : QVariant();
     const QVariantList& r = rows_[size_t(row)];
     return col < r.size() ? r[col] : QVariant();
 }

@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+#include <functional>
 #include <vector>
 
 class QSqlQuery;
@@ -18,10 +19,14 @@ class DataSet {
 public:
     DataSet() = default;
     explicit DataSet(QStringList columns);
+    // Rows that already live compactly elsewhere (a long journal): each value
+    // is asked of `source` when printed, none is copied. addRow is not for these.
+    using RowSource = std::function<QVariant(int row, int column)>;
+    DataSet(QStringList columns, int rows, RowSource source);
 
     const QStringList& columns() const { return columns_; }
     int column(const QString& name) const;   // -1 when absent
-    int rowCount() const { return int(rows_.size()); }
+    int rowCount() const { return source_ ? sourceRows_ : int(rows_.size()); }
 
     // Values in column order; missing trailing values are null.
     void addRow(QVariantList values);
@@ -37,6 +42,8 @@ private:
     QStringList columns_;
     QHash<QString, int> index_;
     std::vector<QVariantList> rows_;
+    RowSource source_;
+    int sourceRows_ = 0;
 };
 
 // What a report is printed with: its data sets by name and its variables.

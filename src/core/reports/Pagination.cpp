@@ -52,31 +52,28 @@ public:
 
     struct Stopped {};
 
-    Document run()
+    // Lays pages out from `from` (the start when null), handing each closed
+    // page to `sink` with its number filled in; the page count stays a mark
+    // (kTotalMark) for the caller. Where every new page starts goes to
+    // `marks` once it is past the ones already there. False when stopped.
+    bool run(const PageMark* from, std::vector<PageMark>* marks, const PageSink& sink)
     {
-        doc_.title = layout_.title;
+        sink_ = &sink;
+        marks_ = marks;
+        pageIndex_ = from ? from->page : 0;
+        rowsDone_ = from ? from->rowsDone : 0;
         for (const ReportPage& rp : layout_.pages)
             for (const Section& s : rp.sections)
                 if (const DataSet* ds = dataSetFor(s)) totalRows_ += ds->rowCount();
         try {
-            for (const ReportPage& rp : layout_.pages)
-                runPage(rp);
+            const int firstLp = from ? from->layoutPage : 0;
+            for (int lp = firstLp; lp < int(layout_.pages.size()); ++lp)
+                runPage(lp, from && lp == firstLp && from->phase != PageMark::Title ? from : nullptr);
         } catch (const Stopped&) {
-            doc_.pages.clear();
-            return std::move(doc_);
+            return false;
         }
         goOn(opt_.progress, totalRows_, totalRows_);
-        const QString total = QString::number(doc_.pageCount());
-        for (int p = 0; p < doc_.pageCount(); ++p) {
-            const QString num = QString::number(p + 1);
-            for (PlacedItem& it : doc_.pages[size_t(p)].items) {
-                if (!it.text.contains(kPageMark) && !it.text.contains(kTotalMark)) continue;
-                it.text.replace(kPageMark, num).replace(kTotalMark, total);
-                for (QString& l : it.lines)
-                    l.replace(kPageMark, num).replace(kTotalMark, total);
-            }
-        }
-        return std::move(doc_);
+        return true;
     }
 
 private:
@@ -84,7 +81,12 @@ private:
     const ReportData& data_;
     RenderOptions opt_;
     const TextMeasurer& m_;
-    Document doc_;
+    RenderedPage page_;        // the page being laid out
+    int pageIndex_ = 0;        // its index in the document
+    size_t lastItems_ = 0;
+    const PageSink* sink_ = nullptr;
+    std::vector<PageMark>* marks_ = nullptr;
+    PageMark at_;              // the band being placed
     qint64 totalRows_ = 0;
     qint64 rowsDone_ = 0;
     mutable std::unordered_map<const Element*, std::vector<Segment>> parsed_;
@@ -358,7 +360,7 @@ private:
 
     void put(MeasuredBand&& mb)
     {
-        RenderedPage& page = doc_.pages.back();
+        RenderedPage& page = page_;
         const QPointF origin(rp_->setup.left, rp_->setup.top + y_);
         for (PlacedItem& it : mb.items) {
             it.rect.translate(origin);
@@ -391,8 +393,19 @@ private:
 
     void openPage()
     {
-        doc_.pages.push_back(RenderedPage{rp_->setup.paperSize(), {}});
-        doc_.pages.back().items.reserve(doc_.pages.size() > 1 ? doc_.pages[doc_.pages.size() - 2].items.size() + 16 : 256);
+        page_ = RenderedPage{rp_->setup.paperSize(), {}};
+        page_.items.reserve(lastItems_ > 0 ? lastItems_ + 16 : 256);
+        if (marks_ && pageIndex_ == int(marks_->size())) {
+            PageMark m = at_;
+            m.page = pageIndex_;
+            m.inSection = section_ != nullptr;
+            m.groupStart = groupStart_;
+            m.lastFirst = lastScope_.first;
+            m.lastLast = lastScope_.last;
+            m.lastSection = lastSection_;
+            m.rowsDone = rowsDone_;
+            marks_->push_back(std::move(m));
+        }
         pageOpen_ = true;
         y_ = 0;
         const double footer = rp_->pageFooter && rp_->pageFooter->visible ? rp_->pageFooter->height : 0;
@@ -413,6 +426,17 @@ private:
             put(measure(*rp_->pageFooter, {}));
         }
         pageOpen_ = false;
+        const QString num = QString::number(pageIndex_ + 1);
+        for (PlacedItem& it : page_.items) {
+            if (!it.text.contains(kPageMark)) continue;
+            it.text.replace(kPageMark, num);
+            for (QString& l : it.lines)
+                l.replace(kPageMark, num);
+        }
+        lastItems_ = page_.items.size();
+        const int index = pageIndex_++;
+        if (!(*sink_)(index, std::move(page_))) throw Stopped{};
+        page_ = RenderedPage{};
     }
 
     void newPage()
@@ -420,6 +444,11 @@ private:
         closePage();
         openPage();
         pageHeader();
+        repeatHeaders();
+    }
+
+    void repeatHeaders()
+    {
         // Headers that repeat on every page while their section prints.
         if (section_) {
             Context c{sectionDs_, groupStart_.empty() ? 0 : groupStart_.back(), {}};
@@ -440,30 +469,48 @@ private:
     }
 
     Scope lastScope_;
+    int lastSection_ = -1;
 
-    void runSection(const Section& s)
+    void mark(PageMark::Phase phase, int section, int row = 0, int level = 0)
+    {
+        at_.phase = phase;
+        at_.section = section;
+        at_.row = row;
+        at_.level = level;
+    }
+
+    // `from`: the page to resume starts at one of this section's bands.
+    void runSection(const Section& s, int index, const PageMark* from)
     {
         const DataSet* ds = dataSetFor(s);
         const int rows = ds ? ds->rowCount() : 0;
         const Scope all{ds, 0, rows - 1};
         const Context sectionCtx{ds, rows > 0 ? 0 : -1, all};
+        using P = PageMark::Phase;
+        const P resumeAt = from ? from->phase : P::SectionHeader;
 
         auto dataHeight = [&](int row) { return heightOf(s.data, Context{ds, row, all}); };
 
-        if (s.header) {
+        if (s.header && resumeAt == P::SectionHeader) {
             double keep = 0;
             if (rows > 0) {
                 keep = dataHeight(0);
                 for (const Group& g : s.groups)
                     keep += heightOf(g.header, Context{ds, 0, all});
             }
+            mark(P::SectionHeader, index);
             place(*s.header, sectionCtx, keep);
         }
         section_ = &s;
         sectionDs_ = ds;
-        groupStart_.clear();
+        const bool inRows = resumeAt == P::GroupFooter || resumeAt == P::GroupHeader || resumeAt == P::Data;
+        if (!inRows && resumeAt != P::EndFooter) groupStart_.clear();
         const size_t levels = s.groups.size();
-        for (int r = 0; r < rows; ++r) {
+        const int firstRow = inRows ? from->row : resumeAt == P::SectionHeader ? 0 : rows;
+        for (int r = firstRow; r < rows; ++r) {
+            // Only the first row of a resumed page skips what went on the page before.
+            const P skipBefore = inRows && r == firstRow ? resumeAt : P::GroupFooter;
+            const size_t fromLevel = inRows && r == firstRow ? size_t(from->level) : levels;
             size_t changed = levels;
             if (r == 0) {
                 changed = 0;
@@ -474,35 +521,51 @@ private:
                         break;
                     }
             }
-            if (r > 0 && changed < levels) {
-                for (size_t g = levels; g-- > changed;)
-                    if (s.groups[g].footer)
+            if (r > 0 && changed < levels && skipBefore == P::GroupFooter) {
+                for (size_t g = std::min(levels, fromLevel + 1); g-- > changed;)
+                    if (s.groups[g].footer) {
+                        mark(P::GroupFooter, index, r, int(g));
                         place(*s.groups[g].footer, Context{ds, r - 1, Scope{ds, groupStart_[g], r - 1}});
+                    }
             }
-            if (changed < levels) {
+            if (changed < levels && skipBefore != P::Data) {
                 // Levels above the one being placed repeat on a page break; it does not.
-                groupStart_.resize(changed);
-                for (size_t g = changed; g < levels; ++g) {
+                size_t first = changed;
+                if (skipBefore == P::GroupHeader)
+                    first = fromLevel;   // groupStart_ came with the page's mark
+                else
+                    groupStart_.resize(changed);
+                for (size_t g = first; g < levels; ++g) {
                     double keep = dataHeight(r);
                     for (size_t h = g + 1; h < levels; ++h)
                         keep += heightOf(s.groups[h].header, Context{ds, r, all});
+                    mark(P::GroupHeader, index, r, int(g));
                     place(s.groups[g].header, Context{ds, r, Scope{ds, r, rowsOfGroup(s, ds, g, r, rows)}}, keep);
                     groupStart_.push_back(r);
                 }
             }
+            mark(P::Data, index, r);
             place(s.data, Context{ds, r, all});
             if ((++rowsDone_ & 0x7F) == 0 && !goOn(opt_.progress, rowsDone_, totalRows_))
                 throw Stopped{};
         }
-        if (rows > 0)
-            for (size_t g = levels; g-- > 0;)
-                if (s.groups[g].footer)
+        if (rows > 0 && resumeAt != P::SectionFooter) {
+            const size_t top = resumeAt == P::EndFooter ? size_t(from->level) + 1 : levels;
+            for (size_t g = top; g-- > 0;)
+                if (s.groups[g].footer) {
+                    mark(P::EndFooter, index, rows, int(g));
                     place(*s.groups[g].footer, Context{ds, rows - 1, Scope{ds, groupStart_[g], rows - 1}});
+                }
+        }
         section_ = nullptr;
         sectionDs_ = nullptr;
         groupStart_.clear();
-        if (s.footer) place(*s.footer, Context{ds, rows - 1, all});
+        if (s.footer) {
+            mark(P::SectionFooter, index);
+            place(*s.footer, Context{ds, rows - 1, all});
+        }
         lastScope_ = all;
+        lastSection_ = index;
     }
 
     // The last row of the group at `level` that starts at `start`.
@@ -518,16 +581,40 @@ private:
         return r - 1;
     }
 
-    void runPage(const ReportPage& rp)
+    // `from`: the page to resume, somewhere past this layout page's first one.
+    void runPage(int lp, const PageMark* from)
     {
+        const ReportPage& rp = layout_.pages[size_t(lp)];
         rp_ = &rp;
-        lastScope_ = {};
-        openPage();
-        if (rp.reportTitle && rp.reportTitle->visible) put(measure(*rp.reportTitle, {}));
-        pageHeader();
-        for (const Section& s : rp.sections)
-            runSection(s);
-        if (rp.summary) place(*rp.summary, Context{lastScope_.ds, lastScope_.last, lastScope_});
+        at_ = PageMark{};
+        at_.layoutPage = lp;
+        int firstSection = 0;
+        if (!from) {
+            lastScope_ = {};
+            lastSection_ = -1;
+            openPage();
+            if (rp.reportTitle && rp.reportTitle->visible) put(measure(*rp.reportTitle, {}));
+            pageHeader();
+        } else {
+            // The state the page started with, then the page as newPage() opened it.
+            at_ = *from;
+            lastSection_ = from->lastSection;
+            const DataSet* lastDs = lastSection_ >= 0 ? dataSetFor(rp.sections[size_t(lastSection_)]) : nullptr;
+            lastScope_ = Scope{lastDs, from->lastFirst, from->lastLast};
+            firstSection = from->phase == PageMark::Summary ? int(rp.sections.size()) : from->section;
+            section_ = from->inSection ? &rp.sections[size_t(firstSection)] : nullptr;
+            sectionDs_ = section_ ? dataSetFor(*section_) : nullptr;
+            groupStart_ = from->groupStart;
+            openPage();
+            pageHeader();
+            repeatHeaders();
+        }
+        for (int si = firstSection; si < int(rp.sections.size()); ++si)
+            runSection(rp.sections[size_t(si)], si, from && si == firstSection ? from : nullptr);
+        if (rp.summary) {
+            mark(PageMark::Summary, int(rp.sections.size()));
+            place(*rp.summary, Context{lastScope_.ds, lastScope_.last, lastScope_});
+        }
         closePage();
     }
 };
@@ -569,9 +656,38 @@ const PlacedItem* RenderedPage::findNamed(const QString& name) const
     return nullptr;
 }
 
+void fillPageCount(RenderedPage& page, const QString& total)
+{
+    for (PlacedItem& it : page.items) {
+        if (!it.text.contains(kTotalMark)) continue;
+        it.text.replace(kTotalMark, total);
+        for (QString& l : it.lines)
+            l.replace(kTotalMark, total);
+    }
+}
+
+bool layOutPages(const Layout& layout, const ReportData& data, const RenderOptions& options, const PageMark* from,
+                 std::vector<PageMark>* marks, const PageSink& sink)
+{
+    return Paginator(layout, data, options).run(from, marks, sink);
+}
+
 Document paginate(const Layout& layout, const ReportData& data, const RenderOptions& options)
 {
-    return Paginator(layout, data, options).run();
+    Document doc;
+    doc.title = layout.title;
+    const bool done = layOutPages(layout, data, options, nullptr, nullptr, [&](int, RenderedPage&& page) {
+        doc.pages.push_back(std::move(page));
+        return true;
+    });
+    if (!done) {
+        doc.pages.clear();
+        return doc;
+    }
+    const QString total = QString::number(doc.pageCount());
+    for (RenderedPage& p : doc.pages)
+        fillPageCount(p, total);
+    return doc;
 }
 
 } // namespace clb::reports

@@ -4,6 +4,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 #include "core/reports/DataSet.h"
@@ -71,5 +72,37 @@ struct RenderOptions {
 // page, a header never stays alone at the bottom of a page. When the options'
 // progress says stop, the document comes back without pages.
 Document paginate(const Layout& layout, const ReportData& data, const RenderOptions& options = {});
+
+// Where a page starts: the band that opened it and what the bands before it
+// left behind (open groups, the last section's rows for the summary). Small,
+// so a long report keeps one per page instead of the pages themselves.
+struct PageMark {
+    enum Phase { Title, SectionHeader, GroupFooter, GroupHeader, Data, EndFooter, SectionFooter, Summary };
+    int page = 0;          // 0-based
+    int layoutPage = 0;
+    Phase phase = Title;
+    int section = 0;
+    int row = 0;
+    int level = 0;         // group level of a group header or footer
+    bool inSection = false;
+    std::vector<int> groupStart;
+    int lastSection = -1;
+    int lastFirst = 0;
+    int lastLast = -1;
+    qint64 rowsDone = 0;
+};
+
+// Takes each page as it is closed (its number filled in, the page count still a
+// mark: see fillPageCount); false stops the laying out.
+using PageSink = std::function<bool(int index, RenderedPage&& page)>;
+
+// Lays pages out from `from` (null: the first page) and hands them to `sink`
+// one by one; `marks`, when given, gets the mark of every page beyond those it
+// holds. False when the sink or the progress stopped it.
+bool layOutPages(const Layout& layout, const ReportData& data, const RenderOptions& options, const PageMark* from,
+                 std::vector<PageMark>* marks, const PageSink& sink);
+
+// Puts the page count into a page handed over by layOutPages.
+void fillPageCount(RenderedPage& page, const QString& total);
 
 } // namespace clb::reports

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include "core/reports/PagedReport.h"
 #include "core/reports/TextMeasure.h"
 #include "core/store/OutputFile.h"
 
@@ -129,8 +130,21 @@ void paintReportPage(QPainter& p, const RenderedPage& page, QPointF origin)
 
 bool writeReportPdf(const Document& doc, const QString& path, QString* error, const Progress& progress)
 {
+    DocumentPages pages(&doc);
+    return writeReportPdf(pages, path, error, progress);
+}
+
+bool writeReportPdf(PageSource& pages, const QString& path, QString* error, const Progress& progress)
+{
     if (error) error->clear();
-    if (doc.pages.empty()) {
+    // A long report is laid out to its end first: every page shows the page count.
+    const bool layOut = !pages.complete();
+    const Progress paint = layOut ? phase(progress, 500, 1000) : progress;
+    if (layOut && !pages.layOutMore(0, phase(progress, 0, 500))) {
+        QFile::remove(path);
+        return false;
+    }
+    if (pages.pageCount() == 0) {
         if (error) *error = QStringLiteral("Il documento non ha pagine.");
         return false;
     }
@@ -142,42 +156,50 @@ bool writeReportPdf(const Document& doc, const QString& path, QString* error, co
         return false;
     }
     bool stopped = false;
+    bool failed = false;
+    const qint64 total = pages.pageCount();
     {
         QPdfWriter w(&file);
         w.setCreator(QStringLiteral("Contalibro"));
-        const QString title = doc.title.isEmpty() ? QStringLiteral("Contalibro") : doc.title;
+        const QString title = pages.title().isEmpty() ? QStringLiteral("Contalibro") : pages.title();
         w.setTitle(title);
         w.setDocumentXmpMetadata(xmpMetadata(title));
         w.setResolution(1200);
-        w.setPageLayout(pageLayoutFor(doc.pages.front()));
         QPainter p;
-        if (!p.begin(&w)) {
-            file.close();
-            QFile::remove(path);
-            if (error) *error = QStringLiteral("Impossibile scrivere il file %1.").arg(path);
-            return false;
-        }
-        const qint64 total = qint64(doc.pages.size());
-        for (size_t i = 0; i < doc.pages.size(); ++i) {
-            if (!goOn(progress, qint64(i), total)) {
+        // Pages are painted as they are laid out, one at a time.
+        pages.eachPage(0, int(total) - 1, [&](int i, RenderedPage&& page) {
+            if (!goOn(paint, i, total)) {
                 stopped = true;
-                break;
+                return false;
             }
-            if (i > 0) {
-                w.setPageLayout(pageLayoutFor(doc.pages[i]));
+            w.setPageLayout(pageLayoutFor(page));
+            if (i == 0) {
+                if (!p.begin(&w)) {
+                    failed = true;
+                    return false;
+                }
+            } else {
                 w.newPage();
             }
-            paintReportPage(p, doc.pages[i]);
-        }
-        p.end();
+            paintReportPage(p, page);
+            // A full disk shows early: no point painting the rest.
+            if (file.error() != QFileDevice::NoError) {
+                failed = true;
+                return false;
+            }
+            return true;
+        });
+        if (p.isActive()) p.end();
     }
-    bool written = file.error() == QFileDevice::NoError && file.flush();
+    bool written = !failed && file.error() == QFileDevice::NoError && file.flush();
     const QString why = store::writeErrorText(file);
     file.close();
     written = written && file.error() == QFileDevice::NoError;
     if (stopped || !written) {
         QFile::remove(path);
-        if (!stopped && error) *error = QStringLiteral("Impossibile scrivere il file %1: %2").arg(path, why);
+        if (!stopped && error)
+            *error = why.isEmpty() ? QStringLiteral("Impossibile scrivere il file %1.").arg(path)
+                                   : QStringLiteral("Impossibile scrivere il file %1: %2").arg(path, why);
         return false;
     }
     const QFileInfo fi(path);
@@ -185,7 +207,7 @@ bool writeReportPdf(const Document& doc, const QString& path, QString* error, co
         if (error) *error = QStringLiteral("Impossibile scrivere il file %1.").arg(path);
         return false;
     }
-    goOn(progress, qint64(doc.pages.size()), qint64(doc.pages.size()));
+    goOn(paint, total, total);
     return true;
 }
 

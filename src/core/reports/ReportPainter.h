@@ -28,6 +28,11 @@ QPageLayout pageLayoutFor(const reports::RenderedPage& page);
 bool writeReportPdf(const reports::Document& doc, const QString& path, QString* error = nullptr,
                     const Progress& progress = {});
 
+// The same, page by page from `pages` (laid out to the end first when it is not
+// yet): memory for one page at a time, whatever the length.
+class PageSource;
+bool writeReportPdf(PageSource& pages, const QString& path, QString* error = nullptr, const Progress& progress = {});
+
 // One page as an image at `dpi`, white background (previews, tests).
 QImage renderReportPage(const reports::RenderedPage& page, double dpi = 96);
 
