@@ -91,8 +91,8 @@ TFElencoContalibro::TFElencoContalibro(kit::AppContext& ctx, QWidget* parent)
         bank::TFImportaEstratto dlg(ctx_, this);
         dlg.exec();
     };
-    previewer = [this](reports::Document doc) {
-        kit::showReportPreview(std::move(doc), ctx_.prompt, ctx_.files, QStringLiteral("Contalibro"), this);
+    previewer = [this](std::shared_ptr<reports::PagedReport> report) {
+        kit::showReportPreview(std::move(report), ctx_.prompt, ctx_.files, QStringLiteral("Contalibro"), this);
     };
     buildUi();
 }
@@ -471,23 +471,21 @@ void TFElencoContalibro::DeleteMov()
                                              : QStringLiteral("Il movimento era già stato eliminato da un altro programma."));
 }
 
-reports::Document TFElencoContalibro::printDocument(const reports::Progress& progress) const
+std::shared_ptr<reports::PagedReport> TFElencoContalibro::printReport() const
 {
-    const reports::Layout layout = reports::loadLayoutFrom(QStringLiteral(":/reports/elenco_contalibro.json"), QString());
+    reports::Layout layout = reports::loadLayoutFrom(QStringLiteral(":/reports/elenco_contalibro.json"), QString());
     reports::RenderOptions options;
     options.printDate = ctx_.dm.clock().now();
     options.currencySymbol = ctx_.dm.currencySymbol();
     options.site = ctx_.dm.settings().webCaption();
-    options.progress = progress;
-    reports::Document doc = reports::paginate(layout, clb::journal::journalReportData(*result_), options);
-    doc.title = QStringLiteral("Contalibro");
-    return doc;
+    // The rows stay in the page's list; the preview lays pages out as it shows them.
+    return std::make_shared<reports::PagedReport>(std::move(layout), clb::journal::journalReportData(result_),
+                                                  std::move(options), QStringLiteral("Contalibro"));
 }
 
 void TFElencoContalibro::Stampa()
 {
-    if (std::optional<reports::Document> doc = printout([this](const reports::Progress& p) { return printDocument(p); }))
-        previewer(std::move(*doc));
+    previewer(printReport());
     showFooterBalance();
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include "core/journal/JournalQuery.h"
 #include "ui/kit/ListPage.h"
+#include "core/reports/PagedReport.h"
 #include "core/reports/Pagination.h"
 #include "core/reports/XlsxSheet.h"
 
@@ -49,11 +50,10 @@ public:
     // The bank statement's import window (replaced in tests).
     std::function<void()> statementImport;
     // The preview of the printout (replaced in tests).
-    std::function<void(reports::Document)> previewer;
+    std::function<void(std::shared_ptr<reports::PagedReport>)> previewer;
 
-    // The printout laid out from the last computation.
-    // Without pages when `progress` stopped it.
-    reports::Document printDocument(const reports::Progress& progress = {}) const;
+    // The printout of the last computation, laid out as it is read.
+    std::shared_ptr<reports::PagedReport> printReport() const;
 
 public slots:
     void LoadForm();

@@ -1,26 +1,36 @@
 #pragma once
 #include <QDialog>
-#include <QPrinter>
+#include <deque>
 #include <functional>
 #include <memory>
+#include "core/reports/PagedReport.h"
 #include "core/reports/Pagination.h"
 
 class QHBoxLayout;
 class QLabel;
-class QPrintPreviewWidget;
+class QProgressBar;
+class QScrollArea;
+class QTimer;
 class QToolButton;
 
 namespace clb::ui::kit {
 
 class FileFolders;
 class PromptService;
+class PageCanvas;
 
 // The report preview: print, zoom, page navigation with the page count, export
 // to PDF (proposing the window's default file name) and, when the window
 // offers one, export to a worksheet. Window name "FAnteprima".
+//
+// A long report is laid out a slice at a time while the user reads the first
+// pages (a bar shows how far it has got); only the page shown and a few before
+// it are held, laid out again from where they start when asked for again.
 class ReportPreview : public QDialog {
     Q_OBJECT
 public:
+    ReportPreview(std::shared_ptr<reports::PageSource> pages, PromptService& prompt, FileFolders& folders,
+                  QWidget* parent = nullptr);
     ReportPreview(reports::Document doc, PromptService& prompt, FileFolders& folders, QWidget* parent = nullptr);
     ~ReportPreview() override;
 
@@ -31,11 +41,20 @@ public:
     // Shows "Esporta Excel" and runs `fn` when it is clicked.
     void setWorksheetExport(std::function<void(QWidget*)> fn);
 
-    const reports::Document& document() const { return doc_; }
-    int pageCount() const { return doc_.pageCount(); }
-    int currentPage() const;          // 1-based
-    void setCurrentPage(int page);    // 1-based, clamped
-    QPrintPreviewWidget* view() const { return view_; }
+    const reports::PageSource& pages() const { return *pages_; }
+    int pageCount() const { return pages_->pageCount(); }   // so far, while laying out
+    int currentPage() const { return current_ + 1; }        // 1-based
+    void setCurrentPage(int page);                          // 1-based, clamped
+    // The page shown, laid out (tests, painting).
+    const reports::RenderedPage& shownPage();
+    // How many laid-out pages the preview holds now.
+    int heldPages() const { return int(held_.size()); }
+    static constexpr int kHeldPages = 6;
+    // Zoom: 1 is the paper at the screen's size.
+    double zoom() const { return zoom_; }
+    void setZoom(double zoom);
+    void fitToWidth();
+    void fitInView();
 
     // "Esporta PDF": asks the file name and writes it; true when written.
     bool exportPdf();
@@ -43,24 +62,39 @@ public:
     void print();
 
 private:
+    void build();
+    void layOutSlice();
     void updatePageLabel();
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    // Waits for the whole laying out under a progress dialog; false when cancelled.
+    bool layOutToTheEnd(const QString& label);
     QToolButton* addButton(const QString& name, const QString& text, const QString& tip);
 
-    reports::Document doc_;
+    std::shared_ptr<reports::PageSource> pages_;
     PromptService& prompt_;
     FileFolders& folders_;
     QString defaultName_ = QStringLiteral("Contalibro");
     QString exportDir_;
     std::function<void(QWidget*)> worksheet_;
-    std::unique_ptr<QPrinter> printer_;
-    QPrintPreviewWidget* view_ = nullptr;
+    int current_ = 0;
+    double zoom_ = 1;
+    enum class Fit { None, Width, Page } fit_ = Fit::Width;
+    std::deque<std::pair<int, reports::RenderedPage>> held_;   // most recent first
+    QTimer* slicer_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    PageCanvas* canvas_ = nullptr;
     QLabel* pageLabel_ = nullptr;
+    QProgressBar* layingOut_ = nullptr;
     QToolButton* xlsButton_ = nullptr;
     QHBoxLayout* bar_ = nullptr;
 };
 
 // Shows the preview modally.
 void showReportPreview(reports::Document doc, PromptService& prompt, FileFolders& folders,
+                       const QString& defaultFileName, QWidget* parent = nullptr);
+// The same for a report laid out while it is shown.
+void showReportPreview(std::shared_ptr<reports::PagedReport> report, PromptService& prompt, FileFolders& folders,
                        const QString& defaultFileName, QWidget* parent = nullptr);
 
 // Window tests: while a hook is set, showReportPreview hands it the document and

@@ -10,25 +10,35 @@ using namespace clb::reports;
 
 bool printReport(const Document& doc, QPrinter& printer, const Progress& progress, PrintTarget target)
 {
-    if (doc.pages.empty()) return false;
+    const DocumentPages pages(&doc);
+    return printReport(pages, 0, doc.pageCount() - 1, printer, progress, target);
+}
+
+bool printReport(const PageSource& pages, int from, int to, QPrinter& printer, const Progress& progress,
+                 PrintTarget target)
+{
+    from = std::max(0, from);
+    to = std::min(to, pages.pageCount() - 1);
+    if (to < from) return false;
     printer.setFullPage(true);
-    printer.setDocName(doc.title.isEmpty() ? QStringLiteral("Contalibro") : doc.title);
+    printer.setDocName(pages.title().isEmpty() ? QStringLiteral("Contalibro") : pages.title());
     printer.setCreator(QStringLiteral("Contalibro"));
-    const QPageLayout first = pageLayoutFor(doc.pages.front());
-    printer.setPageLayout(first);
     QPainter p;
-    if (!p.begin(&printer)) return false;
     const bool canTurn = printer.outputFormat() == QPrinter::PdfFormat;
-    const qint64 total = qint64(doc.pages.size());
-    for (size_t i = 0; i < doc.pages.size(); ++i) {
-        if (!goOn(progress, qint64(i), total)) {
-            if (target == PrintTarget::Printer) printer.abort();
-            p.end();
-            return false;
-        }
-        const QPageLayout wanted = pageLayoutFor(doc.pages[i]);
+    const qint64 total = to - from + 1;
+    bool failed = false;
+    const bool all = pages.eachPage(from, to, [&](int index, RenderedPage&& page) {
+        const qint64 i = index - from;
+        if (!goOn(progress, i, total)) return false;
+        const QPageLayout wanted = pageLayoutFor(page);
         bool rotate = false;
-        if (i > 0) {
+        if (i == 0) {
+            printer.setPageLayout(wanted);
+            if (!p.begin(&printer)) {
+                failed = true;
+                return false;
+            }
+        } else {
             if (wanted.orientation() != printer.pageLayout().orientation()) {
                 if (canTurn) printer.setPageLayout(wanted);
                 else rotate = true;   // a printer keeps its sheet: turn the drawing instead
@@ -39,17 +49,24 @@ bool printReport(const Document& doc, QPrinter& printer, const Progress& progres
             p.save();
             const double dpmm = printer.logicalDpiX() / 25.4;
             if (wanted.orientation() == QPageLayout::Landscape) {
-                p.translate(doc.pages[i].paperSize.height() * dpmm, 0);
+                p.translate(page.paperSize.height() * dpmm, 0);
                 p.rotate(90);
             } else {
-                p.translate(0, doc.pages[i].paperSize.width() * dpmm);
+                p.translate(0, page.paperSize.width() * dpmm);
                 p.rotate(-90);
             }
-            paintReportPage(p, doc.pages[i]);
+            paintReportPage(p, page);
             p.restore();
         } else {
-            paintReportPage(p, doc.pages[i]);
+            paintReportPage(p, page);
         }
+        return true;
+    });
+    if (failed) return false;
+    if (!all) {
+        if (target == PrintTarget::Printer) printer.abort();
+        if (p.isActive()) p.end();
+        return false;
     }
     p.end();
     goOn(progress, total, total);

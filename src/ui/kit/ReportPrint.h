@@ -1,4 +1,5 @@
 #pragma once
+#include "core/reports/PagedReport.h"
 #include "core/reports/Pagination.h"
 #include "core/reports/Progress.h"
 
@@ -13,5 +14,8 @@ namespace clb::ui::kit {
 enum class PrintTarget { Printer, Preview };
 bool printReport(const reports::Document& doc, QPrinter& printer, const reports::Progress& progress = {},
                  PrintTarget target = PrintTarget::Printer);
+// Pages `from`..`to` (0-based) of a laid-out source, one page in memory at a time.
+bool printReport(const reports::PageSource& pages, int from, int to, QPrinter& printer,
+                 const reports::Progress& progress = {}, PrintTarget target = PrintTarget::Printer);
 
 } // namespace clb::ui::kit

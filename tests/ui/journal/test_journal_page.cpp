@@ -330,7 +330,7 @@ TEST(JournalPage, PrintoutTitleAndCarriedForwardLine)
     PageFixture f;
     auto p = f.page();
     std::optional<reports::Document> shown;
-    p->previewer = [&](const reports::Document& d) { shown = d; };
+    p->previewer = [&](std::shared_ptr<reports::PagedReport> r) { shown = r->document(); };
     p->run(ui::kit::PageCommand::Print);
     ASSERT_TRUE(shown);
     ASSERT_GE(shown->pageCount(), 1);

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QPrintPreviewWidget>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QProcess>
 #include <QRegularExpression>
@@ -14,8 +15,10 @@
 
 #include "ReportFixtures.h"
 #include "SampleList.h"
+#include "FileSizeLimit.h"
 #include "ScriptedPrompt.h"
 #include "TestHome.h"
+#include "core/reports/PagedReport.h"
 #include "core/reports/ReportPainter.h"
 #include "ui/kit/Files.h"
 #include "ui/kit/LongWork.h"
@@ -116,7 +119,7 @@ TEST(ReportPreview, ExportsThePdfUnderTheProposedName)
     preview.findChild<QToolButton*>(QStringLiteral("BUltimaPagina"))->click();
     EXPECT_EQ(preview.currentPage(), 3);
     EXPECT_EQ(label->text(), QStringLiteral("Pagina 3 di 3"));
-    EXPECT_EQ(preview.view()->pageCount(), 3);
+    EXPECT_EQ(preview.pageCount(), 3);
     // The worksheet button shows only when the window offers the export.
     EXPECT_TRUE(preview.findChild<QToolButton*>(QStringLiteral("BEsportaXls"))->isHidden());
 
@@ -150,29 +153,110 @@ TEST(ReportPreview, ExportsThePdfUnderTheProposedName)
     EXPECT_TRUE(prompt.asked.isEmpty());
 }
 
-// "Annulla" while the preview draws its pages closes the preview; the pages
-// drawn so far are dropped without harm (stopping the drawing used to free
-// them twice).
-TEST(ReportPreview, CancellingWhileDrawingClosesThePreview)
+namespace {
+
+std::shared_ptr<PagedReport> pagedList(int rows)
 {
-    using clb::ui::kit::LongWork;
+    ReportData data;
+    data.dataSets.insert(QStringLiteral("righe"), test::rows(rows));
+    data.variables.insert(QStringLiteral("PERIODO"), QStringLiteral("Elenco lungo"));
+    RenderOptions o;
+    o.printDate = QDateTime(QDate(2026, 5, 15), QTime(10, 30));
+    return std::make_shared<PagedReport>(test::listLayout(), data, o);
+}
+
+// Pages in a PDF as pdftotext sees them (a form feed ends each); -1 without the tool.
+int pdfPages(const QString& path)
+{
+    const QString text = pdfText(path);
+    return text.isEmpty() ? -1 : int(text.count(QLatin1Char('\f')));
+}
+
+} // namespace
+
+// A long report: the first page shows at once, with the page count still
+// growing, while the rest is laid out between the user's clicks; going
+// through every page the preview never holds more than a few of them.
+TEST(ReportPreview, LongReportShowsItsFirstPageBeforeTheLastIsLaidOut)
+{
     test::ScriptedPrompt prompt;
-    const Document doc = listDocument(700);
-    ASSERT_GE(doc.pageCount(), 10);
-    int drawn = 0;
-    LongWork::watcher() = [&](LongWork& work, qint64 done, qint64 total) {
-        if (work.dialog()->labelText() != QStringLiteral("Preparazione dell'anteprima…")) return;
-        drawn = int(done);
-        if (done * 2 >= total && done < total) work.dialog()->cancel();
-    };
-    {
-        ui::kit::FileFolders folders;
-        ui::kit::ReportPreview preview(doc, prompt, folders);
-        EXPECT_EQ(preview.exec(), QDialog::Rejected);
+    ui::kit::FileFolders folders;
+    const int total = paginate(test::listLayout(), [] {
+        ReportData d;
+        d.dataSets.insert(QStringLiteral("righe"), test::rows(3000));
+        return d;
+    }()).pageCount();
+    ASSERT_GT(total, 40);
+
+    ui::kit::ReportPreview preview(pagedList(3000), prompt, folders);
+    auto* label = preview.findChild<QLabel*>(QStringLiteral("LPagina"));
+    auto* bar = preview.findChild<QProgressBar*>(QStringLiteral("PImpaginazione"));
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(preview.pages().complete());
+    EXPECT_GE(preview.pageCount(), 1);
+    EXPECT_LT(preview.pageCount(), total);
+    EXPECT_EQ(label->text(), QStringLiteral("Pagina 1 di %1…").arg(preview.pageCount()));
+    EXPECT_FALSE(bar->isHidden());
+    EXPECT_NE(preview.shownPage().findText(QStringLiteral("R001")), nullptr);
+    EXPECT_NE(preview.shownPage().findText(QStringLiteral("1 di …")), nullptr);
+
+    for (int turns = 0; !preview.pages().complete() && turns < 10000; ++turns)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(preview.pages().complete());
+    EXPECT_EQ(preview.pageCount(), total);
+    EXPECT_EQ(label->text(), QStringLiteral("Pagina 1 di %1").arg(total));
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_NE(preview.shownPage().findText(QStringLiteral("1 di %1").arg(total)), nullptr);
+
+    auto* next = preview.findChild<QToolButton*>(QStringLiteral("BPaginaSuccessiva"));
+    for (int page = 2; page <= total; ++page) {
+        next->click();
+        ASSERT_EQ(preview.currentPage(), page);
+        EXPECT_NE(preview.shownPage().findText(QStringLiteral("%1 di %2").arg(page).arg(total)), nullptr);
+        EXPECT_LE(preview.heldPages(), ui::kit::ReportPreview::kHeldPages);
     }
-    LongWork::watcher() = {};
-    EXPECT_GE(drawn * 2, doc.pageCount());
-    EXPECT_LT(drawn, doc.pageCount());
+    EXPECT_NE(preview.shownPage().findText(QStringLiteral("R3000")), nullptr);
+    preview.findChild<QToolButton*>(QStringLiteral("BPrimaPagina"))->click();
+    EXPECT_NE(preview.shownPage().findText(QStringLiteral("R001")), nullptr);
+}
+
+// "Esporta PDF" while the report is still being laid out writes every page;
+// a full disk is an error that leaves the file already there untouched.
+TEST(ReportPreview, PdfOfALongReportHoldsEveryPageAndAFullDiskKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    test::ScriptedPrompt prompt;
+    ui::kit::FileFolders folders;
+    folders.opener = [](const QUrl&) {};
+    auto report = pagedList(3000);
+    ui::kit::ReportPreview preview(report, prompt, folders);
+    ASSERT_FALSE(preview.pages().complete());
+    preview.setExportDir(dir.path());
+    const QString path = dir.filePath(QStringLiteral("lungo.pdf"));
+    prompt.files << path;
+    ASSERT_TRUE(preview.exportPdf());
+    EXPECT_TRUE(preview.pages().complete());
+    const int pages = pdfPages(path);
+    if (pages < 0) GTEST_SKIP() << "pdftotext is not installed";
+    EXPECT_EQ(pages, report->pageCount());
+    EXPECT_GT(report->pageCount(), 40);
+
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    old.write("vecchio");
+    old.close();
+    prompt.files << path;
+    prompt.asked.clear();
+    {
+        test::FileSizeLimit full(64 * 1024);
+        EXPECT_FALSE(preview.exportPdf());
+    }
+    ASSERT_EQ(prompt.asked.size(), 1);
+    EXPECT_EQ(prompt.asked[0].icon, ui::kit::PromptIcon::Critical);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("vecchio"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("lungo.pdf")});
 }
 
 // The sample list with real fonts: long texts wrap and their rows grow, the
