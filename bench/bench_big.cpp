@@ -11,6 +11,7 @@
 #include "RatioReporter.h"
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -26,8 +27,14 @@
 #include "core/journal/JournalQuery.h"
 #include "core/store/Database.h"
 #include "core/store/TDM.h"
+#include "core/journal/JournalReport.h"
+#include "core/reports/Layout.h"
+#include "core/reports/PagedReport.h"
 #include "ui/journal/JournalGridRows.h"
+#include "ui/kit/Files.h"
 #include "ui/kit/GridView.h"
+#include "ui/kit/PromptService.h"
+#include "ui/kit/ReportPreview.h"
 
 namespace {
 
@@ -171,6 +178,84 @@ void printJournalMemory()
     journalModel()->setRows({});
 }
 
+// "Tutto" as the journal page holds it, for the printout benchmarks.
+std::shared_ptr<const journal::JournalResult> g_tuttoBig, g_tuttoSmall;
+
+std::shared_ptr<const journal::JournalResult> tutto(store::TDM& dm)
+{
+    journal::JournalFilter f;
+    f.period = store::JournalPeriod::Tutto;
+    return std::make_shared<journal::JournalResult>(
+        journal::CalcolaMov(dm.ConnessioneDB(), dm.clock(), f, {dm.currencySymbol(), journal::ReadPlan::Auto}));
+}
+
+// Never asked: the benchmarks do not click.
+class SilentPrompt final : public ui::kit::PromptService {
+public:
+    ui::kit::PromptAnswer ask(QWidget*, const QString&, const QString&, ui::kit::PromptIcon,
+                              ui::kit::PromptButtons) override { return ui::kit::PromptAnswer::Ok; }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&, const QString&) override { return {}; }
+    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QStringList openFileNames(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+};
+
+std::shared_ptr<reports::PagedReport> journalPrintout(const std::shared_ptr<const journal::JournalResult>& rows)
+{
+    reports::Layout layout = reports::loadLayoutFrom(QStringLiteral(":/reports/elenco_contalibro.json"), QString());
+    reports::RenderOptions o;
+    o.printDate = kNow;
+    return std::make_shared<reports::PagedReport>(std::move(layout), journal::journalReportData(rows), o,
+                                                  QStringLiteral("Contalibro"));
+}
+
+// From "Stampa" on the journal's "Tutto" to its first page painted in the preview.
+void previewFirstPage(benchmark::State& state, const std::shared_ptr<const journal::JournalResult>& rows)
+{
+    SilentPrompt prompt;
+    ui::kit::FileFolders folders;
+    for (auto _ : state) {
+        ui::kit::ReportPreview preview(journalPrintout(rows), prompt, folders);
+        benchmark::DoNotOptimize(preview.findChild<QWidget*>(QStringLiteral("Pagina"))->grab());
+    }
+}
+
+void BM_PreviewFirstPage_1M(benchmark::State& state) { previewFirstPage(state, g_tuttoBig); }
+void BM_PreviewFirstPage_10k(benchmark::State& state) { previewFirstPage(state, g_tuttoSmall); }
+
+// The preview of "Tutto" on 1M laid out to its last page, its last page shown,
+// then closed: the peak of resident memory over what was there before, and
+// what stays once it is closed.
+void printPreviewMemory()
+{
+    malloc_trim(0);
+    { std::ofstream("/proc/self/clear_refs") << "5"; }   // peak := current
+    const long rssBefore = statusKb("VmRSS");
+    QElapsedTimer clock;
+    clock.start();
+    int pages = 0;
+    qint64 firstMs = 0;
+    {
+        SilentPrompt prompt;
+        ui::kit::FileFolders folders;
+        ui::kit::ReportPreview preview(journalPrintout(g_tuttoBig), prompt, folders);
+        benchmark::DoNotOptimize(preview.findChild<QWidget*>(QStringLiteral("Pagina"))->grab());
+        firstMs = clock.elapsed();
+        while (!preview.pages().complete())
+            QCoreApplication::processEvents();
+        pages = preview.pageCount();
+        preview.setCurrentPage(pages);
+        benchmark::DoNotOptimize(preview.findChild<QWidget*>(QStringLiteral("Pagina"))->grab());
+    }
+    const long peak = statusKb("VmHWM");
+    malloc_trim(0);
+    const long rssAfter = statusKb("VmRSS");
+    std::printf("print preview 1M: %d pages, first page after %lld ms, all laid out after %lld ms, resident peak %.0f MB "
+                "over %.0f MB, %.0f MB kept after closing\n",
+                pages, static_cast<long long>(firstMs), static_cast<long long>(clock.elapsed()),
+                double(peak - rssBefore) / 1024.0, double(rssBefore) / 1024.0, double(rssAfter - rssBefore) / 1024.0);
+    std::printf("memory: print preview 1M = %.0f MB\n", double(peak - rssBefore) / 1024.0);
+}
+
 std::unique_ptr<store::TDM> openArchive(const char* env, const QString& folder, int movements, int due)
 {
     QString path = qEnvironmentVariable(env);
@@ -201,6 +286,8 @@ BENCHMARK(BM_JournalMonth_1M)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_JournalMonth_10k)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_HomeBalances_1M)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_HomeBalances_10k)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PreviewFirstPage_1M)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PreviewFirstPage_10k)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv)
 {
@@ -209,6 +296,9 @@ int main(int argc, char** argv)
     g_big = openArchive("CLB_BENCH_1M", dir.path(), 1000000, 20000);
     g_small = openArchive("CLB_BENCH_10K", dir.path(), 10000, 200);
     printJournalMemory();
+    g_tuttoBig = tutto(*g_big);
+    g_tuttoSmall = tutto(*g_small);
+    printPreviewMemory();
     {
         store::Query q(g_big->ConnessioneDB(), QStringLiteral(
             "SELECT ID_conto, COUNT(*), (SELECT COUNT(*) FROM contalibro) FROM contalibro"
@@ -240,12 +330,15 @@ int main(int argc, char** argv)
          "BM_JournalTutto_1M"},
         {"journal current month 1M / journal current month 10k", "BM_JournalMonth_1M", "BM_JournalMonth_10k"},
         {"home balances 1M / home balances 10k", "BM_HomeBalances_1M", "BM_HomeBalances_10k"},
+        {"print preview first page 1M / first page 10k", "BM_PreviewFirstPage_1M", "BM_PreviewFirstPage_10k"},
     };
     for (const auto& p : pairs)
         rec.printRatio(p[0], p[1], p[2]);
     for (const auto& p : pairs)
         if (const double d = rec.cpu(p[2]); d > 0)
             std::printf("cpu time: %s = %.2f\n", p[0], rec.cpu(p[1]) / d);
+    g_tuttoBig.reset();
+    g_tuttoSmall.reset();
     g_big.reset();
     g_small.reset();
     return 0;
