@@ -12,7 +12,9 @@
 #include "core/reports/Layout.h"
 #include "core/store/Periods.h"
 #include "core/store/TDM.h"
+#include "core/reports/XlsxSheet.h"
 #include "ui/kit/ErrorHandler.h"
+#include "ui/kit/LongWork.h"
 #include "ui/kit/PromptService.h"
 #include "ui/kit/ReportPreview.h"
 
@@ -96,7 +98,21 @@ TFRegistroIva::TFRegistroIva(kit::AppContext& ctx, QWidget* parent)
     stampa->setIcon(QIcon(QStringLiteral(":/icons/stampa.png")));
     stampa->setAutoDefault(false);
     buttons->addWidget(stampa);
+    // The register of the documents beside the three totals.
+    auto* documenti = new QPushButton(QStringLiteral("Registro documenti"), this);
+    documenti->setObjectName(QStringLiteral("BStampaDocumenti"));
+    documenti->setToolTip(QStringLiteral("Stampa i documenti del periodo (vendite e acquisti) con i totali per aliquota"));
+    documenti->setIcon(QIcon(QStringLiteral(":/icons/stampa.png")));
+    documenti->setAutoDefault(false);
+    buttons->addWidget(documenti);
+    auto* foglio = new QPushButton(QStringLiteral("Esporta documenti (.xlsx)"), this);
+    foglio->setObjectName(QStringLiteral("BEsportaDocumenti"));
+    foglio->setToolTip(QStringLiteral("Salva i documenti del periodo in un foglio di lavoro"));
+    foglio->setAutoDefault(false);
+    buttons->addWidget(foglio);
     v->addLayout(buttons);
+    connect(documenti, &QPushButton::clicked, this, [this] { StampaDocumenti(); });
+    connect(foglio, &QPushButton::clicked, this, [this] { EsportaDocumenti(); });
 
     // The current year and month at opening, then the first computation.
     anno_->setValue(ctx_.dm.clock().today().year());
@@ -139,6 +155,53 @@ void TFRegistroIva::Stampa()
     if (!kit::guarded(ctx_.prompt, this, [&] { doc = printDocument(); }))
         return;
     kit::showReportPreview(doc, ctx_.prompt, ctx_.files, QStringLiteral("Registro Iva"), this);
+}
+
+clb::analysis::VatDocuments TFRegistroIva::documents() const
+{
+    return clb::analysis::vatDocuments(ctx_.dm.ConnessioneDB(), ctx_.dm.archivePath(), anno_->value(),
+                                       periodo_->currentIndex());
+}
+
+reports::Document TFRegistroIva::documentsDocument() const
+{
+    const reports::Layout layout = reports::loadLayout(QStringLiteral("registro_iva_documenti"), QString(), ctx_.dm.paths());
+    reports::RenderOptions options;
+    options.printDate = ctx_.dm.clock().now();
+    options.currencySymbol = ctx_.dm.currencySymbol();
+    options.site = ctx_.dm.settings().webCaption();
+    reports::Document doc = reports::paginate(layout, clb::analysis::vatDocumentsReportData(documents()), options);
+    doc.title = QStringLiteral("Registro Iva dei documenti");
+    return doc;
+}
+
+void TFRegistroIva::StampaDocumenti()
+{
+    reports::Document doc;
+    QStringList avvisi;
+    if (!kit::guarded(ctx_.prompt, this, [&] {
+            avvisi = documents().avvisi;
+            doc = documentsDocument();
+        }))
+        return;
+    if (!avvisi.isEmpty())
+        ctx_.prompt.info(this, QStringLiteral("Alcune fatture importate sono elencate senza aliquota:\n")
+                                      + avvisi.join(QLatin1Char('\n')));
+    kit::showReportPreview(std::move(doc), ctx_.prompt, ctx_.files, QStringLiteral("Registro Iva documenti"), this);
+}
+
+QString TFRegistroIva::EsportaDocumenti()
+{
+    clb::analysis::VatDocuments docs;
+    if (!kit::guarded(ctx_.prompt, this, [&] { docs = documents(); }))
+        return {};
+    const reports::XlsxSheet sheet = clb::analysis::vatDocumentsSheet(docs, ctx_.dm.currencySymbol());
+    return kit::exportFile(this, ctx_.prompt, ctx_.files, QStringLiteral("Esporta documenti"),
+                           QStringLiteral("Registro Iva documenti.xlsx"), QStringLiteral("Excel (*.xlsx)"),
+                           QStringLiteral("Esportazione in corso…"),
+                           [&sheet](const QString& to, QString* why, const reports::Progress& progress) {
+                               return reports::writeXlsx(sheet, to, why, progress);
+                           });
 }
 
 } // namespace clb::ui::analysis

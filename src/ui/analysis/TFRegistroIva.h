@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include "core/analysis/VatDocuments.h"
 #include "core/reports/Pagination.h"
 #include "ui/kit/AppContext.h"
 
@@ -24,6 +25,14 @@ public:
     reports::Document printDocument() const;
     // "Stampa": the preview of the printout.
     void Stampa();
+
+    // The register of the period's documents, as the year and period say now.
+    clb::analysis::VatDocuments documents() const;
+    // Its printout ("Registro documenti") and worksheet ("Esporta documenti").
+    reports::Document documentsDocument() const;
+    void StampaDocumenti();
+    // Asks the file name and writes the worksheet; the path written, empty when not.
+    QString EsportaDocumenti();
 
 private:
     kit::AppContext& ctx_;

@@ -4,11 +4,16 @@
 #include <QLabel>
 #include <QLayout>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include "ScriptedPrompt.h"
 #include "TestHome.h"
+#include "XlsxReader.h"
+#include "core/masterdata/Company.h"
+#include "core/reports/ReportPainter.h"
 #include "ui/analysis/TFRegistroIva.h"
 #include "ui/kit/AppContext.h"
 #include "ui/kit/ReportPreview.h"
@@ -132,6 +137,73 @@ TEST(VatRegisterWindow, PrintoutCarriesTheLabelsOnOnePage)
     EXPECT_EQ(p.findNamed("titolo")->font.size, 14);
     for (const char* fixed : {"Periodo: ", "Iva a debito (entrate):", "Iva a credito (uscite):", "Saldo:"})
         EXPECT_NE(p.findText(QString::fromUtf8(fixed)), nullptr) << fixed;
+}
+
+// The register of the documents beside the totals: its printout and its
+// worksheet follow the year and period chosen.
+TEST(VatRegisterWindow, DocumentsRegisterPrintoutAndWorksheet)
+{
+    VatWindow f;
+    masterdata::CompanyData firm = masterdata::Company::load(f.a.db());
+    firm.denominazione = QStringLiteral("Ditta Prova Srl");
+    masterdata::Company::save(f.a.db(), firm);
+    f.a.db().exec(QStringLiteral("INSERT INTO contalibro (ID_conto, tipo_movimento, data_operazione, riferimento, importo,"
+                                 " iva_percentuale, iva) VALUES (1, 0, '2026-04-10 09:00:00', 'V/7', 122, 22, 22)"));
+    f.a.db().exec(QStringLiteral("INSERT INTO contalibro (ID_conto, tipo_movimento, data_operazione, riferimento, importo,"
+                                 " iva_percentuale, iva) VALUES (1, 1, '2026-05-03 09:00:00', 'F/3', 110, 10, 10)"));
+    ui::analysis::TFRegistroIva w(f.ctx);
+    auto* periodo = w.findChild<QComboBox*>(QStringLiteral("CBPeriodo"));
+    periodo->setCurrentIndex(periodo->findText(QString::fromUtf8("2° TRIMESTRE")));
+
+    reports::Document shown;
+    QString name;
+    ui::kit::setReportPreviewHook([&](const reports::Document& d, const QString& n) { shown = d; name = n; });
+    QTest::mouseClick(w.findChild<QAbstractButton*>(QStringLiteral("BStampaDocumenti")), Qt::LeftButton);
+    ui::kit::setReportPreviewHook({});
+    ASSERT_EQ(shown.pageCount(), 1);
+    EXPECT_EQ(name, QStringLiteral("Registro Iva documenti"));
+    const QStringList texts = shown.pages[0].texts();
+    for (const char* s : {"Ditta Prova Srl", "Periodo: 2026 - 2° TRIMESTRE", "V/7", "F/3", "10/04/2026", "22%", "10%",
+                          "€ 100,00", "€ 22,00", "€ 12,00"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(s))) << s;
+
+    QTemporaryDir dir;
+    f.prompt.files << dir.filePath(QStringLiteral("documenti.xlsx"));
+    f.ctx.files.opener = [](const QUrl&) {};
+    QTest::mouseClick(w.findChild<QAbstractButton*>(QStringLiteral("BEsportaDocumenti")), Qt::LeftButton);
+    ASSERT_EQ(f.prompt.filesAsked.size(), 1);
+    EXPECT_TRUE(f.prompt.filesAsked[0].proposed.endsWith(QStringLiteral("Registro Iva documenti.xlsx")));
+    CLB_REQUIRE_UNZIP();
+    const test::Sheet sheet = test::readSheet(dir.filePath(QStringLiteral("documenti.xlsx")));
+    EXPECT_EQ(sheet.at(QStringLiteral("A2")).value, QString::fromUtf8("Ditta Prova Srl - Registro IVA dei documenti - 2026 - 2° TRIMESTRE"));
+    EXPECT_EQ(sheet.at(QStringLiteral("B4")).value, QStringLiteral("V/7"));
+    EXPECT_EQ(sheet.at(QStringLiteral("D4")).value.toDouble(), 100.0);
+}
+
+// The window and the documents' printout as pictures and a PDF, for looking
+// at them; only when CLB_SHOT_DIR names a folder.
+TEST(Screens, VatRegisterWithItsDocuments)
+{
+    const QString out = QString::fromUtf8(qgetenv("CLB_SHOT_DIR"));
+    if (out.isEmpty())
+        GTEST_SKIP() << "CLB_SHOT_DIR not set";
+    VatWindow f;
+    masterdata::CompanyData firm = masterdata::Company::load(f.a.db());
+    firm.denominazione = QStringLiteral("Ditta Prova Srl");
+    masterdata::Company::save(f.a.db(), firm);
+    for (int i = 0; i < 30; ++i)
+        f.a.db().exec(QStringLiteral("INSERT INTO contalibro (ID_conto, tipo_movimento, data_operazione, riferimento,"
+                                     " importo, iva_percentuale, iva) VALUES (1, ?, ?, ?, ?, ?, ?)"),
+                      {i % 3 == 0 ? 1 : 0, QStringLiteral("2026-05-%1 10:00:00").arg(1 + i % 28, 2, 10, QLatin1Char('0')),
+                       QStringLiteral("DOC/%1").arg(i + 1), 122.0 + i, i % 2 ? 22 : 10,
+                       i % 2 ? (122.0 + i) * 22 / 122 : (122.0 + i) * 10 / 110});
+    ui::analysis::TFRegistroIva w(f.ctx);
+    w.show();
+    QTest::qWait(200);
+    w.grab().save(out + QStringLiteral("/registro_iva.png"));
+    QString error;
+    ASSERT_TRUE(reports::writeReportPdf(w.documentsDocument(), out + QStringLiteral("/registro_iva_documenti.pdf"), &error))
+        << error.toStdString();
 }
 
 TEST(VatRegisterWindow, TheRibbonsDialogTableOpensIt)
