@@ -95,6 +95,8 @@ void ReportPreview::build()
     scroll_->setBackgroundRole(QPalette::Dark);
     canvas_ = new PageCanvas(this);
     scroll_->setWidget(canvas_);
+    // The fit follows the room the page has, once the layout has given it.
+    scroll_->viewport()->installEventFilter(this);
     root->addWidget(scroll_, 1);
 
     auto* printButton = addButton(QStringLiteral("BStampa"), QStringLiteral("Stampa"), QStringLiteral("Stampa il documento"));
@@ -112,10 +114,16 @@ void ReportPreview::build()
     bar_->addSpacing(12);
     auto* zoomIn = addButton(QStringLiteral("BZoomIn"), QStringLiteral("Zoom +"), QStringLiteral("Ingrandisci"));
     zoomIn->setShortcut(QKeySequence::ZoomIn);
-    connect(zoomIn, &QToolButton::clicked, this, [this] { setZoom(zoom_ * 1.25); });
+    connect(zoomIn, &QToolButton::clicked, this, [this] {
+        fit_ = Fit::None;
+        setZoom(zoom_ * 1.25);
+    });
     auto* zoomOut = addButton(QStringLiteral("BZoomOut"), QStringLiteral("Zoom −"), QStringLiteral("Riduci"));
     zoomOut->setShortcut(QKeySequence::ZoomOut);
-    connect(zoomOut, &QToolButton::clicked, this, [this] { setZoom(zoom_ / 1.25); });
+    connect(zoomOut, &QToolButton::clicked, this, [this] {
+        fit_ = Fit::None;
+        setZoom(zoom_ / 1.25);
+    });
     connect(addButton(QStringLiteral("BLarghezza"), QStringLiteral("Larghezza pagina"),
                       QStringLiteral("Adatta alla larghezza della pagina")),
             &QToolButton::clicked, this, &ReportPreview::fitToWidth);
@@ -141,7 +149,8 @@ void ReportPreview::build()
     layingOut_->setObjectName(QStringLiteral("PImpaginazione"));
     layingOut_->setRange(0, 1000);
     layingOut_->setFormat(QStringLiteral("Impaginazione… %p%"));
-    layingOut_->setMaximumWidth(220);
+    layingOut_->setMinimumWidth(190);
+    layingOut_->setMaximumWidth(240);
     layingOut_->setToolTip(QStringLiteral("Le pagine seguenti sono in preparazione"));
     bar_->addWidget(layingOut_);
     bar_->addStretch(1);
@@ -249,11 +258,16 @@ void ReportPreview::fitInView()
     setZoom(std::min(room.width() / paper.width(), room.height() / paper.height()));
 }
 
-void ReportPreview::resizeEvent(QResizeEvent* event)
+bool ReportPreview::eventFilter(QObject* watched, QEvent* event)
 {
-    QDialog::resizeEvent(event);
-    if (fit_ == Fit::Width) fitToWidth();
-    else if (fit_ == Fit::Page) fitInView();
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize && !refitting_) {
+        // Fitting may show or hide a scroll bar, which resizes the viewport again.
+        refitting_ = true;
+        if (fit_ == Fit::Width) fitToWidth();
+        else if (fit_ == Fit::Page) fitInView();
+        refitting_ = false;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void ReportPreview::keyPressEvent(QKeyEvent* event)

@@ -66,7 +66,7 @@ private:
     void layOutSlice();
     void updatePageLabel();
     void keyPressEvent(QKeyEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Waits for the whole laying out under a progress dialog; false when cancelled.
     bool layOutToTheEnd(const QString& label);
     QToolButton* addButton(const QString& name, const QString& text, const QString& tip);
@@ -80,6 +80,7 @@ private:
     int current_ = 0;
     double zoom_ = 1;
     enum class Fit { None, Width, Page } fit_ = Fit::Width;
+    bool refitting_ = false;
     std::deque<std::pair<int, reports::RenderedPage>> held_;   // most recent first
     QTimer* slicer_ = nullptr;
     QScrollArea* scroll_ = nullptr;

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <QUrl>
 
@@ -219,6 +220,27 @@ TEST(ReportPreview, LongReportShowsItsFirstPageBeforeTheLastIsLaidOut)
     EXPECT_NE(preview.shownPage().findText(QStringLiteral("R3000")), nullptr);
     preview.findChild<QToolButton*>(QStringLiteral("BPrimaPagina"))->click();
     EXPECT_NE(preview.shownPage().findText(QStringLiteral("R001")), nullptr);
+}
+
+// The preview of a long report as it opens and once laid out, for looking at
+// it; only when CLB_SHOT_DIR names a folder.
+TEST(Screens, LongReportPreview)
+{
+    const QString out = QString::fromUtf8(qgetenv("CLB_SHOT_DIR"));
+    if (out.isEmpty())
+        GTEST_SKIP() << "CLB_SHOT_DIR not set";
+    test::ScriptedPrompt prompt;
+    ui::kit::FileFolders folders;
+    ui::kit::ReportPreview preview(pagedList(20000), prompt, folders);
+    preview.resize(1000, 780);
+    preview.show();
+    QTest::qWait(100);
+    preview.grab().save(out + QStringLiteral("/preview_opening.png"));
+    for (int turns = 0; !preview.pages().complete() && turns < 100000; ++turns)
+        QCoreApplication::processEvents();
+    preview.findChild<QToolButton*>(QStringLiteral("BUltimaPagina"))->click();
+    QTest::qWait(100);
+    preview.grab().save(out + QStringLiteral("/preview_last.png"));
 }
 
 // "Esporta PDF" while the report is still being laid out writes every page;
