@@ -75,8 +75,9 @@ struct VatArchive : test::DueArchive {
     void mov(int tipo, const char* when, const QVariant& documento, const char* riferimento, double importo, int rate,
              double iva, const QVariant& contact)
     {
-        db().exec("INSERT INTO contalibro (ID_conto, ID_categoria, ID_controparte, tipo_movimento, data_operazione,"
-                  " data_documento, riferimento, importo, iva_percentuale, iva) VALUES (1, 1, ?, ?, ?, ?, ?, ?, ?, ?)",
+        db().exec(QStringLiteral("INSERT INTO contalibro (ID_conto, ID_categoria, ID_controparte, tipo_movimento,"
+                                 " data_operazione, data_documento, riferimento, importo, iva_percentuale, iva)"
+                                 " VALUES (1, 1, ?, ?, ?, ?, ?, ?, ?, ?)"),
                   {contact, tipo, QString::fromLatin1(when), documento, QString::fromLatin1(riferimento), importo,
                    rate, iva});
     }
