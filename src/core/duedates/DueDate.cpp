@@ -1,5 +1,6 @@
 #include "core/duedates/DueDate.h"
 #include "core/store/Database.h"
+#include "core/store/Bin.h"
 #include "core/store/ClosedPeriod.h"
 #include "core/store/Dates.h"
 #include "core/store/RowVersion.h"
@@ -108,10 +109,13 @@ QDateTime DueDates::storedDay(qint64 id)
     return store::dates::fromDb(db_.scalar(QStringLiteral("SELECT data_scadenza FROM scadenzario WHERE ID = ?"), {id}));
 }
 
-bool DueDates::remove(qint64 id)
+bool DueDates::remove(qint64 id, const QDateTime& when)
 {
+    store::Transaction tx(db_);
     store::ClosedPeriod(db_).check(storedDay(id), QStringLiteral("impossibile eliminare la scadenza del %1"));
-    return db_.exec(QStringLiteral("DELETE FROM scadenzario WHERE ID = ?"), {id}) > 0;
+    const bool removed = store::Bin(db_).put(store::BinKind::Scadenza, "scadenzario", "ID", id, when) > 0;
+    tx.commit();
+    return removed;
 }
 
 bool DueDates::setPagato(qint64 id, bool pagato, const QDate& on)

@@ -56,7 +56,8 @@ public:
     // version), and raises d.versione; throws store::RowConflict, writing
     // nothing, when another program changed or deleted it meanwhile.
     void update(DueDate& d);
-    bool remove(qint64 id);
+    // Moves the due date into the bin (store::Bin), deleted at `when`; false when it is gone.
+    bool remove(qint64 id, const QDateTime& when = QDateTime::currentDateTime());
     // The settled flag alone (a change of the row: its version goes up), set
     // or cleared on the day `on`; false when the row is gone. Every write here
     // throws store::ClosedPeriodError for a day of a closed period (the stored

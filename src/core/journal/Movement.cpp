@@ -2,6 +2,7 @@
 #include "core/journal/Attachments.h"
 #include <QHash>
 #include <algorithm>
+#include "core/store/Bin.h"
 #include "core/store/ClosedPeriod.h"
 #include "core/store/Dates.h"
 #include "core/store/RowVersion.h"
@@ -109,12 +110,15 @@ void Movement::update(store::Database& db)
     ++versione;
 }
 
-int Movement::remove(store::Database& db, qint64 id)
+int Movement::remove(store::Database& db, qint64 id, const QDateTime& when)
 {
+    store::Transaction tx(db);
     store::ClosedPeriod(db).check(
         store::dates::fromDb(db.scalar(QStringLiteral("SELECT data_operazione FROM contalibro WHERE ID = ?"), {id})),
         QStringLiteral("impossibile eliminare il movimento del %1"));
-    return db.exec(QStringLiteral("DELETE FROM contalibro WHERE ID = ?"), {id});
+    const int n = store::Bin(db).put(store::BinKind::Movimento, "contalibro", "ID", id, when);
+    tx.commit();
+    return n;
 }
 
 store::Money CalcolaIva(store::Money importo, int percentuale)

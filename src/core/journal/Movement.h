@@ -43,10 +43,10 @@ struct Movement {
     // (its version); throws store::RowConflict when another program changed or
     // deleted it meanwhile, and nothing is written. Raises versione.
     void update(store::Database& db);
-    // Deletes the row with that ID; the number of rows removed (0 when
-    // another program deleted it first). A transfer leg goes with its pair:
-    // Transfer::remove.
-    static int remove(store::Database& db, qint64 id);
+    // Moves the row with that ID into the bin (store::Bin), deleted at
+    // `when`; the number of rows removed (0 when another program deleted it
+    // first). A transfer leg goes with its pair: Transfer::remove.
+    static int remove(store::Database& db, qint64 id, const QDateTime& when = QDateTime::currentDateTime());
 };
 
 // The VAT contained in a gross amount at a rate in whole percent:

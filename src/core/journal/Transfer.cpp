@@ -1,5 +1,6 @@
 #include "core/journal/Transfer.h"
 #include <algorithm>
+#include "core/store/Bin.h"
 #include "core/store/ClosedPeriod.h"
 #include "core/store/Dates.h"
 #include "core/store/RowVersion.h"
@@ -137,7 +138,7 @@ void Transfer::save(store::Database& db)
     idDeposito = newDeposito;
 }
 
-int Transfer::remove(store::Database& db, qint64 movementId)
+int Transfer::remove(store::Database& db, qint64 movementId, const QDateTime& when)
 {
     store::Transaction tx(db);
     const qint64 link = db.scalar(QStringLiteral("SELECT ID_giro_conto FROM contalibro WHERE ID = ?"), {movementId})
@@ -152,7 +153,7 @@ int Transfer::remove(store::Database& db, qint64 movementId)
                          QStringLiteral("impossibile eliminare il giro conto del %1"));
     }
     if (link > 0)
-        n = db.exec(QStringLiteral("DELETE FROM contalibro WHERE ID_giro_conto = ?"), {link});
+        n = store::Bin(db).put(store::BinKind::Giroconto, "contalibro", "ID_giro_conto", link, when);
     tx.commit();
     return n;
 }

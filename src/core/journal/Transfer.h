@@ -41,9 +41,10 @@ struct Transfer {
     // was read is written again beside the other one; a pair is never rebuilt
     // from nothing. On any failure nothing of it is written and DbError is thrown.
     void save(store::Database& db);
-    // Deletes both legs of the pair the movement with this ID belongs to, in
-    // one transaction; the number of rows removed (0 when its link is missing).
-    static int remove(store::Database& db, qint64 movementId);
+    // Moves both legs of the pair the movement with this ID belongs to into
+    // the bin as one entry, in one transaction; the number of rows removed (0
+    // when its link is missing).
+    static int remove(store::Database& db, qint64 movementId, const QDateTime& when = QDateTime::currentDateTime());
 };
 
 enum class TransferField { None, DataPrelievo, ContoPrelievo, ContoDeposito, DataDeposito };

@@ -1,5 +1,6 @@
 #include "core/masterdata/Contacts.h"
 #include "core/masterdata/TaxIds.h"
+#include "core/store/Bin.h"
 #include "core/store/RowVersion.h"
 
 namespace clb::masterdata {
@@ -198,9 +199,9 @@ void Contacts::store(Contact& c)
         c.categoria.clear();
 }
 
-void Contacts::remove(qint64 id)
+void Contacts::remove(qint64 id, const QDateTime& when)
 {
-    db_.exec(QStringLiteral("DELETE FROM anagrafiche WHERE ID = ?"), {id});
+    store::Bin(db_).put(store::BinKind::Anagrafica, "anagrafiche", "ID", id, when);
 }
 
 namespace {

@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include <QList>
 #include <QStringList>
 #include <QString>
@@ -88,7 +89,8 @@ public:
     // Throws Refusal for an empty code or name, or a code another contact has;
     // store::RowConflict when another program changed or deleted the row since it was read.
     void store(Contact& c);
-    void remove(qint64 id);
+    // Moves the contact into the bin (store::Bin), deleted at `when`.
+    void remove(qint64 id, const QDateTime& when = QDateTime::currentDateTime());
 
     // Contact categories: in the table's order, and sorted by name for the pickers.
     QList<ContactCategory> categories();

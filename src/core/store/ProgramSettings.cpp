@@ -30,6 +30,9 @@ ProgramSettings ProgramSettings::read(const QString& iniPath)
     s.backupDaily = count("backup_giornalieri", s.backupDaily);
     s.backupWeekly = count("backup_settimanali", s.backupWeekly);
     s.backupMonthly = count("backup_mensili", s.backupMonthly);
+    const int days = IniFile::toInt(ini.value(sec, QStringLiteral("giorni_cestino")), s.binDays);
+    if (days >= 0 && days <= kMaxBinDays)
+        s.binDays = days;
     return s;
 }
 

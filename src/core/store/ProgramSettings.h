@@ -22,6 +22,9 @@ struct ProgramSettings {
     int backupDaily = 7;
     int backupWeekly = 4;
     int backupMonthly = 12;
+    // days a deleted item stays in the bin before the opening empties it; 0: until removed by hand
+    static constexpr int kMaxBinDays = 3650;
+    int binDays = 60;
 
     // The web address as printed: without its scheme and closing slash.
     QString webCaption() const;

@@ -2,6 +2,7 @@
 #include "core/store/Archives.h"
 #include "core/store/ArchiveSettings.h"
 #include "core/store/AutoBackup.h"
+#include "core/store/Bin.h"
 #include "core/store/Backups.h"
 #include "core/store/PrivateFiles.h"
 #include "core/store/Dates.h"
@@ -77,6 +78,8 @@ QString TDM::saveSettings(const ProgramSettings& changed)
             return QStringLiteral("Il numero di backup %1 da conservare deve essere un numero intero da 0 a %2.")
                 .arg(QLatin1String(what)).arg(ProgramSettings::kMaxBackupCount);
     }
+    if (s.binDays < 0 || s.binDays > ProgramSettings::kMaxBinDays)
+        return QStringLiteral("I giorni nel cestino devono essere un numero intero da 0 a %1.").arg(ProgramSettings::kMaxBinDays);
     if (!s.webUrl.isEmpty()) {
         const QString lower = s.webUrl.toLower();
         if (!lower.startsWith(QLatin1String("http://")) && !lower.startsWith(QLatin1String("https://")))
@@ -110,6 +113,8 @@ QString TDM::saveSettings(const ProgramSettings& changed)
         setting.append({QStringLiteral("backup_settimanali"), QString::number(s.backupWeekly)});
     if (s.backupMonthly != settings_.backupMonthly)
         setting.append({QStringLiteral("backup_mensili"), QString::number(s.backupMonthly)});
+    if (s.binDays != settings_.binDays)
+        setting.append({QStringLiteral("giorni_cestino"), QString::number(s.binDays)});
     const bool newFolder = s.archivePath != settings_.archivePath;
     if (setting.isEmpty() && !newFolder)
         return {};
@@ -229,6 +234,9 @@ void TDM::finishOpening()
         // Read through already: the totals are compared now.
         if (!check_ && compareRunningTotals(db_).kind == CheckFinding::Kind::TotalsOff)
             repairTotals();
+        // the bin keeps what was deleted for the days of the settings
+        const QString folder = archives::attachmentsFolder(path);
+        Bin(db_, folder.isEmpty() ? QString() : folder + QStringLiteral("/cb")).purge(clock_->now(), settings_.binDays);
         // what the opening itself wrote is no change of the user's
         backups_->opened(db_);
     } catch (...) {

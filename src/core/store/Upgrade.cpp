@@ -121,6 +121,12 @@ const std::vector<Step>& steps()
             "CREATE TABLE chiusure_periodo (ID INTEGER PRIMARY KEY AUTOINCREMENT, data_modifica DATETIME NOT NULL,"
             " utente TEXT, da_data DATETIME, a_data DATETIME)",
         }, true},
+        // The bin: one entry per deleted movement, transfer, due date or
+        // contact; its rows wait in cestino_<table>, made when first needed.
+        {"111", "1.1.2", {
+            "CREATE TABLE cestino (ID INTEGER PRIMARY KEY AUTOINCREMENT, tipo SMALLINT NOT NULL, data DATETIME,"
+            " descrizione TEXT, importo DOUBLE, data_eliminazione DATETIME NOT NULL)",
+        }, true},
     };
     return s;
 }

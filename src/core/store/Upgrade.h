@@ -5,7 +5,7 @@ namespace clb::store {
 class Database;
 
 // The schema version this program writes and expects.
-inline constexpr const char* kLastDbVersion = "1.1.1";
+inline constexpr const char* kLastDbVersion = "1.1.2";
 
 // Whole cents of the movements by account, month and type, kept by triggers;
 // an archive opened without writing may not have it.

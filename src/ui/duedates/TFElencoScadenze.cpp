@@ -410,7 +410,7 @@ void TFElencoScadenze::DeleteScad()
     if (!ctx_.prompt.confirmDelete(this, question))
         return;
     const int shown = kit::shownRow(grid_);
-    const bool removed = DueDates(ctx_.dm.ConnessioneDB()).remove(due.id);
+    const bool removed = DueDates(ctx_.dm.ConnessioneDB()).remove(due.id, ctx_.dm.clock().now());
     CalcolaScad();
     kit::focusNeighbour(grid_, shown);
     // nothing to delete: another program got there first, and the list now shows it

@@ -461,8 +461,9 @@ void TFElencoContalibro::DeleteMov()
         return;
     const int shown = kit::shownRow(grid_);
     const bool transfer = mov.giroConto;
-    const int removed = transfer ? clb::journal::Transfer::remove(ctx_.dm.ConnessioneDB(), mov.id)
-                                 : clb::journal::Movement::remove(ctx_.dm.ConnessioneDB(), mov.id);
+    const QDateTime now = ctx_.dm.clock().now();
+    const int removed = transfer ? clb::journal::Transfer::remove(ctx_.dm.ConnessioneDB(), mov.id, now)
+                                 : clb::journal::Movement::remove(ctx_.dm.ConnessioneDB(), mov.id, now);
     CalcolaMov();   // mov goes with the old rows
     kit::focusNeighbour(grid_, shown);
     // nothing to delete: another program got there first, and the list now shows it

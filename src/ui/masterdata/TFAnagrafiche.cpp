@@ -405,7 +405,7 @@ void TFAnagrafiche::DeleteAnag()
     const Contact victim = *c;
     if (!ctx_.prompt.confirmDelete(this, QStringLiteral("Eliminare %1 (%2) ?").arg(victim.denominazione, victim.codice)))
         return;
-    contacts_.remove(victim.id);
+    contacts_.remove(victim.id, ctx_.dm.clock().now());
     const int row = grid_->currentRow();
     dirty_ = false;
     current_ = Contact{};

@@ -46,6 +46,7 @@ Backstage::Backstage(CommandTable& commands, QWidget* parent) : QWidget(parent)
                     ShellCommand::ManageArchives, false);
     commands.bind(sideButton("BPassword", QStringLiteral("Password"), "password"), Dialog::SetPassword);
     commands.bind(sideButton("BChiusuraPeriodo", QStringLiteral("Chiudi periodo"), "password"), Dialog::ChiudiPeriodo);
+    commands.bind(sideButton("BCestino", QStringLiteral("Cestino"), "elimina"), Dialog::Cestino);
     commands.bind(sideButton("BImportaFatture", QStringLiteral("Importa fatture"), "archivio_nuovo"),
                   ShellCommand::ImportInvoices);
     commands.bind(sideButton("BImportaEstratto", QStringLiteral("Importa estratto conto"), "conti"),

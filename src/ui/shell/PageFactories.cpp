@@ -14,6 +14,7 @@
 #include "ui/shell/TFHome.h"
 #include "ui/shell/TFAbout.h"
 #include "ui/shell/TFDatiAzienda.h"
+#include "ui/shell/TFCestino.h"
 #include "ui/shell/TFChiudiPeriodo.h"
 #include "ui/shell/TFSetPassword.h"
 // One include per page or dialog, one line each in the tables below.
@@ -72,6 +73,7 @@ DialogRunner dialogRunner(Dialog d)
     case Dialog::RegistroIva: return runDialog<analysis::TFRegistroIva>;
     case Dialog::SetPassword: return runDialog<TFSetPassword>;
     case Dialog::ChiudiPeriodo: return runDialog<TFChiudiPeriodo>;
+    case Dialog::Cestino: return runDialog<TFCestino>;
     case Dialog::About: return runDialog<TFAbout>;
     }
     return {};

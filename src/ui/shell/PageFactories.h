@@ -32,12 +32,14 @@ enum class Dialog {
     RegistroIva,            // ribbon "Registri Iva": TFRegistroIva
     SetPassword,            // backstage "Password": TFSetPassword
     ChiudiPeriodo,          // backstage "Chiudi periodo": TFChiudiPeriodo
+    Cestino,                // backstage "Cestino": TFCestino
     About,                  // ribbon "Supporto e info": TFAbout
 };
 
 inline constexpr Dialog kDialogs[] = {Dialog::DatiAzienda,     Dialog::GestioneConti, Dialog::GestioneCategorie,
                                       Dialog::CategorieAnagrafiche, Dialog::GestioneNazioni, Dialog::RegistroIva,
-                                      Dialog::SetPassword,     Dialog::ChiudiPeriodo, Dialog::About};
+                                      Dialog::SetPassword,     Dialog::ChiudiPeriodo, Dialog::Cestino,
+                                      Dialog::About};
 
 // Runs a dialog modally; a new dialog is one enumerator above and one case in
 // dialogRunner().

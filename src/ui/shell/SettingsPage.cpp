@@ -65,6 +65,12 @@ SettingsPage::SettingsPage(kit::AppContext& ctx, QWidget* parent) : QWidget(pare
     kept->addWidget(new QLabel(QStringLiteral("mensili"), box));
     kept->addStretch(1);
     form->addRow(QStringLiteral("Backup automatici da conservare"), kept);
+    binDays_ = count("EGiorniCestino");
+    auto* bin = new QHBoxLayout;
+    bin->addWidget(binDays_);
+    bin->addWidget(new QLabel(QStringLiteral("giorni (0: finché non si svuota a mano)"), box));
+    bin->addStretch(1);
+    form->addRow(QStringLiteral("Giorni nel cestino"), bin);
 
     auto* row = new QHBoxLayout;
     auto* saveButton = new QPushButton(QStringLiteral("Salva impostazioni"), box);
@@ -80,7 +86,8 @@ SettingsPage::SettingsPage(kit::AppContext& ctx, QWidget* parent) : QWidget(pare
     outcome_->setWordWrap(true);
     form->addRow(outcome_);
     auto* note = new QLabel(QStringLiteral("IVA, allegati, valuta ed esportazione valgono subito per le finestre aperte da "
-                                           "quel momento, i backup da conservare dal prossimo backup; la cartella degli "
+                                           "quel momento, i backup da conservare dal prossimo backup, i giorni nel cestino dalla prossima apertura di un "
+                                           "archivio; la cartella degli "
                                            "archivi e l'indirizzo web dal prossimo avvio."),
                             box);
     note->setObjectName(QStringLiteral("LNotaImpostazioni"));
@@ -108,6 +115,7 @@ void SettingsPage::reload()
     daily_->setText(QString::number(s.backupDaily));
     weekly_->setText(QString::number(s.backupWeekly));
     monthly_->setText(QString::number(s.backupMonthly));
+    binDays_->setText(QString::number(s.binDays));
 }
 
 bool SettingsPage::save()
@@ -132,6 +140,7 @@ bool SettingsPage::save()
     s.backupDaily = count(daily_);
     s.backupWeekly = count(weekly_);
     s.backupMonthly = count(monthly_);
+    s.binDays = count(binDays_);
     const QString problem = ctx_.dm.saveSettings(s);
     if (!problem.isEmpty()) {
         outcome_->setStyleSheet(QStringLiteral("color: #9c2b00;"));

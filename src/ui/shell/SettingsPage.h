@@ -36,6 +36,7 @@ private:
     QLineEdit* daily_ = nullptr;
     QLineEdit* weekly_ = nullptr;
     QLineEdit* monthly_ = nullptr;
+    QLineEdit* binDays_ = nullptr;
     QLabel* outcome_ = nullptr;
 };
 

@@ -361,6 +361,7 @@ TEST(MainWindow, DialogButtonsOpenTheirWindows)
         {"dxBarLargeButton21", "FRegistroIva"},
         {"BPassword", "FSetPassword"},
         {"BChiusuraPeriodo", "FChiudiPeriodo"},
+        {"BCestino", "FCestino"},
         {"cxButton3", "FDatiAzienda"},
         {"cxButton4", "FGestioneConti"},
         {"cxButton5", "FGestioneCategorie"},
