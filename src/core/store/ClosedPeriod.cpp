@@ -1,6 +1,8 @@
 #include "core/store/ClosedPeriod.h"
 #include "core/store/ArchiveSettings.h"
 #include "core/store/Dates.h"
+#include <pwd.h>
+#include <unistd.h>
 
 namespace clb::store {
 
@@ -69,6 +71,9 @@ QString systemUserName()
         if (!v.isEmpty())
             return v;
     }
+    // a session without those variables (a service, a container): the account itself
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_name)
+        return QString::fromLocal8Bit(pw->pw_name);
     return {};
 }
 

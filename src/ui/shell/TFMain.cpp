@@ -422,6 +422,10 @@ void TFMain::runDialog(Dialog dialog)
     if (!run)
         return;
     kit::guarded(ctx_.prompt, this, [&] { run(ctx_, this); });
+    // what came back from the bin shows on the page behind the backstage
+    if (dialog == Dialog::Cestino)
+        if (auto* p = qobject_cast<kit::Page*>(pmain_->currentWidget()))
+            kit::guarded(ctx_.prompt, this, [&] { p->pageShown(); });
 }
 
 namespace {
