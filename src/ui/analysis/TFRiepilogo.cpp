@@ -558,7 +558,7 @@ void TFRiepilogo::EsportaTesto()
         QString error;
         if (!scriviTesto(fileDatiBilancio(ctx_.dm.paths()), testoFile(lines), &error))
             throw std::runtime_error(error.toStdString());
-        ctx_.prompt.info(this, QStringLiteral("Operazione completata"));
+        ctx_.prompt.success(this, QStringLiteral("Operazione completata"));
     }
 }
 

@@ -167,8 +167,8 @@ bool TFScadenza::load(qint64 id_s, int tipo_s)
         BRicorrente->hide();
     } else {
         row_ = DueDate::nuovo(tipo_s, ctx_.dm.clock().now());
-        setWindowTitle(tipo_s == 0 ? QStringLiteral("Nuovo Scadenza - Entrata")
-                                   : QStringLiteral("Nuovo Scadenza - Uscita"));
+        setWindowTitle(tipo_s == 0 ? QStringLiteral("Nuova scadenza - Entrata")
+                                   : QStringLiteral("Nuova scadenza - Uscita"));
     }
     CaricaCategorie(row_.tipo);
     show_(row_);

@@ -27,7 +27,7 @@ TFScadenzeRicorrenti::TFScadenzeRicorrenti(kit::AppContext& ctx, std::vector<Ser
     : QDialog(parent), ctx_(ctx), series_(series)
 {
     setObjectName(QStringLiteral("FScadenzeRicorrenti"));
-    setWindowTitle(QStringLiteral("Scadenze Ricorenti"));
+    setWindowTitle(QStringLiteral("Scadenze Ricorrenti"));
     buildUi();
 }
 

@@ -82,7 +82,7 @@ QStringList TFAllegati::shownFiles() const
 
 void TFAllegati::BAllegatiClick()
 {
-    const QString source = ctx_.prompt.openFileName(this, QStringLiteral("Selezionare la cartella dove caricare il backup"),
+    const QString source = ctx_.prompt.openFileName(this, QStringLiteral("Selezionare il file da allegare"),
                                                      ctx_.files.proposedFolder(QStringLiteral("allegati")),
                                                      QStringLiteral("Tutti i file (*)"));
     if (source.isEmpty())
@@ -112,7 +112,7 @@ void TFAllegati::cxButton2Click()
     const int row = cxShellListView1->row(item);
     // The message names what was removed: a file, not an archive.
     if (att_.remove(name))
-        ctx_.prompt.info(this, QStringLiteral("File eliminato."));
+        ctx_.prompt.success(this, QStringLiteral("File eliminato."));
     else
         ctx_.prompt.info(this, QStringLiteral("Non è stato possibile eliminare il file selezionato."));
     refresh();

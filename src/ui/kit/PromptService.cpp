@@ -17,6 +17,11 @@ void PromptService::info(QWidget* parent, const QString& text, const QString& ca
     ask(parent, caption, text, PromptIcon::Information, PromptButtons::Ok);
 }
 
+void PromptService::success(QWidget* parent, const QString& text)
+{
+    ask(parent, QStringLiteral("Informazione"), text, PromptIcon::Information, PromptButtons::Ok);
+}
+
 bool PromptService::confirm(QWidget* parent, const QString& text, const QString& caption)
 {
     return ask(parent, caption, text, PromptIcon::Warning, PromptButtons::YesNo) == PromptAnswer::Yes;

@@ -30,6 +30,8 @@ public:
 
     // "Attenzione!" with the information icon.
     void info(QWidget* parent, const QString& text, const QString& caption = QStringLiteral("Attenzione!"));
+    // What went well: "Informazione" with the information icon.
+    void success(QWidget* parent, const QString& text);
     // "Attenzione!" with the warning icon, Yes and No; true for Yes.
     bool confirm(QWidget* parent, const QString& text, const QString& caption = QStringLiteral("Attenzione!"));
     // For what cannot be undone: the warning icon, Yes and No with No as the

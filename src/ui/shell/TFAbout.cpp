@@ -18,7 +18,7 @@ TFAbout::TFAbout(kit::AppContext& ctx, QWidget* parent)
     const QString web = ctx.dm.settings().webUrl;
     const QString webCaption = ctx.dm.settings().webCaption();
     setObjectName(QStringLiteral("FAbout"));
-    setWindowTitle(QStringLiteral("About"));
+    setWindowTitle(QStringLiteral("Informazioni su Contalibro"));
     openUrl = [](const QString& u) { QDesktopServices::openUrl(QUrl(u)); };
 
     auto* v = new QVBoxLayout(this);

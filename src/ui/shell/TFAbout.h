@@ -5,7 +5,7 @@
 
 namespace clb::ui::shell {
 
-// "About": version, what the program does and, when settings.ini names it, a
+// "Informazioni su Contalibro": version, what the program does and, when settings.ini names it, a
 // link to its web site.
 class TFAbout : public QDialog {
     Q_OBJECT

@@ -103,7 +103,7 @@ void TFEditArchivio::BConfermaClick()
         return;
     case Rename:
         if (store::archives::rename(selected_, path)) {
-            ctx_.prompt.info(this, QStringLiteral("Archivio modificato con successo."));
+            ctx_.prompt.success(this, QStringLiteral("Archivio modificato con successo."));
             accept();
         } else if (const auto host = store::archives::openElsewhere(selected_)) {
             refuse(store::archives::inUseRefusal(selected_, *host, QStringLiteral("rinominato")), true);
@@ -113,7 +113,7 @@ void TFEditArchivio::BConfermaClick()
         return;
     case Duplicate:
         if (store::archives::duplicate(selected_, path)) {
-            ctx_.prompt.info(this, QStringLiteral("Archivio duplicato con successo."));
+            ctx_.prompt.success(this, QStringLiteral("Archivio duplicato con successo."));
             accept();
         } else {
             refuse(QStringLiteral("Errore nella duplicazione dell'archivio! Ricontrollare il nome e riprovare."), true);

@@ -190,7 +190,7 @@ void TFGestioneArchivi::deleteArchive()
         return;
     const int row = list_->currentRow();
     if (store::archives::remove(path)) {
-        ctx_.prompt.info(this, QStringLiteral("Archivio eliminato."));
+        ctx_.prompt.success(this, QStringLiteral("Archivio eliminato."));
         listArchives();
         kit::focusNeighbour(list_, row);
     } else if (!tellInUse(path, QStringLiteral("eliminato"))) {
@@ -220,7 +220,7 @@ void TFGestioneArchivi::backUpArchive()
     }
     QString why;
     if (store::archives::backup(path, target, &why))
-        ctx_.prompt.info(this, QStringLiteral("Esportazione eseguita!"));
+        ctx_.prompt.success(this, QStringLiteral("Backup eseguito."));
     else if (why.isEmpty())
         ctx_.prompt.info(this, QStringLiteral("Non è stato possibile esportare l'archivio!"));
     else
@@ -229,7 +229,7 @@ void TFGestioneArchivi::backUpArchive()
 
 void TFGestioneArchivi::restoreArchive()
 {
-    const QString source = ctx_.prompt.openFileName(this, QStringLiteral("Selezionare la cartella dove caricare il backup"),
+    const QString source = ctx_.prompt.openFileName(this, QStringLiteral("Selezionare il backup da recuperare"),
                                                      ctx_.dm.paths().backupDir(), kFilter);
     if (source.isEmpty()) {
         listArchives();
@@ -257,7 +257,7 @@ void TFGestioneArchivi::restoreArchive()
         && !ctx_.prompt.confirm(this, QStringLiteral("Attenzione sovrascrivere l'archivio %1 ?").arg(file)))
         return;
     if (QFileInfo(dir_).isDir() && store::archives::restore(source, dest)) {
-        ctx_.prompt.info(this, QStringLiteral("Ripristino eseguito correttamente!"));
+        ctx_.prompt.success(this, QStringLiteral("Ripristino eseguito correttamente!"));
         listArchives();
     } else if (!tellInUse(dest, QStringLiteral("sostituito dal backup"))) {
         failed(QString());

@@ -158,7 +158,7 @@ void TFRipristina::restoreChosen()
         return;
     }
     restored_ = target;
-    ctx_.prompt.info(this, QStringLiteral("Backup ripristinato nel nuovo archivio \"%1\".").arg(QFileInfo(target).fileName()));
+    ctx_.prompt.success(this, QStringLiteral("Backup ripristinato nel nuovo archivio \"%1\".").arg(QFileInfo(target).fileName()));
     accept();
 }
 

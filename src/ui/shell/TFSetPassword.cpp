@@ -86,7 +86,7 @@ void TFSetPassword::BConfermaClick()
         } else {
             row.setPassword(confirm_->text());
         }
-        ctx_.prompt.info(this, QStringLiteral("La nuova password è stata impostata correttamente!"));
+        ctx_.prompt.success(this, QStringLiteral("La nuova password è stata impostata correttamente!"));
         accept();
     });
 }

@@ -56,7 +56,7 @@ TEST(DueDateEditor, NewDueDateConfirmedAtOnceAfterTheChecks)
     TFScadenza w(f.ctx);
     ASSERT_TRUE(w.load(0, 1));
     EXPECT_EQ(w.objectName(), "FScadenza");
-    EXPECT_EQ(w.windowTitle(), "Nuovo Scadenza - Uscita");
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Nuova scadenza - Uscita"));
     EXPECT_FALSE(child<QPushButton>(&w, "BRicorrente")->isHidden());
     // Payments: main categories for payments or both kinds, each with its subcategories.
     const QStringList cats = items(child<QComboBox>(&w, "CBCategoria"));
@@ -174,7 +174,7 @@ TEST(DueDateEditor, SeriesMadeInTheDialogIsStoredWithTheDueDate)
     w.onSeries = [&](std::vector<duedates::SeriesRow>& s, const QDateTime& start, const QString& d, Money m) {
         TFScadenzeRicorrenti dlg(f.ctx, s, &w);
         dlg.prepare(start, d, m);
-        EXPECT_EQ(dlg.windowTitle(), "Scadenze Ricorenti");
+        EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Scadenze Ricorrenti"));
         EXPECT_EQ(child<QComboBox>(&dlg, "CBFrequenza")->currentText(), "Mensile");
         child<QSpinBox>(&dlg, "cxSENScadenze")->setValue(3);
         child<QPushButton>(&dlg, "cxButton3")->click();

@@ -49,7 +49,7 @@ TEST(AttachmentsWindow, ImportOverwriteQuestionAndDelete)
     fx.prompt.files = {src};
     click(&w, "BAllegati");
     ASSERT_EQ(fx.prompt.filesAsked.size(), 1);
-    EXPECT_EQ(fx.prompt.filesAsked[0].caption, "Selezionare la cartella dove caricare il backup");
+    EXPECT_EQ(fx.prompt.filesAsked[0].caption, QStringLiteral("Selezionare il file da allegare"));
     EXPECT_EQ(w.shownFiles(), QStringList{"fattura.pdf"});
     EXPECT_FALSE(list->item(0)->icon().isNull());
     EXPECT_TRUE(fx.prompt.asked.isEmpty());  // no question for a new name

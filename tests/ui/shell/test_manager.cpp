@@ -159,7 +159,8 @@ TEST(ArchiveManager, BackupRestoreAndDelete)
     EXPECT_EQ(f.prompt.filesAsked[0].caption, QStringLiteral("Selezionare la cartella dove salvare il backup"));
     EXPECT_EQ(f.prompt.filesAsked[0].proposed, f.home.path() + QStringLiteral("/Backup/Casa_25-12-2026"));
     EXPECT_EQ(f.prompt.filesAsked[0].filter, QStringLiteral("Contalibro (*.clb)"));
-    EXPECT_EQ(f.prompt.lastText(), QStringLiteral("Esportazione eseguita!"));
+    EXPECT_EQ(f.prompt.lastText(), QStringLiteral("Backup eseguito."));
+    EXPECT_EQ(f.prompt.asked.last().caption, QStringLiteral("Informazione"));   // a success is no warning
     const QString backup = target + QStringLiteral(".clb");
     ASSERT_TRUE(QFile::exists(backup));
 
@@ -197,6 +198,7 @@ TEST(ArchiveManager, BackupRestoreAndDelete)
     EXPECT_EQ(f.prompt.asked.first().icon, ui::kit::PromptIcon::Warning);
     EXPECT_EQ(f.prompt.asked.first().buttons, ui::kit::PromptButtons::YesNoDefaultNo);
     EXPECT_EQ(f.prompt.lastText(), QStringLiteral("Archivio eliminato."));
+    EXPECT_EQ(f.prompt.asked.last().caption, QStringLiteral("Informazione"));
     EXPECT_FALSE(QFile::exists(f.archive(QStringLiteral("Casa"))));
 }
 
@@ -365,7 +367,7 @@ TEST(ArchiveManager, BackupAndRestoreCarryTheAttachments)
     f.select(m, QStringLiteral("Casa"));
     f.prompt.files = {f.home.path() + QStringLiteral("/Backup/Casa_25-12-2026.clb")};
     click(&m, "BBackup");
-    EXPECT_EQ(f.prompt.lastText(), QStringLiteral("Esportazione eseguita!"));
+    EXPECT_EQ(f.prompt.lastText(), QStringLiteral("Backup eseguito."));
 
     f.prompt.clear();
     f.select(m, QStringLiteral("Casa"));

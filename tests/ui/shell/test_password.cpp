@@ -56,6 +56,9 @@ TEST(SetPassword, SetChangeRemoveAndRefuse)
         type(&dlg, "EConfermaNuova", c.confirmTyped);
         click(&dlg, "BConferma");
         EXPECT_EQ(f.prompt.lastText(), c.message);
+        if (c.message == ok) {
+            EXPECT_EQ(f.prompt.asked.last().caption, QStringLiteral("Informazione"));
+        }
         EXPECT_EQ(!dlg.isVisible(), c.closed);
         EXPECT_EQ(row.hasPassword(), !c.after.isEmpty());
         if (!c.after.isEmpty()) {
