@@ -105,6 +105,17 @@ void TFGiroConto::buildUi()
     connect(BConferma, &QPushButton::clicked, this, [this] { Salva(false); });
     connect(BAnnulla, &QPushButton::clicked, this, &QDialog::reject);
     connect(BStampa, &QPushButton::clicked, this, &TFGiroConto::BStampaClick);
+    connect(DBDatePrelievo, &DateField::valueChanged, this, [this] {
+        if (!depositFollows_)
+            return;
+        settingDeposit_ = true;
+        DBDateDeposito->setValue(DBDatePrelievo->value());
+        settingDeposit_ = false;
+    });
+    connect(DBDateDeposito, &DateField::valueChanged, this, [this] {
+        if (!settingDeposit_)
+            depositFollows_ = DBDateDeposito->date() == DBDatePrelievo->date();
+    });
     connect(BConto, &QToolButton::clicked, this, &TFGiroConto::openAccounts);
     connect(BConto1, &QToolButton::clicked, this, &TFGiroConto::openAccounts);
 }
@@ -149,8 +160,10 @@ void TFGiroConto::show_(const Transfer& t)
 {
     row_ = t;
     id_movimento = t.link;
+    depositFollows_ = false;
     DBDatePrelievo->setDate(t.dataPrelievo);
     DBDateDeposito->setDate(t.dataDeposito);
+    depositFollows_ = t.dataDeposito == t.dataPrelievo;
     CBContoPrelievo->setKey(t.contoPrelievo);
     CBContoDeposito->setKey(t.contoDeposito);
     MDescrizione->setPlainText(t.operazione);

@@ -56,6 +56,10 @@ private:
     QList<store::LookupRow> conti_;
     bool stored_ = false;
     bool shownOnce_ = false;
+    // "Data deposito" takes every new "Data prelievo" until the user sets it
+    // apart; a transfer stored with two different dates starts apart.
+    bool depositFollows_ = true;
+    bool settingDeposit_ = false;
 
     kit::DateField* DBDatePrelievo;
     kit::LookupCombo* CBContoPrelievo;

@@ -110,8 +110,7 @@ TEST(TransferEditor, ChecksInOrderSameAccountOnlyAfterBothDates)
     TFGiroConto f(fx.ctx);
     ASSERT_TRUE(f.load(0));
     show(&f);
-    child<DateField>(&f, "DBDatePrelievo")->clear();
-    child<DateField>(&f, "DBDateDeposito")->clear();
+    child<DateField>(&f, "DBDatePrelievo")->clear();   // the deposit date follows it
     auto expect = [&](const QString& text, const char* focus) {
         fx.prompt.asked.clear();
         click(&f, "BConferma");
@@ -125,6 +124,7 @@ TEST(TransferEditor, ChecksInOrderSameAccountOnlyAfterBothDates)
     };
     expect("Selezionare la data di prelievo!", "DBDatePrelievo");
     child<DateField>(&f, "DBDatePrelievo")->pick(QDate(2026, 4, 1));
+    child<DateField>(&f, "DBDateDeposito")->clear();
     expect("Selezionare il conto per il prelievo!", "CBContoPrelievo");
     choose(child<QComboBox>(&f, "CBContoPrelievo"), "Cassa");
     expect("Selezionare il conto per il deposito!", "CBContoDeposito");
@@ -163,4 +163,37 @@ TEST(TransferEditor, AFailingSecondInsertStoresNothingAndTheEditorStaysOpen)
     click(&f, "BConferma");
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(fx.count("SELECT COUNT(*) FROM contalibro"), 2);
+}
+
+// "Data deposito" takes each new "Data prelievo" until the user sets it to
+// another day; a stored transfer with two dates keeps them apart.
+TEST(TransferEditor, DepositDateFollowsTheWithdrawalUntilSetApart)
+{
+    EditorFixture fx;
+    auto dates = [](TFGiroConto& f) {
+        return std::pair{child<DateField>(&f, "DBDatePrelievo")->date(), child<DateField>(&f, "DBDateDeposito")->date()};
+    };
+    qint64 apart = 0;
+    {
+        TFGiroConto f(fx.ctx);
+        ASSERT_TRUE(f.load(0));
+        show(&f);
+        typeDate(&f, "DBDatePrelievo", QStringLiteral("10/03/2026"));
+        EXPECT_EQ(dates(f), std::pair(QDate(2026, 3, 10), QDate(2026, 3, 10)));
+        child<DateField>(&f, "DBDatePrelievo")->pick(QDate(2026, 3, 11));
+        EXPECT_EQ(dates(f), std::pair(QDate(2026, 3, 11), QDate(2026, 3, 11)));
+        typeDate(&f, "DBDateDeposito", QStringLiteral("13/03/2026"));
+        typeDate(&f, "DBDatePrelievo", QStringLiteral("12/03/2026"));
+        EXPECT_EQ(dates(f), std::pair(QDate(2026, 3, 12), QDate(2026, 3, 13)));
+        choose(child<QComboBox>(&f, "CBContoPrelievo"), QStringLiteral("Cassa"));
+        choose(child<QComboBox>(&f, "CBContoDeposito"), QStringLiteral("Banca"));
+        click(&f, "BConferma");
+        ASSERT_EQ(f.result(), QDialog::Accepted);
+        apart = fx.count("SELECT MIN(ID) FROM contalibro");
+    }
+    TFGiroConto f(fx.ctx);
+    ASSERT_TRUE(f.load(apart));
+    show(&f);
+    typeDate(&f, "DBDatePrelievo", QStringLiteral("01/03/2026"));
+    EXPECT_EQ(dates(f), std::pair(QDate(2026, 3, 1), QDate(2026, 3, 13)));
 }
