@@ -53,6 +53,9 @@ void TFEditArchivio::Enter(int kind, const QString& archiveDir, const QString& s
     case Rename:
         setWindowTitle(QStringLiteral("Rinomina Archivio"));
         title_->setText(QStringLiteral("Rinomina Archivio: ") + file);
+        // the current name, selected: typing replaces it, an arrow key edits it
+        name_->setText(QFileInfo(selectedPath).completeBaseName());
+        name_->selectAll();
         break;
     case Duplicate:
         setWindowTitle(QStringLiteral("Duplica Archivio"));
@@ -84,6 +87,11 @@ void TFEditArchivio::BConfermaClick()
         return;
     }
     const QString path = store::archives::pathFor(dir_, name);
+    // the name it started with, confirmed unchanged: nothing to rename
+    if (kind_ == Rename && QFileInfo(path) == QFileInfo(selected_)) {
+        reject();
+        return;
+    }
     if (QFileInfo::exists(path)) {
         refuse(QStringLiteral("Archivio già esistente!"));
         return;

@@ -50,7 +50,7 @@ void nameDialog(const QString& name, QStringList* seen = nullptr)
 {
     onModal(QStringLiteral("FEditArchivio"), [name, seen](QWidget* d) {
         if (seen)
-            *seen << d->windowTitle() << child<QLabel>(d, "LTitolo")->text();
+            *seen << d->windowTitle() << child<QLabel>(d, "LTitolo")->text() << child<QLineEdit>(d, "EArchivio")->text();
         type(d, "EArchivio", name);
         click(d, "BConferma");
         if (d->isVisible()) {
@@ -71,7 +71,7 @@ TEST(ArchiveManager, NewArchiveAndAnExistingName)
     QStringList seen;
     nameDialog(QStringLiteral("Casa"), &seen);
     click(&m, "BNuovo");
-    EXPECT_EQ(seen, (QStringList{QStringLiteral("Nuovo Archivio"), QStringLiteral("Nome Archivio ")}));
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("Nuovo Archivio"), QStringLiteral("Nome Archivio "), QString()}));
     EXPECT_TRUE(QFile::exists(f.archive(QStringLiteral("Casa"))));
     EXPECT_EQ(f.listed(m), QStringList{QStringLiteral("Casa")});
     EXPECT_TRUE(f.prompt.asked.isEmpty());
@@ -128,7 +128,9 @@ TEST(ArchiveManager, RenameMovesTheAttachmentsFolder)
     QStringList seen;
     nameDialog(QStringLiteral("Studio"), &seen);
     click(&m, "BModifica");
-    EXPECT_EQ(seen.mid(0, 2), (QStringList{QStringLiteral("Rinomina Archivio"), QStringLiteral("Rinomina Archivio: Casa.clb")}));
+    // the name field starts with the current name
+    EXPECT_EQ(seen.mid(0, 3), (QStringList{QStringLiteral("Rinomina Archivio"), QStringLiteral("Rinomina Archivio: Casa.clb"),
+                                           QStringLiteral("Casa")}));
     EXPECT_EQ(f.prompt.lastText(), QStringLiteral("Archivio modificato con successo."));
     EXPECT_FALSE(QFile::exists(f.archive(QStringLiteral("Casa"))));
     EXPECT_TRUE(QFile::exists(f.archive(QStringLiteral("Studio"))));
