@@ -122,7 +122,9 @@ void DateField::commitText()
         const int space = t.indexOf(QLatin1Char(' '));
         const QDate d = store::dates::parseTyped(space < 0 ? t : t.left(space));
         const QString timeText = space < 0 ? QString() : t.mid(space + 1).trimmed();
-        const QTime time = timeText.isEmpty() ? (value_.isValid() ? value_.time() : QTime(0, 0)) : typedTime(timeText);
+        // a date typed alone has no time of day, unless it is the same day retyped
+        const bool sameDay = value_.isValid() && d == value_.date();
+        const QTime time = timeText.isEmpty() ? (sameDay ? value_.time() : QTime(0, 0)) : typedTime(timeText);
         if (d.isValid() && time.isValid())
             setValue(QDateTime(d, QTime(time.hour(), time.minute())));
         else

@@ -18,8 +18,9 @@ namespace clb::ui::kit {
 // A date field shown as dd/mm/yyyy that may be empty. It keeps the time of day
 // of the value it was given until the user picks or types another date, which
 // then has none. A button opens a calendar with "Oggi", "Adesso" and "Cancella".
-// With the time shown (dd/mm/yyyy hh:mm) a typed time is read too, and a date
-// typed or picked alone keeps the time of day it had.
+// With the time shown (dd/mm/yyyy hh:mm) a typed time is read too; a date typed
+// alone gets no time of day (00:00) rather than the one the field had, while a
+// date picked on the calendar keeps it.
 class DateField : public QWidget {
     Q_OBJECT
 public:

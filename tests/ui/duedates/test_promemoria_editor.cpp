@@ -178,7 +178,8 @@ TEST(TFPromemoria, TypedDateAndTime)
         {"01/11/2026 9:05", QDateTime(QDate(2026, 11, 1), QTime(9, 5))},
         {"1/11/26 21.30", QDateTime(QDate(2026, 11, 1), QTime(21, 30))},
         {"011126 0745", QDateTime(QDate(2026, 11, 1), QTime(7, 45))},
-        {"01112026", QDateTime(QDate(2026, 11, 1), QTime(11, 15))},
+        {"01112026", QDateTime(QDate(2026, 11, 1), QTime(0, 0))},   // a date alone: no time made up
+        {"15/05/2026", proposed},                                    // the proposed day retyped keeps its time
         {"01/11/2026 25:00", proposed},   // no such time: the proposal stays
     };
     for (const Case& c : cases) {

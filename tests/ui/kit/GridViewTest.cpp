@@ -725,7 +725,7 @@ TEST(GridEditing, DateCellsTakeTypedDates)
         {"011126", 0, nov1},
         {"01112026", 0, nov1},
         {"1/11/26 9:05", 1, QDateTime(nov1, QTime(9, 5))},
-        {"011126", 1, QDateTime(nov1, QTime(8, 30))},   // date alone: the time it had
+        {"011126", 1, QDateTime(nov1, QTime(0, 0))},    // a date alone: no time of day made up
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

@@ -122,7 +122,8 @@ TEST(DateField, CalendarShowsWholeMonthAndNowOnlyWhenAsked)
 }
 
 // With the time of day shown, a typed time is read to the minute and a date
-// typed alone keeps the time it had; what is no time leaves the value alone.
+// typed alone gets none (the same day retyped keeps it); what is no time leaves
+// the value alone.
 TEST(DateField, TimeShownReadsTheTypedTime)
 {
     const QDateTime before(QDate(2026, 5, 15), QTime(15, 42));
@@ -135,7 +136,8 @@ TEST(DateField, TimeShownReadsTheTypedTime)
         {"01/11/2026 9:05", QDateTime(QDate(2026, 11, 1), QTime(9, 5)), "01/11/2026 09:05"},
         {"1/11/26 21.30", QDateTime(QDate(2026, 11, 1), QTime(21, 30)), "01/11/2026 21:30"},
         {"011126 0745", QDateTime(QDate(2026, 11, 1), QTime(7, 45)), "01/11/2026 07:45"},
-        {"01112026", QDateTime(QDate(2026, 11, 1), QTime(15, 42)), "01/11/2026 15:42"},
+        {"01112026", QDateTime(QDate(2026, 11, 1), QTime(0, 0)), "01/11/2026 00:00"},
+        {"15/05/2026", before, "15/05/2026 15:42"},
         {"01/11/2026 24:00", before, "15/05/2026 15:42"},
         {"01/11/2026 9:5", before, "15/05/2026 15:42"},
         {"", QDateTime(), ""},
