@@ -1,5 +1,7 @@
 #include "ui/masterdata/TFGestioneNazioni.h"
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QStyledItemDelegate>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -18,6 +20,39 @@ namespace clb::ui::masterdata {
 namespace {
 constexpr int kIdRole = Qt::UserRole + 1;     // 0 while the row is not stored yet
 constexpr int kStoredRole = Qt::UserRole + 2; // the name as stored
+
+// A stored name changes only on Enter: a key pressed on a row by chance opens
+// its cell for typing, and leaving it any other way (another row, Tab, closing
+// the window) must not replace the name. A new row keeps what was typed.
+class NameDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        editor->setProperty("storedRow", index.data(kIdRole).toLongLong() != 0);
+        return editor;
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        if (editor->property("storedRow").toBool() && !editor->property("confirmed").toBool())
+            return;
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+                object->setProperty("confirmed", true);
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+};
 }
 
 TFGestioneNazioni::TFGestioneNazioni(kit::AppContext& ctx, QWidget* parent)
@@ -34,6 +69,7 @@ TFGestioneNazioni::TFGestioneNazioni(kit::AppContext& ctx, QWidget* parent)
     view_ = listGrid(this, model_, QStringLiteral("DBGMovimenti"),
                      QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                          | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    view_->setItemDelegate(new NameDelegate(view_));
     view_->horizontalHeader()->setSectionsMovable(false);
     view_->horizontalHeader()->setSectionsClickable(false);
     view_->verticalHeader()->setDefaultSectionSize(22);
@@ -145,7 +181,7 @@ void TFGestioneNazioni::cxButton1Click()
 
 void TFGestioneNazioni::done(int r)
 {
-    // a name still being typed is kept
+    // a new name still being typed is kept (a stored one only changes on Enter)
     view_->commitOpenEditor();
     QDialog::done(r);
 }

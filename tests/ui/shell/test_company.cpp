@@ -139,6 +139,53 @@ TEST(Nations, AddRenameDeleteAndPendingRowOnClose)
     EXPECT_EQ(clb::masterdata::Nations(f.dm->ConnessioneDB()).ListaNazioni().size(), 8);
 }
 
+// A key pressed on a stored name opens it for typing; only Enter replaces
+// the name, not another row, Tab or closing the window.
+TEST(Nations, TypingOverAStoredNameNeedsEnter)
+{
+    CompanyFixture f;
+    auto names = [&f] { return clb::masterdata::Nations(f.dm->ConnessioneDB()).ListaNazioni(); };
+    const QStringList before = names();
+    ASSERT_TRUE(before.contains(QStringLiteral("Italia")));
+    {
+        ui::masterdata::TFGestioneNazioni dlg(f.ctx);
+        dlg.show();
+        QApplication::setActiveWindow(&dlg);
+        auto* view = child<QTableView>(&dlg, "DBGMovimenti");
+        const QModelIndex italia = dlg.model()->indexFromItem(dlg.model()->findItems(QStringLiteral("Italia")).value(0));
+        ASSERT_TRUE(italia.isValid());
+        const QModelIndex other = dlg.model()->index(italia.row() == 0 ? 1 : 0, 0);
+        auto typeOn = [&](const QModelIndex& at, const QString& text) {
+            view->setFocus();
+            view->setCurrentIndex(at);
+            QTest::keyClicks(view, text.left(1));   // the first key opens the cell
+            QTest::keyClicks(QApplication::focusWidget(), text.mid(1));
+            QCoreApplication::processEvents();
+        };
+        typeOn(italia, QStringLiteral("Zz"));
+        view->setCurrentIndex(other);       // another row
+        QCoreApplication::processEvents();
+        EXPECT_EQ(names(), before);
+        typeOn(italia, QStringLiteral("Yy"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(names(), before);
+        EXPECT_EQ(dlg.model()->itemFromIndex(italia)->text(), QStringLiteral("Italia"));
+        typeOn(italia, QStringLiteral("Italia (IT)"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(names().contains(QStringLiteral("Italia (IT)")));
+        typeOn(italia, QStringLiteral("Ww"));
+        dlg.close();                         // closing with a stored name open
+    }
+    QStringList after = before;
+    after.replaceInStrings(QStringLiteral("Italia"), QStringLiteral("Italia (IT)"));
+    after.sort();
+    QStringList now = names();
+    now.sort();
+    EXPECT_EQ(now, after);
+}
+
 TEST(Nations, CompanyWindowOffersANationJustAdded)
 {
     CompanyFixture f;
