@@ -487,6 +487,21 @@ std::map<QString, Painter> icons()
         arrow(p, QPointF(44, 8), QPointF(50, 18), kGreen, 6);
         arrow(p, QPointF(32, 22), QPointF(32, 46), kBlue, 5);
     };
+    m[u"graffetta"_s] = [](QPainter& p) {
+        // a paperclip: two nested loops of one wire
+        p.setPen(QPen(QColor(0x4e, 0x66, 0x83), 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        QPainterPath clip;
+        clip.moveTo(38, 22);
+        clip.lineTo(38, 46);
+        clip.arcTo(QRectF(26, 40, 12, 12), 0, -180);
+        clip.lineTo(26, 14);
+        clip.arcTo(QRectF(26, 6, 20, 16), 180, -180);
+        clip.lineTo(46, 50);
+        clip.arcTo(QRectF(18, 42, 28, 18), 0, -180);
+        clip.lineTo(18, 20);
+        p.drawPath(clip);
+    };
     // the spin boxes' arrows: the style sheet replaces the style's own, which it hides
     for (const auto& [name, up] : {std::pair{u"freccia_su"_s, true}, std::pair{u"freccia_giu"_s, false}})
         for (const auto& [suffix, colour] : {std::pair{QString(), kBlue.darker(130)},

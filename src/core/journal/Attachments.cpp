@@ -16,6 +16,22 @@ QString Attachments::folderFor(const QString& root, qint64 movementId)
     return r + QLatin1Char('/') + QString::number(movementId);
 }
 
+QSet<qint64> Attachments::movementsWithFiles(const QString& root)
+{
+    QSet<qint64> out;
+    if (root.isEmpty())
+        return out;
+    const QDir d(root);
+    for (const QString& name : d.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool ok = false;
+        const qint64 id = name.toLongLong(&ok);
+        // only the folder the editor opens for that movement counts ("7", not "007")
+        if (ok && id > 0 && name == QString::number(id) && Attachments(d.filePath(name)).count() > 0)
+            out.insert(id);
+    }
+    return out;
+}
+
 bool Attachments::ensureFolder() const
 {
     return !folder_.isEmpty() && store::makePrivateDir(folder_);

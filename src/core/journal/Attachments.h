@@ -1,4 +1,5 @@
 #pragma once
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +13,10 @@ public:
     explicit Attachments(QString folder) : folder_(std::move(folder)) {}
     // The folder of a movement under the archive's attachments root.
     static QString folderFor(const QString& root, qint64 movementId);
+
+    // The movements under root that hold at least one file: one read of the
+    // root and one of each movement's folder, so a long list asks nothing per row.
+    static QSet<qint64> movementsWithFiles(const QString& root);
 
     const QString& folder() const { return folder_; }
     bool ensureFolder() const;

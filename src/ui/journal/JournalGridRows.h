@@ -1,4 +1,5 @@
 #pragma once
+#include <QSet>
 #include <QStringList>
 #include <QVariant>
 #include <memory>
@@ -15,8 +16,9 @@ const QStringList& journalGridFields();
 // grid asks for it. Values come in the order of journalGridFields().
 class JournalRowSource final : public kit::GridRowSource {
 public:
-    explicit JournalRowSource(std::shared_ptr<const clb::journal::JournalResult> result)
-        : result_(std::move(result)) {}
+    // withFiles: the movements that have attachments (the paperclip column).
+    explicit JournalRowSource(std::shared_ptr<const clb::journal::JournalResult> result, QSet<qint64> withFiles = {})
+        : result_(std::move(result)), withFiles_(std::move(withFiles)) {}
     int rowCount() const override { return int(result_->rows.size()); }
     QVariant value(int row, int column) const override;
     // Receipts, payments and balance as the list added them up.
@@ -24,6 +26,7 @@ public:
 
 private:
     std::shared_ptr<const clb::journal::JournalResult> result_;
+    QSet<qint64> withFiles_;
 };
 
 } // namespace clb::ui::journal

@@ -21,6 +21,7 @@
 #include <QScrollArea>
 #include <QTableView>
 #include <QVBoxLayout>
+#include "core/journal/Attachments.h"
 #include "ui/journal/JournalGridRows.h"
 #include "core/journal/JournalReport.h"
 #include "core/journal/Movement.h"
@@ -186,6 +187,13 @@ void TFElencoContalibro::setupGrid()
     tipo.icons = {{0, typeIcon(0)}, {1, typeIcon(1)}};
     tipo.iconTexts = {{0, QStringLiteral("Entrata")}, {1, QStringLiteral("Uscita")}};
     cols << tipo;
+    // a paperclip on the movements that have attachments
+    kit::GridColumn allegati = named(kit::GridColumn::icon(QStringLiteral("allegati"), QStringLiteral("Allegati"), 14).fixed());
+    const QIcon clip(QStringLiteral(":/icons/graffetta.png"));
+    allegati.headerIcon = clip;
+    allegati.icons = {{1, clip}};
+    allegati.iconTexts = {{0, QString()}, {1, QStringLiteral("Sì")}};
+    cols << allegati;
     cols << named(kit::GridColumn::date(QStringLiteral("data_operazione"), QStringLiteral("Data"), 41).fixed());
     cols << named(kit::GridColumn::text(QStringLiteral("conto"), QStringLiteral("Conto"), 38));
     cols << named(kit::GridColumn::text(QStringLiteral("categoria"), QStringLiteral("Categoria"), 67));
@@ -247,6 +255,8 @@ void TFElencoContalibro::setupGrid()
     grid_->setColumnAllowed([this](const QString& field) {
         if (field == QLatin1String("data_competenza_inizio") || field == QLatin1String("data_competenza_fine"))
             return analisi_;
+        if (field == QLatin1String("allegati"))
+            return ctx_.dm.GestioneAllegati();
         return true;
     });
     connect(grid_, &kit::GridView::rowActivated, this, [this](int) { kit::guarded(ctx_.prompt, this, [this] { EditMov(); }); });
@@ -370,7 +380,10 @@ void TFElencoContalibro::CalcolaMov()
     result_ = std::make_shared<clb::journal::JournalResult>(
         clb::journal::CalcolaMov(ctx_.dm.ConnessioneDB(), ctx_.dm.clock(), filter(), {ctx_.dm.currencySymbol()}));
     grid_->setCurrencySymbol(ctx_.dm.currencySymbol());
-    grid_->setRowSource(std::make_shared<JournalRowSource>(result_));
+    // the folders are read once per list, never once per row
+    grid_->setRowSource(std::make_shared<JournalRowSource>(
+        result_, ctx_.dm.GestioneAllegati() ? clb::journal::Attachments::movementsWithFiles(ctx_.dm.DBSourceAllegati())
+                                            : QSet<qint64>{}));
     if (analisi_ != result_->analisiPeriodo) {
         analisi_ = result_->analisiPeriodo;
         grid_->applyColumnRules();

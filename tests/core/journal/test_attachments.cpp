@@ -87,3 +87,19 @@ TEST(AttachmentsFolder, CountsFilesAndKeepsOneChosenFromItself)
     EXPECT_FALSE(att.import(folder + "/manca.txt"));
     EXPECT_EQ(att.count(), 2);
 }
+
+// The journal's paperclip: which movements hold files, read from the folders
+// alone. An empty folder, a folder of folders and a name that is no
+// movement's own folder do not count.
+TEST(AttachmentsFolder, MovementsWithFilesAreReadFromTheFolders)
+{
+    clb::test::TestHome home;
+    const QString root = home.path() + QStringLiteral("/cb");
+    EXPECT_TRUE(Attachments::movementsWithFiles(root).isEmpty());   // no folder yet
+    for (const char* dir : {"3", "12", "5", "6/sotto", "007", "note"})
+        QDir().mkpath(root + QLatin1Char('/') + QLatin1String(dir));
+    // 5 was emptied, 6 holds only a folder, 007 is not the folder of 7
+    for (const char* file : {"3/fattura.pdf", "12/.nascosto", "007/a.txt", "note/a.txt", "9"})
+        home.writeFile(QStringLiteral("cb/") + QLatin1String(file), QByteArrayLiteral("x"));
+    EXPECT_EQ(Attachments::movementsWithFiles(root), (QSet<qint64>{3, 12}));
+}

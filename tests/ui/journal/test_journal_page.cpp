@@ -10,6 +10,10 @@
 #include <QXmlStreamReader>
 #include "JournalFixture.h"
 #include "core/store/ArchiveSettings.h"
+#include "core/journal/Attachments.h"
+#include "core/store/ProgramSettings.h"
+#include <QDir>
+#include <QFile>
 #include "ScriptedPrompt.h"
 #include "ui/journal/TFElencoContalibro.h"
 #include "ui/kit/EditorFields.h"
@@ -128,6 +132,52 @@ TEST(JournalPage, ListLabelsFootersAndColours)
 // The page hands the grid the sums and extremes it made while building the
 // rows; footers and column widths must be those the grid finds in the rows
 // themselves, also when a sum goes past what an amount holds.
+// With attachments on, a paperclip marks the movements whose folder holds a
+// file; with them off the column is not offered.
+TEST(JournalPage, PaperclipOnMovementsWithAttachments)
+{
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        JournalArchive a;
+        // attachments on as the settings page turns them on: the archive's folder is made then
+        store::ProgramSettings settings = a.dm->settings();
+        settings.gestAllegati = true;
+        settings.currencyString = QStringLiteral("€");   // the page refuses saving without one
+        ASSERT_EQ(a.dm->saveSettings(settings), QString());
+        const QString root = a.dm->DBSourceAllegati();
+        ASSERT_TRUE(root.startsWith(a.home.path())) << root.toStdString();   // never outside the test's folder
+        if (!on) {
+            settings.gestAllegati = false;
+            ASSERT_EQ(a.dm->saveSettings(settings), QString());
+        }
+        ScriptedPrompt prompt;
+        ui::kit::AppContext ctx{*a.dm, prompt};
+        const qint64 with = a.movement({1, 0, at(2026, 5, 3), 10, QStringLiteral("Con ricevuta")});
+        const qint64 emptied = a.movement({1, 0, at(2026, 5, 4), 10, QStringLiteral("Ricevuta tolta")});
+        a.movement({1, 0, at(2026, 5, 5), 10, QStringLiteral("Senza")});
+        QDir().mkpath(clb::journal::Attachments::folderFor(root, with));
+        QDir().mkpath(clb::journal::Attachments::folderFor(root, emptied));
+        QFile f(clb::journal::Attachments::folderFor(root, with) + QStringLiteral("/ricevuta.pdf"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        TFElencoContalibro p(ctx);
+        p.resize(1400, 800);
+        p.show();
+        p.pageShown();
+        GridModel* m = p.grid()->model();
+        const int col = m->columnIndex(QStringLiteral("allegati"));
+        ASSERT_GE(col, 0);
+        ASSERT_EQ(p.grid()->rowCount(), 3);
+        QStringList clips;
+        for (int r = 0; r < 3; ++r)
+            clips << (m->data(m->index(r, col), GridModel::IconRole).value<QIcon>().isNull() ? QStringLiteral("-")
+                                                                                             : QStringLiteral("clip"));
+        EXPECT_EQ(clips, on ? (QStringList{QStringLiteral("clip"), QStringLiteral("-"), QStringLiteral("-")})
+                            : (QStringList{QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-")}));
+        EXPECT_EQ(p.grid()->isColumnShown(QStringLiteral("allegati")), on);
+    }
+}
+
 TEST(JournalPage, FootersAndWidthsAsTheRowsGiveThem)
 {
     PageFixture f;

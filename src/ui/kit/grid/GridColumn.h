@@ -89,6 +89,8 @@ struct GridColumn {
     // Text chosen by the row (overrides the formatted value; "" shows nothing).
     // The footer still sums the raw values.
     std::function<QString(const GridRow&)> textFor;
+    QIcon headerIcon;              // shown in the header in place of the caption (the caption
+                                   // stays the tooltip, the chooser's and the worksheet's word)
     QMap<int, QIcon> icons;        // Icon columns: value -> picture
     QMap<int, QString> iconTexts;  // Icon columns: value -> word for the tooltip and the worksheet
                                    // ("Entrata"); without it the worksheet gets the value

@@ -283,7 +283,9 @@ QVariant GridModel::headerData(int section, Qt::Orientation o, int role) const
     if (o != Qt::Horizontal || section < 0 || section >= columns_.size()) return {};
     const GridColumn& c = columns_[section];
     switch (role) {
-    case Qt::DisplayRole: return c.caption;
+    case Qt::DisplayRole: return c.headerIcon.isNull() ? c.caption : QString();
+    case Qt::DecorationRole: return c.headerIcon.isNull() ? QVariant() : QVariant(c.headerIcon);
+    case Qt::ToolTipRole: return c.headerIcon.isNull() ? QVariant() : QVariant(c.caption);
     case Qt::TextAlignmentRole: return QVariant::fromValue(headerAlignment(c));
     default: return {};
     }
