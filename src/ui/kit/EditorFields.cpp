@@ -1,5 +1,7 @@
 #include "ui/kit/EditorFields.h"
 #include <QToolTip>
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QFocusEvent>
 #include <QFrame>
@@ -269,6 +271,53 @@ LookupCombo::LookupCombo(QWidget* parent) : QComboBox(parent)
     setMaxVisibleItems(20);
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(8);
+    view()->installEventFilter(this);
+}
+
+int LookupCombo::findTyped(const QString& typed) const
+{
+    if (typed.isEmpty())
+        return -1;
+    int anywhere = -1;
+    for (int i = 0; i < count(); ++i) {
+        const QString t = itemText(i);
+        if (t.startsWith(typed, Qt::CaseInsensitive))
+            return i;
+        if (anywhere < 0 && t.contains(typed, Qt::CaseInsensitive))
+            anywhere = i;
+    }
+    return anywhere;
+}
+
+int LookupCombo::searchKey(const QKeyEvent* e)
+{
+    const QString text = e->text();
+    if (text.isEmpty() || !text.at(0).isPrint() || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return -2;   // not a letter: the key does what it always does
+    if (!typedAt_.isValid() || typedAt_.elapsed() > QApplication::keyboardInputInterval())
+        typed_.clear();
+    typedAt_.start();
+    typed_ += text;
+    const int found = findTyped(typed_);
+    if (found < 0 && typed_.size() > text.size()) {
+        // a new word after a pause that the letters do not join: start over
+        typed_ = text;
+        return findTyped(typed_);
+    }
+    return found;
+}
+
+bool LookupCombo::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == view() && e->type() == QEvent::KeyPress) {
+        const int found = searchKey(static_cast<QKeyEvent*>(e));
+        if (found != -2) {
+            if (found >= 0)
+                view()->setCurrentIndex(model()->index(found, modelColumn(), rootModelIndex()));
+            return true;
+        }
+    }
+    return QComboBox::eventFilter(watched, e);
 }
 
 void LookupCombo::setLookup(const QList<store::LookupRow>& rows)
@@ -297,7 +346,16 @@ void LookupCombo::keyPressEvent(QKeyEvent* e)
         setCurrentIndex(-1);
         return;
     }
-    QComboBox::keyPressEvent(e);
+    const int found = searchKey(e);
+    if (found == -2) {
+        QComboBox::keyPressEvent(e);
+        return;
+    }
+    if (found >= 0 && found != currentIndex()) {
+        setCurrentIndex(found);
+        emit activated(found);
+        emit textActivated(itemText(found));
+    }
 }
 
 QLabel* fieldLabel(QWidget* parent, const QString& text, QWidget* buddy, int x, int y, int w)

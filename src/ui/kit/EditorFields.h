@@ -1,6 +1,7 @@
 #pragma once
 #include <QComboBox>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QList>
 #include <QWidget>
@@ -98,6 +99,8 @@ private:
 
 // A drop-down over rows of (key, text). A key that matches no row shows
 // nothing, which counts as no selection. Delete clears it when allowed.
+// Letters typed in a row find the first text that starts with them, else the
+// first that holds them anywhere ("aff" finds "Casa -> Affitto"), closed or open.
 class LookupCombo : public QComboBox {
     Q_OBJECT
 public:
@@ -108,11 +111,20 @@ public:
     bool hasSelection() const { return currentIndex() >= 0; }
     void setClearable(bool on) { clearable_ = on; }
 
+    // The row the letters typed so far find (-1 for none); what typing does.
+    int findTyped(const QString& typed) const;
+
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // Adds the key's text to the letters typed in a row; the row they find.
+    int searchKey(const QKeyEvent* e);
+
     bool clearable_ = false;
+    QString typed_;
+    QElapsedTimer typedAt_;
 };
 
 // The editors place their controls at fixed positions, captions above fields.
