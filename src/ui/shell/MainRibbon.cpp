@@ -121,12 +121,12 @@ MainRibbonControls buildMainRibbon(kit::Ribbon& ribbon, CommandTable& commands, 
     auto* exportMenu = new QMenu(menuOwner);
     exportMenu->setObjectName(QStringLiteral("MEsportaRiepilogo"));
     const struct { const char* name; const char* text; Rep report; } exports[] = {
-        {"AEsportaCompleto", "Riepilogo completo (.xls)", Rep::Completo},
-        {"AEsportaConti", "Conti (.xls)", Rep::Conti},
-        {"AEsportaCatSintetica", "Categorie analisi sintetica (.xls)", Rep::CategorieSintetica},
-        {"AEsportaCatDettagliata", "Categorie analisi dettagliata (.xls)", Rep::CategorieDettagliata},
-        {"AEsportaAnagrafiche", "Anagrafiche (.xls)", Rep::Anagrafiche},
-        {"AEsportaGiornaliero", "Saldo giornaliero (.xls)", Rep::SaldoGiornaliero},
+        {"AEsportaCompleto", "Riepilogo completo (.xlsx)", Rep::Completo},
+        {"AEsportaConti", "Conti (.xlsx)", Rep::Conti},
+        {"AEsportaCatSintetica", "Categorie analisi sintetica (.xlsx)", Rep::CategorieSintetica},
+        {"AEsportaCatDettagliata", "Categorie analisi dettagliata (.xlsx)", Rep::CategorieDettagliata},
+        {"AEsportaAnagrafiche", "Anagrafiche (.xlsx)", Rep::Anagrafiche},
+        {"AEsportaGiornaliero", "Saldo giornaliero (.xlsx)", Rep::SaldoGiornaliero},
     };
     for (const auto& e : exports)
         bind(menuAction(exportMenu, e.name, QString::fromUtf8(e.text), "excel"), TabReportistica, {Cmd::ExportSummary, e.report});

@@ -174,6 +174,9 @@ TEST(MainWindow, ExportPersRenamesTheTextExport)
         auto* menu = f.main.findChild<QMenu*>(QStringLiteral("MEsportaRiepilogo"));
         ASSERT_EQ(menu->actions().size(), 7);
         EXPECT_EQ(menu->actions().last(), a);
+        // the captions name the file kind written
+        for (int i = 0; i < 6; ++i)
+            EXPECT_TRUE(menu->actions().at(i)->text().endsWith(QStringLiteral(" (.xlsx)"))) << menu->actions().at(i)->text().toStdString();
     }
 }
 
