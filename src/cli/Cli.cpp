@@ -136,12 +136,23 @@ void writeFileThrough(const QString& target, const store::PathWriter& write, con
 
 } // namespace
 
+namespace {
+
+// A slip on the command line: what is wrong on one line, then where the help is
+// (the whole help would push the message out of sight).
+int usageError(const Io& io, const QString& message, const Command* cmd = nullptr)
+{
+    io.err(message + QStringLiteral("\nAiuto: contalibro-cli %1--help\n")
+                         .arg(cmd ? cmd->name + QLatin1Char(' ') : QString()));
+    return 2;
+}
+
+} // namespace
+
 int run(const QStringList& arguments, const Io& io)
 {
-    if (arguments.isEmpty()) {
-        io.err(mainUsage());
-        return 2;
-    }
+    if (arguments.isEmpty())
+        return usageError(io, QStringLiteral("Manca il comando."));
     const QString name = arguments.first();
     if (name == QLatin1String("--help") || name == QLatin1String("-h") || name == QLatin1String("help")) {
         io.out(mainUsage().toUtf8());
@@ -152,10 +163,8 @@ int run(const QStringList& arguments, const Io& io)
         return 0;
     }
     const Command* cmd = findCommand(name);
-    if (!cmd) {
-        io.err(QStringLiteral("Comando sconosciuto: %1\n\n").arg(name) + mainUsage());
-        return 2;
-    }
+    if (!cmd)
+        return usageError(io, QStringLiteral("Comando sconosciuto: %1").arg(name));
 
     Args args;
     Format format = Format::Tsv;
@@ -190,8 +199,7 @@ int run(const QStringList& arguments, const Io& io)
         clock = clockFor(args);
         cmd->check(args);
     } catch (const UsageError& e) {
-        io.err(e.message + QStringLiteral("\n\n") + commandUsage(*cmd));
-        return 2;
+        return usageError(io, e.message, cmd);
     }
 
     if (cmd->runOnFiles) {
@@ -257,8 +265,7 @@ int run(const QStringList& arguments, const Io& io)
         for (const QString& note : result.notes)
             io.err(note);
     } catch (const UsageError& e) {
-        io.err(e.message + QStringLiteral("\n\n") + commandUsage(*cmd));
-        return 2;
+        return usageError(io, e.message, cmd);
     } catch (const RunError& e) {
         io.err(e.message);
         return e.exitCode;

@@ -222,6 +222,11 @@ Output journalList(Session& s, const Args& a)
                       {QStringLiteral("competenza_fine"), QStringLiteral("Fine Competenza"), Kind::Date}};
     const int width = int(t.columns.size());
     auto blank = [width] { return QVariantList(width); };
+    // the sheet shows the program's journal: its columns in its order, no ID
+    t.sheetColumns = {2, 1, 3, 5, 6, 4, 7, 8};
+    if (competence)
+        t.sheetColumns += {12, 13};
+    t.sheetColumns += {9, 10, 11};
 
     // The carried-forward line opens the list, as on the page and the printout.
     QVariantList lead = blank();

@@ -200,7 +200,11 @@ reports::XlsxSheet toSheet(const Table& t, const QString& currencySymbol)
     s.name = name.simplified().left(31);
     s.currencySymbol = currencySymbol;
     const QList<QVariantList> lines = allLines(t);
-    for (int i = 0; i < t.columns.size(); ++i) {
+    QList<int> shown = t.sheetColumns;
+    if (shown.isEmpty())
+        for (int i = 0; i < t.columns.size(); ++i)
+            shown.append(i);
+    for (const int i : shown) {
         const Column& c = t.columns.at(i);
         reports::CellFormat f = reports::CellFormat::Text;
         switch (c.kind) {
@@ -216,9 +220,9 @@ reports::XlsxSheet toSheet(const Table& t, const QString& currencySymbol)
             chars = std::max(chars, cellText(r.value(i), c.kind, true).size() + (c.kind == Kind::Money ? 4 : 0));
         s.columns.append({c.caption, f, double(std::clamp<qsizetype>(chars + 2, 6, 60)), QString()});
     }
-    const auto cells = [&t](const QVariantList& r) {
+    const auto cells = [&t, &shown](const QVariantList& r) {
         QVariantList out;
-        for (int i = 0; i < t.columns.size(); ++i) {
+        for (const int i : shown) {
             QVariant v = r.value(i);
             if (t.columns.at(i).kind == Kind::Boolean && !v.isNull())
                 v = v.toBool() ? QStringLiteral("Sì") : QStringLiteral("No");

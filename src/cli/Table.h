@@ -28,6 +28,9 @@ struct Table {
     std::optional<QVariantList> lead;       // printed before the rows (not in JSON)
     std::optional<QVariantList> footer;     // printed after the rows; "totali" in JSON
     QList<QPair<QString, QVariant>> meta;   // JSON only: named figures and bounds
+    // The worksheet's columns, as indexes into `columns` (empty: all, in order),
+    // so a sheet can show what the program's own list shows.
+    QList<int> sheetColumns;
 };
 
 enum class Format { Tsv, Csv, Json, Xlsx, Pdf };

@@ -2,7 +2,9 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <memory>
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QLocale>
 #include <QTextStream>
 #include <cstdio>
@@ -71,10 +73,21 @@ int main(int argc, char** argv)
     // Writing a PDF needs fonts, hence a GUI application, but never a screen:
     // the tool runs from cron and over ssh, so it draws offscreen unless told
     // otherwise.
+    // declared first so it outlives the application, which may keep files in it
+    std::unique_ptr<QTemporaryDir> runtimeDir;
     std::unique_ptr<QCoreApplication> owner;
     if (wantsPdf(argc, argv)) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+        // cron and ssh sessions have no runtime folder, and the platform warns
+        // on standard error without one: a private one of our own, removed at the end
+        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+            runtimeDir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/contalibro-cli-XXXXXX"));
+            if (runtimeDir->isValid()) {
+                QFile::setPermissions(runtimeDir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+                qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir->path()));
+            }
+        }
         owner = std::make_unique<QGuiApplication>(argc, argv);
     } else {
         owner = std::make_unique<QCoreApplication>(argc, argv);

@@ -42,6 +42,7 @@ CliRun cli(const QString& home, const QStringList& args, const QByteArray& stdin
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));   // as from cron or a bare ssh session
     env.insert(QStringLiteral("CONTALIBRO_HOME"), home);
     if (!password.isNull())
         env.insert(QStringLiteral("CONTALIBRO_PASSWORD"), password);
@@ -274,6 +275,7 @@ TEST(Cli, FailuresEndWithAnItalianMessageAndTheirExitCode)
         {{"balances", old}, 1, "va aggiornato"},
         {{"balances", crashed}, 2, "l'ultimo salvataggio è stato interrotto. Aprire l'archivio una volta con Contalibro"},
         {{"balances"}, 2, "Manca l'archivio."},
+        {{}, 2, "Manca il comando."},
         {{"balances", f.a.archive, "--colore"}, 2, "Opzione sconosciuta: --colore"},
         {{"journal", f.a.archive, "--period", "domani"}, 2, "Periodo sconosciuto: domani."},
         {{"journal", f.a.archive, "--from", "31/02/2026"}, 2, "Data non valida per --from"},
@@ -301,7 +303,12 @@ TEST(Cli, FailuresEndWithAnItalianMessageAndTheirExitCode)
         EXPECT_TRUE(r.out.isEmpty());
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << r.err.toStdString();
         if (c.code == 2 && c.args.value(1) != crashed) {
-            EXPECT_TRUE(r.err.contains("Uso: contalibro-cli")) << r.err.toStdString();
+            // a slip gets its message and a pointer to the help, not the whole help
+            const QStringList lines = r.err.trimmed().split(QLatin1Char('\n'));
+            EXPECT_EQ(lines.size(), 2) << r.err.toStdString();
+            EXPECT_TRUE(lines.value(1).startsWith(QStringLiteral("Aiuto: contalibro-cli ")) && lines.value(1).endsWith(QStringLiteral("--help")))
+                << r.err.toStdString();
+            EXPECT_FALSE(r.err.contains(QStringLiteral("Uso:"))) << r.err.toStdString();
         }
     }
     EXPECT_EQ(digest(old), oldBytes) << "the old archive was upgraded";
@@ -759,17 +766,15 @@ TEST(Cli, WorksheetAndPrintoutFiles)
         bool currency;
         bool date;
     } cells[] = {
-        {"A1", "s", "ID", false, false},
-        {"E2", "s", "Saldo al 31/03/2026", false, false},
-        {"L2", "n", "150", true, false},
-        {"A3", "n", "1", false, false},
+        {"F2", "s", "Saldo al 31/03/2026", false, false},   // under Operazione, as in the program
+        {"K2", "n", "150", true, false},
+        {"A3", "s", "Entrata", false, false},
         {"B3", "n", QString::number(serial(QDate(2026, 4, 3))), false, true},
-        {"C3", "s", "Entrata", false, false},
-        {"F4", "s", "Acquisti -> Varie", false, false},
-        {"J3", "n", "122", true, false},
-        {"K4", "n", "36.6", true, false},
-        {"E5", "s", "N° Movimenti: 2", false, false},
-        {"L5", "n", "235.4", true, false},
+        {"D4", "s", "Acquisti -> Varie", false, false},
+        {"I3", "n", "122", true, false},
+        {"J4", "n", "36.6", true, false},
+        {"F5", "s", "N° Movimenti: 2", false, false},
+        {"K5", "n", "235.4", true, false},
     };
     for (const auto& c : cells) {
         SCOPED_TRACE(c.cell);
@@ -780,7 +785,13 @@ TEST(Cli, WorksheetAndPrintoutFiles)
         EXPECT_EQ(got.format == "dd/mm/yyyy", c.date) << got.format.toStdString();
     }
     EXPECT_EQ(s.lastRow, 5);
-    EXPECT_TRUE(s.at("K3").value.isEmpty());   // a receipt's payment cell stays empty
+    EXPECT_TRUE(s.at("J3").value.isEmpty());   // a receipt's payment cell stays empty
+    // the program's journal columns, in its order
+    QStringList header;
+    for (const char col : QByteArrayLiteral("ABCDEFGHIJKL"))
+        header << s.at(QLatin1Char(col) + QStringLiteral("1")).value;
+    EXPECT_EQ(header.join(QLatin1Char('|')),
+              QStringLiteral("Tipo|Data|Conto|Categoria|Controparte|Operazione|Riferimento|Data Doc.|Entrate|Uscite|Saldo|"));
 
     // Paid or not in words.
     const QString dueXlsx = out.path() + "/scadenzario.xlsx";
@@ -804,6 +815,7 @@ TEST(Cli, WorksheetAndPrintoutFiles)
         const QString pdf = out.path() + "/" + p.args.first() + ".pdf";
         const CliRun r = f.run(p.args + QStringList{"--format", "pdf", "--output", pdf});
         ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_EQ(r.err, QString());   // no warning of the platform under the tool's own output
         QFile file(pdf);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_TRUE(file.read(5) == "%PDF-");
