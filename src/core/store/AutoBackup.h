@@ -38,10 +38,12 @@ public:
     // backup when it changed since. Never throws.
     void closing(Database& db, const QDateTime& now, const backups::Retention& keep);
 
+    // The engine's count of rows this connection changed since it opened (0
+    // when closed): the main window compares it to tell a page is out of date.
+    static qint64 changesOf(Database& db);
+
 private:
     void start(const QString& path, const QDateTime& now, const backups::Retention& keep);
-    // the engine's count of rows this connection changed
-    static qint64 changesOf(Database& db);
 
     QString backupDir_;
     QString noteFile_;

@@ -1,4 +1,5 @@
 #include "ui/shell/TFMain.h"
+#include "core/store/AutoBackup.h"
 #include "core/store/ArchiveSettings.h"
 #include <QAction>
 #include <QApplication>
@@ -113,7 +114,14 @@ void TFMain::applySettings()
     updateCommands();
 }
 
-void TFMain::hideBackstage() { central_->setCurrentWidget(mainView_); }
+void TFMain::hideBackstage()
+{
+    const bool wasShown = central_->currentWidget() != mainView_;
+    central_->setCurrentWidget(mainView_);
+    // the backstage's windows write master data, settings, passwords
+    if (wasShown)
+        refreshIfChanged();
+}
 
 // ---------------------------------------------------------------- status bar
 
@@ -189,7 +197,35 @@ void TFMain::showHome()
     kit::Page* home = ShowOnce(TabHome);
     if (!home)
         return;
-    kit::guarded(ctx_.prompt, this, [&] { home->pageShown(); });
+    showPage(home, [home] { home->pageShown(); });
+}
+
+QString TFMain::changeMark() const
+{
+    if (!ctx_.dm.isOpen())
+        return {};
+    // the rows the connection has written, and the settings pages show
+    const store::ProgramSettings& s = ctx_.dm.settings();
+    return QString::number(store::AutoBackup::changesOf(ctx_.dm.ConnessioneDB())) + QLatin1Char('/')
+           + QString::number(int(s.gestIva)) + QString::number(int(s.gestAllegati)) + QString::number(s.exportPers)
+           + QLatin1Char('/') + s.currencyString;
+}
+
+void TFMain::showPage(kit::Page* p, const std::function<void()>& show)
+{
+    kit::guarded(ctx_.prompt, this, show);
+    // marked after: what the page itself wrote while showing is seen by it
+    p->setProperty("changeMark", changeMark());
+}
+
+void TFMain::refreshIfChanged()
+{
+    if (!starApp_ || !ctx_.dm.isOpen() || central_->currentWidget() != mainView_)
+        return;
+    auto* p = qobject_cast<kit::Page*>(pmain_->currentWidget());
+    if (!p || p->property("changeMark").toString() == changeMark())
+        return;
+    showPage(p, [p] { p->pageShown(); });
 }
 
 void TFMain::onTabChanged(int tab)
@@ -211,7 +247,7 @@ void TFMain::onTabChanged(int tab)
     if (!p)
         return;
     auto* journalPage = tab == TabContalibro ? qobject_cast<journal::TFElencoContalibro*>(p) : nullptr;
-    kit::guarded(ctx_.prompt, this, [&] {
+    showPage(p, [&] {
         if (journalPage && request)
             journalPage->showFiltered(*request);
         else
@@ -308,7 +344,7 @@ void TFMain::runPageCommand(const PageTarget& c)
     kit::Page* p = page(c.tab);
     if (!p || !p->handles(c.command.id))
         return;
-    kit::guarded(ctx_.prompt, this, [&] { p->run(c.command); });
+    showPage(p, [&] { p->run(c.command); });
 }
 
 void TFMain::buildKeys()
@@ -322,7 +358,7 @@ void TFMain::buildKeys()
     auto* recompute = new QShortcut(QKeySequence(Qt::Key_F5), mainView_);
     connect(recompute, &QShortcut::activated, this, [this] {
         if (auto* p = qobject_cast<kit::Page*>(pmain_->currentWidget()))
-            kit::guarded(ctx_.prompt, this, [&] { p->pageShown(); });
+            showPage(p, [p] { p->pageShown(); });
     });
     auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), mainView_);
     connect(find, &QShortcut::activated, this, [this] {
@@ -425,7 +461,8 @@ void TFMain::runDialog(Dialog dialog)
     // what came back from the bin shows on the page behind the backstage
     if (dialog == Dialog::Cestino)
         if (auto* p = qobject_cast<kit::Page*>(pmain_->currentWidget()))
-            kit::guarded(ctx_.prompt, this, [&] { p->pageShown(); });
+            showPage(p, [p] { p->pageShown(); });
+    refreshIfChanged();
 }
 
 namespace {

@@ -92,6 +92,14 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // What the archive and the settings were at a page's last showing (the
+    // engine's count of rows written, the settings pages show): a page shown
+    // again after a change made elsewhere
+    // in the program (a backstage window, a dialog) reloads, one that saw
+    // everything is left as it is.
+    QString changeMark() const;
+    void showPage(kit::Page* p, const std::function<void()>& show);
+    void refreshIfChanged();
     void buildStatusBar();
     void execute(const CommandBinding& b);
     void runShellCommand(ShellCommand c, QObject* control);

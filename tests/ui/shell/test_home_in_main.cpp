@@ -1,6 +1,7 @@
 // The home page inside the main window: the ribbon's reminder commands, the
 // greeting after a change of archive, the layout stored on closing.
 #include <gtest/gtest.h>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -108,4 +109,42 @@ TEST(HomeInMain, RibbonCommandsGreetingAndLayout)
     QFile f(p.home.paths().gridLayoutFile());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().contains("[dbgpromemoria]"));
+}
+
+// What a backstage window writes (the firm's name, an account with its opening
+// balance) shows on the page underneath once the backstage closes, with no F5;
+// a backstage visit that changes nothing reloads nothing.
+TEST(HomeInMain, ShowsWhatTheBackstageWindowsWrote)
+{
+    Program p;
+    p.home.newArchive(QStringLiteral("Casa"));
+    openInManager(QStringLiteral("Casa"));
+    p.main->FormActivate();
+    p.main->show();
+    ui::shell::TFHome* home = p.homePage();
+    ASSERT_TRUE(home);
+    auto* firm = home->findChild<QLabel*>(QStringLiteral("LDenominazione"));
+    EXPECT_EQ(firm->text(), QStringLiteral("Benvenuto"));
+    EXPECT_EQ(home->summaryGrid()->footerText(QStringLiteral("saldo")), QStringLiteral("€ 0,00"));
+
+    auto throughBackstage = [&p](ui::shell::Dialog d, const QString& sql) {
+        p.main->setDialogRunner(d, [sql](ui::kit::AppContext& ctx, QWidget*) { ctx.dm.ConnessioneDB().exec(sql); });
+        for (const QString& control : {QStringLiteral("BFile"),
+                                       d == ui::shell::Dialog::DatiAzienda ? QStringLiteral("cxButton3") : QStringLiteral("cxButton4"),
+                                       QStringLiteral("BIndietro")}) {
+            auto* b = p.main->findChild<QAbstractButton*>(control);
+            ASSERT_NE(b, nullptr) << control.toStdString();
+            b->click();
+        }
+    };
+    throughBackstage(ui::shell::Dialog::DatiAzienda, QStringLiteral("UPDATE azienda SET denominazione = 'Ferramenta Rossi'"));
+    EXPECT_EQ(firm->text(), QStringLiteral("Ferramenta Rossi"));
+    throughBackstage(ui::shell::Dialog::GestioneConti,
+                     QStringLiteral("INSERT INTO tab_conti (tipo, nome, saldo_iniziale) VALUES (0, 'Posta', 250)"));
+    EXPECT_EQ(home->summaryGrid()->footerText(QStringLiteral("saldo")), QStringLiteral("€ 250,00"));
+
+    // nothing written: the page is left as it is (a text set by hand stays)
+    firm->setText(QStringLiteral("non ricaricata"));
+    throughBackstage(ui::shell::Dialog::GestioneConti, QStringLiteral("SELECT 1"));
+    EXPECT_EQ(firm->text(), QStringLiteral("non ricaricata"));
 }
