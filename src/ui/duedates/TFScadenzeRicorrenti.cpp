@@ -1,4 +1,5 @@
 #include "ui/duedates/TFScadenzeRicorrenti.h"
+#include "core/store/Dates.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -62,6 +63,10 @@ void TFScadenzeRicorrenti::buildUi()
     top->addWidget(CBFineMese, 1, 2);
     top->setColumnStretch(1, 1);
     root->addLayout(top);
+    preview_ = new QLabel(this);
+    preview_->setObjectName(QStringLiteral("LAnteprima"));
+    preview_->setWordWrap(true);
+    root->addWidget(preview_);
 
     cxButton3 = new QPushButton(QStringLiteral("Genera"), this);
     cxButton3->setObjectName(QStringLiteral("cxButton3"));
@@ -110,6 +115,9 @@ void TFScadenzeRicorrenti::buildUi()
     connect(BConferma, &QPushButton::clicked, this, &QDialog::accept);
     connect(grid_->model(), &kit::GridModel::valueEdited, this, [this] { readSeries(); });
     connect(CBFrequenza, &QComboBox::currentIndexChanged, this, &TFScadenzeRicorrenti::updateFineMese);
+    connect(CBFrequenza, &QComboBox::currentIndexChanged, this, &TFScadenzeRicorrenti::updatePreview);
+    connect(cxSENScadenze, &QSpinBox::valueChanged, this, &TFScadenzeRicorrenti::updatePreview);
+    connect(CBFineMese, &QCheckBox::toggled, this, &TFScadenzeRicorrenti::updatePreview);
 }
 
 void TFScadenzeRicorrenti::prepare(const QDateTime& dataSca, const QString& operazione, store::Money importo)
@@ -129,6 +137,30 @@ void TFScadenzeRicorrenti::updateFineMese()
     // Offered only where it changes something: a first date on its month's
     // last day and a step of months.
     CBFineMese->setEnabled(fineMesePossibile(start_.date(), CBFrequenza->currentIndex()));
+    updatePreview();
+}
+
+void TFScadenzeRicorrenti::updatePreview()
+{
+    if (CBFrequenza->currentIndex() < 0 || !start_.isValid()) {
+        preview_->setText(QStringLiteral("Selezionare la frequenza per vedere le date."));
+        return;
+    }
+    const std::vector<QDate> dates = seriesDates(start_.date(), CBFrequenza->currentIndex(), cxSENScadenze->value(),
+                                                 CBFineMese->isEnabled() && CBFineMese->isChecked());
+    // the first dates and the last one: a long series would not fit
+    constexpr size_t kShown = 6;
+    QStringList shown;
+    for (size_t i = 0; i < dates.size() && i < kShown; ++i)
+        shown << store::dates::toItalian(dates[i]);
+    if (dates.size() > kShown + 1)
+        shown << QStringLiteral("…");
+    if (dates.size() > kShown)
+        shown << store::dates::toItalian(dates.back());
+    preview_->setText(QStringLiteral("Oltre alla prima del %1, le rate saranno %2: %3.")
+                          .arg(store::dates::toItalian(start_.date()))
+                          .arg(dates.size())
+                          .arg(shown.join(QStringLiteral(", "))));
 }
 
 void TFScadenzeRicorrenti::Enter(const QDateTime& dataSca, const QString& operazione, store::Money importo)

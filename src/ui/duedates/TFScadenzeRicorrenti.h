@@ -7,6 +7,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QPushButton;
 class QSpinBox;
 
@@ -42,6 +43,7 @@ private:
     void showSeries();
     void readSeries();
     void updateFineMese();
+    void updatePreview();
 
     kit::AppContext& ctx_;
     std::vector<clb::duedates::SeriesRow>& series_;
@@ -52,6 +54,7 @@ private:
     QSpinBox* cxSENScadenze;
     QComboBox* CBFrequenza;
     QCheckBox* CBFineMese;   // each date its month's last day, when the start is one
+    QLabel* preview_;        // the dates "Genera" will make, before it is pressed
     QPushButton* cxButton3;
     kit::GridView* grid_;
     QPushButton* cxButton1;

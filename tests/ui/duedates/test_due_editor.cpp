@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -246,6 +247,31 @@ TEST(DueDateEditor, SeriesDialogOffersMonthEnd)
     EXPECT_EQ(dlg.grid()->value(2, "data_scad").toDate(), QDate(2014, 4, 30));
     dlg.done(QDialog::Accepted);
     EXPECT_EQ(s.back().dataScad, QDate(2014, 4, 30));
+}
+
+// Before "Genera" the window says which dates the series will have: the first
+// date is the due date itself, then one per instalment; a long series shows
+// its first dates and its last.
+TEST(DueDateEditor, SeriesDialogShowsTheDatesBeforeGenerating)
+{
+    DueUiFixture f;
+    std::vector<duedates::SeriesRow> s;
+    TFScadenzeRicorrenti dlg(f.ctx, s);
+    dlg.prepare(QDateTime(QDate(2026, 1, 31), QTime(9, 0)), QStringLiteral("Rata"), Money::fromCents(100));
+    auto* preview = child<QLabel>(&dlg, "LAnteprima");
+    auto* count = child<QSpinBox>(&dlg, "cxSENScadenze");
+    EXPECT_EQ(preview->text(), QStringLiteral("Oltre alla prima del 31/01/2026, le rate saranno 1: 28/02/2026."));
+    count->setValue(6);
+    EXPECT_EQ(preview->text(), QStringLiteral("Oltre alla prima del 31/01/2026, le rate saranno 6: 28/02/2026, 28/03/2026, "
+                                              "28/04/2026, 28/05/2026, 28/06/2026, 28/07/2026."));
+    child<QCheckBox>(&dlg, "CBFineMese")->setChecked(true);
+    EXPECT_EQ(preview->text(), QStringLiteral("Oltre alla prima del 31/01/2026, le rate saranno 6: 28/02/2026, 31/03/2026, "
+                                              "30/04/2026, 31/05/2026, 30/06/2026, 31/07/2026."));
+    count->setValue(24);
+    EXPECT_TRUE(preview->text().endsWith(QStringLiteral("30/06/2026, 31/07/2026, …, 31/01/2028."))) << preview->text().toStdString();
+    EXPECT_TRUE(s.empty());   // nothing generated yet
+    child<QComboBox>(&dlg, "CBFrequenza")->setCurrentIndex(-1);
+    EXPECT_EQ(preview->text(), QStringLiteral("Selezionare la frequenza per vedere le date."));
 }
 
 TEST(DueDateEditor, AFailingSeriesStoresNothingAndKeepsTheWindow)
