@@ -601,8 +601,12 @@ Output summary(Session& s, const Args& a)
                                       : which == SummaryTable::Movements  ? analysis::StampaKind::CategorieDettagliata
                                       : which == SummaryTable::Contacts   ? analysis::StampaKind::Anagrafiche
                                                                           : analysis::StampaKind::SaldoGiornaliero;
-    o.document = [&s, all, kind, title = t.title] {
-        return printout(s, builtinLayout(analysis::layoutName(kind)), analysis::summaryReportData(all, title),
+    const QString basis = analysis::summaryBasis(
+        in, in.date == analysis::DateBasis::DataCompetenza ? analysis::competenceLeftOut(s.dm().ConnessioneDB(), in)
+                                                           : analysis::CompetenceLeftOut{},
+        s.dm().currencySymbol());
+    o.document = [&s, all, kind, title = t.title, basis] {
+        return printout(s, builtinLayout(analysis::layoutName(kind)), analysis::summaryReportData(all, title, basis),
                         analysis::pdfName(kind));
     };
     const store::PeriodBounds b = store::summaryPeriodBounds(in.year, in.period);
@@ -614,6 +618,7 @@ Output summary(Session& s, const Args& a)
                                                                                       : QStringLiteral("iva_inclusa")},
               {QStringLiteral("data"), in.date == analysis::DateBasis::DataCompetenza ? QStringLiteral("competenza")
                                                                                    : QStringLiteral("movimento")},
+              {QStringLiteral("base"), basis},
               {QStringLiteral("numero_righe"), qint64(t.rows.size())}};
     if (which != SummaryTable::Daily)
         t.meta += {{QStringLiteral("totale_entrate"), money(totalIn)}, {QStringLiteral("totale_uscite"), money(totalOut)}};

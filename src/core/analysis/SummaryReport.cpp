@@ -1,4 +1,6 @@
 #include "core/analysis/SummaryReport.h"
+#include "core/store/Database.h"
+#include "core/store/Periods.h"
 
 using namespace Qt::StringLiterals;
 
@@ -39,10 +41,51 @@ QString pdfName(StampaKind k)
     return {};
 }
 
-reports::ReportData summaryReportData(const Riepilogo& r, const QString& titolo)
+CompetenceLeftOut competenceLeftOut(store::Database& db, const SummaryInputs& in)
+{
+    CompetenceLeftOut out;
+    const store::PeriodBounds b = store::summaryPeriodBounds(in.year, in.period);
+    store::Query q(db, QStringLiteral(
+        "SELECT c.tipo_movimento, c.importo, c.iva FROM contalibro c JOIN tab_conti t ON t.ID = c.ID_conto"
+        " WHERE c.data_operazione BETWEEN ? AND ? AND c.data_competenza_inizio IS NULL AND COALESCE(c.giro_conto, 0) = 0"));
+    q.bind(b.dbStart()).bind(b.dbEnd());
+    q.exec();
+    while (q.next()) {
+        // each amount rounded before it is summed, as the summary does
+        store::Money amount = store::Money::fromVariantRounded2(q.value(1));
+        if (in.amount == AmountBasis::IvaEsclusa)
+            amount = amount - store::Money::fromVariantRounded2(q.value(2));
+        ++out.movimenti;
+        if (q.value(0).toInt() == 0)
+            out.entrate += amount;
+        else if (q.value(0).toInt() == 1)
+            out.uscite += amount;
+    }
+    return out;
+}
+
+QString summaryBasis(const SummaryInputs& in, const CompetenceLeftOut& leftOut, const QString& currencySymbol)
+{
+    const QString amounts = in.amount == AmountBasis::IvaEsclusa ? QStringLiteral("Importi IVA esclusa")
+                                                                 : QStringLiteral("Importi IVA inclusa");
+    if (in.date != DateBasis::DataCompetenza)
+        return amounts + QStringLiteral(", per data del movimento.");
+    const QString s = amounts + QStringLiteral("; categorie per data di competenza, il resto per data del movimento. ");
+    if (leftOut.movimenti == 0)
+        return s + QStringLiteral("Nessun movimento del periodo è senza periodo di competenza.");
+    return s
+           + (leftOut.movimenti == 1 ? QStringLiteral("1 movimento del periodo senza periodo di competenza non è conteggiato")
+                                     : QStringLiteral("%1 movimenti del periodo senza periodo di competenza non sono conteggiati")
+                                           .arg(leftOut.movimenti))
+           + QStringLiteral(" nelle categorie (entrate %1, uscite %2).")
+                 .arg(leftOut.entrate.toCurrency(currencySymbol), leftOut.uscite.toCurrency(currencySymbol));
+}
+
+reports::ReportData summaryReportData(const Riepilogo& r, const QString& titolo, const QString& base)
 {
     reports::ReportData d;
     d.variables.insert(QStringLiteral("TITOLO"), titolo);
+    d.variables.insert(QStringLiteral("BASE"), base);
 
     reports::DataSet conti(QStringList{u"ID_conto"_s, u"nome_conto"_s, u"saldo_precedente"_s, u"entrate"_s, u"uscite"_s, u"saldo"_s});
     for (const RigaConto& c : r.VTRiepilogoConti)

@@ -123,6 +123,10 @@ void TFRiepilogo::buildStrip()
     h->addWidget(mostraImporti_);
     h->addStretch(1);
     layout()->addWidget(strip);
+    basisLabel_ = new QLabel(this);
+    basisLabel_->setObjectName(QStringLiteral("LBase"));
+    basisLabel_->setWordWrap(true);
+    layout()->addWidget(basisLabel_);
 
     connect(anno_, &QSpinBox::valueChanged, this, [this] { inputChanged(); });
     connect(periodo_, &QComboBox::currentIndexChanged, this, [this] { inputChanged(); });
@@ -376,6 +380,17 @@ void TFRiepilogo::Calcola()
     fillDettagliata();
     fillAnagrafiche();
     fillGiorni();
+    showBasis();
+}
+
+void TFRiepilogo::showBasis()
+{
+    const SummaryInputs in = inputs();
+    const clb::analysis::CompetenceLeftOut out = in.date == clb::analysis::DateBasis::DataCompetenza
+                                                     ? clb::analysis::competenceLeftOut(ctx_.dm.ConnessioneDB(), in)
+                                                     : clb::analysis::CompetenceLeftOut{};
+    basis_ = clb::analysis::summaryBasis(in, out, ctx_.dm.currencySymbol());
+    basisLabel_->setText(basis_);
 }
 
 void TFRiepilogo::CalcolaCategorieSintetica()
@@ -385,6 +400,7 @@ void TFRiepilogo::CalcolaCategorieSintetica()
     BusyCursor busy;
     tables_.VTRiepilogoCategorie = clb::analysis::CalcolaCategorieSintetica(ctx_.dm.ConnessioneDB(), inputs());
     fillSintetica();
+    showBasis();
 }
 
 void TFRiepilogo::CalcolaCategorieDettagliata()
@@ -394,6 +410,7 @@ void TFRiepilogo::CalcolaCategorieDettagliata()
     BusyCursor busy;
     tables_.VTMovimenti = clb::analysis::CalcolaCategorieDettagliata(ctx_.dm.ConnessioneDB(), inputs());
     fillDettagliata();
+    showBasis();
 }
 
 void TFRiepilogo::fillConti()
@@ -475,7 +492,7 @@ reports::Document TFRiepilogo::printDocument(StampaKind kind, const reports::Pro
     options.currencySymbol = ctx_.dm.currencySymbol();
     options.site = ctx_.dm.settings().webCaption();
     options.progress = progress;
-    reports::Document doc = reports::paginate(layout, summaryReportData(tables_, TitoloRiepilogo()), options);
+    reports::Document doc = reports::paginate(layout, summaryReportData(tables_, TitoloRiepilogo(), basis_), options);
     doc.title = pdfName(kind);
     return doc;
 }

@@ -61,6 +61,9 @@ private:
     void buildStrip();
     void buildTabs();
     void setupGrids();
+    // What the figures count ("Importi IVA inclusa, per data del movimento."),
+    // on the page and in the printouts.
+    void showBasis();
     void fillConti();
     void fillSintetica();
     void fillDettagliata();
@@ -74,6 +77,8 @@ private:
     kit::GridView* gridOf(clb::analysis::StampaKind kind) const;
 
     clb::analysis::Riepilogo tables_;
+    QString basis_;
+    QLabel* basisLabel_ = nullptr;
     bool loading_ = false;        // inputs set by the program: one recomputation afterwards
 
     QSpinBox* anno_ = nullptr;

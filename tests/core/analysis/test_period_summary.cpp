@@ -2,6 +2,9 @@
 #include <algorithm>
 #include "SummaryFixture.h"
 #include "SummaryReference.h"
+#include "core/analysis/SummaryReport.h"
+#include "core/reports/Layout.h"
+#include "core/reports/Pagination.h"
 #include "core/store/Upgrade.h"
 #include "generator/ArchiveGenerator.h"
 
@@ -535,3 +538,76 @@ TEST(PeriodSummary, AnArchiveWithoutMasterDataStillHasItsDays)
 }
 
 } // namespace
+
+// On the competence basis a movement of the period without a competence
+// period counts in no category; the summary says how many and how much, on
+// the amounts' basis, and every printout carries the line under its title.
+TEST(SummaryBasis, NamesTheBasisAndWhatTheCompetenceBasisLeavesOut)
+{
+    Small s;
+    auto mov = [&s](int tipo, QDateTime when, double amount, QVariant iva, QDate from = {}, QDate to = {}) {
+        SummaryWriter::Mov m;
+        m.tipo = tipo;
+        m.data = when;
+        m.importo = amount;
+        m.iva = iva;
+        m.categoria = s.cat;
+        m.compInizio = from;
+        m.compFine = to;
+        s.w().movement(m);
+    };
+    mov(0, at(2025, 3, 10), 122.0, 22.0);                                          // left out
+    mov(1, at(2025, 3, 12), 30.5, QVariant());                                     // left out
+    mov(1, at(2025, 3, 14), 40.0, QVariant(), QDate(2025, 3, 1), QDate(2025, 3, 31)); // counted
+    mov(0, at(2025, 4, 1), 99.0, QVariant());                                      // another month
+    s.w().transfer(s.x, s.y, at(2025, 3, 20), 500.0, QVariant());                  // no category at all
+
+    const SummaryInputs gross = s.inputs(2025, 3, DateBasis::DataCompetenza);
+    const SummaryInputs net = s.inputs(2025, 3, DateBasis::DataCompetenza, AmountBasis::IvaEsclusa);
+    const CompetenceLeftOut a = competenceLeftOut(s.db(), gross);
+    EXPECT_EQ(a.movimenti, 2);
+    EXPECT_EQ(a.entrate, eur(122.0));
+    EXPECT_EQ(a.uscite, eur(30.5));
+    EXPECT_EQ(competenceLeftOut(s.db(), net).entrate, eur(100.0));
+    // the figures themselves are unchanged: the category holds the one counted payment
+    EXPECT_EQ(s.catRow(Calcola(s.db(), gross)).uscite, eur(40.0));
+    EXPECT_EQ(s.catRow(Calcola(s.db(), gross)).entrate, Money());
+
+    const struct {
+        SummaryInputs in;
+        CompetenceLeftOut out;
+        const char* line;
+    } cases[] = {
+        {s.inputs(2025, 3), {}, "Importi IVA inclusa, per data del movimento."},
+        {s.inputs(2025, 3, DateBasis::DataMovimento, AmountBasis::IvaEsclusa), {}, "Importi IVA esclusa, per data del movimento."},
+        {gross, a,
+         "Importi IVA inclusa; categorie per data di competenza, il resto per data del movimento. 2 movimenti del periodo "
+         "senza periodo di competenza non sono conteggiati nelle categorie (entrate € 122,00, uscite € 30,50)."},
+        {net, {1, eur(5.0), Money()},
+         "Importi IVA esclusa; categorie per data di competenza, il resto per data del movimento. 1 movimento del periodo "
+         "senza periodo di competenza non è conteggiato nelle categorie (entrate € 5,00, uscite € 0,00)."},
+        {gross, {}, "Importi IVA inclusa; categorie per data di competenza, il resto per data del movimento. "
+                    "Nessun movimento del periodo è senza periodo di competenza."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(summaryBasis(c.in, c.out, QStringLiteral("€")), QString::fromUtf8(c.line));
+
+    const QString line = summaryBasis(gross, a, QStringLiteral("€"));
+    for (const StampaKind k : {StampaKind::Completo, StampaKind::Conti, StampaKind::CategorieSintetica,
+                               StampaKind::CategorieDettagliata, StampaKind::Anagrafiche, StampaKind::SaldoGiornaliero}) {
+        SCOPED_TRACE(layoutName(k).toStdString());
+        const reports::Layout layout =
+            reports::loadLayoutFrom(QStringLiteral(":/reports/") + layoutName(k) + QStringLiteral(".json"), QString());
+        const reports::Document doc = reports::paginate(layout, summaryReportData(Calcola(s.db(), gross),
+                                                                                  QStringLiteral("RIEPILOGO"), line));
+        ASSERT_GE(doc.pageCount(), 1);
+        const reports::PlacedItem* item = doc.pages[0].findNamed(QStringLiteral("BASE"));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->text, line);
+        EXPECT_GE(item->lines.size(), 1);
+        // the whole line fits its place under the title
+        EXPECT_LE(double(item->lines.size()) * item->lineHeight, item->rect.height() + 0.01);
+        EXPECT_GE(item->rect.top(), doc.pages[0].findNamed(QStringLiteral("TITOLO"))->rect.bottom() - 0.01);
+    }
+}
+
