@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <map>
+#include <set>
 #include <vector>
 #include "core/store/Money.h"
 
@@ -58,12 +59,26 @@ XlsxSheet documentSheet(const Document& doc, const QString& name, const QString&
     QString symbol = currencySymbol.isEmpty() ? store::defaultCurrencySymbol() : currencySymbol;
     symbol.remove(QLatin1Char('"'));
 
+    // A sheet holds the data, not the paper: page headers and footers (page
+    // numbers, print date) stay out, and a table's headings reprinted at the
+    // top of each page are written once.
+    std::vector<std::vector<const PlacedItem*>> kept(doc.pages.size());
+    std::set<QString> headings;
+    for (size_t p = 0; p < doc.pages.size(); ++p)
+        for (const auto& it : doc.pages[p].items) {
+            if (!shown(it) || it.band == BandKind::PageHeader || it.band == BandKind::PageFooter)
+                continue;
+            if (it.band == BandKind::ColumnHeader
+                && !headings.insert(it.name + QChar(31) + it.text + QChar(31) + QString::number(qRound(edgeOf(it)))).second)
+                continue;
+            kept[p].push_back(&it);
+        }
+
     // Columns: the distinct edges of every text item.
     std::vector<double> edges;
-    for (const auto& page : doc.pages)
-        for (const auto& it : page.items)
-            if (shown(it))
-                edges.push_back(edgeOf(it));
+    for (const auto& page : kept)
+        for (const PlacedItem* it : page)
+            edges.push_back(edgeOf(*it));
     std::sort(edges.begin(), edges.end());
     std::vector<double> columns;
     for (double e : edges)
@@ -81,28 +96,35 @@ XlsxSheet documentSheet(const Document& doc, const QString& name, const QString&
         sheet.columns.append(c);
     }
 
-    for (const auto& page : doc.pages) {
+    bool lastWasHeading = false;
+    for (const auto& page : kept) {
         // Rows of the page by the top edge of their items.
         std::vector<double> tops;
-        for (const auto& it : page.items)
-            if (shown(it))
-                tops.push_back(it.rect.top());
+        for (const PlacedItem* it : page)
+            tops.push_back(it->rect.top());
         std::sort(tops.begin(), tops.end());
         std::vector<double> lines;
         for (double t : tops)
             if (lines.empty() || t - lines.back() > kRowTolerance)
                 lines.push_back(t);
         std::map<int, std::map<int, Cell>> rows;   // line -> column -> cell
-        for (const auto& it : page.items) {
-            if (!shown(it))
-                continue;
-            const auto l = std::lower_bound(lines.begin(), lines.end(), it.rect.top() - kRowTolerance);
-            Cell& c = rows[int(l - lines.begin())][columnOf(edgeOf(it))];
-            c.text = c.text.isEmpty() ? it.text : c.text + QLatin1Char(' ') + it.text;
-            c.bold = it.font.bold;
-            c.right = it.align == HAlign::Right;
+        std::set<int> headingLines;
+        for (const PlacedItem* it : page) {
+            const auto l = std::lower_bound(lines.begin(), lines.end(), it->rect.top() - kRowTolerance);
+            const int line = int(l - lines.begin());
+            Cell& c = rows[line][columnOf(edgeOf(*it))];
+            c.text = c.text.isEmpty() ? it->text : c.text + QLatin1Char(' ') + it->text;
+            c.bold = it->font.bold;
+            c.right = it->align == HAlign::Right;
+            if (it->band == BandKind::ColumnHeader)
+                headingLines.insert(line);
         }
         for (const auto& [line, cells] : rows) {
+            // one block per table: a blank row before the headings of the next
+            const bool heading = headingLines.count(line) > 0;
+            if (heading && !lastWasHeading && !sheet.rows.isEmpty())
+                sheet.rows.append(SheetRow());
+            lastWasHeading = heading;
             SheetRow row;
             for (const auto& [col, cell] : cells) {
                 while (row.cells.size() < col)
@@ -111,7 +133,6 @@ XlsxSheet documentSheet(const Document& doc, const QString& name, const QString&
             }
             sheet.rows.append(row);
         }
-        sheet.rows.append(SheetRow());   // a blank row between pages
     }
     return sheet;
 }

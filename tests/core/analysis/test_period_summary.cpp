@@ -5,6 +5,10 @@
 #include "core/analysis/SummaryReport.h"
 #include "core/reports/Layout.h"
 #include "core/reports/Pagination.h"
+#include "core/reports/DocumentSheet.h"
+#include "core/reports/XlsxSheet.h"
+#include "XlsxReader.h"
+#include <QRegularExpression>
 #include "core/store/Upgrade.h"
 #include "generator/ArchiveGenerator.h"
 
@@ -611,3 +615,74 @@ TEST(SummaryBasis, NamesTheBasisAndWhatTheCompetenceBasisLeavesOut)
     }
 }
 
+// The complete summary as a worksheet holds data: no page numbers or print
+// dates, each table's headings once although its pages reprint them, a blank
+// row before each table, the daily amounts and their labelled total in the
+// currency format like every other amount.
+TEST(SummarySheet, TheCompleteSummaryIsOneBlockPerTable)
+{
+    Small s;
+    for (int day = 0; day < 200; ++day) {   // enough days for the daily table to take pages
+        SummaryWriter::Mov m;
+        m.tipo = day % 2;
+        m.data = at(2025, 1, 1).addDays(day);
+        m.importo = 10.0 + day;
+        m.categoria = s.cat;
+        s.w().movement(m);
+    }
+    const SummaryInputs in = s.inputs(2025, 0);
+    const reports::Layout layout = reports::loadLayoutFrom(QStringLiteral(":/reports/riepilogo_completo.json"), QString());
+    reports::RenderOptions options;
+    options.printDate = QDateTime(QDate(2026, 5, 15), QTime(10, 30));
+    const reports::Document doc = reports::paginate(
+        layout, summaryReportData(Calcola(s.db(), in), QStringLiteral("RIEPILOGO RELATIVO ALL'ANNO: 2025"),
+                                  summaryBasis(in, {}, QStringLiteral("€"))),
+        options);
+    ASSERT_GE(doc.pageCount(), 4);   // the daily table runs over several pages
+    test::TestHome dir;
+    const QString path = dir.path() + QStringLiteral("/riepilogo.xlsx");
+    QString error;
+    ASSERT_TRUE(reports::writeXlsx(reports::documentSheet(doc, QStringLiteral("Riepilogo"), QStringLiteral("€")), path, &error))
+        << error.toStdString();
+    CLB_REQUIRE_UNZIP();
+    const test::Sheet sheet = test::readSheet(path);
+
+    QMap<QString, int> seen;
+    for (auto it = sheet.cells.begin(); it != sheet.cells.end(); ++it)
+        if (it->type == QLatin1String("s"))
+            ++seen[it->value];
+    for (const char* once : {"RIEPILOGO RELATIVO ALL'ANNO: 2025", "Importi IVA inclusa, per data del movimento.",
+                             "Riepilogo conti gestiti", "Riepilogo categorie", "Riepilogo anagrafiche", "Riepilogo giornaliero",
+                             "Totale saldo:"})
+        EXPECT_EQ(seen.value(QString::fromUtf8(once)), 1) << once;
+    EXPECT_EQ(seen.value(QStringLiteral("Saldo")), 4);   // one column heading in each of the four tables
+    for (auto it = seen.begin(); it != seen.end(); ++it)
+        EXPECT_FALSE(QRegularExpression(QStringLiteral("^\\d+ di \\d+$")).match(it.key()).hasMatch()) << it.key().toStdString();
+    EXPECT_TRUE(sheet.find(QStringLiteral("15/05/2026")).isEmpty());   // the print date stays on paper
+
+    // every day's amount and the total are figures in the currency format
+    const QString headingRef = sheet.find(QStringLiteral("Riepilogo giornaliero"));
+    const int headingRow = headingRef.mid(1).toInt();
+    ASSERT_GT(headingRow, 1);
+    EXPECT_TRUE(sheet.at(QStringLiteral("A%1").arg(headingRow - 1)).value.isEmpty());   // a blank row before the table
+    const QString totalRef = sheet.find(QStringLiteral("Totale saldo:"));
+    const int totalRow = totalRef.mid(1).toInt();
+    int days = 0;
+    for (int row = headingRow + 2; row < totalRow; ++row) {
+        QString amountCol;
+        for (auto it = sheet.cells.begin(); it != sheet.cells.end(); ++it)
+            if (it.key().mid(1).toInt() == row && it.key().left(1) != QLatin1String("A") && it->type == QLatin1String("n")
+                && !it->format.contains(QLatin1String("dd/mm")))
+                amountCol = it->format;
+        if (amountCol.isEmpty())
+            continue;
+        ++days;
+        EXPECT_TRUE(amountCol.contains(QStringLiteral("€"))) << row << " " << amountCol.toStdString();
+    }
+    EXPECT_GE(days, 200);
+    bool totalIsMoney = false;
+    for (auto it = sheet.cells.begin(); it != sheet.cells.end(); ++it)
+        if (it.key().mid(1).toInt() == totalRow && it->type == QLatin1String("n"))
+            totalIsMoney = it->format.contains(QStringLiteral("€"));
+    EXPECT_TRUE(totalIsMoney);
+}

@@ -105,7 +105,7 @@ TEST(DocumentSheet, CellsReadBack)
             {"A7", "s", QStringLiteral("riga\nuno"), QString(), false, ""},
             {"B7", "n", QStringLiteral("-34"), money, true, ""},
             {"C7", "s", Money::fromDouble(5).toCurrency(sym), QString(), false, ""},
-            {"A9", "s", QStringLiteral("Pagina due"), QString(), false, ""},
+            {"A8", "s", QStringLiteral("Pagina due"), QString(), false, ""},   // the data go on: no gap at the page break
         };
         for (const auto& c : cells) {
             SCOPED_TRACE(c.ref);
@@ -117,7 +117,7 @@ TEST(DocumentSheet, CellsReadBack)
             EXPECT_EQ(got.align, QString::fromLatin1(c.align));
         }
         EXPECT_EQ(s.cells.size(), qsizetype(std::size(cells)));
-        EXPECT_EQ(s.lastRow, 9);
+        EXPECT_EQ(s.lastRow, 8);
         EXPECT_EQ(s.name, QStringLiteral("Riepilogo"));
         // each column as wide as the room to the next one: 70, 10 and 25 mm
         ASSERT_EQ(s.widths.size(), 3);

@@ -214,13 +214,14 @@ TEST(SummaryPage, PrintoutsProposeTheirNamesAndPlaceTheirColumns)
     EXPECT_NEAR(total->rect.left(), 10 + 157, 0.01);
     EXPECT_FALSE(all.pages[0].findText("Riepilogo giornaliero"));
     EXPECT_TRUE(all.pages[1].findText("Riepilogo giornaliero"));
-    // The daily net and its sum are plain numbers alike, in both printouts.
+    // The daily net and its labelled sum in the currency format like the other tables, in both printouts.
     for (const reports::Document& days : {all, f.page->printDocument(StampaKind::SaldoGiornaliero)}) {
         const reports::RenderedPage& last = days.pages.back();
-        EXPECT_TRUE(last.findText("1220"));
-        const reports::PlacedItem* sum = last.findNamed("GiorniSomma");
+        EXPECT_TRUE(last.findText(QStringLiteral("€ 1.220,00")));
+        const reports::PlacedItem* sum = last.findNamed(QStringLiteral("GiorniSomma"));
         ASSERT_TRUE(sum);
-        EXPECT_EQ(sum->text, "610");
+        EXPECT_EQ(sum->text, QStringLiteral("€ 610,00"));
+        EXPECT_TRUE(last.findText(QStringLiteral("Totale saldo:")));
     }
 
     // The detailed printout is landscape; the transfer legs come first, under the empty category.
