@@ -19,18 +19,18 @@ struct SummaryWriter {
 
     qint64 account(const QString& name, const QVariant& opening = 0.0)
     {
-        db.exec("INSERT INTO tab_conti (tipo, nome, saldo_iniziale) VALUES (0, ?, ?)", {name, opening});
+        db.exec(QStringLiteral("INSERT INTO tab_conti (tipo, nome, saldo_iniziale) VALUES (0, ?, ?)"), {name, opening});
         return db.lastInsertId();
     }
     qint64 category(const QVariant& name, const QVariant& parent = 0, int tipo = 2)
     {
-        db.exec("INSERT INTO tab_cat_movimenti (tipo, descrizione, id_principale) VALUES (?, ?, ?)",
+        db.exec(QStringLiteral("INSERT INTO tab_cat_movimenti (tipo, descrizione, id_principale) VALUES (?, ?, ?)"),
                 {parent.toLongLong() ? -1 : tipo, name, parent});
         return db.lastInsertId();
     }
     qint64 contact(const QVariant& name, const QVariant& code)
     {
-        db.exec("INSERT INTO anagrafiche (ID_tab_cat_anagrafiche, denominazione, codice) VALUES (1, ?, ?)", {name, code});
+        db.exec(QStringLiteral("INSERT INTO anagrafiche (ID_tab_cat_anagrafiche, denominazione, codice) VALUES (1, ?, ?)"), {name, code});
         return db.lastInsertId();
     }
     struct Mov {
@@ -48,9 +48,9 @@ struct SummaryWriter {
     };
     qint64 movement(const Mov& m)
     {
-        db.exec("INSERT INTO contalibro (ID_conto, ID_categoria, ID_controparte, tipo_movimento, data_operazione,"
+        db.exec(QStringLiteral("INSERT INTO contalibro (ID_conto, ID_categoria, ID_controparte, tipo_movimento, data_operazione,"
                 " operazione, importo, iva, riferimento, data_documento, data_competenza_inizio, data_competenza_fine)"
-                " VALUES (?,?,?,?,?,?,?,?,?,?,?,?)",
+                " VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
                 {m.conto, m.categoria, m.controparte, m.tipo, store::dates::toDb(m.data), m.operazione, m.importo,
                  m.iva.isValid() ? m.iva : QVariant(QMetaType(QMetaType::Double)), m.riferimento,
                  store::dates::toDbVariant(m.dataDocumento), store::dates::toDbVariant(m.compInizio),
@@ -61,13 +61,13 @@ struct SummaryWriter {
     std::pair<qint64, qint64> transfer(qint64 from, qint64 to, const QDateTime& when, double amount,
                                        const QVariant& description)
     {
-        db.exec("INSERT INTO contalibro (ID_conto, ID_categoria, ID_controparte, tipo_movimento, data_operazione,"
-                " operazione, importo, giro_conto) VALUES (?,0,0,1,?,?,?,1)",
+        db.exec(QStringLiteral("INSERT INTO contalibro (ID_conto, ID_categoria, ID_controparte, tipo_movimento, data_operazione,"
+                " operazione, importo, giro_conto) VALUES (?,0,0,1,?,?,?,1)"),
                 {from, store::dates::toDb(when), description, amount});
         const qint64 out = db.lastInsertId();
-        db.exec("UPDATE contalibro SET ID_giro_conto = ? WHERE ID = ?", {out, out});
-        db.exec("INSERT INTO contalibro (ID_conto, ID_categoria, ID_controparte, tipo_movimento, data_operazione,"
-                " operazione, importo, giro_conto, ID_giro_conto) VALUES (?,0,0,0,?,?,?,1,?)",
+        db.exec(QStringLiteral("UPDATE contalibro SET ID_giro_conto = ? WHERE ID = ?"), {out, out});
+        db.exec(QStringLiteral("INSERT INTO contalibro (ID_conto, ID_categoria, ID_controparte, tipo_movimento, data_operazione,"
+                " operazione, importo, giro_conto, ID_giro_conto) VALUES (?,0,0,0,?,?,?,1,?)"),
                 {to, store::dates::toDb(when), description, amount, out});
         return {out, db.lastInsertId()};
     }

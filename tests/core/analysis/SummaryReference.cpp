@@ -7,6 +7,8 @@
 #include "core/store/Dates.h"
 #include "core/store/TDM.h"
 
+using namespace Qt::StringLiterals;
+
 namespace clb::test {
 
 using analysis::AmountBasis;
@@ -170,10 +172,10 @@ std::vector<analysis::RigaConto> conti(store::Database& db, const Period& p)
         r.ID_conto = id;
         r.nome_conto = cut(list.value(1).toString(), 250);
         const Money opening = list.value(2).isNull() ? Money() : Money::fromDouble(list.value(2).toDouble());
-        const Money re = ripE.set(":P", p.p).set(":id", id).sum();
-        const Money ru = ripU.set(":P", p.p).set(":id", id).sum();
-        r.entrate = ent.set(":A", p.a).set(":B", p.b).set(":id", id).sum();
-        r.uscite = usc.set(":A", p.a).set(":B", p.b).set(":id", id).sum();
+        const Money re = ripE.set(u":P"_s, p.p).set(u":id"_s, id).sum();
+        const Money ru = ripU.set(u":P"_s, p.p).set(u":id"_s, id).sum();
+        r.entrate = ent.set(u":A"_s, p.a).set(u":B"_s, p.b).set(u":id"_s, id).sum();
+        r.uscite = usc.set(u":A"_s, p.a).set(u":B"_s, p.b).set(u":id"_s, id).sum();
         r.saldo_precedente = re - ru + opening;
         r.saldo = r.entrate - r.uscite + r.saldo_precedente;
         out.push_back(r);
@@ -186,7 +188,7 @@ std::vector<analysis::RigaCategoria> categorie(store::Database& db, const analys
     const QString amount = roundedAmount(in);
     const QString vat = in.amount == AmountBasis::IvaInclusa ? QStringLiteral("0") : QStringLiteral("iva");
     const bool competenza = in.date == DateBasis::DataCompetenza;
-    auto figure = [&](int tipo) {
+    auto figure = [&](int tipo) -> QString {
         if (!competenza)
             return QStringLiteral("SELECT SUM(") + amount + QStringLiteral(") AS x") + kFromCategories
                 + QStringLiteral(" WHERE tipo_movimento = %1 AND data_operazione BETWEEN :A AND :B AND ID_categoria = :id").arg(tipo);
@@ -207,9 +209,9 @@ std::vector<analysis::RigaCategoria> categorie(store::Database& db, const analys
         r.ID_categoria = id;
         r.nome_categoria = cut(nome, 250);
         r.categoria_principale = cut(principale, 250);
-        r.numero_movimenti = count.set(":A", p.a).set(":B", p.b).set(":id", id).count();
-        r.entrate = ent.set(":A", p.a).set(":B", p.b).set(":id", id).sum();
-        r.uscite = usc.set(":A", p.a).set(":B", p.b).set(":id", id).sum();
+        r.numero_movimenti = count.set(u":A"_s, p.a).set(u":B"_s, p.b).set(u":id"_s, id).count();
+        r.entrate = ent.set(u":A"_s, p.a).set(u":B"_s, p.b).set(u":id"_s, id).sum();
+        r.uscite = usc.set(u":A"_s, p.a).set(u":B"_s, p.b).set(u":id"_s, id).sum();
         r.saldo = r.entrate - r.uscite;
         out.push_back(r);
     };
@@ -221,7 +223,7 @@ std::vector<analysis::RigaCategoria> categorie(store::Database& db, const analys
         const QString m = mains.value(1).toString();
         add(id, m, m);
         std::vector<std::pair<qint64, QString>> children;
-        QSqlQuery& s = subs.set(":id", id).run();
+        QSqlQuery& s = subs.set(u":id"_s, id).run();
         while (s.next())
             children.emplace_back(s.value(0).toLongLong(), s.value(1).toString());
         s.finish();
@@ -237,7 +239,7 @@ std::vector<analysis::RigaMovimento> movimenti(store::TDM& dm, const analysis::S
     const QString condition = in.date == DateBasis::DataMovimento
         ? QStringLiteral(" AND data_operazione BETWEEN :A AND :B")
         : QStringLiteral(" AND ") + kOverlap;
-    auto half = [&](int tipo) {
+    auto half = [&](int tipo) -> QString {
         return QStringLiteral(
             "SELECT contalibro.ID AS ID, tipo_movimento, data_operazione, (denominazione || ' (' || codice || ')') AS denom_codice,"
             " tab_conti.nome AS conto, operazione, CASE WHEN tb_cat_m.id_principale = 0 THEN tb_cat_m.descrizione ELSE"
@@ -252,30 +254,30 @@ std::vector<analysis::RigaMovimento> movimenti(store::TDM& dm, const analysis::S
     };
     Stmt q(dm.ConnessioneDB(), half(0) + QStringLiteral(" UNION ALL ") + half(1)
                                    + QStringLiteral(" ORDER BY cat_movimento COLLATE ITALIAN, data_operazione, ID"));
-    QSqlQuery& r = q.set(":A", p.a).set(":B", p.b).run();
+    QSqlQuery& r = q.set(u":A"_s, p.a).set(u":B"_s, p.b).run();
     std::vector<analysis::RigaMovimento> out;
     while (r.next()) {
         analysis::RigaMovimento m;
-        m.ID = r.value("ID").toLongLong();
-        m.data_operazione = store::dates::fromDb(r.value("data_operazione")).date();
-        m.conto = cut(r.value("conto").toString(), 250);
-        m.denominazione = cut(r.value("denom_codice").toString(), 255);
-        m.categoria = cut(r.value("cat_movimento").toString(), 250);
-        m.entrate = Money::fromDouble(r.value("entrate").toDouble());
-        m.uscite = Money::fromDouble(r.value("uscite").toDouble());
-        m.tipo_movimento = r.value("tipo_movimento").toInt();
+        m.ID = r.value(u"ID"_s).toLongLong();
+        m.data_operazione = store::dates::fromDb(r.value(u"data_operazione"_s)).date();
+        m.conto = cut(r.value(u"conto"_s).toString(), 250);
+        m.denominazione = cut(r.value(u"denom_codice"_s).toString(), 255);
+        m.categoria = cut(r.value(u"cat_movimento"_s).toString(), 250);
+        m.entrate = Money::fromDouble(r.value(u"entrate"_s).toDouble());
+        m.uscite = Money::fromDouble(r.value(u"uscite"_s).toDouble());
+        m.tipo_movimento = r.value(u"tipo_movimento"_s).toInt();
         m.tipo_movimento_str = m.tipo_movimento == 0 ? QStringLiteral("Entrata") : QStringLiteral("Uscita");
-        const QString operazione = r.value("operazione").toString();
-        if (r.value("giro_conto").toInt() != 0 && operazione.isEmpty())
-            m.operazione = r.value("ID_giro_conto").isNull()
+        const QString operazione = r.value(u"operazione"_s).toString();
+        if (r.value(u"giro_conto"_s).toInt() != 0 && operazione.isEmpty())
+            m.operazione = r.value(u"ID_giro_conto"_s).isNull()
                 ? QString()
-                : journal::GetGiroConto(dm.ConnessioneDB(), r.value("ID_giro_conto").toLongLong(), m.tipo_movimento);
+                : journal::GetGiroConto(dm.ConnessioneDB(), r.value(u"ID_giro_conto"_s).toLongLong(), m.tipo_movimento);
         else
             m.operazione = operazione;
         m.operazione = cut(m.operazione, 1000);
-        const QString rif = r.value("riferimento").toString();
+        const QString rif = r.value(u"riferimento"_s).toString();
         m.riferimento = cut(rif, 255);
-        const QDateTime doc = store::dates::fromDb(r.value("data_documento"));
+        const QDateTime doc = store::dates::fromDb(r.value(u"data_documento"_s));
         if (doc.isValid()) {
             m.data_documento = doc.date();
             const QString d = QStringLiteral("Data Doc.: ") + doc.date().toString(QStringLiteral("dd/MM/yyyy"));
@@ -285,8 +287,8 @@ std::vector<analysis::RigaMovimento> movimenti(store::TDM& dm, const analysis::S
         }
         m.riferimento_data_doc = cut(m.riferimento_data_doc, 300);
         if (in.analisiPeriodo) {
-            m.data_competenza_inizio = store::dates::fromDb(r.value("data_competenza_inizio")).date();
-            m.data_competenza_fine = store::dates::fromDb(r.value("data_competenza_fine")).date();
+            m.data_competenza_inizio = store::dates::fromDb(r.value(u"data_competenza_inizio"_s)).date();
+            m.data_competenza_fine = store::dates::fromDb(r.value(u"data_competenza_fine"_s)).date();
         }
         out.push_back(m);
     }
@@ -313,9 +315,9 @@ std::vector<analysis::RigaAnagrafica> anagrafiche(store::Database& db, const ana
         r.anagrafica = cut(list.value(1).toString(), 250);
         r.codice = cut(list.value(2).toString(), 50);
         r.denominazione = cut(list.value(3).toString(), 500);
-        r.n_movimenti = count.set(":A", p.a).set(":B", p.b).set(":id", id).count();
-        r.entrate = ent.set(":A", p.a).set(":B", p.b).set(":id", id).sum();
-        r.uscite = usc.set(":A", p.a).set(":B", p.b).set(":id", id).sum();
+        r.n_movimenti = count.set(u":A"_s, p.a).set(u":B"_s, p.b).set(u":id"_s, id).count();
+        r.entrate = ent.set(u":A"_s, p.a).set(u":B"_s, p.b).set(u":id"_s, id).sum();
+        r.uscite = usc.set(u":A"_s, p.a).set(u":B"_s, p.b).set(u":id"_s, id).sum();
         r.saldo = r.entrate - r.uscite;
         out.push_back(r);
     }
@@ -336,8 +338,8 @@ std::vector<analysis::RigaGiorno> giorni(store::Database& db, const analysis::Su
     for (QDate d = p.start; d <= p.end; d = d.addDays(1)) {
         const QString d0 = d.toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
         const QString d1 = d.toString(QStringLiteral("yyyy-MM-dd 23:59:59"));
-        const Money e = ent.set(":D0", d0).set(":D1", d1).sum();
-        const Money u = usc.set(":D0", d0).set(":D1", d1).sum();
+        const Money e = ent.set(u":D0"_s, d0).set(u":D1"_s, d1).sum();
+        const Money u = usc.set(u":D0"_s, d0).set(u":D1"_s, d1).sum();
         out.push_back({d, e - u});
     }
     return out;

@@ -12,6 +12,8 @@
 #include "core/store/Upgrade.h"
 #include "generator/ArchiveGenerator.h"
 
+using namespace Qt::StringLiterals;
+
 using namespace clb;
 using namespace clb::analysis;
 using clb::store::Money;
@@ -58,14 +60,14 @@ Archive* variedArchive()
         o.seed = 7;
         auto* arch = new Archive(&o);
         SummaryWriter w = arch->w();
-        const qint64 main = w.category("Zeta");
-        const qint64 sub = w.category("alfa", main);
-        const qint64 orphan = w.category("Orfana", 6666);      // its main category is gone
-        const qint64 loose = w.category("Sciolta", QVariant());  // no main category stored
-        const qint64 noCode = w.contact("Senza codice", QVariant());
-        const qint64 noName = w.contact(QVariant(), "X-1");
-        const qint64 bare = w.account("Conto senza movimenti", 12.345);
-        const qint64 gone = w.account("Conto chiuso", 0);
+        const qint64 main = w.category(u"Zeta"_s);
+        const qint64 sub = w.category(u"alfa"_s, main);
+        const qint64 orphan = w.category(u"Orfana"_s, 6666);      // its main category is gone
+        const qint64 loose = w.category(u"Sciolta"_s, QVariant());  // no main category stored
+        const qint64 noCode = w.contact(u"Senza codice"_s, QVariant());
+        const qint64 noName = w.contact(QVariant(), u"X-1"_s);
+        const qint64 bare = w.account(u"Conto senza movimenti"_s, 12.345);
+        const qint64 gone = w.account(u"Conto chiuso"_s, 0);
         Q_UNUSED(bare);
         const struct {
             QDateTime when;
@@ -124,7 +126,7 @@ Archive* variedArchive()
         w.transfer(1, 2, at(2024, 2, 29, 0, 0, 0), 100.0, QVariant());
         w.transfer(2, gone, at(2024, 5, 31, 23, 59, 59), 12.5, QStringLiteral("Giro con descrizione"));
         w.transfer(gone, 1, at(2024, 6, 1, 0, 0, 0), 7.25, QVariant());
-        arch->db().exec("DELETE FROM tab_conti WHERE ID = ?", {gone});
+        arch->db().exec(u"DELETE FROM tab_conti WHERE ID = ?"_s, {gone});
         return arch;
     }();
     return a;
@@ -143,8 +145,8 @@ void expectSameSummary(store::TDM& dm, const SummaryInputs& in)
     const QString what = QStringLiteral("year %1 period %2 %3 %4")
                              .arg(in.year)
                              .arg(in.period)
-                             .arg(in.amount == AmountBasis::IvaInclusa ? "IVA inclusa" : "IVA esclusa")
-                             .arg(in.date == DateBasis::DataMovimento ? "data movimento" : "competenza");
+                             .arg(in.amount == AmountBasis::IvaInclusa ? u"IVA inclusa"_s : u"IVA esclusa"_s)
+                             .arg(in.date == DateBasis::DataMovimento ? u"data movimento"_s : u"competenza"_s);
     const Riepilogo got = Calcola(dm.ConnessioneDB(), in);
     const Riepilogo want = test::referenceSummary(dm, in);
     expectSame(got.VTRiepilogoConti, want.VTRiepilogoConti, "VTRiepilogoConti", what);
@@ -195,14 +197,14 @@ TEST(PeriodSummary, TheVariedArchiveReachesItsAwkwardRows)
     in.period = 0;
     const Riepilogo r = Calcola(a->db(), in);
     auto has = [&](auto pred) { return std::any_of(r.VTMovimenti.begin(), r.VTMovimenti.end(), pred); };
-    EXPECT_TRUE(has([](const RigaMovimento& m) { return m.operazione.startsWith("[Deposito sul conto: "); }));
-    EXPECT_TRUE(has([](const RigaMovimento& m) { return m.operazione.startsWith("[Prelievo dal conto: "); }));
-    EXPECT_TRUE(has([](const RigaMovimento& m) { return m.operazione == "Bordo" && m.categoria.isEmpty(); }));
+    EXPECT_TRUE(has([](const RigaMovimento& m) { return m.operazione.startsWith(u"[Deposito sul conto: "_s); }));
+    EXPECT_TRUE(has([](const RigaMovimento& m) { return m.operazione.startsWith(u"[Prelievo dal conto: "_s); }));
+    EXPECT_TRUE(has([](const RigaMovimento& m) { return m.operazione == u"Bordo"_s && m.categoria.isEmpty(); }));
     EXPECT_TRUE(has([](const RigaMovimento& m) { return m.riferimento_data_doc.contains(QChar(13)); }));
-    EXPECT_TRUE(has([](const RigaMovimento& m) { return m.riferimento_data_doc.startsWith("Data Doc.: "); }));
+    EXPECT_TRUE(has([](const RigaMovimento& m) { return m.riferimento_data_doc.startsWith(u"Data Doc.: "_s); }));
     EXPECT_FALSE(r.VTMovimenti.front().categoria.size());   // uncategorised rows come first
     const auto noCode = std::find_if(r.VTRiepilogoAnagrafiche.begin(), r.VTRiepilogoAnagrafiche.end(),
-                                     [](const RigaAnagrafica& c) { return c.anagrafica == "Senza codice ()"; });
+                                     [](const RigaAnagrafica& c) { return c.anagrafica == u"Senza codice ()"_s; });
     ASSERT_NE(noCode, r.VTRiepilogoAnagrafiche.end());
     EXPECT_GT(noCode->n_movimenti, 0);
     EXPECT_EQ(r.VTSaldoGiornaliero.size(), 366u);
@@ -216,7 +218,7 @@ struct Small : Archive {
     {
         x = 1;   // "Cassa"
         y = 2;   // "Banca"
-        cat = w().category("Affitti");
+        cat = w().category(u"Affitti"_s);
     }
     SummaryInputs inputs(int year, int period, DateBasis date = DateBasis::DataMovimento,
                          AmountBasis amount = AmountBasis::IvaInclusa)
@@ -278,7 +280,7 @@ TEST(PeriodSummary, VatExcludedAmountsAreTakenOffAsMoney)
     };
     for (const Case& c : cases) {
         Small s;
-        const qint64 contact = s.w().contact("Rossi", "R1");
+        const qint64 contact = s.w().contact(u"Rossi"_s, u"R1"_s);
         SummaryWriter::Mov m;
         m.tipo = 0;
         m.data = at(2025, 5, 7);
@@ -299,8 +301,8 @@ TEST(PeriodSummary, VatExcludedAmountsAreTakenOffAsMoney)
         EXPECT_EQ(a->entrate, eur(c.net)) << what;
         EXPECT_EQ(r.VTSaldoGiornaliero[6].Saldo, eur(c.net)) << what;
         // The competence basis over a period wholly inside the month takes it all.
-        s.db().exec("UPDATE contalibro SET data_competenza_inizio = '2025-05-01 00:00:00',"
-                    " data_competenza_fine = '2025-05-20 00:00:00'");
+        s.db().exec(u"UPDATE contalibro SET data_competenza_inizio = '2025-05-01 00:00:00',"
+                    " data_competenza_fine = '2025-05-20 00:00:00'"_s);
         EXPECT_EQ(s.catRow(Calcola(s.db(), s.inputs(2025, 5, DateBasis::DataCompetenza, AmountBasis::IvaEsclusa))).entrate,
                   eur(c.net)) << what;
         expectSameSummary(*s.dm, in);
@@ -340,7 +342,7 @@ TEST(PeriodSummary, ATransferCountsOnItsAccountsAndNetsToZero)
     const Riepilogo r = Calcola(s.db(), s.inputs(2025, 3));
 
     ASSERT_EQ(r.VTRiepilogoConti.size(), 2u);   // by name: Banca, Cassa
-    EXPECT_EQ(r.VTRiepilogoConti[0].nome_conto, "Banca");
+    EXPECT_EQ(r.VTRiepilogoConti[0].nome_conto, u"Banca"_s);
     EXPECT_EQ(r.VTRiepilogoConti[0].entrate, eur(100));
     EXPECT_EQ(r.VTRiepilogoConti[0].saldo, eur(100));
     EXPECT_EQ(r.VTRiepilogoConti[1].uscite, eur(100));
@@ -358,7 +360,7 @@ TEST(PeriodSummary, ATransferCountsOnItsAccountsAndNetsToZero)
         texts << m.operazione;
     }
     texts.sort();
-    EXPECT_EQ(texts, QStringList({"[Deposito sul conto: Banca]", "[Prelievo dal conto: Cassa]"}));
+    EXPECT_EQ(texts, QStringList({u"[Deposito sul conto: Banca]"_s, u"[Prelievo dal conto: Cassa]"_s}));
 
     ASSERT_EQ(r.VTSaldoGiornaliero.size(), 31u);
     for (const RigaGiorno& d : r.VTSaldoGiornaliero)
@@ -372,7 +374,7 @@ TEST(PeriodSummary, ATransferLegNamesTheOtherLegOutsideThePeriod)
 {
     Small s;
     const auto [out, in] = s.w().transfer(s.x, s.y, at(2025, 1, 31, 0, 0, 0), 40.0, QVariant());
-    s.db().exec("UPDATE contalibro SET data_operazione = ? WHERE ID = ?", {store::dates::toDb(at(2025, 2, 1, 0, 0, 0)), in});
+    s.db().exec(u"UPDATE contalibro SET data_operazione = ? WHERE ID = ?"_s, {store::dates::toDb(at(2025, 2, 1, 0, 0, 0)), in});
     const struct { int period; qint64 id; const char* text; } cases[] = {
         {1, out, "[Deposito sul conto: Banca]"},
         {2, in, "[Prelievo dal conto: Cassa]"},
@@ -381,7 +383,7 @@ TEST(PeriodSummary, ATransferLegNamesTheOtherLegOutsideThePeriod)
         const Riepilogo r = Calcola(s.db(), s.inputs(2025, c.period));
         ASSERT_EQ(r.VTMovimenti.size(), 1u) << c.period;
         EXPECT_EQ(r.VTMovimenti[0].ID, c.id) << c.period;
-        EXPECT_EQ(r.VTMovimenti[0].operazione, c.text) << c.period;
+        EXPECT_EQ(r.VTMovimenti[0].operazione, QString::fromUtf8(c.text)) << c.period;
         expectSameSummary(*s.dm, s.inputs(2025, c.period));
     }
 }
@@ -390,7 +392,7 @@ TEST(PeriodSummary, PeriodEdgesAndTimesOfDay)
 {
     Small s;
     test::SummaryWriter w = s.w();
-    s.db().exec("UPDATE tab_conti SET saldo_iniziale = 1000.004 WHERE ID = 1");
+    s.db().exec(u"UPDATE tab_conti SET saldo_iniziale = 1000.004 WHERE ID = 1"_s);
     auto pay = [&](const QDateTime& when, double amount, int tipo = 1) {
         SummaryWriter::Mov m;
         m.conto = s.x;
@@ -431,9 +433,9 @@ TEST(PeriodSummary, TheBalanceBeforeThePeriodIsExactWhateverIsStored)
 {
     Small s;
     auto add = [&](const char* when, int tipo, double amount) {
-        s.db().exec("INSERT INTO contalibro (ID_conto, tipo_movimento, data_operazione, importo) VALUES (?, ?, ?, ?)",
+        s.db().exec(u"INSERT INTO contalibro (ID_conto, tipo_movimento, data_operazione, importo) VALUES (?, ?, ?, ?)"_s,
                     {s.x, tipo, QString::fromLatin1(when), amount});
-        return s.db().scalar("SELECT last_insert_rowid()").toLongLong();
+        return s.db().scalar(u"SELECT last_insert_rowid()"_s).toLongLong();
     };
     const qint64 large = add("2024-01-10 09:00:00", 0, 40246462723768.27);   // …828 through cents()
     add("2024-01-15 12:00:00", 0, 10.0);
@@ -442,7 +444,7 @@ TEST(PeriodSummary, TheBalanceBeforeThePeriodIsExactWhateverIsStored)
 
     EXPECT_TRUE(store::mayHoldLargeAmounts(s.db()));
     EXPECT_EQ(before(2), Money::fromCents(4024646272377827));
-    s.db().exec("DELETE FROM contalibro WHERE ID = ?", {large});
+    s.db().exec(u"DELETE FROM contalibro WHERE ID = ?"_s, {large});
     EXPECT_FALSE(store::mayHoldLargeAmounts(s.db()));
     EXPECT_EQ(before(2), eur(10.0));
     EXPECT_EQ(before(3), eur(8.99));
@@ -454,8 +456,8 @@ TEST(PeriodSummary, NamesSubcategoriesAndEmptyValues)
 {
     Small s;
     test::SummaryWriter w = s.w();
-    const qint64 sub = w.category("Uffici", s.cat);
-    const qint64 noCode = w.contact("Rossi", QVariant());
+    const qint64 sub = w.category(u"Uffici"_s, s.cat);
+    const qint64 noCode = w.contact(u"Rossi"_s, QVariant());
     SummaryWriter::Mov m;
     m.tipo = 1;
     m.data = at(2025, 6, 5);
@@ -471,20 +473,20 @@ TEST(PeriodSummary, NamesSubcategoriesAndEmptyValues)
     ASSERT_NE(main, cats.end());
     ASSERT_NE(main + 1, cats.end());
     EXPECT_EQ(main->numero_movimenti, 0);
-    EXPECT_EQ((main + 1)->nome_categoria, "Affitti -> Uffici");
-    EXPECT_EQ((main + 1)->categoria_principale, "Affitti");
+    EXPECT_EQ((main + 1)->nome_categoria, u"Affitti -> Uffici"_s);
+    EXPECT_EQ((main + 1)->categoria_principale, u"Affitti"_s);
     EXPECT_EQ((main + 1)->numero_movimenti, 1);    // counted, though the amount has no value
     EXPECT_EQ((main + 1)->uscite, Money());
 
     ASSERT_EQ(r.VTMovimenti.size(), 1u);
-    EXPECT_EQ(r.VTMovimenti[0].categoria, "Affitti -> Uffici");
-    EXPECT_EQ(r.VTMovimenti[0].denominazione, "");   // no code: no counterparty text
+    EXPECT_EQ(r.VTMovimenti[0].categoria, u"Affitti -> Uffici"_s);
+    EXPECT_EQ(r.VTMovimenti[0].denominazione, u""_s);   // no code: no counterparty text
     EXPECT_EQ(r.VTMovimenti[0].uscite, Money());
 
     const auto c = std::find_if(r.VTRiepilogoAnagrafiche.begin(), r.VTRiepilogoAnagrafiche.end(),
                                 [&](const RigaAnagrafica& a) { return a.ID_anagrafica == noCode; });
     ASSERT_NE(c, r.VTRiepilogoAnagrafiche.end());
-    EXPECT_EQ(c->anagrafica, "Rossi ()");
+    EXPECT_EQ(c->anagrafica, u"Rossi ()"_s);
     EXPECT_EQ(c->n_movimenti, 1);
 }
 
@@ -495,8 +497,8 @@ TEST(PeriodSummary, NamesInItalianOrder)
 {
     Small s;
     test::SummaryWriter w = s.w();
-    s.db().exec("DELETE FROM tab_cat_movimenti");
-    s.db().exec("DELETE FROM anagrafiche");
+    s.db().exec(u"DELETE FROM tab_cat_movimenti"_s);
+    s.db().exec(u"DELETE FROM anagrafiche"_s);
     for (const auto& [name, code] : {std::pair{"Zeta", "b01"}, {"Émile", "à03"}, {"alfa", "A02"}}) {
         const QString n = QString::fromUtf8(name);
         w.account(n);
@@ -519,20 +521,20 @@ TEST(PeriodSummary, NamesInItalianOrder)
         anagrafiche << a.denominazione;
         codici << a.codice;
     }
-    const QStringList italian = {"alfa", QString::fromUtf8("Émile"), "Zeta"};
-    EXPECT_EQ(conti, QStringList({"alfa", "Banca", "Cassa", QString::fromUtf8("Émile"), "Zeta"}));
+    const QStringList italian = {u"alfa"_s, QString::fromUtf8("Émile"), u"Zeta"_s};
+    EXPECT_EQ(conti, QStringList({u"alfa"_s, u"Banca"_s, u"Cassa"_s, QString::fromUtf8("Émile"), u"Zeta"_s}));
     EXPECT_EQ(categorie, italian);
     EXPECT_EQ(movimenti, italian);
     EXPECT_EQ(anagrafiche, italian);
-    EXPECT_EQ(codici, QStringList({"A02", QString::fromUtf8("à03"), "b01"}));
+    EXPECT_EQ(codici, QStringList({u"A02"_s, QString::fromUtf8("à03"), u"b01"_s}));
 }
 
 TEST(PeriodSummary, AnArchiveWithoutMasterDataStillHasItsDays)
 {
     Small s;
-    s.db().exec("DELETE FROM tab_conti");
-    s.db().exec("DELETE FROM tab_cat_movimenti");
-    s.db().exec("DELETE FROM anagrafiche");
+    s.db().exec(u"DELETE FROM tab_conti"_s);
+    s.db().exec(u"DELETE FROM tab_cat_movimenti"_s);
+    s.db().exec(u"DELETE FROM anagrafiche"_s);
     const Riepilogo r = Calcola(s.db(), s.inputs(2025, 4));
     EXPECT_TRUE(r.VTRiepilogoConti.empty());
     EXPECT_TRUE(r.VTRiepilogoCategorie.empty());

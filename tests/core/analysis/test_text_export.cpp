@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include "core/analysis/TextExport.h"
 
+using namespace Qt::StringLiterals;
+
 using namespace clb::analysis;
 using clb::store::Money;
 
@@ -14,11 +16,11 @@ Money eur(double v) { return Money::fromDouble(v); }
 Riepilogo sample()
 {
     Riepilogo r;
-    r.VTRiepilogoConti.push_back({1, "Banca", eur(1000), eur(12.5), eur(0), eur(1012.5)});
-    r.VTRiepilogoConti.push_back({2, "Cassa\tpiccola", eur(0), eur(0), eur(80), eur(-80)});
-    r.VTRiepilogoConti.push_back({3, "Vuoto", eur(0), eur(0), eur(0), eur(0)});
-    r.VTRiepilogoAnagrafiche.push_back({7, "Rossi (C01)", 2, eur(12.5), eur(0), eur(12.5), "C01", "Rossi"});
-    r.VTRiepilogoAnagrafiche.push_back({8, "Bianchi ()", 1, eur(0), eur(1234.56), eur(-1234.56), "", "Bianchi"});
+    r.VTRiepilogoConti.push_back({1, u"Banca"_s, eur(1000), eur(12.5), eur(0), eur(1012.5)});
+    r.VTRiepilogoConti.push_back({2, u"Cassa\tpiccola"_s, eur(0), eur(0), eur(80), eur(-80)});
+    r.VTRiepilogoConti.push_back({3, u"Vuoto"_s, eur(0), eur(0), eur(0), eur(0)});
+    r.VTRiepilogoAnagrafiche.push_back({7, u"Rossi (C01)"_s, 2, eur(12.5), eur(0), eur(12.5), u"C01"_s, u"Rossi"_s});
+    r.VTRiepilogoAnagrafiche.push_back({8, u"Bianchi ()"_s, 1, eur(0), eur(1234.56), eur(-1234.56), u""_s, u"Bianchi"_s});
     return r;
 }
 
@@ -55,15 +57,15 @@ TEST(TextExport, AmountPattern)
 
 TEST(TextExport, TitleFollowsPeriodAndYear)
 {
-    EXPECT_EQ(TitoloRiepilogo(2026, 1), "RIEPILOGO RELATIVO AL MESE: GENNAIO 2026");
-    EXPECT_EQ(TitoloRiepilogo(2025, 12), "RIEPILOGO RELATIVO AL MESE: DICEMBRE 2025");
-    EXPECT_EQ(TitoloRiepilogo(2024, 0), "RIEPILOGO RELATIVO ALL'ANNO: 2024");
+    EXPECT_EQ(TitoloRiepilogo(2026, 1), u"RIEPILOGO RELATIVO AL MESE: GENNAIO 2026"_s);
+    EXPECT_EQ(TitoloRiepilogo(2025, 12), u"RIEPILOGO RELATIVO AL MESE: DICEMBRE 2025"_s);
+    EXPECT_EQ(TitoloRiepilogo(2024, 0), u"RIEPILOGO RELATIVO ALL'ANNO: 2024"_s);
 }
 
 TEST(TextExport, WritesUtf8WithoutMarkAndReportsAFolderItCannotWrite)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath("DatiBilancioDaContalibro.txt");
+    const QString path = dir.filePath(u"DatiBilancioDaContalibro.txt"_s);
     QFile old(path);
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("vecchio contenuto, più lungo del nuovo\r\n");
@@ -75,8 +77,8 @@ TEST(TextExport, WritesUtf8WithoutMarkAndReportsAFolderItCannotWrite)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("\tCitt\xc3\xa0\t1,00\r\n"));
 
-    EXPECT_FALSE(scriviTesto(dir.filePath("manca/file.txt"), bytes, &error));
-    EXPECT_TRUE(error.contains("manca/file.txt")) << error.toStdString();
+    EXPECT_FALSE(scriviTesto(dir.filePath(u"manca/file.txt"_s), bytes, &error));
+    EXPECT_TRUE(error.contains(u"manca/file.txt"_s)) << error.toStdString();
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "core/analysis/VatRegister.h"
 #include "core/store/Periods.h"
 
+using namespace Qt::StringLiterals;
+
 using clb::analysis::CalcolaRegistroIva;
 using clb::store::Money;
 
@@ -61,8 +63,8 @@ TEST(VatRegister, PeriodsBoundsAndSums)
         SCOPED_TRACE(c.what);
         clb::test::OpenArchive a;
         for (const Mov& m : c.movements)
-            a.db().exec("INSERT INTO contalibro (ID_conto, tipo_movimento, data_operazione, importo, iva) "
-                        "VALUES (1, ?, ?, 100, ?)",
+            a.db().exec(u"INSERT INTO contalibro (ID_conto, tipo_movimento, data_operazione, importo, iva) "
+                        "VALUES (1, ?, ?, 100, ?)"_s,
                         {m.tipo, QString::fromLatin1(m.when), m.iva});
         const auto t = CalcolaRegistroIva(a.db(), c.year, c.period);
         EXPECT_EQ(t.debito, Money::fromCents(c.debitCents));

@@ -4,6 +4,8 @@
 #include "core/journal/AccountSummary.h"
 #include "core/store/Dates.h"
 
+using namespace Qt::StringLiterals;
+
 using namespace clb;
 using clb::test::OpenArchive;
 
@@ -11,15 +13,15 @@ namespace {
 
 qint64 addAccount(clb::store::Database& db, const QString& nome, const QVariant& saldoIniziale)
 {
-    db.exec("INSERT INTO tab_conti (tipo, nome, saldo_iniziale) VALUES (0, ?, ?)", {nome, saldoIniziale});
+    db.exec(u"INSERT INTO tab_conti (tipo, nome, saldo_iniziale) VALUES (0, ?, ?)"_s, {nome, saldoIniziale});
     return db.lastInsertId();
 }
 
 void addMovement(clb::store::Database& db, qint64 conto, int tipo, const QVariant& importo,
-                 const QString& when = "2026-05-01 10:00:00", bool giro = false, const QVariant& key = QVariant())
+                 const QString& when = u"2026-05-01 10:00:00"_s, bool giro = false, const QVariant& key = QVariant())
 {
-    db.exec("INSERT INTO contalibro (ID_conto, ID_categoria, ID_controparte, tipo_movimento, data_operazione, "
-            "operazione, importo, giro_conto, ID_giro_conto) VALUES (?, 0, 0, ?, ?, 'x', ?, ?, ?)",
+    db.exec(u"INSERT INTO contalibro (ID_conto, ID_categoria, ID_controparte, tipo_movimento, data_operazione, "
+            "operazione, importo, giro_conto, ID_giro_conto) VALUES (?, 0, 0, ?, ?, 'x', ?, ?, ?)"_s,
             {conto, tipo, when, importo, giro ? 1 : 0, key});
 }
 
@@ -37,22 +39,22 @@ const clb::journal::AccountBalance* find(const QList<clb::journal::AccountBalanc
 QList<clb::journal::AccountBalance> rowByRow(clb::store::Database& db)
 {
     QList<clb::journal::AccountBalance> out;
-    clb::store::Query acc(db, "SELECT ID, nome, round2(saldo_iniziale) AS saldo_iniziale FROM tab_conti ORDER BY nome COLLATE ITALIAN, ID");
+    clb::store::Query acc(db, u"SELECT ID, nome, round2(saldo_iniziale) AS saldo_iniziale FROM tab_conti ORDER BY nome COLLATE ITALIAN, ID"_s);
     acc.exec();
     while (acc.next()) {
         clb::journal::AccountBalance r;
-        r.id = acc.integer("ID");
-        r.nome_conto = acc.text("nome");
-        r.saldo_iniziale = acc.money("saldo_iniziale");
+        r.id = acc.integer(u"ID"_s);
+        r.nome_conto = acc.text(u"nome"_s);
+        r.saldo_iniziale = acc.money(u"saldo_iniziale"_s);
         const auto sum = [&](int tipo) {
-            clb::store::Query s(db, "SELECT SUM(round2(importo)) AS t FROM ((contalibro "
+            clb::store::Query s(db, u"SELECT SUM(round2(importo)) AS t FROM ((contalibro "
                         "LEFT JOIN tab_cat_movimenti ON tab_cat_movimenti.ID = contalibro.ID_categoria) "
                         "INNER JOIN tab_conti ON tab_conti.ID = contalibro.ID_conto) "
                         "LEFT JOIN anagrafiche ON anagrafiche.ID = contalibro.ID_controparte "
-                        "WHERE tipo_movimento = ? AND ID_conto = ?");
+                        "WHERE tipo_movimento = ? AND ID_conto = ?"_s);
             s.bind(tipo).bind(r.id).exec();
             s.next();
-            return s.money("t");
+            return s.money(u"t"_s);
         };
         r.entrate = sum(0);
         r.uscite = sum(1);
@@ -69,8 +71,8 @@ TEST(RiepilogoConti, FreshArchiveListsBancaThenCassaAtZero)
     OpenArchive a;
     const auto rows = clb::journal::RiepilogoConti(a.db());
     ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows[0].nome_conto, "Banca");
-    EXPECT_EQ(rows[1].nome_conto, "Cassa");
+    EXPECT_EQ(rows[0].nome_conto, u"Banca"_s);
+    EXPECT_EQ(rows[1].nome_conto, u"Cassa"_s);
     for (const auto& r : rows) {
         EXPECT_TRUE(r.entrate.isZero());
         EXPECT_TRUE(r.uscite.isZero());
@@ -83,24 +85,24 @@ TEST(RiepilogoConti, OpeningBalanceRoundingAndDates)
 {
     OpenArchive a;
     clb::store::Database& db = a.db();
-    addAccount(db, "Conto cento", 100.0);
-    const qint64 spiccioli = addAccount(db, "Spiccioli", QVariant());   // no opening balance at all
+    addAccount(db, u"Conto cento"_s, 100.0);
+    const qint64 spiccioli = addAccount(db, u"Spiccioli"_s, QVariant());   // no opening balance at all
     addMovement(db, spiccioli, 0, 0.333);
     addMovement(db, spiccioli, 0, 0.333);
     // Movements count whatever their date: far past, far future, no date.
-    addMovement(db, spiccioli, 1, 0.005, "1901-01-01 00:00:00");
-    addMovement(db, spiccioli, 0, 10.0, "2999-12-31 23:59:59");
-    db.exec("INSERT INTO contalibro (ID_conto, tipo_movimento, importo, giro_conto) VALUES (?, 1, 2.5, 0)", {spiccioli});
+    addMovement(db, spiccioli, 1, 0.005, u"1901-01-01 00:00:00"_s);
+    addMovement(db, spiccioli, 0, 10.0, u"2999-12-31 23:59:59"_s);
+    db.exec(u"INSERT INTO contalibro (ID_conto, tipo_movimento, importo, giro_conto) VALUES (?, 1, 2.5, 0)"_s, {spiccioli});
     // A movement without an amount and one on a missing account change nothing.
-    db.exec("INSERT INTO contalibro (ID_conto, tipo_movimento, importo, giro_conto) VALUES (?, 0, NULL, 0)", {spiccioli});
+    db.exec(u"INSERT INTO contalibro (ID_conto, tipo_movimento, importo, giro_conto) VALUES (?, 0, NULL, 0)"_s, {spiccioli});
     addMovement(db, 999, 0, 1000.0);
 
     const auto rows = clb::journal::RiepilogoConti(db);
-    const clb::journal::AccountBalance* cento = find(rows, "Conto cento");
+    const clb::journal::AccountBalance* cento = find(rows, u"Conto cento"_s);
     ASSERT_TRUE(cento);
     EXPECT_EQ(cento->saldo, clb::store::Money::fromCents(10000));
 
-    const clb::journal::AccountBalance* s = find(rows, "Spiccioli");
+    const clb::journal::AccountBalance* s = find(rows, u"Spiccioli"_s);
     ASSERT_TRUE(s);
     EXPECT_EQ(s->entrate, clb::store::Money::fromCents(1066));   // 0.33 + 0.33 + 10, not 10.67
     EXPECT_EQ(s->uscite, clb::store::Money::fromCents(251));     // 0.01 + 2.50
@@ -114,14 +116,14 @@ TEST(RiepilogoConti, TransferMovesMoneyAndKeepsTotal)
     clb::store::Database& db = a.db();
     const auto before = clb::journal::RiepilogoConti(db);
     // 50 from Cassa (ID 1) to Banca (ID 2): a payment leg and a receipt leg.
-    addMovement(db, 1, 1, 50.0, "2026-05-02 09:00:00", true);
+    addMovement(db, 1, 1, 50.0, u"2026-05-02 09:00:00"_s, true);
     const qint64 key = db.lastInsertId();
-    db.exec("UPDATE contalibro SET ID_giro_conto = ? WHERE ID = ?", {key, key});
-    addMovement(db, 2, 0, 50.0, "2026-05-02 09:00:00", true, key);
+    db.exec(u"UPDATE contalibro SET ID_giro_conto = ? WHERE ID = ?"_s, {key, key});
+    addMovement(db, 2, 0, 50.0, u"2026-05-02 09:00:00"_s, true, key);
 
     const auto after = clb::journal::RiepilogoConti(db);
-    EXPECT_EQ(find(after, "Cassa")->saldo, find(before, "Cassa")->saldo - clb::store::Money::fromCents(5000));
-    EXPECT_EQ(find(after, "Banca")->saldo, find(before, "Banca")->saldo + clb::store::Money::fromCents(5000));
+    EXPECT_EQ(find(after, u"Cassa"_s)->saldo, find(before, u"Cassa"_s)->saldo - clb::store::Money::fromCents(5000));
+    EXPECT_EQ(find(after, u"Banca"_s)->saldo, find(before, u"Banca"_s)->saldo + clb::store::Money::fromCents(5000));
     EXPECT_EQ(clb::journal::totaleSaldi(after), clb::journal::totaleSaldi(before));
 }
 
@@ -131,7 +133,7 @@ TEST(RiepilogoConti, MatchesRowByRowOnVariedArchive)
     clb::store::Database& db = a.db();
     QRandomGenerator rng(20260515);
     QList<qint64> accounts = {1, 2};
-    const QStringList names = {"Zeta", "alfa", "Àncora", "Posta", "carta", "Alfa"};
+    const QStringList names = {u"Zeta"_s, u"alfa"_s, u"Àncora"_s, u"Posta"_s, u"carta"_s, u"Alfa"_s};
     for (const QString& n : names)
         accounts << addAccount(db, n, rng.bounded(2) ? QVariant(rng.bounded(100000) / 1000.0 - 20) : QVariant());
     accounts << 12345;   // movements on an account that does not exist
@@ -140,7 +142,7 @@ TEST(RiepilogoConti, MatchesRowByRowOnVariedArchive)
         const qint64 conto = accounts[rng.bounded(accounts.size())];
         const double importo = rng.bounded(1000000) / 1000.0;   // three decimals: many halves
         addMovement(db, conto, rng.bounded(2), importo,
-                    QString("20%1-0%2-10 08:00:00").arg(10 + rng.bounded(20)).arg(1 + rng.bounded(9)));
+                    QString(u"20%1-0%2-10 08:00:00"_s).arg(10 + rng.bounded(20)).arg(1 + rng.bounded(9)));
     }
     t.commit();
 

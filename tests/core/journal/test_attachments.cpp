@@ -6,6 +6,8 @@
 #include "core/journal/Movement.h"
 #include "core/store/TDM.h"
 
+using namespace Qt::StringLiterals;
+
 using namespace clb;
 using namespace clb::journal;
 using clb::test::OpenArchive;
@@ -31,40 +33,40 @@ TEST(AttachmentsFolder, ImportReplaceDeleteCount)
 {
     OpenArchive a(QDateTime(QDate(2026, 5, 15), QTime(10, 30)), "[Setting]\ngest_allegati=1\n");
     ASSERT_FALSE(a.dm->DBSourceAllegati().isEmpty());
-    EXPECT_EQ(a.dm->DBSourceAllegati(), a.home.archiveDir() + "/Test/cb");
+    EXPECT_EQ(a.dm->DBSourceAllegati(), a.home.archiveDir() + u"/Test/cb"_s);
     const QString folder = Attachments::folderFor(a.dm->DBSourceAllegati(), 17);
-    EXPECT_EQ(folder, a.home.archiveDir() + "/Test/cb/17");
-    EXPECT_EQ(Attachments::folderFor("C:\\Archivi\\Libro\\cb\\", 3), "C:/Archivi/Libro/cb/3");
+    EXPECT_EQ(folder, a.home.archiveDir() + u"/Test/cb/17"_s);
+    EXPECT_EQ(Attachments::folderFor(u"C:\\Archivi\\Libro\\cb\\"_s, 3), u"C:/Archivi/Libro/cb/3"_s);
 
     Attachments att(folder);
     EXPECT_EQ(att.count(), 0);             // no folder yet
-    EXPECT_EQ(ContaAllegati(folder), "Allegati (0)");
-    const QString src = a.home.path() + "/scontrino.pdf";
+    EXPECT_EQ(ContaAllegati(folder), u"Allegati (0)"_s);
+    const QString src = a.home.path() + u"/scontrino.pdf"_s;
     write(src, "primo");
-    EXPECT_FALSE(att.exists("scontrino.pdf"));
+    EXPECT_FALSE(att.exists(u"scontrino.pdf"_s));
     ASSERT_TRUE(att.import(src));
-    EXPECT_TRUE(att.exists("scontrino.pdf"));
-    EXPECT_EQ(read(folder + "/scontrino.pdf"), "primo");
+    EXPECT_TRUE(att.exists(u"scontrino.pdf"_s));
+    EXPECT_EQ(read(folder + u"/scontrino.pdf"_s), "primo");
 
     // Same name again: replaced in place.
     write(src, "secondo");
     ASSERT_TRUE(att.import(src));
-    EXPECT_EQ(read(folder + "/scontrino.pdf"), "secondo");
+    EXPECT_EQ(read(folder + u"/scontrino.pdf"_s), "secondo");
 
-    QDir(folder).mkdir("sotto");           // folders are neither listed nor counted
-    write(a.home.path() + "/fattura 3.jpg", "x");
-    ASSERT_TRUE(att.import(a.home.path() + "/fattura 3.jpg"));
-    EXPECT_EQ(att.files(), QStringList({"fattura 3.jpg", "scontrino.pdf"}));
-    EXPECT_EQ(ContaAllegati(folder), "Allegati (2)");
+    QDir(folder).mkdir(u"sotto"_s);           // folders are neither listed nor counted
+    write(a.home.path() + u"/fattura 3.jpg"_s, "x");
+    ASSERT_TRUE(att.import(a.home.path() + u"/fattura 3.jpg"_s));
+    EXPECT_EQ(att.files(), QStringList({u"fattura 3.jpg"_s, u"scontrino.pdf"_s}));
+    EXPECT_EQ(ContaAllegati(folder), u"Allegati (2)"_s);
 
-    EXPECT_TRUE(att.remove("scontrino.pdf"));
-    EXPECT_FALSE(att.remove("scontrino.pdf"));   // already gone
-    EXPECT_FALSE(att.remove("sotto"));            // a folder is not an attachment
-    EXPECT_FALSE(att.remove("../Test.clb"));      // nothing outside the folder
+    EXPECT_TRUE(att.remove(u"scontrino.pdf"_s));
+    EXPECT_FALSE(att.remove(u"scontrino.pdf"_s));   // already gone
+    EXPECT_FALSE(att.remove(u"sotto"_s));            // a folder is not an attachment
+    EXPECT_FALSE(att.remove(u"../Test.clb"_s));      // nothing outside the folder
     EXPECT_TRUE(QFile::exists(a.archive));
-    EXPECT_TRUE(att.remove("fattura 3.jpg"));
+    EXPECT_TRUE(att.remove(u"fattura 3.jpg"_s));
     EXPECT_EQ(att.count(), 0);
-    EXPECT_FALSE(att.import(a.home.path() + "/missing.txt"));
+    EXPECT_FALSE(att.import(a.home.path() + u"/missing.txt"_s));
 }
 
 // Hidden files count as attachments, folders do not; a file chosen from the
@@ -72,19 +74,19 @@ TEST(AttachmentsFolder, ImportReplaceDeleteCount)
 TEST(AttachmentsFolder, CountsFilesAndKeepsOneChosenFromItself)
 {
     clb::test::TestHome home;
-    const QString folder = home.path() + "/f";
+    const QString folder = home.path() + u"/f"_s;
     Attachments att(folder);
     EXPECT_EQ(att.count(), 0);
-    QDir().mkpath(folder + "/sotto");
+    QDir().mkpath(folder + u"/sotto"_s);
     EXPECT_EQ(att.count(), 0);
-    home.writeFile("f/a.txt", "uno");
-    home.writeFile("f/.nascosto", "due");
+    home.writeFile(u"f/a.txt"_s, "uno");
+    home.writeFile(u"f/.nascosto"_s, "due");
     EXPECT_EQ(att.count(), 2);
-    EXPECT_EQ(ContaAllegati(folder), "Allegati (2)");
-    EXPECT_TRUE(att.import(folder + "/a.txt"));
-    EXPECT_EQ(read(folder + "/a.txt"), "uno");
+    EXPECT_EQ(ContaAllegati(folder), u"Allegati (2)"_s);
+    EXPECT_TRUE(att.import(folder + u"/a.txt"_s));
+    EXPECT_EQ(read(folder + u"/a.txt"_s), "uno");
     EXPECT_EQ(att.count(), 2);
-    EXPECT_FALSE(att.import(folder + "/manca.txt"));
+    EXPECT_FALSE(att.import(folder + u"/manca.txt"_s));
     EXPECT_EQ(att.count(), 2);
 }
 

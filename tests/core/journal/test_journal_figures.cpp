@@ -2,6 +2,8 @@
 #include "JournalFixture.h"
 #include "core/journal/JournalQuery.h"
 
+using namespace Qt::StringLiterals;
+
 // Cases build their records with aggregates naming only the fields they need;
 // the rest keep their defaults on purpose.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -19,7 +21,7 @@ using clb::test::JournalArchive;
 TEST(JournalFigures, StoredAmountsRoundOnceToCents)
 {
     JournalArchive j;   // clock on 15 May 2026
-    j.db().exec("UPDATE tab_conti SET saldo_iniziale = 0.00499 WHERE ID = 1");
+    j.db().exec(u"UPDATE tab_conti SET saldo_iniziale = 0.00499 WHERE ID = 1"_s);
     j.movement({1, 0, at(2026, 4, 10), 1.00499});
     j.movement({1, 0, at(2026, 4, 11), 2.675});
     j.movement({1, 0, at(2026, 5, 2), 1.00499});
@@ -55,7 +57,7 @@ TEST(JournalFigures, BalancePastTheRangeIsAnError)
         }
     }
     // Twenty-three of them still add up.
-    j.db().exec("DELETE FROM contalibro WHERE ID = (SELECT max(ID) FROM contalibro)");
+    j.db().exec(u"DELETE FROM contalibro WHERE ID = (SELECT max(ID) FROM contalibro)"_s);
     JournalFilter f;
     f.period = JournalPeriod::Tutto;
     f.conto = 1;

@@ -5,6 +5,8 @@
 #include "core/store/ArchiveSettings.h"
 #include "core/journal/JournalQuery.h"
 
+using namespace Qt::StringLiterals;
+
 // Cases build their records with aggregates naming only the fields they need;
 // the rest keep their defaults on purpose.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -34,26 +36,26 @@ struct Journal : JournalArchive {
 
     Journal()
     {
-        db().exec("UPDATE tab_conti SET saldo_iniziale = 100 WHERE ID = 1");
-        db().exec("UPDATE tab_conti SET saldo_iniziale = 1000 WHERE ID = 2");
-        vecchio = account("Vecchio", 7);
-        casa = category("Casa");
-        affitto = category("Affitto", casa);
-        bollette = category("Bollette", casa);
-        rossi = contact("Rossi", "R01");
+        db().exec(u"UPDATE tab_conti SET saldo_iniziale = 100 WHERE ID = 1"_s);
+        db().exec(u"UPDATE tab_conti SET saldo_iniziale = 1000 WHERE ID = 2"_s);
+        vecchio = account(u"Vecchio"_s, 7);
+        casa = category(u"Casa"_s);
+        affitto = category(u"Affitto"_s, casa);
+        bollette = category(u"Bollette"_s, casa);
+        rossi = contact(u"Rossi"_s, u"R01"_s);
 
-        movement({cassa, 0, at(2026, 4, 10), 50, "Stipendio aprile", 1});
-        idB = movement({cassa, 1, at(2026, 4, 14, 23, 59, 59), 3, "Pane", 4});
-        idC = movement({cassa, 1, at(2026, 4, 15, 23, 0), 15, "Spesa", 4});
-        movement({cassa, 1, at(2026, 4, 20), 20, "Affitto aprile", affitto});
-        t2 = transfer(cassa, banca, at(2026, 4, 25), 10, "Versamento");
-        idE = movement({banca, 1, at(2026, 5, 2), 30, "Lavori", casa, rossi});
-        movement({vecchio, 0, at(2026, 5, 5), 999, "Conto chiuso", 2});
-        idG = movement({banca, 0, at(2026, 5, 10), 200, "Fattura 10%_A", 2, 0, "F/10", QDate(2026, 5, 8)});
+        movement({cassa, 0, at(2026, 4, 10), 50, u"Stipendio aprile"_s, 1});
+        idB = movement({cassa, 1, at(2026, 4, 14, 23, 59, 59), 3, u"Pane"_s, 4});
+        idC = movement({cassa, 1, at(2026, 4, 15, 23, 0), 15, u"Spesa"_s, 4});
+        movement({cassa, 1, at(2026, 4, 20), 20, u"Affitto aprile"_s, affitto});
+        t2 = transfer(cassa, banca, at(2026, 4, 25), 10, u"Versamento"_s);
+        idE = movement({banca, 1, at(2026, 5, 2), 30, u"Lavori"_s, casa, rossi});
+        movement({vecchio, 0, at(2026, 5, 5), 999, u"Conto chiuso"_s, 2});
+        idG = movement({banca, 0, at(2026, 5, 10), 200, u"Fattura 10%_A"_s, 2, 0, u"F/10"_s, QDate(2026, 5, 8)});
         t1 = transfer(banca, cassa, at(2026, 5, 12), 40, QVariant());
-        idH = movement({banca, 1, at(2026, 5, 14), 5, "Bolletta dell'acqua", bollette});
-        movement({cassa, 0, at(2026, 6, 1), 1, "Giugno", 1});
-        db().exec("DELETE FROM tab_conti WHERE ID = ?", {vecchio});
+        idH = movement({banca, 1, at(2026, 5, 14), 5, u"Bolletta dell'acqua"_s, bollette});
+        movement({cassa, 0, at(2026, 6, 1), 1, u"Giugno"_s, 1});
+        db().exec(u"DELETE FROM tab_conti WHERE ID = ?"_s, {vecchio});
     }
 };
 
@@ -100,7 +102,7 @@ TEST(JournalQuery, CarriedForwardRunningAndClosingBalance)
          [](JournalFilter& f) { f.period = JournalPeriod::Personalizzato; f.dal = QDate(2026, 6, 1); f.al = QDate(2026, 6, 30); },
          1277, {1278}, {}},
         {"counterparty", [&](JournalFilter& f) { f.period = JournalPeriod::Tutto; f.controparte = j.rossi; }, 1100, {1070}, {}},
-        {"reference", [](JournalFilter& f) { f.period = JournalPeriod::Tutto; f.riferimento = "f/"; }, 1100, {1300}, {}},
+        {"reference", [](JournalFilter& f) { f.period = JournalPeriod::Tutto; f.riferimento = u"f/"_s; }, 1100, {1300}, {}},
         {"document date", [](JournalFilter& f) { f.period = JournalPeriod::Tutto; f.dataDocumento = QDate(2026, 5, 8); }, 1100, {1300}, {}},
         {"Tutto with Cassa",
          [&](JournalFilter& f) { f.period = JournalPeriod::Tutto; f.conto = j.cassa; }, 100, {150, 147, 132, 112, 102, 142, 143}, {}},
@@ -125,31 +127,31 @@ TEST(JournalQuery, RowFieldsAndTransferCaptions)
     JournalFilter f;
     JournalResult r = CalcolaMov(j.dm->ConnessioneDB(), j.dm->clock(), f);
     ASSERT_EQ(r.rows.size(), 5u);
-    EXPECT_EQ(r.periodLabel, "Periodo selezionato: 01/05/2026 al 31/05/2026");
-    EXPECT_EQ(r.balanceHead, "Saldo al 30/04/2026");
+    EXPECT_EQ(r.periodLabel, u"Periodo selezionato: 01/05/2026 al 31/05/2026"_s);
+    EXPECT_EQ(r.balanceHead, u"Saldo al 30/04/2026"_s);
 
     const JournalRow& e = r.rows[0];
     EXPECT_EQ(e.id, j.idE);
     EXPECT_EQ(e.dataOperazione, QDate(2026, 5, 2));
-    EXPECT_EQ(r.conto(e), "Banca");
-    EXPECT_EQ(r.categoria(e), "Casa");
-    EXPECT_EQ(r.denominazione(e), "Rossi (R01)");
-    EXPECT_EQ(tipoMovimentoText(e.tipoMovimento), "Uscita");
+    EXPECT_EQ(r.conto(e), u"Banca"_s);
+    EXPECT_EQ(r.categoria(e), u"Casa"_s);
+    EXPECT_EQ(r.denominazione(e), u"Rossi (R01)"_s);
+    EXPECT_EQ(tipoMovimentoText(e.tipoMovimento), u"Uscita"_s);
     EXPECT_EQ(e.uscite().toDouble(), 30);
     EXPECT_TRUE(e.entrate().isZero());
 
     const JournalRow& g = r.rows[1];
-    EXPECT_EQ(r.riferimentoDataDoc(g), QString("F/10") + QChar(13) + "Data Doc.: 08/05/2026");
+    EXPECT_EQ(r.riferimentoDataDoc(g), QString(u"F/10"_s) + QChar(13) + u"Data Doc.: 08/05/2026"_s);
     EXPECT_EQ(g.dataDocumento, QDate(2026, 5, 8));
-    EXPECT_EQ(r.denominazione(g), "");
+    EXPECT_EQ(r.denominazione(g), u""_s);
 
     // Transfer without description: each leg names the other account.
     EXPECT_EQ(r.rows[2].id, j.t1.first);
-    EXPECT_EQ(r.operazione(r.rows[2]), "[Deposito sul conto: Cassa]");
+    EXPECT_EQ(r.operazione(r.rows[2]), u"[Deposito sul conto: Cassa]"_s);
     EXPECT_TRUE(r.rows[2].giroConto);
-    EXPECT_EQ(r.operazione(r.rows[3]), "[Prelievo dal conto: Banca]");
-    EXPECT_EQ(r.categoria(r.rows[3]), "");
-    EXPECT_EQ(r.categoria(r.rows[4]), "Casa -> Bollette");
+    EXPECT_EQ(r.operazione(r.rows[3]), u"[Prelievo dal conto: Banca]"_s);
+    EXPECT_EQ(r.categoria(r.rows[3]), u""_s);
+    EXPECT_EQ(r.categoria(r.rows[4]), u"Casa -> Bollette"_s);
 
     // With a description both legs show it.
     f.period = JournalPeriod::MeseScorso;
@@ -158,10 +160,10 @@ TEST(JournalQuery, RowFieldsAndTransferCaptions)
     for (const JournalRow& row : r.rows)
         if (row.giroConto)
             texts << r.operazione(row);
-    EXPECT_EQ(texts, QStringList({"Versamento", "Versamento"}));
+    EXPECT_EQ(texts, QStringList({u"Versamento"_s, u"Versamento"_s}));
 
     // Competence dates only while the analysis is on.
-    j.db().exec("UPDATE contalibro SET data_competenza_inizio = '2026-01-01 00:00:00' WHERE ID = ?", {j.idE});
+    j.db().exec(u"UPDATE contalibro SET data_competenza_inizio = '2026-01-01 00:00:00' WHERE ID = ?"_s, {j.idE});
     f.period = JournalPeriod::MeseCorrente;
     EXPECT_FALSE(CalcolaMov(j.dm->ConnessioneDB(), j.dm->clock(), f).rows[0].competenzaInizio.isValid());
     j.dm->Impostazioni().setAnalisiPeriodo(true);
@@ -176,13 +178,13 @@ TEST(JournalQuery, TextFiltersAreValuesWithWildcards)
         QList<qint64> ids;
     };
     const QList<Case> cases = {
-        {"PANE", {j.idB}},                   // case ignored
-        {"P_ne", {j.idB}},                   // '_' is one character
-        {"Aff%aprile", {4}},                 // '%' any run
-        {"dell'acqua", {j.idH}},             // a quote is just a character
-        {"10%_", {j.idG}},
-        {"x' OR 1=1 --", {}},
-        {"   ", {}},                         // blank: no filter (checked below)
+        {u"PANE"_s, {j.idB}},                   // case ignored
+        {u"P_ne"_s, {j.idB}},                   // '_' is one character
+        {u"Aff%aprile"_s, {4}},                 // '%' any run
+        {u"dell'acqua"_s, {j.idH}},             // a quote is just a character
+        {u"10%_"_s, {j.idG}},
+        {u"x' OR 1=1 --"_s, {}},
+        {u"   "_s, {}},                         // blank: no filter (checked below)
     };
     for (const Case& c : cases) {
         JournalFilter f;
@@ -202,18 +204,18 @@ TEST(JournalQuery, TextFiltersAreValuesWithWildcards)
 TEST(JournalQuery, CategoryFilterListOrder)
 {
     JournalArchive a;
-    const qint64 casa = a.category("casa");
-    a.category("Zeta", casa);
-    a.category("affitto", casa);
-    a.db().exec("DELETE FROM tab_cat_movimenti WHERE ID = 5");   // Viaggi
-    const qint64 orphanParent = a.category("Sparita");
-    a.category("Orfana", orphanParent);
-    a.db().exec("DELETE FROM tab_cat_movimenti WHERE ID = ?", {orphanParent});
+    const qint64 casa = a.category(u"casa"_s);
+    a.category(u"Zeta"_s, casa);
+    a.category(u"affitto"_s, casa);
+    a.db().exec(u"DELETE FROM tab_cat_movimenti WHERE ID = 5"_s);   // Viaggi
+    const qint64 orphanParent = a.category(u"Sparita"_s);
+    a.category(u"Orfana"_s, orphanParent);
+    a.db().exec(u"DELETE FROM tab_cat_movimenti WHERE ID = ?"_s, {orphanParent});
 
     QStringList texts;
     for (const CategoryFilterRow& row : GeneraCategoria(a.db()))
         texts << row.descrizione;
-    EXPECT_EQ(texts, QStringList({"Acquisti", "casa", "casa -> affitto", "casa -> Zeta", "Cibo", "Stipendio", "Vendita"}));
+    EXPECT_EQ(texts, QStringList({u"Acquisti"_s, u"casa"_s, u"casa -> affitto"_s, u"casa -> Zeta"_s, u"Cibo"_s, u"Stipendio"_s, u"Vendita"_s}));
     const auto rows = GeneraCategoria(a.db());
     EXPECT_EQ(rows[2].idPrincipale, casa);
     EXPECT_EQ(rows[1].idPrincipale, 0);
@@ -228,37 +230,37 @@ TEST(JournalQuery, CategoryFilterListOrder)
 TEST(JournalQuery, OddStoredValuesReadAsTheEngineComparesThem)
 {
     Journal j;
-    const qint64 lungo = j.account(QString(300, 'N'), 0);
-    const qint64 chiuso = j.account("Chiuso", 0);
+    const qint64 lungo = j.account(QString(300, u'N'), 0);
+    const qint64 chiuso = j.account(u"Chiuso"_s, 0);
     auto put = [&](const QVariant& conto, const QVariant& tipo, const QVariant& descr, const QVariant& giro,
                    const QVariant& link) {
-        j.db().exec("INSERT INTO contalibro (ID_conto, tipo_movimento, data_operazione, operazione, importo,"
-                    " giro_conto, ID_giro_conto) VALUES (?, ?, '2026-05-20 09:00:00', ?, 5, ?, ?)",
+        j.db().exec(u"INSERT INTO contalibro (ID_conto, tipo_movimento, data_operazione, operazione, importo,"
+                    " giro_conto, ID_giro_conto) VALUES (?, ?, '2026-05-20 09:00:00', ?, 5, ?, ?)"_s,
                     {conto, tipo, descr, giro, link});
     };
     const QVariant none;
-    put(j.cassa, 1, none, 1, "L1");                          // links stored as text
-    put(j.banca, 0, none, 1, "L1");
+    put(j.cassa, 1, none, 1, u"L1"_s);                          // links stored as text
+    put(j.banca, 0, none, 1, u"L1"_s);
     put(j.cassa, 1, none, 1, 7.5);                           // and as a fraction: the other leg is
-    put(lungo, 0, "", 1, 7.5);                               // on an account with a long name
-    put(j.cassa, 1, "", QString::fromUtf8("sì"), 900001);    // a flag kept as text
-    put(j.banca, 0, "Altro", 1, 900001);
+    put(lungo, 0, u""_s, 1, 7.5);                               // on an account with a long name
+    put(j.cassa, 1, u""_s, QString::fromUtf8("sì"), 900001);    // a flag kept as text
+    put(j.banca, 0, u"Altro"_s, 1, 900001);
     put(j.cassa, 0, none, 1, 900002);                        // no other leg
     put(j.cassa, 1, QByteArray(), 1, 900001);                // an empty blob is not an empty text
     put(chiuso, 0, none, 1, 900003);                         // first candidate's account goes away
     put(j.banca, 0, none, 1, 900003);
     put(lungo, 0, none, 1, 900003);
     put(j.cassa, 1, none, 1, 900003);
-    put(j.cassa, 0.5, "mezzo", 0, none);                     // neither receipt nor payment
-    put(j.cassa, "x", "testo", 0, none);
-    put(none, 0, "senza conto", 0, none);
-    j.db().exec("UPDATE contalibro SET operazione = x'' WHERE ID = (SELECT MAX(ID) FROM contalibro WHERE"
-                " ID_giro_conto = 900001 AND tipo_movimento = 1)");
-    j.db().exec("DELETE FROM tab_conti WHERE ID = ?", {chiuso});
-    ASSERT_EQ(j.db().scalar("SELECT typeof(ID_giro_conto) || typeof(giro_conto) FROM contalibro WHERE operazione = 'Altro'"
-                            " OR (ID_giro_conto = 900001 AND tipo_movimento = 1 AND typeof(operazione) = 'text')")
+    put(j.cassa, 0.5, u"mezzo"_s, 0, none);                     // neither receipt nor payment
+    put(j.cassa, u"x"_s, u"testo"_s, 0, none);
+    put(none, 0, u"senza conto"_s, 0, none);
+    j.db().exec(u"UPDATE contalibro SET operazione = x'' WHERE ID = (SELECT MAX(ID) FROM contalibro WHERE"
+                " ID_giro_conto = 900001 AND tipo_movimento = 1)"_s);
+    j.db().exec(u"DELETE FROM tab_conti WHERE ID = ?"_s, {chiuso});
+    ASSERT_EQ(j.db().scalar(u"SELECT typeof(ID_giro_conto) || typeof(giro_conto) FROM contalibro WHERE operazione = 'Altro'"
+                            " OR (ID_giro_conto = 900001 AND tipo_movimento = 1 AND typeof(operazione) = 'text')"_s)
                   .toString(),
-              "integertext");
+              u"integertext"_s);
 
     auto engine = [&](const QString& from, const QString& to) {
         clb::store::Query q(j.db(), QStringLiteral(
@@ -275,8 +277,8 @@ TEST(JournalQuery, OddStoredValuesReadAsTheEngineComparesThem)
         q.bind(from).bind(to).exec();
         QStringList out;
         while (q.next())
-            out << QString::number(q.value(0).toLongLong()) + " " + q.value(1).toString();
-        return out.join('\n').toStdString();
+            out << QString::number(q.value(0).toLongLong()) + u" "_s + q.value(1).toString();
+        return out.join(u'\n').toStdString();
     };
     auto listed = [&](JournalPeriod period) {
         JournalFilter f;
@@ -286,19 +288,19 @@ TEST(JournalQuery, OddStoredValuesReadAsTheEngineComparesThem)
         const JournalResult r = CalcolaMov(j.db(), j.dm->clock(), f);
         QStringList out;
         for (const JournalRow& row : r.rows)
-            out << QString::number(row.id) + " " + r.operazione(row);
-        return out.join('\n').toStdString();
+            out << QString::number(row.id) + u" "_s + r.operazione(row);
+        return out.join(u'\n').toStdString();
     };
-    const std::string want = engine("/", "~");
+    const std::string want = engine(u"/"_s, u"~"_s);
     EXPECT_EQ(std::count(want.begin(), want.end(), '\n'), 22);
-    EXPECT_NE(want.find(QString("\n%1 [Deposito sul conto: %2]\n")
-                            .arg(j.db().scalar("SELECT ID FROM contalibro WHERE ID_giro_conto = 7.5"
-                                               " AND tipo_movimento = 1").toLongLong())
-                            .arg(QString(300, 'N')).toStdString()),
+    EXPECT_NE(want.find(QString(u"\n%1 [Deposito sul conto: %2]\n"_s)
+                            .arg(j.db().scalar(u"SELECT ID FROM contalibro WHERE ID_giro_conto = 7.5"
+                                               " AND tipo_movimento = 1"_s).toLongLong())
+                            .arg(QString(300, u'N')).toStdString()),
               std::string::npos);
     EXPECT_EQ(listed(JournalPeriod::Tutto), want);
-    EXPECT_EQ(listed(JournalPeriod::Personalizzato), engine("2000-01-01 00:00:00", "2099-12-31 23:59:59"));
+    EXPECT_EQ(listed(JournalPeriod::Personalizzato), engine(u"2000-01-01 00:00:00"_s, u"2099-12-31 23:59:59"_s));
     // One date in another shape: every date is compared as text.
-    j.db().exec("UPDATE contalibro SET data_operazione = '2026-05-13' WHERE operazione = 'Altro'");
-    EXPECT_EQ(listed(JournalPeriod::Tutto), engine("/", "~"));
+    j.db().exec(u"UPDATE contalibro SET data_operazione = '2026-05-13' WHERE operazione = 'Altro'"_s);
+    EXPECT_EQ(listed(JournalPeriod::Tutto), engine(u"/"_s, u"~"_s));
 }

@@ -7,6 +7,8 @@
 #include "core/journal/JournalQuery.h"
 #include "core/store/Money.h"
 
+using namespace Qt::StringLiterals;
+
 using namespace clb;
 using namespace clb::journal;
 using clb::store::JournalPeriod;
@@ -62,11 +64,11 @@ struct Reference {
     {
         QString rx;
         for (QChar c : pattern) {
-            if (c == '%') rx += ".*";
-            else if (c == '_') rx += ".";
+            if (c == u'%') rx += u".*"_s;
+            else if (c == u'_') rx += u"."_s;
             else rx += QRegularExpression::escape(QString(c));
         }
-        return QRegularExpression("^" + rx + "$", QRegularExpression::CaseInsensitiveOption
+        return QRegularExpression(u"^"_s + rx + u"$"_s, QRegularExpression::CaseInsensitiveOption
                                                       | QRegularExpression::DotMatchesEverythingOption)
             .match(text).hasMatch();
     }
@@ -75,48 +77,48 @@ struct Reference {
 
     bool passes(const clb::store::Query& m, const JournalFilter& f)
     {
-        const int tipo = m.value("tipo_movimento").toInt();
+        const int tipo = m.value(u"tipo_movimento"_s).toInt();
         if (f.tipo == TipoFiltro::Entrate && tipo != 0) return false;
         if (f.tipo == TipoFiltro::Uscite && tipo != 1) return false;
-        if (f.conto && m.value("ID_conto").toLongLong() != *f.conto) return false;
+        if (f.conto && m.value(u"ID_conto"_s).toLongLong() != *f.conto) return false;
         if (f.categoria) {
-            const qint64 cat = m.value("ID_categoria").toLongLong();
+            const qint64 cat = m.value(u"ID_categoria"_s).toLongLong();
             bool ok = cat == *f.categoria;
             if (f.includiSottocategorie) {
                 // the category and its subcategories, as they stand in the category table
-                const QVariant parent = one("SELECT id_principale FROM tab_cat_movimenti WHERE ID = ?", {cat});
+                const QVariant parent = one(u"SELECT id_principale FROM tab_cat_movimenti WHERE ID = ?"_s, {cat});
                 ok = parent.isValid() && (ok || (!parent.isNull() && parent.toLongLong() == *f.categoria));
             }
             if (!ok) return false;
         }
-        if (f.controparte && m.value("ID_controparte").toLongLong() != *f.controparte) return false;
+        if (f.controparte && m.value(u"ID_controparte"_s).toLongLong() != *f.controparte) return false;
         if (!f.operazione.trimmed().isEmpty()
-            && (m.isNull("operazione") || !like("%" + f.operazione + "%", m.text("operazione"))))
+            && (m.isNull(u"operazione"_s) || !like(u"%"_s + f.operazione + u"%"_s, m.text(u"operazione"_s))))
             return false;
         if (!f.riferimento.trimmed().isEmpty()
-            && (m.isNull("riferimento") || !like("%" + f.riferimento + "%", m.text("riferimento"))))
+            && (m.isNull(u"riferimento"_s) || !like(u"%"_s + f.riferimento + u"%"_s, m.text(u"riferimento"_s))))
             return false;
-        if (f.dataDocumento.isValid() && m.dateTime("data_documento").date() != f.dataDocumento) return false;
+        if (f.dataDocumento.isValid() && m.dateTime(u"data_documento"_s).date() != f.dataDocumento) return false;
         return true;
     }
 
     QString categoria(qint64 id)
     {
-        clb::store::Query q(db, "SELECT descrizione, id_principale FROM tab_cat_movimenti WHERE ID = ?");
+        clb::store::Query q(db, u"SELECT descrizione, id_principale FROM tab_cat_movimenti WHERE ID = ?"_s);
         q.bind(id).exec();
-        if (!q.next() || q.isNull("descrizione")) return {};
-        if (q.integer("id_principale") == 0) return q.text("descrizione");
-        const QVariant parent = one("SELECT descrizione FROM tab_cat_movimenti WHERE ID = ?", {q.integer("id_principale")});
+        if (!q.next() || q.isNull(u"descrizione"_s)) return {};
+        if (q.integer(u"id_principale"_s) == 0) return q.text(u"descrizione"_s);
+        const QVariant parent = one(u"SELECT descrizione FROM tab_cat_movimenti WHERE ID = ?"_s, {q.integer(u"id_principale"_s)});
         if (!parent.isValid() || parent.isNull()) return {};
-        return parent.toString() + " -> " + q.text("descrizione");
+        return parent.toString() + u" -> "_s + q.text(u"descrizione"_s);
     }
 
     QString contatto(qint64 id)
     {
-        clb::store::Query q(db, "SELECT denominazione, codice FROM anagrafiche WHERE ID = ?");
+        clb::store::Query q(db, u"SELECT denominazione, codice FROM anagrafiche WHERE ID = ?"_s);
         q.bind(id).exec();
-        if (!q.next() || q.isNull("denominazione") || q.isNull("codice")) return {};
-        return q.text("denominazione") + " (" + q.text("codice") + ")";
+        if (!q.next() || q.isNull(u"denominazione"_s) || q.isNull(u"codice"_s)) return {};
+        return q.text(u"denominazione"_s) + u" ("_s + q.text(u"codice"_s) + u")"_s;
     }
 
     ShownList run(const JournalFilter& f)
@@ -125,16 +127,16 @@ struct Reference {
         r.analisiPeriodo = dm.Impostazioni().analisiPeriodo();
         r.bounds = store::periodBounds(f.period, dm.clock(), f.dal, f.al);
         {
-            clb::store::Query q(db, "SELECT ID, saldo_iniziale FROM tab_conti");
+            clb::store::Query q(db, u"SELECT ID, saldo_iniziale FROM tab_conti"_s);
             q.exec();
             while (q.next())
-                if (!f.conto || q.integer("ID") == *f.conto)
-                    r.opening += clb::store::Money::fromDouble(clb::store::round2(q.real("saldo_iniziale")));
+                if (!f.conto || q.integer(u"ID"_s) == *f.conto)
+                    r.opening += clb::store::Money::fromDouble(clb::store::round2(q.real(u"saldo_iniziale"_s)));
         }
         clb::store::Money s = r.opening;
         QList<qint64> ids;
         {
-            clb::store::Query q(db, "SELECT ID FROM contalibro ORDER BY data_operazione, ID");
+            clb::store::Query q(db, u"SELECT ID FROM contalibro ORDER BY data_operazione, ID"_s);
             q.exec();
             while (q.next()) ids << q.value(0).toLongLong();
         }
@@ -142,16 +144,16 @@ struct Reference {
         const QDateTime to = r.bounds.all() ? QDateTime() : QDateTime(r.bounds.end, QTime(23, 59, 59));
         bool carriedDone = false;
         for (qint64 id : ids) {
-            clb::store::Query m(db, "SELECT * FROM contalibro WHERE ID = ?");
+            clb::store::Query m(db, u"SELECT * FROM contalibro WHERE ID = ?"_s);
             m.bind(id).exec();
             m.next();
-            const int tipo = m.value("tipo_movimento").toInt();
+            const int tipo = m.value(u"tipo_movimento"_s).toInt();
             if (tipo != 0 && tipo != 1) continue;
-            const QVariant conto = one("SELECT nome FROM tab_conti WHERE ID = ?", {m.value("ID_conto")});
+            const QVariant conto = one(u"SELECT nome FROM tab_conti WHERE ID = ?"_s, {m.value(u"ID_conto"_s)});
             if (!conto.isValid()) continue;
             if (!passes(m, f)) continue;
-            const QDateTime when = m.dateTime("data_operazione");
-            const clb::store::Money amount = clb::store::Money::fromDouble(clb::store::round2(m.real("importo")));
+            const QDateTime when = m.dateTime(u"data_operazione"_s);
+            const clb::store::Money amount = clb::store::Money::fromDouble(clb::store::round2(m.real(u"importo"_s)));
             if (!r.bounds.all() && when < from) {
                 s += tipo == 0 ? amount : -amount;
                 continue;
@@ -163,25 +165,25 @@ struct Reference {
             row.tipoMovimento = tipo;
             row.dataOperazione = when.date();
             row.conto = conto.toString();
-            row.categoria = categoria(m.integer("ID_categoria"));
-            row.denominazione = contatto(m.integer("ID_controparte"));
-            row.giroConto = m.integer("giro_conto") != 0;
-            row.operazione = m.text("operazione");
-            if (row.giroConto && row.operazione.isEmpty() && m.integer("ID_giro_conto") > 0)
-                row.operazione = GetGiroConto(db, m.integer("ID_giro_conto"), tipo);
+            row.categoria = categoria(m.integer(u"ID_categoria"_s));
+            row.denominazione = contatto(m.integer(u"ID_controparte"_s));
+            row.giroConto = m.integer(u"giro_conto"_s) != 0;
+            row.operazione = m.text(u"operazione"_s);
+            if (row.giroConto && row.operazione.isEmpty() && m.integer(u"ID_giro_conto"_s) > 0)
+                row.operazione = GetGiroConto(db, m.integer(u"ID_giro_conto"_s), tipo);
             (tipo == 0 ? row.entrate : row.uscite) = amount;
             s += tipo == 0 ? amount : -amount;
             row.saldo = s;
-            row.tipoMovimentoStr = tipo == 0 ? "Entrata" : "Uscita";
-            row.riferimento = m.text("riferimento");
-            row.dataDocumento = m.dateTime("data_documento").date();
-            const QString t = row.dataDocumento.isValid() ? "Data Doc.: " + row.dataDocumento.toString("dd/MM/yyyy") : QString();
+            row.tipoMovimentoStr = tipo == 0 ? u"Entrata"_s : u"Uscita"_s;
+            row.riferimento = m.text(u"riferimento"_s);
+            row.dataDocumento = m.dateTime(u"data_documento"_s).date();
+            const QString t = row.dataDocumento.isValid() ? u"Data Doc.: "_s + row.dataDocumento.toString(u"dd/MM/yyyy"_s) : QString();
             if (row.riferimento.isEmpty()) row.riferimentoDataDoc = t;
             else if (t.isEmpty()) row.riferimentoDataDoc = row.riferimento;
             else row.riferimentoDataDoc = row.riferimento + QChar(13) + t;
             if (r.analisiPeriodo) {
-                row.competenzaInizio = m.dateTime("data_competenza_inizio").date();
-                row.competenzaFine = m.dateTime("data_competenza_fine").date();
+                row.competenzaInizio = m.dateTime(u"data_competenza_inizio"_s).date();
+                row.competenzaFine = m.dateTime(u"data_competenza_fine"_s).date();
             }
             r.rows.push_back(row);
         }
@@ -200,19 +202,19 @@ void fill(JournalArchive& a, int movements)
     QRandomGenerator rnd(20260515);
     QList<qint64> conti = {1, 2};
     for (int i = 0; i < 4; ++i)
-        conti << a.account(QString("Conto %1").arg(i), rnd.bounded(100000) / 100.0 - 200);
+        conti << a.account(QString(u"Conto %1"_s).arg(i), rnd.bounded(100000) / 100.0 - 200);
     QList<qint64> cats = {1, 2, 3, 4, 5};
     for (int i = 0; i < 4; ++i) {
-        const qint64 main = a.category(QString("Principale %1").arg(i));
+        const qint64 main = a.category(QString(u"Principale %1"_s).arg(i));
         cats << main;
         for (int k = 0; k < 3; ++k)
-            cats << a.category(QString("Sotto %1.%2").arg(i).arg(k), main);
+            cats << a.category(QString(u"Sotto %1.%2"_s).arg(i).arg(k), main);
     }
     QList<qint64> contatti = {0};
     for (int i = 0; i < 8; ++i)
-        contatti << a.contact(QString("Cliente %1").arg(i), i == 3 ? QVariant() : QVariant(QString("C%1").arg(i)));
-    const QStringList texts = {"Spesa", "Pane e latte", "Fattura 10% acconto", "L'affitto", "Rata_mutuo",
-                               "caffè", "CAFFÈ al bar", "", "Stipendio"};
+        contatti << a.contact(QString(u"Cliente %1"_s).arg(i), i == 3 ? QVariant() : QVariant(QString(u"C%1"_s).arg(i)));
+    const QStringList texts = {u"Spesa"_s, u"Pane e latte"_s, u"Fattura 10% acconto"_s, u"L'affitto"_s, u"Rata_mutuo"_s,
+                               u"caffè"_s, u"CAFFÈ al bar"_s, u""_s, u"Stipendio"_s};
     const QDate first(2025, 1, 1);
     for (int i = 0; i < movements; ++i) {
         const QDateTime when(first.addDays(rnd.bounded(560)), QTime(rnd.bounded(24), rnd.bounded(60), rnd.bounded(60)));
@@ -232,19 +234,19 @@ void fill(JournalArchive& a, int movements)
         m.operazione = t.isEmpty() && rnd.bounded(2) ? QVariant() : QVariant(t);
         m.categoria = cats[rnd.bounded(cats.size())];
         m.controparte = contatti[rnd.bounded(contatti.size())];
-        if (rnd.bounded(4) == 0) m.riferimento = QString("Doc %1/%2").arg(rnd.bounded(50)).arg(rnd.bounded(3));
+        if (rnd.bounded(4) == 0) m.riferimento = QString(u"Doc %1/%2"_s).arg(rnd.bounded(50)).arg(rnd.bounded(3));
         if (rnd.bounded(5) == 0) m.dataDocumento = when.date().addDays(-rnd.bounded(3));
         if (rnd.bounded(3) == 0) { m.compInizio = when.date().addDays(-30); m.compFine = when.date(); }
         a.movement(m);
     }
     // Pieces of master data go away after being used.
-    a.db().exec("DELETE FROM tab_conti WHERE ID = ?", {conti[3]});
-    a.db().exec("DELETE FROM tab_cat_movimenti WHERE ID = ?", {cats[5]});        // a main with its subs left behind
-    a.db().exec("DELETE FROM tab_cat_movimenti WHERE ID = ?", {cats[10]});       // a subcategory
-    a.db().exec("DELETE FROM anagrafiche WHERE ID = ?", {contatti[5]});
+    a.db().exec(u"DELETE FROM tab_conti WHERE ID = ?"_s, {conti[3]});
+    a.db().exec(u"DELETE FROM tab_cat_movimenti WHERE ID = ?"_s, {cats[5]});        // a main with its subs left behind
+    a.db().exec(u"DELETE FROM tab_cat_movimenti WHERE ID = ?"_s, {cats[10]});       // a subcategory
+    a.db().exec(u"DELETE FROM anagrafiche WHERE ID = ?"_s, {contatti[5]});
     // A transfer leg whose partner is gone, and a movement of an unknown type.
-    a.db().exec("DELETE FROM contalibro WHERE ID = (SELECT MIN(ID) FROM contalibro WHERE giro_conto = 1 AND tipo_movimento = 0)");
-    a.db().exec("UPDATE contalibro SET tipo_movimento = 2 WHERE ID = 7");
+    a.db().exec(u"DELETE FROM contalibro WHERE ID = (SELECT MIN(ID) FROM contalibro WHERE giro_conto = 1 AND tipo_movimento = 0)"_s);
+    a.db().exec(u"UPDATE contalibro SET tipo_movimento = 2 WHERE ID = 7"_s);
 }
 
 void expectSame(const ShownList& got, const ShownList& want, const std::string& what)
@@ -311,13 +313,13 @@ TEST(JournalQuery, SameAsRowByRowOnAVariedArchive)
     add("categoria principale", [](JournalFilter& f) { f.categoria = 6; });
     add("sottocategoria", [](JournalFilter& f) { f.categoria = 12; });
     add("controparte", [](JournalFilter& f) { f.controparte = 9; f.tipo = TipoFiltro::Uscite; });
-    add("descrizione caffè", [](JournalFilter& f) { f.operazione = "CAFF"; });
-    add("descrizione %", [](JournalFilter& f) { f.operazione = "10%a"; });
-    add("descrizione _", [](JournalFilter& f) { f.operazione = "a_m"; });
-    add("descrizione '", [](JournalFilter& f) { f.operazione = "l'"; });
-    add("riferimento", [](JournalFilter& f) { f.riferimento = "/1"; f.conto = 1; });
+    add("descrizione caffè", [](JournalFilter& f) { f.operazione = u"CAFF"_s; });
+    add("descrizione %", [](JournalFilter& f) { f.operazione = u"10%a"_s; });
+    add("descrizione _", [](JournalFilter& f) { f.operazione = u"a_m"_s; });
+    add("descrizione '", [](JournalFilter& f) { f.operazione = u"l'"_s; });
+    add("riferimento", [](JournalFilter& f) { f.riferimento = u"/1"_s; f.conto = 1; });
     const QDate docDate = clb::store::dates::fromDb(a.db().scalar(
-        "SELECT data_documento FROM contalibro WHERE data_documento >= '2025-12-20' ORDER BY data_documento LIMIT 1")).date();
+        u"SELECT data_documento FROM contalibro WHERE data_documento >= '2025-12-20' ORDER BY data_documento LIMIT 1"_s)).date();
     ASSERT_TRUE(docDate.isValid());
     add("data documento", [&](JournalFilter& f) { f.dataDocumento = docDate; });
 
@@ -344,7 +346,7 @@ TEST(JournalQuery, BothReadPlansGiveTheSameList)
         m.tipo = i < 3 ? 1 : 0;
         m.data = at(2025, 11, 5, 12, 0, 0);
         m.importo = 90 - 10 * i;
-        m.operazione = QString("Stesso secondo %1").arg(i);
+        m.operazione = QString(u"Stesso secondo %1"_s).arg(i);
         a.movement(m);
     }
     tx.commit();
@@ -360,8 +362,8 @@ TEST(JournalQuery, BothReadPlansGiveTheSameList)
         {"conto 1, uscite", [](JournalFilter& f) { f.conto = 1; f.tipo = TipoFiltro::Uscite; }},
         {"conto 2, categoria e sotto", [](JournalFilter& f) { f.conto = 2; f.categoria = 6; f.includiSottocategorie = true; }},
         {"conto 5, controparte", [](JournalFilter& f) { f.conto = 5; f.controparte = 9; }},
-        {"conto 1, descrizione", [](JournalFilter& f) { f.conto = 1; f.operazione = "a"; }},
-        {"conto 2, riferimento", [](JournalFilter& f) { f.conto = 2; f.riferimento = "/1"; }},
+        {"conto 1, descrizione", [](JournalFilter& f) { f.conto = 1; f.operazione = u"a"_s; }},
+        {"conto 2, riferimento", [](JournalFilter& f) { f.conto = 2; f.riferimento = u"/1"_s; }},
         {"nessun conto", [](JournalFilter&) {}},
     };
     for (const Case& c : cases) {
@@ -374,8 +376,8 @@ TEST(JournalQuery, BothReadPlansGiveTheSameList)
             c.set(f);
             const std::string name = std::string(c.what) + " / " + store::periodCaption(p).toStdString();
             const ShownList want = ref.run(f);
-            expectSame(shown(CalcolaMov(a.db(), a.dm->clock(), f, {"€", ReadPlan::AccountIndex})), want, name + ", index");
-            expectSame(shown(CalcolaMov(a.db(), a.dm->clock(), f, {"€", ReadPlan::TableOrder})), want, name + ", table order");
+            expectSame(shown(CalcolaMov(a.db(), a.dm->clock(), f, {u"€"_s, ReadPlan::AccountIndex})), want, name + ", index");
+            expectSame(shown(CalcolaMov(a.db(), a.dm->clock(), f, {u"€"_s, ReadPlan::TableOrder})), want, name + ", table order");
             expectSame(shown(CalcolaMov(a.db(), a.dm->clock(), f)), want, name + ", chosen");
         }
     }

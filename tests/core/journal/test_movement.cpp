@@ -4,6 +4,8 @@
 #include "core/store/Dates.h"
 #include "core/store/TDM.h"
 
+using namespace Qt::StringLiterals;
+
 using namespace clb;
 using namespace clb::journal;
 using clb::test::OpenArchive;
@@ -14,7 +16,7 @@ clb::store::Money eur(const char* t) { return *clb::store::Money::parse(QString:
 
 qint64 addCategory(clb::store::Database& db, int tipo, const QString& text, qint64 main = 0)
 {
-    db.exec("INSERT INTO tab_cat_movimenti (tipo, descrizione, id_principale) VALUES (?, ?, ?)", {tipo, text, main});
+    db.exec(u"INSERT INTO tab_cat_movimenti (tipo, descrizione, id_principale) VALUES (?, ?, ?)"_s, {tipo, text, main});
     return db.lastInsertId();
 }
 
@@ -62,8 +64,8 @@ TEST(MovementRow, StoresAndReadsEveryColumn)
     m.idConto = 2;
     m.idCategoria = 4;
     m.idControparte = 0;
-    m.operazione = "Spesa dell'ufficio\nseconda riga";
-    m.riferimento = "Fatt. 12/A";
+    m.operazione = u"Spesa dell'ufficio\nseconda riga"_s;
+    m.riferimento = u"Fatt. 12/A"_s;
     m.importo = eur("1.234,50");
     m.iva = CalcolaIva(m.importo, 22);
     m.dataDocumento = QDateTime(QDate(2026, 5, 2), QTime(0, 0));
@@ -73,17 +75,17 @@ TEST(MovementRow, StoresAndReadsEveryColumn)
     ASSERT_GT(m.id, 0);
 
     // What is in the table, column by column.
-    clb::store::Query q(a.db(), "SELECT * FROM contalibro WHERE ID = ?");
+    clb::store::Query q(a.db(), u"SELECT * FROM contalibro WHERE ID = ?"_s);
     q.bind(m.id).exec();
     ASSERT_TRUE(q.next());
-    EXPECT_EQ(q.text("data_operazione"), "2026-05-15 15:42:07");
-    EXPECT_EQ(q.integer("tipo_movimento"), 1);
-    EXPECT_EQ(q.real("importo"), 1234.5);
-    EXPECT_EQ(q.integer("iva_percentuale"), 22);
-    EXPECT_EQ(q.real("iva"), 222.61);
-    EXPECT_EQ(q.text("data_documento"), "2026-05-02 00:00:00");
-    EXPECT_EQ(q.integer("giro_conto"), 0);
-    EXPECT_TRUE(q.isNull("ID_giro_conto"));
+    EXPECT_EQ(q.text(u"data_operazione"_s), u"2026-05-15 15:42:07"_s);
+    EXPECT_EQ(q.integer(u"tipo_movimento"_s), 1);
+    EXPECT_EQ(q.real(u"importo"_s), 1234.5);
+    EXPECT_EQ(q.integer(u"iva_percentuale"_s), 22);
+    EXPECT_EQ(q.real(u"iva"_s), 222.61);
+    EXPECT_EQ(q.text(u"data_documento"_s), u"2026-05-02 00:00:00"_s);
+    EXPECT_EQ(q.integer(u"giro_conto"_s), 0);
+    EXPECT_TRUE(q.isNull(u"ID_giro_conto"_s));
 
     auto back = Movement::load(a.db(), m.id);
     ASSERT_TRUE(back);
@@ -103,7 +105,7 @@ TEST(MovementRow, StoresAndReadsEveryColumn)
     EXPECT_EQ(again->tipo, 0);
     EXPECT_FALSE(again->competenzaInizio.isValid());
     EXPECT_FALSE(again->ivaPercentuale.has_value());
-    EXPECT_EQ(a.db().scalar("SELECT COUNT(*) FROM contalibro").toInt(), 1);
+    EXPECT_EQ(a.db().scalar(u"SELECT COUNT(*) FROM contalibro"_s).toInt(), 1);
     EXPECT_FALSE(Movement::load(a.db(), 999));
 }
 
@@ -111,12 +113,12 @@ TEST(MovementCategories, EachKindSeesItsOwnTreeInOrder)
 {
     OpenArchive a;   // seeds: Stipendio, Vendita (0); Acquisti, Cibo, Viaggi (1)
     clb::store::Database& db = a.db();
-    const qint64 varie = addCategory(db, 2, "Varie");
+    const qint64 varie = addCategory(db, 2, u"Varie"_s);
     const qint64 cibo = 4;
-    addCategory(db, -1, "Pane", cibo);
-    addCategory(db, -1, "frutta", cibo);
-    addCategory(db, -1, "Altro", varie);
-    addCategory(db, -1, "Bonus", 1);
+    addCategory(db, -1, u"Pane"_s, cibo);
+    addCategory(db, -1, u"frutta"_s, cibo);
+    addCategory(db, -1, u"Altro"_s, varie);
+    addCategory(db, -1, u"Bonus"_s, 1);
 
     auto texts = [](const QList<CategoryRow>& rows) {
         QStringList t;
@@ -125,19 +127,19 @@ TEST(MovementCategories, EachKindSeesItsOwnTreeInOrder)
         return t;
     };
     EXPECT_EQ(texts(CaricaCategorie(db, 0)),
-              QStringList({"Stipendio", "Stipendio -> Bonus", "Varie", "Varie -> Altro", "Vendita"}));
+              QStringList({u"Stipendio"_s, u"Stipendio -> Bonus"_s, u"Varie"_s, u"Varie -> Altro"_s, u"Vendita"_s}));
     EXPECT_EQ(texts(CaricaCategorie(db, 1)),
-              QStringList({"Acquisti", "Cibo", "Cibo -> frutta", "Cibo -> Pane", "Varie", "Varie -> Altro",
-                           "Viaggi"}));
+              QStringList({u"Acquisti"_s, u"Cibo"_s, u"Cibo -> frutta"_s, u"Cibo -> Pane"_s, u"Varie"_s, u"Varie -> Altro"_s,
+                           u"Viaggi"_s}));
     // A subcategory's key is its own ID.
     const auto rows = CaricaCategorie(db, 1);
-    EXPECT_EQ(rows.at(2).id, db.scalar("SELECT ID FROM tab_cat_movimenti WHERE descrizione = 'frutta'").toLongLong());
+    EXPECT_EQ(rows.at(2).id, db.scalar(u"SELECT ID FROM tab_cat_movimenti WHERE descrizione = 'frutta'"_s).toLongLong());
 }
 
 TEST(MovementCheck, RulesInOrderWithMessageAndFocus)
 {
-    const QList<clb::store::LookupRow> conti = {{1, "Cassa"}, {2, "Banca"}};
-    const QList<CategoryRow> cats = {{3, "Acquisti"}, {7, "Acquisti -> Carta"}};
+    const QList<clb::store::LookupRow> conti = {{1, u"Cassa"_s}, {2, u"Banca"_s}};
+    const QList<CategoryRow> cats = {{3, u"Acquisti"_s}, {7, u"Acquisti -> Carta"_s}};
     const QDateTime d(QDate(2026, 1, 1), QTime(0, 0));
     struct Case {
         qint64 conto, cat;
@@ -145,19 +147,19 @@ TEST(MovementCheck, RulesInOrderWithMessageAndFocus)
         QString message;
         MovementField focus;
     };
-    const QString fine = "Se selezionata la data di inizio periodo è necessario inserire anche la da di fine periodo!";
-    const QString inizio = "Se selezionata la data di fine periodo è necessario inserire anche la da di inizio periodo!";
+    const QString fine = u"Se selezionata la data di inizio periodo è necessario inserire anche la da di fine periodo!"_s;
+    const QString inizio = u"Se selezionata la data di fine periodo è necessario inserire anche la da di inizio periodo!"_s;
     const QList<Case> cases = {
-        {0, 0, true, false, true, "Selezionare il conto!", MovementField::Conto},
-        {9, 3, false, false, false, "Selezionare il conto!", MovementField::Conto},      // deleted account
-        {1, 0, true, false, true, "Selezionare la categoria!", MovementField::Categoria},
-        {1, 5, false, false, false, "Selezionare la categoria!", MovementField::Categoria}, // deleted category
+        {0, 0, true, false, true, u"Selezionare il conto!"_s, MovementField::Conto},
+        {9, 3, false, false, false, u"Selezionare il conto!"_s, MovementField::Conto},      // deleted account
+        {1, 0, true, false, true, u"Selezionare la categoria!"_s, MovementField::Categoria},
+        {1, 5, false, false, false, u"Selezionare la categoria!"_s, MovementField::Categoria}, // deleted category
         {2, 7, true, false, false, fine, MovementField::CompetenzaFine},
         {2, 7, true, false, true, fine, MovementField::CompetenzaFine},
         {2, 7, false, true, true, inizio, MovementField::CompetenzaInizio},
-        {2, 7, false, true, false, "", MovementField::None},   // analysis off: an end alone passes
-        {2, 3, true, true, true, "", MovementField::None},
-        {2, 3, false, false, true, "", MovementField::None},
+        {2, 7, false, true, false, u""_s, MovementField::None},   // analysis off: an end alone passes
+        {2, 3, true, true, true, u""_s, MovementField::None},
+        {2, 3, false, false, true, u""_s, MovementField::None},
     };
     for (const Case& c : cases) {
         Movement m;
@@ -175,9 +177,9 @@ TEST(MovementCheck, RulesInOrderWithMessageAndFocus)
 TEST(MovementFromDueDate, CopiesTheDueDateButKeepsDateAndRate)
 {
     OpenArchive a;
-    a.db().exec("INSERT INTO scadenzario (ID_conto, ID_categoria, ID_controparte, tipo_scadenza, data_scadenza, "
+    a.db().exec(u"INSERT INTO scadenzario (ID_conto, ID_categoria, ID_controparte, tipo_scadenza, data_scadenza, "
                 "operazione, importo, riferimento, data_documento) VALUES (2, 4, NULL, 1, '2026-06-01 00:00:00', "
-                "'Affitto', 610, 'R-9', '2026-05-20 00:00:00')");
+                "'Affitto', 610, 'R-9', '2026-05-20 00:00:00')"_s);
     const qint64 id = a.db().lastInsertId();
     const QDateTime now(QDate(2026, 5, 15), QTime(9, 5));
     Movement m = Movement::nuovo(1, now);
@@ -185,9 +187,9 @@ TEST(MovementFromDueDate, CopiesTheDueDateButKeepsDateAndRate)
     EXPECT_EQ(m.idConto, 2);
     EXPECT_EQ(m.idCategoria, 4);
     EXPECT_EQ(m.idControparte, 0);
-    EXPECT_EQ(m.operazione, "Affitto");
+    EXPECT_EQ(m.operazione, u"Affitto"_s);
     EXPECT_EQ(m.importo, eur("610"));
-    EXPECT_EQ(m.riferimento, "R-9");
+    EXPECT_EQ(m.riferimento, u"R-9"_s);
     EXPECT_EQ(m.dataDocumento.date(), QDate(2026, 5, 20));
     EXPECT_EQ(m.dataOperazione, now);
     EXPECT_EQ(m.ivaPercentuale, 22);

@@ -6,6 +6,8 @@
 #include "core/journal/JournalQuery.h"
 #include "core/store/Database.h"
 
+using namespace Qt::StringLiterals;
+
 using namespace clb;
 using clb::test::OpenArchive;
 
@@ -58,9 +60,9 @@ TEST(QueryPlans, FewRowsAndBalancesNeverWalkTheMovementsTable)
     {
         store::Transaction tx(db);
         for (int i = 0; i < 3000; ++i)
-            db.exec("INSERT INTO contalibro (ID_conto, ID_categoria, ID_controparte, tipo_movimento, data_operazione, "
-                    "operazione, importo) VALUES (?, 0, 0, ?, ?, 'x', ?)",
-                    {1 + i % 2, i % 2, QDate(2024, 1, 1).addDays(i % 800).toString("yyyy-MM-dd") + " 10:00:00",
+            db.exec(u"INSERT INTO contalibro (ID_conto, ID_categoria, ID_controparte, tipo_movimento, data_operazione, "
+                    "operazione, importo) VALUES (?, 0, 0, ?, ?, 'x', ?)"_s,
+                    {1 + i % 2, i % 2, QString(QDate(2024, 1, 1).addDays(i % 800).toString(u"yyyy-MM-dd"_s) + u" 10:00:00"_s),
                      1.25 * i});
         tx.commit();
     }
@@ -87,22 +89,22 @@ TEST(QueryPlans, FewRowsAndBalancesNeverWalkTheMovementsTable)
         const QStringList statements = log.take();
         bool summed = false;
         for (const QString& sql : statements) {
-            if (!sql.contains("contalibro"))
+            if (!sql.contains(u"contalibro"_s))
                 continue;
             const QStringList steps = plan(db, sql);
             for (const QString& step : steps) {
                 // The running totals: a few rows per account and month.
-                if (step.contains("totali")) {
-                    summed = summed || sql.contains("SUM(");
+                if (step.contains(u"totali"_s)) {
+                    summed = summed || sql.contains(u"SUM("_s);
                     continue;
                 }
-                if (!step.contains("contalibro"))
+                if (!step.contains(u"contalibro"_s))
                     continue;
-                EXPECT_TRUE(step.startsWith("SEARCH") || step.contains("COVERING INDEX"))
+                EXPECT_TRUE(step.startsWith(u"SEARCH"_s) || step.contains(u"COVERING INDEX"_s))
                     << c.what << ": " << qPrintable(step) << "\n" << qPrintable(sql);
-                if (sql.contains("SUM(")) {
+                if (sql.contains(u"SUM("_s)) {
                     summed = true;
-                    EXPECT_TRUE(step.contains("COVERING INDEX")) << c.what << ": " << qPrintable(step);
+                    EXPECT_TRUE(step.contains(u"COVERING INDEX"_s)) << c.what << ": " << qPrintable(step);
                 }
             }
         }
@@ -121,14 +123,14 @@ TEST(QueryPlans, AnAccountWithManyRowsIsReadInTableOrder)
     {
         store::Transaction tx(db);
         for (int i = 0; i < 3000; ++i)
-            db.exec("INSERT INTO contalibro (ID_conto, ID_categoria, ID_controparte, tipo_movimento, data_operazione, "
-                    "operazione, importo) VALUES (?, 0, 0, ?, ?, 'x', ?)",
+            db.exec(u"INSERT INTO contalibro (ID_conto, ID_categoria, ID_controparte, tipo_movimento, data_operazione, "
+                    "operazione, importo) VALUES (?, 0, 0, ?, ?, 'x', ?)"_s,
                     {i % 100 == 0 ? 3 : 1 + i % 2, i % 2,
-                     QDate(2024, 1, 1).addDays(i % 800).toString("yyyy-MM-dd") + " 10:00:00", 1.25 * i});
+                     QString(QDate(2024, 1, 1).addDays(i % 800).toString(u"yyyy-MM-dd"_s) + u" 10:00:00"_s), 1.25 * i});
         tx.commit();
     }
-    db.exec("INSERT INTO tab_conti (tipo, nome, saldo_iniziale) VALUES (0, 'Terzo', 0)");
-    ASSERT_EQ(db.scalar("SELECT MAX(ID) FROM tab_conti").toLongLong(), 3);
+    db.exec(u"INSERT INTO tab_conti (tipo, nome, saldo_iniziale) VALUES (0, 'Terzo', 0)"_s);
+    ASSERT_EQ(db.scalar(u"SELECT MAX(ID) FROM tab_conti"_s).toLongLong(), 3);
 
     using journal::ReadPlan;
     struct Case { const char* what; std::optional<qint64> conto; store::JournalPeriod period; ReadPlan want; };
@@ -153,18 +155,18 @@ TEST(QueryPlans, AnAccountWithManyRowsIsReadInTableOrder)
         const journal::JournalResult r = journal::CalcolaMov(db, a.dm->clock(), f);
         QStringList listSteps;
         for (const QString& sql : log.take())
-            if (sql.contains("contalibro.operazione"))
+            if (sql.contains(u"contalibro.operazione"_s))
                 for (const QString& step : plan(db, sql))
-                    if (step.contains("contalibro"))
+                    if (step.contains(u"contalibro"_s))
                         listSteps << step;
-        ASSERT_EQ(listSteps.size(), 1) << c.what << ": " << qPrintable(listSteps.join(" | "));
+        ASSERT_EQ(listSteps.size(), 1) << c.what << ": " << qPrintable(listSteps.join(u" | "_s));
         if (c.want == ReadPlan::TableOrder)
-            EXPECT_EQ(listSteps.first(), "SCAN contalibro") << c.what;
+            EXPECT_EQ(listSteps.first(), u"SCAN contalibro"_s) << c.what;
         else
-            EXPECT_TRUE(listSteps.first().startsWith("SEARCH contalibro USING INDEX")) << c.what << ": "
+            EXPECT_TRUE(listSteps.first().startsWith(u"SEARCH contalibro USING INDEX"_s)) << c.what << ": "
                                                                                        << qPrintable(listSteps.first());
-        EXPECT_EQ(r.rows.size(), size_t(db.scalar("SELECT COUNT(*) FROM contalibro WHERE ID_conto = ?"
-                                                  " AND (? OR data_operazione BETWEEN ? AND ?)",
+        EXPECT_EQ(r.rows.size(), size_t(db.scalar(u"SELECT COUNT(*) FROM contalibro WHERE ID_conto = ?"
+                                                  " AND (? OR data_operazione BETWEEN ? AND ?)"_s,
                                                   {*c.conto, r.bounds.all(), r.bounds.dbStart(), r.bounds.dbEnd()})
                                             .toLongLong()))
             << c.what;

@@ -9,6 +9,8 @@
 #include "core/store/TDM.h"
 #include "core/store/Upgrade.h"
 
+using namespace Qt::StringLiterals;
+
 using namespace clb;
 using clb::test::at;
 using clb::test::JournalArchive;
@@ -94,9 +96,9 @@ TEST(RunningTotals, SameFiguresAsTheMovementsThroughEditsAndOddDates)
 {
     JournalArchive a;
     store::Database& db = a.db();
-    const qint64 c3 = a.account("Carta", 10.5);
-    const qint64 c4 = a.account("Deposito", 0);
-    const qint64 cat = a.category("Varie");
+    const qint64 c3 = a.account(u"Carta"_s, 10.5);
+    const qint64 c4 = a.account(u"Deposito"_s, 0);
+    const qint64 cat = a.category(u"Varie"_s);
     std::vector<qint64> ids;
     {
         store::Transaction tx(db);
@@ -115,7 +117,7 @@ TEST(RunningTotals, SameFiguresAsTheMovementsThroughEditsAndOddDates)
             ids.push_back(a.movement(m));
         }
         a.transfer(1, c4, at(2025, 12, 31, 23, 59, 59), 250.255, QVariant());
-        const auto gone = a.transfer(c3, 2, at(2026, 1, 16, 0, 0, 0), 40, "giro");
+        const auto gone = a.transfer(c3, 2, at(2026, 1, 16, 0, 0, 0), 40, u"giro"_s);
         // Dates as an older program or a hand edit may have left them, an
         // account that is gone, none, and a type the sums do not count.
         const char* odd[][3] = {
@@ -129,26 +131,26 @@ TEST(RunningTotals, SameFiguresAsTheMovementsThroughEditsAndOddDates)
             {"99", "2025-06-01 10:00:00", "1000"},
         };
         for (const auto& o : odd)
-            db.exec("INSERT INTO contalibro (ID_conto, tipo_movimento, data_operazione, importo) VALUES (?, 0, ?, ?)",
+            db.exec(u"INSERT INTO contalibro (ID_conto, tipo_movimento, data_operazione, importo) VALUES (?, 0, ?, ?)"_s,
                     {QString::fromLatin1(o[0]), o[1] ? QVariant(QString::fromLatin1(o[1])) : QVariant(),
                      QString::fromLatin1(o[2])});
-        db.exec("INSERT INTO contalibro (ID_conto, tipo_movimento, data_operazione, importo) VALUES (1, 0, x'00ff', 4)");
-        db.exec("INSERT INTO contalibro (ID_conto, tipo_movimento, data_operazione, importo) VALUES (NULL, 1, '2025-03-03', 6)");
-        db.exec("INSERT INTO contalibro (ID_conto, tipo_movimento, data_operazione, importo) VALUES (1, 2, '2025-03-03', 6)");
-        db.exec("INSERT INTO contalibro (ID_conto, tipo_movimento, data_operazione, importo) VALUES (2, 1, '2025-04-04', NULL)");
+        db.exec(u"INSERT INTO contalibro (ID_conto, tipo_movimento, data_operazione, importo) VALUES (1, 0, x'00ff', 4)"_s);
+        db.exec(u"INSERT INTO contalibro (ID_conto, tipo_movimento, data_operazione, importo) VALUES (NULL, 1, '2025-03-03', 6)"_s);
+        db.exec(u"INSERT INTO contalibro (ID_conto, tipo_movimento, data_operazione, importo) VALUES (1, 2, '2025-03-03', 6)"_s);
+        db.exec(u"INSERT INTO contalibro (ID_conto, tipo_movimento, data_operazione, importo) VALUES (2, 1, '2025-04-04', NULL)"_s);
         tx.commit();
         // Edits: amount, date across months, account, type, several at once,
         // a column the sums do not read; deletes, of a transfer too.
-        db.exec("UPDATE contalibro SET importo = importo * 3 + 0.005 WHERE ID % 11 = 0");
-        db.exec("UPDATE contalibro SET data_operazione = '2026-01-15 12:00:00' WHERE ID % 13 = 0");
-        db.exec("UPDATE contalibro SET ID_conto = ? WHERE ID % 17 = 0", {c4});
-        db.exec("UPDATE contalibro SET tipo_movimento = 1 - tipo_movimento WHERE ID % 19 = 0");
-        db.exec("UPDATE contalibro SET ID_conto = 2, tipo_movimento = 0, data_operazione = NULL, importo = 1.115 WHERE ID = ?",
+        db.exec(u"UPDATE contalibro SET importo = importo * 3 + 0.005 WHERE ID % 11 = 0"_s);
+        db.exec(u"UPDATE contalibro SET data_operazione = '2026-01-15 12:00:00' WHERE ID % 13 = 0"_s);
+        db.exec(u"UPDATE contalibro SET ID_conto = ? WHERE ID % 17 = 0"_s, {c4});
+        db.exec(u"UPDATE contalibro SET tipo_movimento = 1 - tipo_movimento WHERE ID % 19 = 0"_s);
+        db.exec(u"UPDATE contalibro SET ID_conto = 2, tipo_movimento = 0, data_operazione = NULL, importo = 1.115 WHERE ID = ?"_s,
                 {ids[5]});
-        db.exec("UPDATE contalibro SET operazione = 'modificato' WHERE ID % 2 = 0");
-        db.exec("DELETE FROM contalibro WHERE ID % 23 = 0");
+        db.exec(u"UPDATE contalibro SET operazione = 'modificato' WHERE ID % 2 = 0"_s);
+        db.exec(u"DELETE FROM contalibro WHERE ID % 23 = 0"_s);
         journal::Transfer::remove(db, gone.first);
-        db.exec("DELETE FROM tab_conti WHERE ID = ?", {c3});   // its movements stay, left out of every sum
+        db.exec(u"DELETE FROM tab_conti WHERE ID = ?"_s, {c3});   // its movements stay, left out of every sum
     }
     ASSERT_TRUE(store::hasRunningTotals(db));
 
@@ -161,7 +163,7 @@ TEST(RunningTotals, SameFiguresAsTheMovementsThroughEditsAndOddDates)
     depositPayments.tipo = journal::TipoFiltro::Uscite;
     goneAccount.conto = c3;
     category.categoria = cat;
-    text.operazione = "modif";
+    text.operazione = u"modif"_s;
     const journal::JournalFilter filters[] = {none, receipts, payments, cash, depositPayments, goneAccount, category, text};
     const QDate todays[] = {QDate(2025, 12, 1), QDate(2026, 1, 1), QDate(2026, 1, 17), QDate(2026, 3, 16),
                             QDate(2026, 3, 15), QDate(2025, 11, 30), QDate(2030, 1, 1)};
@@ -191,7 +193,7 @@ TEST(RunningTotals, SameFiguresAsTheMovementsThroughEditsAndOddDates)
     // What the triggers kept is what a fresh build from the movements gives.
     const QStringList maintained = totalsRows(db);
     db.exec(QStringLiteral("DROP TRIGGER %1").arg(QLatin1String(kTriggers[1])));
-    store::upgradeArchive(db, "prova");
+    store::upgradeArchive(db, u"prova"_s);
     ASSERT_TRUE(store::hasRunningTotals(db));
     EXPECT_EQ(totalsRows(db), maintained);
     EXPECT_GT(maintained.size(), 30);
@@ -213,11 +215,11 @@ TEST(RunningTotals, OlderArchiveReadOnlyThenBuiltOnOpening)
             db.exec(QStringLiteral("DROP TRIGGER %1").arg(QLatin1String(t)));
         db.exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(store::kRunningTotalsTable)));
         for (int i = 0; i < 50; ++i)
-            db.exec("INSERT INTO contalibro (ID_conto, tipo_movimento, data_operazione, importo) VALUES (?, ?, ?, ?)",
-                    {1 + i % 2, i % 3 == 0 ? 1 : 0, QString("2026-0%1-10 10:00:00").arg(1 + i % 5), 10.005 * i});
+            db.exec(u"INSERT INTO contalibro (ID_conto, tipo_movimento, data_operazione, importo) VALUES (?, ?, ?, ?)"_s,
+                    {1 + i % 2, i % 3 == 0 ? 1 : 0, QString(u"2026-0%1-10 10:00:00"_s).arg(1 + i % 5), 10.005 * i});
         expected = balances(db);
     }
-    EXPECT_TRUE(expected.contains("1 "));
+    EXPECT_TRUE(expected.contains(u"1 "_s));
     const QByteArray before = fileHash(path);
     {
         store::Database ro;
@@ -240,14 +242,14 @@ TEST(RunningTotals, TotalsPastSixtyFourBitsFallBackToTheMovements)
     JournalArchive a;
     store::Database& db = a.db();
     for (int i = 0; i < 2; ++i)
-        db.exec("INSERT INTO contalibro (ID_conto, tipo_movimento, data_operazione, importo) VALUES (1, 0, ?, 5e16)",
-                {QString("2026-01-0%1 10:00:00").arg(i + 1)});
+        db.exec(u"INSERT INTO contalibro (ID_conto, tipo_movimento, data_operazione, importo) VALUES (1, 0, ?, 5e16)"_s,
+                {QString(u"2026-01-0%1 10:00:00"_s).arg(i + 1)});
     EXPECT_FALSE(store::hasRunningTotals(db));
     EXPECT_THROW(journal::RiepilogoConti(db), store::DbError);
 
     db.exec(QStringLiteral("DROP TRIGGER %1").arg(QLatin1String(kTriggers[2])));
-    EXPECT_NO_THROW(store::upgradeArchive(db, "prova"));
+    EXPECT_NO_THROW(store::upgradeArchive(db, u"prova"_s));
     EXPECT_FALSE(store::hasRunningTotals(db));
-    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'contalibro_totali%'").toInt(), 0);
+    EXPECT_EQ(db.scalar(u"SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'contalibro_totali%'"_s).toInt(), 0);
     EXPECT_THROW(journal::RiepilogoConti(db), store::DbError);
 }

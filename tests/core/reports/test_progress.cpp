@@ -8,6 +8,8 @@
 #include "core/reports/XlsxSheet.h"
 #include "core/store/Money.h"
 
+using namespace Qt::StringLiterals;
+
 using namespace clb;
 using namespace clb::reports;
 
@@ -29,7 +31,7 @@ struct Recorder {
 XlsxSheet bigSheet(int rows)
 {
     XlsxSheet s;
-    s.columns = {{"Operazione", CellFormat::Text, 20, {}}, {"Importo", CellFormat::Money, 12, {}}};
+    s.columns = {{u"Operazione"_s, CellFormat::Text, 20, {}}, {u"Importo"_s, CellFormat::Money, 12, {}}};
     for (int i = 0; i < rows; ++i)
         s.rows.append({SheetRowKind::Data, {QStringLiteral("R%1").arg(i), QVariant::fromValue(store::Money::fromDouble(i))}});
     return s;
@@ -55,9 +57,9 @@ TEST(Progress, LongJobsReachTheEndOrStopLeavingNothing)
         {"worksheet",
          [&](const Progress& p) {
              QString error;
-             const bool ok = writeXlsx(sheet, dir.filePath("foglio.xlsx"), &error, p);
+             const bool ok = writeXlsx(sheet, dir.filePath(u"foglio.xlsx"_s), &error, p);
              EXPECT_TRUE(ok || error.isEmpty()) << "a stop is not an error: " << error.toStdString();
-             EXPECT_EQ(ok, QFile::exists(dir.filePath("foglio.xlsx")));
+             EXPECT_EQ(ok, QFile::exists(dir.filePath(u"foglio.xlsx"_s)));
              return ok;
          }},
         {"layout",
@@ -70,7 +72,7 @@ TEST(Progress, LongJobsReachTheEndOrStopLeavingNothing)
     };
     for (const auto& job : jobs) {
         SCOPED_TRACE(job.name);
-        QFile::remove(dir.filePath("foglio.xlsx"));
+        QFile::remove(dir.filePath(u"foglio.xlsx"_s));
         Recorder whole;
         ASSERT_TRUE(job.run(whole.progress()));
         ASSERT_GE(whole.steps.size(), 4) << "steps along the way, not only at the end";
@@ -87,7 +89,7 @@ TEST(Progress, LongJobsReachTheEndOrStopLeavingNothing)
         while (whole.steps[lastFigure].first != whole.steps[whole.steps.size() - 2].first) ++lastFigure;
         for (const int stopAt : {int(whole.steps.size() / 2), lastFigure + 1}) {
             SCOPED_TRACE(stopAt);
-            QFile::remove(dir.filePath("foglio.xlsx"));
+            QFile::remove(dir.filePath(u"foglio.xlsx"_s));
             Recorder half;
             half.stopAt = stopAt;
             EXPECT_FALSE(job.run(half.progress()));

@@ -10,6 +10,8 @@
 #include "core/store/TDM.h"
 #include "core/store/Upgrade.h"
 
+using namespace Qt::StringLiterals;
+
 using namespace clb;
 using clb::test::OpenArchive;
 using clb::test::TestHome;
@@ -47,33 +49,33 @@ TEST(Template, FreshArchiveIsAt102UntilOpened)
     EXPECT_EQ(QFile(path).size(), clb::store::TDM::templateBytes().size());
     clb::store::Database raw;
     raw.openRaw(path, false);
-    EXPECT_EQ(version(raw), "1.0.2");
-    EXPECT_FALSE(columns(raw, "contalibro").contains("giro_conto"));
-    EXPECT_FALSE(columns(raw, "tab_cat_movimenti").contains("id_principale"));
-    EXPECT_TRUE(columns(raw, "impostazioni").isEmpty());
+    EXPECT_EQ(version(raw), u"1.0.2"_s);
+    EXPECT_FALSE(columns(raw, u"contalibro"_s).contains(u"giro_conto"_s));
+    EXPECT_FALSE(columns(raw, u"tab_cat_movimenti"_s).contains(u"id_principale"_s));
+    EXPECT_TRUE(columns(raw, u"impostazioni"_s).isEmpty());
 }
 
 TEST(Template, FirstOpeningUpgradesToCurrent)
 {
     OpenArchive a;
     EXPECT_EQ(version(a.db()), QString::fromLatin1(clb::store::kLastDbVersion));
-    const QStringList mov = columns(a.db(), "contalibro");
+    const QStringList mov = columns(a.db(), u"contalibro"_s);
     for (const char* c : {"giro_conto", "ID_giro_conto", "data_documento", "data_competenza_inizio",
                           "data_competenza_fine", "iva_percentuale", "iva"})
-        EXPECT_TRUE(mov.contains(c)) << c;
-    EXPECT_TRUE(columns(a.db(), "scadenzario").contains("data_documento"));
-    EXPECT_EQ(columns(a.db(), "impostazioni"), QStringList({"ID", "analisi_periodo", "password", "chiuso_fino_al"}));
-    EXPECT_EQ(a.db().scalar("SELECT count(*) FROM impostazioni").toInt(), 1);
+        EXPECT_TRUE(mov.contains(QString::fromUtf8(c))) << c;
+    EXPECT_TRUE(columns(a.db(), u"scadenzario"_s).contains(u"data_documento"_s));
+    EXPECT_EQ(columns(a.db(), u"impostazioni"_s), QStringList({u"ID"_s, u"analisi_periodo"_s, u"password"_s, u"chiuso_fino_al"_s}));
+    EXPECT_EQ(a.db().scalar(u"SELECT count(*) FROM impostazioni"_s).toInt(), 1);
     EXPECT_FALSE(a.dm->Impostazioni().analisiPeriodo());
-    EXPECT_EQ(a.db().scalar("SELECT count(*) FROM tab_cat_movimenti WHERE id_principale = 0").toInt(), 5);
-    EXPECT_EQ(clb::masterdata::Company::GetDenominazione(a.dm->ConnessioneDB()), "Benvenuto");
+    EXPECT_EQ(a.db().scalar(u"SELECT count(*) FROM tab_cat_movimenti WHERE id_principale = 0"_s).toInt(), 5);
+    EXPECT_EQ(clb::masterdata::Company::GetDenominazione(a.dm->ConnessioneDB()), u"Benvenuto"_s);
     // the tax identifiers and the imported invoices' table and link
     for (const char* c : {"paese_iva", "partita_iva", "codice_fiscale"})
-        EXPECT_TRUE(columns(a.db(), "azienda").contains(c)) << c;
+        EXPECT_TRUE(columns(a.db(), u"azienda"_s).contains(QString::fromUtf8(c))) << c;
     for (const char* c : {"paese_iva", "partita_iva", "codice_fiscale", "codice_destinatario", "iban", "pec"})
-        EXPECT_TRUE(columns(a.db(), "anagrafiche").contains(c)) << c;
-    EXPECT_TRUE(columns(a.db(), "scadenzario").contains("ID_fattura"));
-    EXPECT_TRUE(columns(a.db(), "fatture_elettroniche").contains("chiave_controparte"));
+        EXPECT_TRUE(columns(a.db(), u"anagrafiche"_s).contains(QString::fromUtf8(c))) << c;
+    EXPECT_TRUE(columns(a.db(), u"scadenzario"_s).contains(u"ID_fattura"_s));
+    EXPECT_TRUE(columns(a.db(), u"fatture_elettroniche"_s).contains(u"chiave_controparte"_s));
 }
 
 TEST(Template, FirstNewIdsFollowTheSeedCounters)
@@ -94,14 +96,14 @@ TEST(Template, FirstNewIdsFollowTheSeedCounters)
         a.db().exec(QString::fromLatin1(c.insert));
         EXPECT_EQ(a.db().lastInsertId(), c.expected) << c.insert;
     }
-    EXPECT_EQ(clb::masterdata::Nations(a.dm->ConnessioneDB()).ListaNazioni(), QStringList({"Austria", "Francia", "Germania", "Gran Bretagna",
-                                                "Grecia", "Italia", "Spagna", "Usa"}));
+    EXPECT_EQ(clb::masterdata::Nations(a.dm->ConnessioneDB()).ListaNazioni(), QStringList({u"Austria"_s, u"Francia"_s, u"Germania"_s, u"Gran Bretagna"_s,
+                                                u"Grecia"_s, u"Italia"_s, u"Spagna"_s, u"Usa"_s}));
 }
 
 TEST(Upgrade, ArchiveAt100PassesEveryStepWithRowsIntact)
 {
     TestHome home;
-    const QString path = home.archiveDir() + "/Vecchio.clb";
+    const QString path = home.archiveDir() + u"/Vecchio.clb"_s;
     {
         clb::store::Database raw;
         raw.openRaw(path, true);
@@ -127,14 +129,14 @@ TEST(Upgrade, ArchiveAt100PassesEveryStepWithRowsIntact)
     dm.ConnectionDB(path);
     clb::store::Database& db = dm.ConnessioneDB();
     EXPECT_EQ(version(db), QString::fromLatin1(clb::store::kLastDbVersion));
-    EXPECT_EQ(db.scalar("SELECT importo FROM contalibro").toDouble(), 99.9);
-    EXPECT_EQ(db.scalar("SELECT ID_giro_conto FROM contalibro").toInt(), 0);
-    EXPECT_EQ(db.scalar("SELECT giro_conto FROM contalibro").toInt(), 0);
-    EXPECT_EQ(db.scalar("SELECT pagato FROM scadenzario").toInt(), 0);
-    EXPECT_EQ(db.scalar("SELECT id_principale FROM tab_cat_movimenti").toInt(), 0);
-    EXPECT_EQ(db.scalar("SELECT saldo_iniziale FROM tab_conti").toDouble(), 12.5);
-    EXPECT_TRUE(columns(db, "scadenzario").contains("riferimento"));
-    EXPECT_TRUE(columns(db, "impostazioni").contains("password"));
+    EXPECT_EQ(db.scalar(u"SELECT importo FROM contalibro"_s).toDouble(), 99.9);
+    EXPECT_EQ(db.scalar(u"SELECT ID_giro_conto FROM contalibro"_s).toInt(), 0);
+    EXPECT_EQ(db.scalar(u"SELECT giro_conto FROM contalibro"_s).toInt(), 0);
+    EXPECT_EQ(db.scalar(u"SELECT pagato FROM scadenzario"_s).toInt(), 0);
+    EXPECT_EQ(db.scalar(u"SELECT id_principale FROM tab_cat_movimenti"_s).toInt(), 0);
+    EXPECT_EQ(db.scalar(u"SELECT saldo_iniziale FROM tab_conti"_s).toDouble(), 12.5);
+    EXPECT_TRUE(columns(db, u"scadenzario"_s).contains(u"riferimento"_s));
+    EXPECT_TRUE(columns(db, u"impostazioni"_s).contains(u"password"_s));
 }
 
 // The sums of the home page and of the journal read indexes that older
@@ -142,12 +144,12 @@ TEST(Upgrade, ArchiveAt100PassesEveryStepWithRowsIntact)
 // opened, once, with its rows as they were.
 TEST(Upgrade, MissingIndexesAreAddedOnOpeningOnce)
 {
-    const QStringList indexes = {"contalibro_conto_data_importo", "contalibro_data_conto_importo",
-                                 "contalibro_importi_grandi"};
+    const QStringList indexes = {u"contalibro_conto_data_importo"_s, u"contalibro_data_conto_importo"_s,
+                                 u"contalibro_importi_grandi"_s};
     auto present = [&](clb::store::Database& db) {
         QStringList out;
         for (const QString& name : indexes)
-            if (db.scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ?", {name}).toInt() == 1)
+            if (db.scalar(u"SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ?"_s, {name}).toInt() == 1)
                 out << name;
         return out;
     };
@@ -158,9 +160,9 @@ TEST(Upgrade, MissingIndexesAreAddedOnOpeningOnce)
         dm.ConnectionDB(path);
         EXPECT_EQ(present(dm.ConnessioneDB()), indexes);
         for (const QString& name : indexes)
-            dm.ConnessioneDB().exec("DROP INDEX " + name);
-        dm.ConnessioneDB().exec("INSERT INTO contalibro (ID_conto, tipo_movimento, data_operazione, importo) "
-                                "VALUES (1, 0, '2026-05-01 00:00:00', 12.5)");
+            dm.ConnessioneDB().exec(u"DROP INDEX "_s + name);
+        dm.ConnessioneDB().exec(u"INSERT INTO contalibro (ID_conto, tipo_movimento, data_operazione, importo) "
+                                "VALUES (1, 0, '2026-05-01 00:00:00', 12.5)"_s);
         EXPECT_TRUE(present(dm.ConnessioneDB()).isEmpty());
     }
     const QByteArray withoutIndexes = fileHash(path);
@@ -168,8 +170,8 @@ TEST(Upgrade, MissingIndexesAreAddedOnOpeningOnce)
         clb::store::TDM dm(home.paths());
         dm.ConnectionDB(path);
         EXPECT_EQ(present(dm.ConnessioneDB()), indexes);
-        EXPECT_EQ(dm.ConnessioneDB().scalar("SELECT importo FROM contalibro").toDouble(), 12.5);
-        EXPECT_EQ(dm.ConnessioneDB().scalar("PRAGMA integrity_check").toString(), "ok");
+        EXPECT_EQ(dm.ConnessioneDB().scalar(u"SELECT importo FROM contalibro"_s).toDouble(), 12.5);
+        EXPECT_EQ(dm.ConnessioneDB().scalar(u"PRAGMA integrity_check"_s).toString(), u"ok"_s);
     }
     const QByteArray withIndexes = fileHash(path);
     EXPECT_NE(withIndexes, withoutIndexes);
@@ -188,13 +190,13 @@ TEST(Upgrade, LaterOrUnmatchedVersionsAreLeftAlone)
         {
             clb::store::Database raw;
             raw.openRaw(path, false);
-            raw.exec("UPDATE \"database\" SET versione_db = ?", {QString::fromLatin1(v)});
+            raw.exec(u"UPDATE \"database\" SET versione_db = ?"_s, {QString::fromLatin1(v)});
         }
         const QByteArray before = fileHash(path);
         clb::store::TDM dm(home.paths());
         dm.ConnectionDB(path);
         EXPECT_EQ(version(dm.ConnessioneDB()), QString::fromLatin1(v));
-        EXPECT_FALSE(columns(dm.ConnessioneDB(), "contalibro").contains("giro_conto")) << v;
+        EXPECT_FALSE(columns(dm.ConnessioneDB(), u"contalibro"_s).contains(u"giro_conto"_s)) << v;
         dm.closeArchive();
         EXPECT_EQ(fileHash(path), before) << v;
     }
@@ -203,13 +205,13 @@ TEST(Upgrade, LaterOrUnmatchedVersionsAreLeftAlone)
 TEST(Upgrade, VersionNumbers)
 {
     long long n = 0;
-    EXPECT_TRUE(clb::store::versionNumber("1.0.7", &n));
+    EXPECT_TRUE(clb::store::versionNumber(u"1.0.7"_s, &n));
     EXPECT_EQ(n, 107);
-    EXPECT_TRUE(clb::store::versionNumber("1.0", &n));
+    EXPECT_TRUE(clb::store::versionNumber(u"1.0"_s, &n));
     EXPECT_EQ(n, 10);
-    EXPECT_FALSE(clb::store::versionNumber("abc", &n));
-    EXPECT_FALSE(clb::store::versionNumber("", &n));
-    EXPECT_FALSE(clb::store::versionNumber("1.0.x", &n));
+    EXPECT_FALSE(clb::store::versionNumber(u"abc"_s, &n));
+    EXPECT_FALSE(clb::store::versionNumber(u""_s, &n));
+    EXPECT_FALSE(clb::store::versionNumber(u"1.0.x"_s, &n));
 }
 
 // Every way an archive can be unusable: the opening fails with an Italian
@@ -245,7 +247,7 @@ TEST(Opening, BadArchivesFailNamingTheFileAndStayUnchanged)
     };
     for (const Case& c : cases) {
         TestHome home;
-        const QString path = home.archiveDir() + "/" + c.name + ".clb";
+        const QString path = home.archiveDir() + u"/"_s + QString::fromUtf8(c.name) + u".clb"_s;
         c.make(path);
         const bool existed = QFile::exists(path);
         const QByteArray before = existed ? fileHash(path) : QByteArray();
@@ -257,23 +259,23 @@ TEST(Opening, BadArchivesFailNamingTheFileAndStayUnchanged)
             message = e.message();
         }
         // root can write a read-only file, but the program still refuses it.
-        EXPECT_TRUE(message.contains(QString::fromLatin1(c.name) + ".clb")) << c.name << " -> " << message.toStdString();
-        EXPECT_TRUE(message.startsWith("Impossibile aprire l'archivio")) << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromLatin1(c.name) + u".clb"_s)) << c.name << " -> " << message.toStdString();
+        EXPECT_TRUE(message.startsWith(u"Impossibile aprire l'archivio"_s)) << message.toStdString();
         EXPECT_FALSE(dm.isOpen()) << c.name;
         EXPECT_EQ(QFile::exists(path), existed) << c.name;
         if (existed) {
             EXPECT_EQ(fileHash(path), before) << c.name;
         }
-        EXPECT_FALSE(QFile::exists(path + "-journal")) << c.name;
+        EXPECT_FALSE(QFile::exists(path + u"-journal"_s)) << c.name;
     }
 }
 
 TEST(Opening, AttachmentsFoldersAreMadeWhenSwitchedOn)
 {
     OpenArchive a(QDateTime(QDate(2026, 5, 15), QTime(10, 0)), "[Setting]\ngest_allegati=1\n");
-    EXPECT_EQ(a.dm->DBSourceAllegati(), a.home.archiveDir() + "/Test/cb");
+    EXPECT_EQ(a.dm->DBSourceAllegati(), a.home.archiveDir() + u"/Test/cb"_s);
     EXPECT_TRUE(QFileInfo(a.dm->DBSourceAllegati()).isDir());
-    EXPECT_EQ(a.dm->DbFileName(), "Test.clb");
+    EXPECT_EQ(a.dm->DbFileName(), u"Test.clb"_s);
 }
 
 // An archive's password is asked by the program before it is opened; the
@@ -285,20 +287,20 @@ TEST(Opening, AProtectedArchiveOpensByItsPathAlone)
     {
         clb::store::TDM dm(home.paths());
         dm.ConnectionDB(path);
-        dm.Impostazioni().setPassword("Segreta");
+        dm.Impostazioni().setPassword(u"Segreta"_s);
         dm.closeArchive();
     }
     {
         clb::store::Database raw;
         raw.openRaw(path, false);
-        EXPECT_FALSE(raw.scalar("SELECT password FROM impostazioni WHERE ID = 1").toString().isEmpty());
+        EXPECT_FALSE(raw.scalar(u"SELECT password FROM impostazioni WHERE ID = 1"_s).toString().isEmpty());
     }
     clb::store::TDM dm(home.paths());
     EXPECT_TRUE(dm.connect(path).protectedArchive);
     dm.ConnectionDB(path);
     ASSERT_TRUE(dm.isOpen());
-    EXPECT_TRUE(dm.Impostazioni().checkPassword("Segreta", dm.settings().cipherKey));
-    EXPECT_FALSE(dm.Impostazioni().checkPassword("segreta", dm.settings().cipherKey));
+    EXPECT_TRUE(dm.Impostazioni().checkPassword(u"Segreta"_s, dm.settings().cipherKey));
+    EXPECT_FALSE(dm.Impostazioni().checkPassword(u"segreta"_s, dm.settings().cipherKey));
 }
 
 TEST(Upgrade, TheInvoiceStepRunsAgainOverItsOwnColumns)
@@ -310,13 +312,13 @@ TEST(Upgrade, TheInvoiceStepRunsAgainOverItsOwnColumns)
     {
         clb::store::TDM dm(home.paths());
         dm.ConnectionDB(path);
-        dm.ConnessioneDB().exec("INSERT INTO fatture_elettroniche (direzione, chiave_controparte, numero, data_documento)"
-                                " VALUES (1, 'IT12345678903', '7', '2026-01-02 00:00:00')");
-        dm.ConnessioneDB().exec("UPDATE \"database\" SET versione_db = '1.0.7'");
+        dm.ConnessioneDB().exec(u"INSERT INTO fatture_elettroniche (direzione, chiave_controparte, numero, data_documento)"
+                                " VALUES (1, 'IT12345678903', '7', '2026-01-02 00:00:00')"_s);
+        dm.ConnessioneDB().exec(u"UPDATE \"database\" SET versione_db = '1.0.7'"_s);
         dm.closeArchive();
     }
     clb::store::TDM dm(home.paths());
     dm.ConnectionDB(path);
     EXPECT_EQ(version(dm.ConnessioneDB()), QString::fromLatin1(clb::store::kLastDbVersion));
-    EXPECT_EQ(dm.ConnessioneDB().scalar("SELECT numero FROM fatture_elettroniche").toString(), "7");
+    EXPECT_EQ(dm.ConnessioneDB().scalar(u"SELECT numero FROM fatture_elettroniche"_s).toString(), u"7"_s);
 }

@@ -21,6 +21,8 @@
 #include "core/store/TDM.h"
 #include "core/store/Upgrade.h"
 
+using namespace Qt::StringLiterals;
+
 using namespace clb;
 using clb::test::TestHome;
 namespace archives = clb::store::archives;
@@ -216,7 +218,7 @@ TEST(ArchiveFiles, ActionsAfterAnInterruptedSave)
         EXPECT_EQ(seen.integrity.toStdString(), "ok");
         EXPECT_EQ(seen.movements, r.movements);
         if (!r.receipt.isEmpty()) {
-            EXPECT_EQ(readFile(r.receipt), c.action == QLatin1String("restore over it") ? "dal backup" : "ricevuta");
+            EXPECT_EQ(readFile(r.receipt), QLatin1String(c.action) == QLatin1String("restore over it") ? "dal backup" : "ricevuta");
         }
         EXPECT_EQ(leftovers(home.path()).join(QLatin1Char(' ')).toStdString(), "");
         // and the program's own opening accepts it
@@ -294,9 +296,9 @@ TEST(ArchiveFiles, AnArchiveClosedCleanlyIsOpenedUncheckedUntilItsFileChanges)
              setMtime(path, t);
          }, Check::Quick, true},
         {"replaced by a copy of itself", [](const QString& path) {
-             ASSERT_TRUE(QFile::copy(path, path + ".copia"));
+             ASSERT_TRUE(QFile::copy(path, path + u".copia"_s));
              ASSERT_TRUE(QFile::remove(path));
-             ASSERT_TRUE(QFile::rename(path + ".copia", path));
+             ASSERT_TRUE(QFile::rename(path + u".copia"_s, path));
          }, Check::Quick, false},
         {"save cut by a crash", [](const QString& path) {
              writeFile(clb::store::archives::journalOf(path), QByteArray(1024, '\0'));

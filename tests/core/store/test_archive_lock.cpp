@@ -11,6 +11,8 @@
 #include "core/store/Archives.h"
 #include "core/store/TDM.h"
 
+using namespace Qt::StringLiterals;
+
 using namespace clb;
 using clb::store::ArchiveLock;
 using clb::test::TestHome;
@@ -28,7 +30,7 @@ std::unique_ptr<store::TDM> program(const TestHome& home)
 TEST(TwoPrograms, TheSecondWriterIsToldWhoHasItAndMayOnlyRead)
 {
     TestHome home;
-    const QString path = home.newArchive("Casa");
+    const QString path = home.newArchive(u"Casa"_s);
     auto first = program(home);
     first->ConnectionDB(path);
     EXPECT_FALSE(first->readOnly());
@@ -48,24 +50,24 @@ TEST(TwoPrograms, TheSecondWriterIsToldWhoHasItAndMayOnlyRead)
     second->finishOpening();
     EXPECT_TRUE(second->readOnly());
     EXPECT_TRUE(second->readOnlyReason().contains(QSysInfo::machineHostName()));
-    EXPECT_EQ(second->ConnessioneDB().scalar("SELECT COUNT(*) FROM tab_conti").toInt(), 2);
-    EXPECT_THROW(second->ConnessioneDB().exec("INSERT INTO tab_conti (nome) VALUES ('Carta')"), store::DbError);
+    EXPECT_EQ(second->ConnessioneDB().scalar(u"SELECT COUNT(*) FROM tab_conti"_s).toInt(), 2);
+    EXPECT_THROW(second->ConnessioneDB().exec(u"INSERT INTO tab_conti (nome) VALUES ('Carta')"_s), store::DbError);
     // the first one writes on; the reader sees each save once it is whole
-    first->ConnessioneDB().exec("INSERT INTO tab_conti (nome) VALUES ('Carta')");
-    EXPECT_EQ(second->ConnessioneDB().scalar("SELECT COUNT(*) FROM tab_conti").toInt(), 3);
+    first->ConnessioneDB().exec(u"INSERT INTO tab_conti (nome) VALUES ('Carta')"_s);
+    EXPECT_EQ(second->ConnessioneDB().scalar(u"SELECT COUNT(*) FROM tab_conti"_s).toInt(), 3);
 
     // once the writer has gone, the next opening writes
     first->closeArchive();
     second->closeArchive();
     second->ConnectionDB(path);
     EXPECT_FALSE(second->readOnly());
-    second->ConnessioneDB().exec("INSERT INTO tab_conti (nome) VALUES ('Libretto')");
+    second->ConnessioneDB().exec(u"INSERT INTO tab_conti (nome) VALUES ('Libretto')"_s);
 }
 
 TEST(TwoPrograms, TheLockFileGoesWithTheLastProgramAndAReaderMakesNone)
 {
     TestHome home;
-    const QString path = home.newArchive("Casa");
+    const QString path = home.newArchive(u"Casa"_s);
     const QString lockFile = ArchiveLock::fileOf(path);
     auto reader = program(home);
     reader->connect(path, store::Database::Access::ReadOnly);
@@ -91,7 +93,7 @@ TEST(TwoPrograms, TheLockFileGoesWithTheLastProgramAndAReaderMakesNone)
 TEST(TwoPrograms, ALockLeftByAProgramThatDiedBlocksNobody)
 {
     TestHome home;
-    const QString path = home.newArchive("Casa");
+    const QString path = home.newArchive(u"Casa"_s);
     // a file left behind, naming a program that is gone
     {
         QFile f(ArchiveLock::fileOf(path));
@@ -138,30 +140,30 @@ TEST(TwoPrograms, TheManagerLeavesAnArchiveInUseAlone)
     };
     const Case cases[] = {
         {"delete", [](const TestHome&, const QString& p) { return store::archives::remove(p); },
-         [](const TestHome& h) { return !QFileInfo::exists(h.archiveDir() + "/Casa.clb"); }},
-        {"rename", [](const TestHome& h, const QString& p) { return store::archives::rename(p, h.archiveDir() + "/Studio.clb"); },
-         [](const TestHome& h) { return QFileInfo::exists(h.archiveDir() + "/Studio.clb"); }},
-        {"restore", [](const TestHome& h, const QString& p) { return store::archives::restore(h.path() + "/Backup/Casa.clb", p); },
+         [](const TestHome& h) { return !QFileInfo::exists(h.archiveDir() + u"/Casa.clb"_s); }},
+        {"rename", [](const TestHome& h, const QString& p) { return store::archives::rename(p, h.archiveDir() + u"/Studio.clb"_s); },
+         [](const TestHome& h) { return QFileInfo::exists(h.archiveDir() + u"/Studio.clb"_s); }},
+        {"restore", [](const TestHome& h, const QString& p) { return store::archives::restore(h.path() + u"/Backup/Casa.clb"_s, p); },
          [](const TestHome& h) {
              store::Database db;
-             db.openRaw(h.archiveDir() + "/Casa.clb", false);
-             return db.scalar("SELECT COUNT(*) FROM tab_conti").toInt() == 0;
+             db.openRaw(h.archiveDir() + u"/Casa.clb"_s, false);
+             return db.scalar(u"SELECT COUNT(*) FROM tab_conti"_s).toInt() == 0;
          }},
     };
     for (const Case& c : cases)
         for (const auto access : {store::Database::Access::ReadWrite, store::Database::Access::ReadOnly}) {
             SCOPED_TRACE(std::string(c.what) + (access == store::Database::Access::ReadOnly ? " under a reader" : " under a writer"));
             TestHome home;
-            const QString path = home.newArchive("Casa");
+            const QString path = home.newArchive(u"Casa"_s);
             // a backup without accounts, to tell a restore by
             {
                 auto maker = program(home);
                 maker->ConnectionDB(path);
-                maker->ConnessioneDB().exec("DELETE FROM tab_conti");
+                maker->ConnessioneDB().exec(u"DELETE FROM tab_conti"_s);
                 maker->closeArchive();
-                ASSERT_TRUE(store::archives::backup(path, home.path() + "/Backup/Casa.clb"));
+                ASSERT_TRUE(store::archives::backup(path, home.path() + u"/Backup/Casa.clb"_s));
                 maker->ConnectionDB(path);
-                maker->ConnessioneDB().exec("INSERT INTO tab_conti (nome) VALUES ('Cassa')");
+                maker->ConnessioneDB().exec(u"INSERT INTO tab_conti (nome) VALUES ('Cassa')"_s);
                 maker->closeArchive();
             }
             auto other = program(home);
@@ -179,7 +181,7 @@ TEST(TwoPrograms, TheManagerLeavesAnArchiveInUseAlone)
             EXPECT_FALSE(c.act(home, path));
             EXPECT_FALSE(c.done(home));
             EXPECT_TRUE(QFileInfo::exists(path));
-            EXPECT_EQ(other->ConnessioneDB().scalar("SELECT COUNT(*) FROM tab_conti").toInt(), 1);
+            EXPECT_EQ(other->ConnessioneDB().scalar(u"SELECT COUNT(*) FROM tab_conti"_s).toInt(), 1);
 
             other->closeArchive();
             EXPECT_FALSE(store::archives::openElsewhere(path).has_value());
@@ -192,8 +194,8 @@ TEST(TwoPrograms, TheManagerLeavesAnArchiveInUseAlone)
 TEST(TwoPrograms, ALockFileThatIsNoPlainFileIsRefusedNotFollowed)
 {
     TestHome home;
-    const QString path = home.newArchive("Casa");
-    const QString elsewhere = home.path() + "/altrove";
+    const QString path = home.newArchive(u"Casa"_s);
+    const QString elsewhere = home.path() + u"/altrove"_s;
     ASSERT_TRUE(QFile::link(elsewhere, ArchiveLock::fileOf(path)));
     auto writer = program(home);
     try {
@@ -202,7 +204,7 @@ TEST(TwoPrograms, ALockFileThatIsNoPlainFileIsRefusedNotFollowed)
     } catch (const store::ArchiveInUse&) {
         ADD_FAILURE() << "a link told as another program";
     } catch (const store::DbError& e) {
-        EXPECT_TRUE(e.message().contains("Casa.clb.lock")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(u"Casa.clb.lock"_s)) << e.message().toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(elsewhere));
     EXPECT_FALSE(writer->isOpen());

@@ -5,11 +5,13 @@
 #include <QTemporaryDir>
 #include "core/store/IniFile.h"
 
+using namespace Qt::StringLiterals;
+
 using clb::store::IniFile;
 
 namespace {
 
-const IniFile::Entries kLayout = {{"Version", "1"}, {"Columns", "data,operazione"}, {"Sort", ""}};
+const IniFile::Entries kLayout = {{u"Version"_s, u"1"_s}, {u"Columns"_s, u"data,operazione"_s}, {u"Sort"_s, u""_s}};
 
 QByteArray readAll(const QString& path)
 {
@@ -48,56 +50,56 @@ TEST(IniFile, ReplaceSectionKeepsEverythingElseByteForByte)
          ";[dbgcontalibro]\nk=1\n[dbgcontalibro]\nVersion=1\nColumns=data,operazione\nSort=\n"},
     };
     for (const Case& c : cases) {
-        const QByteArray out = IniFile::replaceSection(c.before, "dbgcontalibro", kLayout);
+        const QByteArray out = IniFile::replaceSection(c.before, u"dbgcontalibro"_s, kLayout);
         EXPECT_EQ(out, c.after) << c.what;
         // Writing the same entries again changes nothing.
-        EXPECT_EQ(IniFile::replaceSection(out, "dbgcontalibro", kLayout), out) << c.what;
+        EXPECT_EQ(IniFile::replaceSection(out, u"dbgcontalibro"_s, kLayout), out) << c.what;
     }
 }
 
 TEST(IniFile, WhatIsWrittenReadsBack)
 {
     const QByteArray before = "[Setting]\r\ngest_iva=1\r\n\r\n[dbgcontalibro]\r\nColumns=old\r\nExtra=gone\r\n";
-    const IniFile::Entries entries = {{"Version", "1"}, {"Columns", "conto,entrate"}, {"Group", "two\nlines"}};
-    const IniFile ini = IniFile::parse(IniFile::replaceSection(before, "dbgcontalibro", entries));
+    const IniFile::Entries entries = {{u"Version"_s, u"1"_s}, {u"Columns"_s, u"conto,entrate"_s}, {u"Group"_s, u"two\nlines"_s}};
+    const IniFile ini = IniFile::parse(IniFile::replaceSection(before, u"dbgcontalibro"_s, entries));
 
-    const IniFile::Entries expected = {{"Version", "1"}, {"Columns", "conto,entrate"}, {"Group", "two lines"}};
-    EXPECT_EQ(ini.section("DBGCONTALIBRO"), expected);
-    EXPECT_EQ(ini.value("setting", "GEST_IVA"), "1");
-    EXPECT_FALSE(ini.contains("dbgcontalibro", "Extra"));
-    EXPECT_TRUE(ini.section("dbgscadenze").isEmpty());
+    const IniFile::Entries expected = {{u"Version"_s, u"1"_s}, {u"Columns"_s, u"conto,entrate"_s}, {u"Group"_s, u"two lines"_s}};
+    EXPECT_EQ(ini.section(u"DBGCONTALIBRO"_s), expected);
+    EXPECT_EQ(ini.value(u"setting"_s, u"GEST_IVA"_s), u"1"_s);
+    EXPECT_FALSE(ini.contains(u"dbgcontalibro"_s, u"Extra"_s));
+    EXPECT_TRUE(ini.section(u"dbgscadenze"_s).isEmpty());
 }
 
 TEST(IniFile, SectionEntriesInFileOrderFirstKeyWins)
 {
     const IniFile ini = IniFile::parse("[g]\nSort=a,desc\n; Sort=comment\nnoequals\n=x\nColumns = a, b \nsort=b\n"
                                        "[h]\nk=1\n[G]\nWidths=a:40\n");
-    const IniFile::Entries expected = {{"Sort", "a,desc"}, {"Columns", "a, b"}, {"Widths", "a:40"}};
-    EXPECT_EQ(ini.section("g"), expected);
-    EXPECT_EQ(ini.value("G", "SORT"), "a,desc");
+    const IniFile::Entries expected = {{u"Sort"_s, u"a,desc"_s}, {u"Columns"_s, u"a, b"_s}, {u"Widths"_s, u"a:40"_s}};
+    EXPECT_EQ(ini.section(u"g"_s), expected);
+    EXPECT_EQ(ini.value(u"G"_s, u"SORT"_s), u"a,desc"_s);
 }
 
 TEST(IniFile, WriteSectionOnDisk)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath("dbgrid");
-    ASSERT_TRUE(IniFile::writeSection(path, "dbgcontalibro", kLayout));   // a new file
-    ASSERT_TRUE(IniFile::writeSection(path, "dbgpromemoria", {{"Columns", "descrizione"}}));
+    const QString path = dir.filePath(u"dbgrid"_s);
+    ASSERT_TRUE(IniFile::writeSection(path, u"dbgcontalibro"_s, kLayout));   // a new file
+    ASSERT_TRUE(IniFile::writeSection(path, u"dbgpromemoria"_s, {{u"Columns"_s, u"descrizione"_s}}));
     EXPECT_EQ(readAll(path), "[dbgcontalibro]\nVersion=1\nColumns=data,operazione\nSort=\n"
                              "[dbgpromemoria]\nColumns=descrizione\n");
-    EXPECT_EQ(IniFile::load(path).section("dbgpromemoria"), (IniFile::Entries{{"Columns", "descrizione"}}));
+    EXPECT_EQ(IniFile::load(path).section(u"dbgpromemoria"_s), (IniFile::Entries{{u"Columns"_s, u"descrizione"_s}}));
 
     // A folder that does not exist, or a folder in place of the file: refused, nothing made.
-    EXPECT_FALSE(IniFile::writeSection(dir.filePath("none/dbgrid"), "dbgcontalibro", kLayout));
-    EXPECT_FALSE(QDir(dir.filePath("none")).exists());
-    ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
-    EXPECT_FALSE(IniFile::writeSection(dir.filePath("folder"), "dbgcontalibro", kLayout));
-    EXPECT_TRUE(QFileInfo(dir.filePath("folder")).isDir());
+    EXPECT_FALSE(IniFile::writeSection(dir.filePath(u"none/dbgrid"_s), u"dbgcontalibro"_s, kLayout));
+    EXPECT_FALSE(QDir(dir.filePath(u"none"_s)).exists());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"folder"_s));
+    EXPECT_FALSE(IniFile::writeSection(dir.filePath(u"folder"_s), u"dbgcontalibro"_s, kLayout));
+    EXPECT_TRUE(QFileInfo(dir.filePath(u"folder"_s)).isDir());
 }
 
 TEST(IniFile, SetValuesChangesOnlyItsKeys)
 {
-    const IniFile::Entries set = {{"gest_iva", "1"}, {"currency_string", "CHF"}};
+    const IniFile::Entries set = {{u"gest_iva"_s, u"1"_s}, {u"currency_string"_s, u"CHF"_s}};
     struct Case {
         const char* what;
         QByteArray before;
@@ -133,7 +135,7 @@ TEST(IniFile, SetValuesChangesOnlyItsKeys)
         EXPECT_EQ(back.value(QStringLiteral("Setting"), QStringLiteral("currency_string")), QStringLiteral("CHF"));
     }
     // a value cannot add a line of its own
-    const QByteArray out = IniFile::setValues("[Setting]\n", QStringLiteral("Setting"), {{"web_url", "a\n[x]\nk=v"}});
+    const QByteArray out = IniFile::setValues("[Setting]\n", QStringLiteral("Setting"), {{u"web_url"_s, u"a\n[x]\nk=v"_s}});
     EXPECT_EQ(out, QByteArray("[Setting]\nweb_url=a [x] k=v\n"));
 }
 
@@ -141,13 +143,13 @@ TEST(IniFile, WriteValuesOnDisk)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("settings.ini"));
-    ASSERT_TRUE(IniFile::writeValues(path, QStringLiteral("Setting"), {{"gest_iva", "1"}}));
+    ASSERT_TRUE(IniFile::writeValues(path, QStringLiteral("Setting"), {{u"gest_iva"_s, u"1"_s}}));
     EXPECT_EQ(readAll(path), QByteArray("[Setting]\ngest_iva=1\n"));
-    ASSERT_TRUE(IniFile::writeValues(path, QStringLiteral("Setting"), {{"gest_iva", "0"}}));
+    ASSERT_TRUE(IniFile::writeValues(path, QStringLiteral("Setting"), {{u"gest_iva"_s, u"0"_s}}));
     EXPECT_EQ(readAll(path), QByteArray("[Setting]\ngest_iva=0\n"));
     // a folder that cannot be written: false, the file unchanged
     if (QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner) && !QFileInfo(dir.path()).isWritable()) {
-        EXPECT_FALSE(IniFile::writeValues(path, QStringLiteral("Setting"), {{"gest_iva", "1"}}));
+        EXPECT_FALSE(IniFile::writeValues(path, QStringLiteral("Setting"), {{u"gest_iva"_s, u"1"_s}}));
         EXPECT_EQ(readAll(path), QByteArray("[Setting]\ngest_iva=0\n"));
     }
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

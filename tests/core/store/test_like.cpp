@@ -96,7 +96,7 @@ TEST(Like, ManyPercentSignsOnLongTextsStayFast)
             m.db.begin();
             for (int i = 0; i < 400; ++i)
                 m.db.exec(QStringLiteral("INSERT INTO t VALUES (?)"), {nearMiss});
-            m.db.exec(QStringLiteral("INSERT INTO t VALUES (?)"), {nearMiss + QStringLiteral("Y")});
+            m.db.exec(QStringLiteral("INSERT INTO t VALUES (?)"), {QString(nearMiss + QStringLiteral("Y"))});
             m.db.commit();
             const int n = m.db.scalar(QStringLiteral("SELECT count(*) FROM t WHERE x LIKE ?"),
                                       {QStringLiteral("%x%x%x%x%y")}).toInt();

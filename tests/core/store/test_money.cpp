@@ -4,6 +4,8 @@
 #include "core/store/Database.h"
 #include "core/store/Money.h"
 
+using namespace Qt::StringLiterals;
+
 using clb::store::AmountTooLarge;
 using clb::store::Money;
 
@@ -188,7 +190,7 @@ TEST(MoneyRange, FiguresOutOfRangeAreAnErrorNotAWrappedNumber)
         [&] { return Money::fromDouble(1e15); },
         [&] { return Money::fromDouble(-1e300); },
         [&] { return Money::fromDoubleRounded2(1e17); },
-        [&] { return Money::fromDouble(top.toPlain(0).remove('.').toDouble()); },
+        [&] { return Money::fromDouble(top.toPlain(0).remove(u'.').toDouble()); },
     };
     for (size_t i = 0; i < std::size(overflows); ++i) {
         try {
@@ -240,6 +242,6 @@ TEST(MoneyRange, EngineSumsPastTheRangeSayImportoTroppoGrande)
         db.scalar(QStringLiteral("SELECT SUM(CAST(round(round2(importo) * 100) AS INTEGER)) FROM t"));
         ADD_FAILURE() << "no error";
     } catch (const clb::store::DbError& e) {
-        EXPECT_EQ(e.message(), "Importo troppo grande");
+        EXPECT_EQ(e.message(), u"Importo troppo grande"_s);
     }
 }

@@ -10,14 +10,16 @@
 #include "core/masterdata/Nations.h"
 #include "core/store/Database.h"
 
+using namespace Qt::StringLiterals;
+
 using namespace clb;
 using clb::test::OpenArchive;
 
 namespace {
 
 // Inserted in this order; Italian order ignores case and accents.
-const QStringList kNames = {"Zeta", "àncora", "Élite", "banca", "Ancona", "elica"};
-const QStringList kItalianOrder = {"Ancona", "àncora", "banca", "elica", "Élite", "Zeta"};
+const QStringList kNames = {u"Zeta"_s, u"àncora"_s, u"Élite"_s, u"banca"_s, u"Ancona"_s, u"elica"_s};
+const QStringList kItalianOrder = {u"Ancona"_s, u"àncora"_s, u"banca"_s, u"elica"_s, u"Élite"_s, u"Zeta"_s};
 
 // The names of `all` that are among kNames, in the order they come; a name
 // repeated right after itself (a category and its namesake subcategory) once.

@@ -17,6 +17,8 @@
 #include "core/store/OutputFile.h"
 #include "core/store/TDM.h"
 
+using namespace Qt::StringLiterals;
+
 using namespace clb;
 
 namespace {
@@ -71,40 +73,40 @@ TEST(OutputFile, RegularFilesAndLinks)
     const QString d = dir.path();
     const Umask mask(027);
 
-    ASSERT_TRUE(store::writeOutputFile(d + "/nuovo.csv", "uno", nullptr));
-    EXPECT_EQ(readAll(d + "/nuovo.csv"), "uno");
-    EXPECT_EQ(modeOf(d + "/nuovo.csv") & 0777, 0640u);
+    ASSERT_TRUE(store::writeOutputFile(d + u"/nuovo.csv"_s, "uno", nullptr));
+    EXPECT_EQ(readAll(d + u"/nuovo.csv"_s), "uno");
+    EXPECT_EQ(modeOf(d + u"/nuovo.csv"_s) & 0777, 0640u);
 
-    put(d + "/vecchio.csv", "vecchio", 0604);
-    ASSERT_TRUE(store::writeOutputFile(d + "/vecchio.csv", "nuovo", nullptr));
-    EXPECT_EQ(readAll(d + "/vecchio.csv"), "nuovo");
-    EXPECT_EQ(modeOf(d + "/vecchio.csv") & 0777, 0604u);
+    put(d + u"/vecchio.csv"_s, "vecchio", 0604);
+    ASSERT_TRUE(store::writeOutputFile(d + u"/vecchio.csv"_s, "nuovo", nullptr));
+    EXPECT_EQ(readAll(d + u"/vecchio.csv"_s), "nuovo");
+    EXPECT_EQ(modeOf(d + u"/vecchio.csv"_s) & 0777, 0604u);
 
     // A link stays a link; the file it names is written, even one not there yet.
-    QDir().mkdir(d + "/altrove");
-    put(d + "/altrove/vero.csv", "prima");
-    ASSERT_EQ(::symlink("altrove/vero.csv", QFile::encodeName(d + "/link.csv").constData()), 0);
-    ASSERT_EQ(::symlink("altrove/manca.csv", QFile::encodeName(d + "/pendente.csv").constData()), 0);
-    ASSERT_TRUE(store::writeOutputFile(d + "/link.csv", "dopo", nullptr));
+    QDir().mkdir(d + u"/altrove"_s);
+    put(d + u"/altrove/vero.csv"_s, "prima");
+    ASSERT_EQ(::symlink("altrove/vero.csv", QFile::encodeName(d + u"/link.csv"_s).constData()), 0);
+    ASSERT_EQ(::symlink("altrove/manca.csv", QFile::encodeName(d + u"/pendente.csv"_s).constData()), 0);
+    ASSERT_TRUE(store::writeOutputFile(d + u"/link.csv"_s, "dopo", nullptr));
     ASSERT_TRUE(store::writeOutputFileThrough(
-        d + "/pendente.csv",
+        d + u"/pendente.csv"_s,
         [](const QString& path, QString*) {
             QFile f(path);
             return f.open(QIODevice::WriteOnly) && f.write("scritto") == 7;
         },
         nullptr));
-    EXPECT_TRUE(S_ISLNK(modeOf(d + "/link.csv")));
-    EXPECT_TRUE(S_ISLNK(modeOf(d + "/pendente.csv")));
-    EXPECT_EQ(readAll(d + "/altrove/vero.csv"), "dopo");
-    EXPECT_EQ(readAll(d + "/altrove/manca.csv"), "scritto");
+    EXPECT_TRUE(S_ISLNK(modeOf(d + u"/link.csv"_s)));
+    EXPECT_TRUE(S_ISLNK(modeOf(d + u"/pendente.csv"_s)));
+    EXPECT_EQ(readAll(d + u"/altrove/vero.csv"_s), "dopo");
+    EXPECT_EQ(readAll(d + u"/altrove/manca.csv"_s), "scritto");
 
     // A name at the file system's limit: the temporary name is short.
-    const QString longName = d + "/" + QString(251, QLatin1Char('n')) + ".csv";
+    const QString longName = d + u"/"_s + QString(251, QLatin1Char('n')) + u".csv"_s;
     EXPECT_TRUE(store::writeOutputFile(longName, "lungo", nullptr));
     EXPECT_EQ(readAll(longName), "lungo");
 
-    EXPECT_EQ(namesIn(d), QStringList({"altrove", "link.csv", QString(251, QLatin1Char('n')) + ".csv", "nuovo.csv",
-                                       "pendente.csv", "vecchio.csv"}));
+    EXPECT_EQ(namesIn(d), QStringList({u"altrove"_s, u"link.csv"_s, QString(251, QLatin1Char('n')) + u".csv"_s, u"nuovo.csv"_s,
+                                       u"pendente.csv"_s, u"vecchio.csv"_s}));
 }
 
 // What is never replaced by an export: the archive being read, any archive,
@@ -113,19 +115,19 @@ TEST(OutputFile, RefusedTargetsStayAsTheyWere)
 {
     QTemporaryDir dir;
     const QString d = dir.path();
-    const QString archive = d + "/Casa.clb";
+    const QString archive = d + u"/Casa.clb"_s;
     {
         store::Database db;
         db.openRaw(archive, true);
-        db.exec("CREATE TABLE t (x)");
+        db.exec(u"CREATE TABLE t (x)"_s);
         db.close();
     }
-    ::link(QFile::encodeName(archive).constData(), QFile::encodeName(d + "/stesso.dat").constData());
-    const QString other = d + "/Altro.clb";
+    ::link(QFile::encodeName(archive).constData(), QFile::encodeName(d + u"/stesso.dat"_s).constData());
+    const QString other = d + u"/Altro.clb"_s;
     QFile::copy(archive, other);
-    put(d + "/sola-lettura.csv", "intatto", 0444);
-    QDir().mkdir(d + "/cartella");
-    const QString sock = d + "/s";
+    put(d + u"/sola-lettura.csv"_s, "intatto", 0444);
+    QDir().mkdir(d + u"/cartella"_s);
+    const QString sock = d + u"/s"_s;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un addr {};
     addr.sun_family = AF_UNIX;
@@ -137,10 +139,10 @@ TEST(OutputFile, RefusedTargetsStayAsTheyWere)
         const char* why;
     } cases[] = {
         {archive, "è l'archivio che si sta leggendo"},
-        {d + "/stesso.dat", "è l'archivio che si sta leggendo"},   // a hard link to it
+        {d + u"/stesso.dat"_s, "è l'archivio che si sta leggendo"},   // a hard link to it
         {other, "è un archivio"},
-        {d + "/sola-lettura.csv", "in sola lettura"},
-        {d + "/cartella", "è una cartella"},
+        {d + u"/sola-lettura.csv"_s, "in sola lettura"},
+        {d + u"/cartella"_s, "è una cartella"},
         {sock, "non è un file"},
     };
     for (const auto& c : cases) {
@@ -158,26 +160,26 @@ TEST(OutputFile, RefusedTargetsStayAsTheyWere)
         EXPECT_EQ(modeOf(c.target), mode);
     }
     ::close(fd);
-    EXPECT_EQ(namesIn(d), QStringList({"Altro.clb", "Casa.clb", "cartella", "s", "sola-lettura.csv", "stesso.dat"}));
+    EXPECT_EQ(namesIn(d), QStringList({u"Altro.clb"_s, u"Casa.clb"_s, u"cartella"_s, u"s"_s, u"sola-lettura.csv"_s, u"stesso.dat"_s}));
 }
 
 // A device or FIFO is written to and stays what it is; a full device says
 // "disco pieno".
 TEST(OutputFile, DevicesAndFifosAreWrittenNotReplaced)
 {
-    EXPECT_TRUE(store::writeOutputFile("/dev/null", "niente", nullptr));
-    EXPECT_TRUE(S_ISCHR(modeOf("/dev/null")));
+    EXPECT_TRUE(store::writeOutputFile(u"/dev/null"_s, "niente", nullptr));
+    EXPECT_TRUE(S_ISCHR(modeOf(u"/dev/null"_s)));
     EXPECT_TRUE(store::writeOutputFileThrough(
-        "/dev/null", [](const QString& path, QString*) { return QFile(path).open(QIODevice::WriteOnly); }, nullptr));
-    EXPECT_TRUE(S_ISCHR(modeOf("/dev/null")));
+        u"/dev/null"_s, [](const QString& path, QString*) { return QFile(path).open(QIODevice::WriteOnly); }, nullptr));
+    EXPECT_TRUE(S_ISCHR(modeOf(u"/dev/null"_s)));
 
     QString error;
-    EXPECT_FALSE(store::writeOutputFile("/dev/full", "troppo", &error));
-    EXPECT_TRUE(error.contains("disco pieno")) << error.toStdString();
-    EXPECT_TRUE(S_ISCHR(modeOf("/dev/full")));
+    EXPECT_FALSE(store::writeOutputFile(u"/dev/full"_s, "troppo", &error));
+    EXPECT_TRUE(error.contains(u"disco pieno"_s)) << error.toStdString();
+    EXPECT_TRUE(S_ISCHR(modeOf(u"/dev/full"_s)));
 
     QTemporaryDir dir;
-    const QString fifo = dir.path() + "/tubo";
+    const QString fifo = dir.path() + u"/tubo"_s;
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     QByteArray got;
     std::thread reader([&] {
@@ -223,7 +225,7 @@ TEST(OutputFile, AFullDiskKeepsTheOldFile)
                  [&](const QString& path, QString* why) {
                      QFile f(path);
                      const bool ok = f.open(QIODevice::WriteOnly) && f.write(big) == big.size() && f.flush();
-                     if (!ok) *why = "Impossibile scrivere il file " + path + ": " + store::writeErrorText(f);
+                     if (!ok) *why = u"Impossibile scrivere il file "_s + path + u": "_s + store::writeErrorText(f);
                      return ok;
                  },
                  e);
@@ -235,7 +237,7 @@ TEST(OutputFile, AFullDiskKeepsTheOldFile)
          }},
     };
     for (const auto& c : cases) {
-        const QString target = d + "/uscita";
+        const QString target = d + u"/uscita"_s;
         put(target, "vecchio");
         QString error;
         bool ok = true;
@@ -244,10 +246,10 @@ TEST(OutputFile, AFullDiskKeepsTheOldFile)
             ok = c.write(target, &error);
         }
         EXPECT_FALSE(ok) << c.what;
-        EXPECT_TRUE(error.contains("disco pieno")) << c.what << ": " << error.toStdString();
-        EXPECT_FALSE(error.contains(".clb-")) << error.toStdString();   // the user's name, not the temporary one
+        EXPECT_TRUE(error.contains(u"disco pieno"_s)) << c.what << ": " << error.toStdString();
+        EXPECT_FALSE(error.contains(u".clb-"_s)) << error.toStdString();   // the user's name, not the temporary one
         EXPECT_EQ(readAll(target), "vecchio") << c.what;
-        EXPECT_EQ(namesIn(d), QStringList({"uscita"})) << c.what;
+        EXPECT_EQ(namesIn(d), QStringList({u"uscita"_s})) << c.what;
         // Without the limit the same write goes through.
         EXPECT_TRUE(c.write(target, &error)) << c.what << ": " << error.toStdString();
     }
@@ -259,12 +261,12 @@ TEST(OutputFile, CopyReplacesThroughOneRename)
 {
     QTemporaryDir dir;
     const QString d = dir.path();
-    put(d + "/sorgente", "contenuto nuovo");
-    const QString longName = d + "/" + QString(251, QLatin1Char('a')) + ".pdf";
-    const QString existing = d + "/esistente.pdf";
+    put(d + u"/sorgente"_s, "contenuto nuovo");
+    const QString longName = d + u"/"_s + QString(251, QLatin1Char('a')) + u".pdf"_s;
+    const QString existing = d + u"/esistente.pdf"_s;
     put(existing, "vecchio", 0600);
     for (const QString& target : {longName, existing}) {
-        EXPECT_TRUE(store::copyFileReplacing(d + "/sorgente", target)) << target.size();
+        EXPECT_TRUE(store::copyFileReplacing(d + u"/sorgente"_s, target)) << target.size();
         EXPECT_EQ(readAll(target), "contenuto nuovo");
         EXPECT_EQ(modeOf(target) & 0777, 0600u);
     }
@@ -273,8 +275,8 @@ TEST(OutputFile, CopyReplacesThroughOneRename)
     put(existing, "vecchio", 0600);
     {
         const clb::test::FileSizeLimit limit(4);
-        EXPECT_FALSE(store::copyFileReplacing(d + "/sorgente", existing));
+        EXPECT_FALSE(store::copyFileReplacing(d + u"/sorgente"_s, existing));
     }
     EXPECT_EQ(readAll(existing), "vecchio");
-    EXPECT_EQ(namesIn(d), QStringList({QString(251, QLatin1Char('a')) + ".pdf", "esistente.pdf", "sorgente"}));
+    EXPECT_EQ(namesIn(d), QStringList({QString(251, QLatin1Char('a')) + u".pdf"_s, u"esistente.pdf"_s, u"sorgente"_s}));
 }

@@ -5,28 +5,30 @@
 #include <QTemporaryDir>
 #include "core/store/AppPaths.h"
 
+using namespace Qt::StringLiterals;
+
 using clb::store::AppPaths;
 
 TEST(ProgramFolder, CommandLineThenEnvironmentThenExecutableFolder)
 {
     QTemporaryDir a, b, exe;
     qunsetenv("CONTALIBRO_HOME");
-    EXPECT_EQ(clb::store::AppPaths::resolve({"contalibro"}, exe.path()).home(), QDir::cleanPath(exe.path()));
+    EXPECT_EQ(clb::store::AppPaths::resolve({u"contalibro"_s}, exe.path()).home(), QDir::cleanPath(exe.path()));
     qputenv("CONTALIBRO_HOME", b.path().toUtf8());
-    EXPECT_EQ(clb::store::AppPaths::resolve({"contalibro"}, exe.path()).home(), QDir::cleanPath(b.path()));
-    EXPECT_EQ(clb::store::AppPaths::resolve({"contalibro", "--home", a.path()}, exe.path()).home(), QDir::cleanPath(a.path()));
-    EXPECT_EQ(clb::store::AppPaths::resolve({"contalibro", "--home=" + a.path() + "/nuova"}, exe.path()).home(),
-              QDir::cleanPath(a.path() + "/nuova"));
-    EXPECT_TRUE(QFileInfo(a.path() + "/nuova").isDir());
+    EXPECT_EQ(clb::store::AppPaths::resolve({u"contalibro"_s}, exe.path()).home(), QDir::cleanPath(b.path()));
+    EXPECT_EQ(clb::store::AppPaths::resolve({u"contalibro"_s, u"--home"_s, a.path()}, exe.path()).home(), QDir::cleanPath(a.path()));
+    EXPECT_EQ(clb::store::AppPaths::resolve({u"contalibro"_s, u"--home="_s + a.path() + u"/nuova"_s}, exe.path()).home(),
+              QDir::cleanPath(a.path() + u"/nuova"_s));
+    EXPECT_TRUE(QFileInfo(a.path() + u"/nuova"_s).isDir());
     qunsetenv("CONTALIBRO_HOME");
 
     const clb::store::AppPaths p(a.path());
-    EXPECT_EQ(p.settingsFile(), a.path() + "/settings.ini");
-    EXPECT_EQ(p.gridLayoutFile(), a.path() + "/dbgrid");
-    EXPECT_EQ(p.backupDir(), a.path() + "/Backup");
-    EXPECT_EQ(p.archiveDir(""), a.path() + "/Archivi");
-    EXPECT_EQ(p.archiveDir("Dati\\Conti"), a.path() + "/Dati/Conti");
-    EXPECT_EQ(p.archiveDir("/srv/conti/"), "/srv/conti");
+    EXPECT_EQ(p.settingsFile(), a.path() + u"/settings.ini"_s);
+    EXPECT_EQ(p.gridLayoutFile(), a.path() + u"/dbgrid"_s);
+    EXPECT_EQ(p.backupDir(), a.path() + u"/Backup"_s);
+    EXPECT_EQ(p.archiveDir(u""_s), a.path() + u"/Archivi"_s);
+    EXPECT_EQ(p.archiveDir(u"Dati\\Conti"_s), a.path() + u"/Dati/Conti"_s);
+    EXPECT_EQ(p.archiveDir(u"/srv/conti/"_s), u"/srv/conti"_s);
 }
 
 // A tool that only reads finds the same program folder and makes nothing.
@@ -34,14 +36,14 @@ TEST(ProgramFolder, LocateChoosesAsResolveWithoutCreating)
 {
     QTemporaryDir a, exe;
     qunsetenv("CONTALIBRO_HOME");
-    const QString missing = a.path() + "/nuova";
+    const QString missing = a.path() + u"/nuova"_s;
     const QList<QStringList> cases = {
-        {"contalibro"},
-        {"contalibro", "--home", a.path()},
-        {"contalibro", "--home=" + missing},
+        {u"contalibro"_s},
+        {u"contalibro"_s, u"--home"_s, a.path()},
+        {u"contalibro"_s, u"--home="_s + missing},
     };
     for (const QStringList& args : cases) {
-        SCOPED_TRACE(args.join(' ').toStdString());
+        SCOPED_TRACE(args.join(u' ').toStdString());
         const QStringList before = QDir(a.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         const QStringList exeBefore = QDir(exe.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         const QString located = AppPaths::locate(args, exe.path()).home();
@@ -59,33 +61,33 @@ TEST(ProgramFolder, InstalledCopyKeepsUserDataInTheUsersFolders)
 {
     QTemporaryDir prefix, user;
     qunsetenv("CONTALIBRO_HOME");
-    ASSERT_TRUE(QDir().mkpath(prefix.path() + "/bin"));
-    ASSERT_TRUE(QDir().mkpath(prefix.path() + "/share/applications"));
-    const QString bin = prefix.path() + "/bin";
+    ASSERT_TRUE(QDir().mkpath(prefix.path() + u"/bin"_s));
+    ASSERT_TRUE(QDir().mkpath(prefix.path() + u"/share/applications"_s));
+    const QString bin = prefix.path() + u"/bin"_s;
     EXPECT_FALSE(AppPaths::isInstalledCopy(bin));   // a bare bin folder is a build or a copy
-    QFile entry(prefix.path() + "/share/applications/it.contalibro.Contalibro.desktop");
+    QFile entry(prefix.path() + u"/share/applications/it.contalibro.Contalibro.desktop"_s);
     ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
     entry.close();
     EXPECT_TRUE(AppPaths::isInstalledCopy(bin));
 
     const QByteArray savedData = qgetenv("XDG_DATA_HOME"), savedConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_DATA_HOME", (user.path() + "/data").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (user.path() + "/config").toUtf8());
-    QDir().mkpath(user.path() + "/config");
-    QFile dirs(user.path() + "/config/user-dirs.dirs");
+    qputenv("XDG_DATA_HOME", (user.path() + u"/data"_s).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (user.path() + u"/config"_s).toUtf8());
+    QDir().mkpath(user.path() + u"/config"_s);
+    QFile dirs(user.path() + u"/config/user-dirs.dirs"_s);
     ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
-    dirs.write(("XDG_DOCUMENTS_DIR=\"" + user.path() + "/Documenti\"\n").toUtf8());
+    dirs.write((u"XDG_DOCUMENTS_DIR=\""_s + user.path() + u"/Documenti\"\n"_s).toUtf8());
     dirs.close();
 
-    const AppPaths resolved = AppPaths::resolve({"contalibro"}, bin);
-    EXPECT_TRUE(resolved.home().startsWith(user.path() + "/data/")) << resolved.home().toStdString();
-    EXPECT_EQ(resolved.archiveDir(""), user.path() + "/Documenti/Contalibro");
-    EXPECT_EQ(resolved.archiveDir("Conti"), resolved.home() + "/Conti");   // a configured folder still wins
-    EXPECT_EQ(AppPaths::locate({"contalibro"}, bin).archiveDir(""), user.path() + "/Documenti/Contalibro");
+    const AppPaths resolved = AppPaths::resolve({u"contalibro"_s}, bin);
+    EXPECT_TRUE(resolved.home().startsWith(user.path() + u"/data/"_s)) << resolved.home().toStdString();
+    EXPECT_EQ(resolved.archiveDir(u""_s), user.path() + u"/Documenti/Contalibro"_s);
+    EXPECT_EQ(resolved.archiveDir(u"Conti"_s), resolved.home() + u"/Conti"_s);   // a configured folder still wins
+    EXPECT_EQ(AppPaths::locate({u"contalibro"_s}, bin).archiveDir(u""_s), user.path() + u"/Documenti/Contalibro"_s);
     EXPECT_EQ(QDir(bin).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     // --home still names the program folder, and its archives stay in it.
-    EXPECT_EQ(AppPaths::resolve({"contalibro", "--home", user.path() + "/casa"}, bin).archiveDir(""),
-              user.path() + "/casa/Archivi");
+    EXPECT_EQ(AppPaths::resolve({u"contalibro"_s, u"--home"_s, user.path() + u"/casa"_s}, bin).archiveDir(u""_s),
+              user.path() + u"/casa/Archivi"_s);
 
     qputenv("XDG_DATA_HOME", savedData);
     qputenv("XDG_CONFIG_HOME", savedConfig);
@@ -97,14 +99,14 @@ TEST(ProgramFolder, ArchiveNamedOnTheCommandLine)
 {
     const QString cwd = QDir::currentPath();
     const struct { QStringList args; QString archive; } cases[] = {
-        {{"contalibro"}, ""},
-        {{"contalibro", "/srv/conti/Casa.clb"}, "/srv/conti/Casa.clb"},
-        {{"contalibro", "Casa.clb"}, cwd + "/Casa.clb"},
-        {{"contalibro", "--home", "/tmp/casa"}, ""},                       // a folder, not an archive
-        {{"contalibro", "--home", "/tmp/casa", "Studio.clb"}, cwd + "/Studio.clb"},
-        {{"contalibro", "--home=/tmp/casa", "/a/b.clb"}, "/a/b.clb"},
-        {{"contalibro", "-x", "/a/b.clb"}, "/a/b.clb"},
+        {{u"contalibro"_s}, u""_s},
+        {{u"contalibro"_s, u"/srv/conti/Casa.clb"_s}, u"/srv/conti/Casa.clb"_s},
+        {{u"contalibro"_s, u"Casa.clb"_s}, cwd + u"/Casa.clb"_s},
+        {{u"contalibro"_s, u"--home"_s, u"/tmp/casa"_s}, u""_s},                       // a folder, not an archive
+        {{u"contalibro"_s, u"--home"_s, u"/tmp/casa"_s, u"Studio.clb"_s}, cwd + u"/Studio.clb"_s},
+        {{u"contalibro"_s, u"--home=/tmp/casa"_s, u"/a/b.clb"_s}, u"/a/b.clb"_s},
+        {{u"contalibro"_s, u"-x"_s, u"/a/b.clb"_s}, u"/a/b.clb"_s},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(AppPaths::archiveArgument(c.args), c.archive) << c.args.join(' ').toStdString();
+        EXPECT_EQ(AppPaths::archiveArgument(c.args), c.archive) << c.args.join(u' ').toStdString();
 }

@@ -4,6 +4,8 @@
 #include "core/store/Clock.h"
 #include "core/store/Periods.h"
 
+using namespace Qt::StringLiterals;
+
 using namespace clb::store;
 
 namespace {
@@ -113,30 +115,30 @@ TEST(Periods, DueDateChoicesOnFixedDates)
     QStringList captions;
     for (int i = 0; i < kDueDatePeriodCount; ++i)
         captions << periodCaption(DueDatePeriod(i));
-    EXPECT_EQ(captions, QStringList({"Tutto", "Oggi", "Settimana corrente", "Mese corrente", "Mese prossimo",
-                                     "Prossimo semestre", "Anno corrente", "Periodo personalizzato"}));
+    EXPECT_EQ(captions, QStringList({u"Tutto"_s, u"Oggi"_s, u"Settimana corrente"_s, u"Mese corrente"_s, u"Mese prossimo"_s,
+                                     u"Prossimo semestre"_s, u"Anno corrente"_s, u"Periodo personalizzato"_s}));
     captions.clear();
     for (int i = 0; i < kJournalPeriodCount; ++i)
         captions << periodCaption(JournalPeriod(i));
-    EXPECT_EQ(captions, QStringList({"Oggi", "Settimana corrente", "Mese corrente", "Ultimi 30 giorni", "Mese scorso",
-                                     "Ultimo semestre", "Anno corrente", "Anno scorso", "Tutto",
-                                     "Periodo personalizzato"}));
+    EXPECT_EQ(captions, QStringList({u"Oggi"_s, u"Settimana corrente"_s, u"Mese corrente"_s, u"Ultimi 30 giorni"_s, u"Mese scorso"_s,
+                                     u"Ultimo semestre"_s, u"Anno corrente"_s, u"Anno scorso"_s, u"Tutto"_s,
+                                     u"Periodo personalizzato"_s}));
 }
 
 TEST(Periods, SummaryAndVatRegisterPeriods)
 {
     const QStringList summary = summaryPeriodCaptions();
     ASSERT_EQ(summary.size(), 13);
-    EXPECT_EQ(summary.first(), "- ANNUALE -");
-    EXPECT_EQ(summary.at(2), "FEBBRAIO");
-    EXPECT_EQ(summary.last(), "DICEMBRE");
+    EXPECT_EQ(summary.first(), u"- ANNUALE -"_s);
+    EXPECT_EQ(summary.at(2), u"FEBBRAIO"_s);
+    EXPECT_EQ(summary.last(), u"DICEMBRE"_s);
 
     const QStringList vat = vatPeriodCaptions();
     ASSERT_EQ(vat.size(), 17);
-    EXPECT_EQ(vat.mid(0, 6), QStringList({"ANNUALE", QString::fromUtf8("1° TRIMESTRE"), QString::fromUtf8("2° TRIMESTRE"),
+    EXPECT_EQ(vat.mid(0, 6), QStringList({u"ANNUALE"_s, QString::fromUtf8("1° TRIMESTRE"), QString::fromUtf8("2° TRIMESTRE"),
                                           QString::fromUtf8("3° TRIMESTRE"), QString::fromUtf8("4° TRIMESTRE"),
-                                          "GENNAIO"}));
-    EXPECT_EQ(vat.last(), "DICEMBRE");
+                                          u"GENNAIO"_s}));
+    EXPECT_EQ(vat.last(), u"DICEMBRE"_s);
 
     struct Case {
         PeriodBounds got;
@@ -163,7 +165,7 @@ TEST(Periods, SummaryAndVatRegisterPeriods)
     const FixedClock may(at(2026, 5, 15));
     EXPECT_EQ(summaryPeriodIndex(may), 5);
     EXPECT_EQ(vatPeriodIndex(may), 9);
-    EXPECT_EQ(vatPeriodCaptions().at(vatPeriodIndex(may)), "MAGGIO");
+    EXPECT_EQ(vatPeriodCaptions().at(vatPeriodIndex(may)), u"MAGGIO"_s);
 }
 
 TEST(Periods, BoundsAsTimesAndBoundValues)
@@ -171,9 +173,9 @@ TEST(Periods, BoundsAsTimesAndBoundValues)
     const PeriodBounds b = monthBounds(2026, 3);
     EXPECT_EQ(b.startTime(), QDateTime(QDate(2026, 3, 1), QTime(0, 0, 0)));
     EXPECT_EQ(b.endTime(), QDateTime(QDate(2026, 3, 31), QTime(23, 59, 59)));
-    EXPECT_EQ(b.dbStart(), "2026-03-01 00:00:00");
-    EXPECT_EQ(b.dbEnd(), "2026-03-31 23:59:59");
-    EXPECT_EQ(b.dbBeforeStart(), "2026-02-28 23:59:59");
+    EXPECT_EQ(b.dbStart(), u"2026-03-01 00:00:00"_s);
+    EXPECT_EQ(b.dbEnd(), u"2026-03-31 23:59:59"_s);
+    EXPECT_EQ(b.dbBeforeStart(), u"2026-02-28 23:59:59"_s);
     const PeriodBounds all;
     EXPECT_TRUE(all.all());
     EXPECT_TRUE(all.dbStart().isNull());

@@ -13,6 +13,8 @@
 #include "core/store/ProgramSettings.h"
 #include "core/store/TDM.h"
 
+using namespace Qt::StringLiterals;
+
 using namespace clb;
 using clb::store::cipher::kDefaultHashIterations;
 using clb::test::OpenArchive;
@@ -27,20 +29,20 @@ TEST(Settings, ParseRules)
         int exportPers;
     };
     const QList<Case> cases = {
-        {"[Setting]\ngest_iva=1\n", true, false, "€", 0},
-        {"[Setting]\ngest_iva=TRUE\ngest_allegati=true\n", true, true, "€", 0},
-        {"[Setting]\ngest_iva=yes\n", false, false, "€", 0},
-        {"[Setting]\ngest_iva=0\ngest_allegati=False\n", false, false, "€", 0},
-        {"[Setting]\ngest_iva=2\n", true, false, "€", 0},
-        {"[Setting]\ncurrency_string=\nexport_pers=1\n", false, false, "€", 1},
-        {"[Setting]\ncurrency_string=$\nexport_pers=abc\n", false, false, "$", 0},
+        {"[Setting]\ngest_iva=1\n", true, false, u"€"_s, 0},
+        {"[Setting]\ngest_iva=TRUE\ngest_allegati=true\n", true, true, u"€"_s, 0},
+        {"[Setting]\ngest_iva=yes\n", false, false, u"€"_s, 0},
+        {"[Setting]\ngest_iva=0\ngest_allegati=False\n", false, false, u"€"_s, 0},
+        {"[Setting]\ngest_iva=2\n", true, false, u"€"_s, 0},
+        {"[Setting]\ncurrency_string=\nexport_pers=1\n", false, false, u"€"_s, 1},
+        {"[Setting]\ncurrency_string=$\nexport_pers=abc\n", false, false, u"$"_s, 0},
         // byte-order mark, CRLF, garbage lines and blanks around names
-        {"\xEF\xBB\xBF[Setting]\r\ngarbage line\r\n gest_iva = 1 \r\n=x\r\nexport_pers=1\r\n", true, false, "€", 1},
+        {"\xEF\xBB\xBF[Setting]\r\ngarbage line\r\n gest_iva = 1 \r\n=x\r\nexport_pers=1\r\n", true, false, u"€"_s, 1},
         // duplicated keys: the first one counts, as on the original platform
-        {"[Setting]\ngest_iva=1\ngest_iva=0\n", true, false, "€", 0},
+        {"[Setting]\ngest_iva=1\ngest_iva=0\n", true, false, u"€"_s, 0},
         // keys outside their section are not read
-        {"gest_iva=1\n[Database]\nPath=x\n", false, false, "€", 0},
-        {"[setting]\nGEST_IVA=True\n", true, false, "€", 0},
+        {"gest_iva=1\n[Database]\nPath=x\n", false, false, u"€"_s, 0},
+        {"[setting]\nGEST_IVA=True\n", true, false, u"€"_s, 0},
     };
     for (const Case& c : cases) {
         TestHome home;
@@ -60,59 +62,59 @@ TEST(Settings, NoFileKeepsDefaultsAndArchiveFolder)
     EXPECT_FALSE(dm.GestioneIva());
     EXPECT_FALSE(dm.GestioneAllegati());
     EXPECT_TRUE(dm.CurString().isEmpty());
-    EXPECT_EQ(dm.archiveDir(), home.path() + "/Archivi");
-    EXPECT_EQ(dm.settings().cipherKey, "kvr736205573310");
+    EXPECT_EQ(dm.archiveDir(), home.path() + u"/Archivi"_s);
+    EXPECT_EQ(dm.settings().cipherKey, u"kvr736205573310"_s);
 
     EXPECT_TRUE(dm.settings().webUrl.isEmpty()) << "no made-up address by default";
 
     TestHome web;
     web.writeSettings("[Setting]\nweb_url= https://www.studio-rossi.it/ \n");
     clb::store::TDM dmWeb(web.paths());
-    EXPECT_EQ(dmWeb.settings().webUrl, "https://www.studio-rossi.it/");
-    EXPECT_EQ(dmWeb.settings().webCaption(), "www.studio-rossi.it");
+    EXPECT_EQ(dmWeb.settings().webUrl, u"https://www.studio-rossi.it/"_s);
+    EXPECT_EQ(dmWeb.settings().webCaption(), u"www.studio-rossi.it"_s);
 
     TestHome other;
     other.writeSettings("[Database]\nPath=Dati\\Conti\\\n");
     clb::store::TDM dm2(other.paths());
-    EXPECT_EQ(dm2.archiveDir(), other.path() + "/Dati/Conti");
+    EXPECT_EQ(dm2.archiveDir(), other.path() + u"/Dati/Conti"_s);
 }
 
 TEST(Cipher, StoredFormRoundTripsAndHasTheDocumentedLength)
 {
-    const QString key = "kvr736205573310";
-    EXPECT_EQ(clb::store::cipher::encryptStr("a", key).size(), 4);
-    EXPECT_TRUE(clb::store::cipher::encryptStr("a", key).endsWith("="));
-    EXPECT_EQ(clb::store::cipher::encryptStr("abc", key).size(), 8);
-    EXPECT_EQ(clb::store::cipher::encryptStr("", key), "");
-    EXPECT_EQ(clb::store::cipher::decryptStr("", key), "");
-    for (const QString& t : {QString("segreto"), QString("Àèì ò ù €"), QString(" spazi "), QString("x").repeated(100)})
+    const QString key = u"kvr736205573310"_s;
+    EXPECT_EQ(clb::store::cipher::encryptStr(u"a"_s, key).size(), 4);
+    EXPECT_TRUE(clb::store::cipher::encryptStr(u"a"_s, key).endsWith(u"="_s));
+    EXPECT_EQ(clb::store::cipher::encryptStr(u"abc"_s, key).size(), 8);
+    EXPECT_EQ(clb::store::cipher::encryptStr(u""_s, key), u""_s);
+    EXPECT_EQ(clb::store::cipher::decryptStr(u""_s, key), u""_s);
+    for (const QString& t : {QString(u"segreto"_s), QString(u"Àèì ò ù €"_s), QString(u" spazi "_s), QString(u"x"_s).repeated(100)})
         EXPECT_EQ(clb::store::cipher::decryptStr(clb::store::cipher::encryptStr(t, key), key), t);
     // every text is enciphered from the start of the key stream
-    EXPECT_EQ(clb::store::cipher::encryptStr("ab", key).left(2), clb::store::cipher::encryptStr("ax", key).left(2));
-    EXPECT_NE(clb::store::cipher::encryptStr("segreto", key), clb::store::cipher::encryptStr("segreto", "altra"));
+    EXPECT_EQ(clb::store::cipher::encryptStr(u"ab"_s, key).left(2), clb::store::cipher::encryptStr(u"ax"_s, key).left(2));
+    EXPECT_NE(clb::store::cipher::encryptStr(u"segreto"_s, key), clb::store::cipher::encryptStr(u"segreto"_s, u"altra"_s));
 }
 
 TEST(Cipher, HashVerifiesAndOlderFormIsAccepted)
 {
-    const QString key = "kvr736205573310";
-    const QString h = clb::store::cipher::hashPassword("Segreto 1");
-    EXPECT_TRUE(h.startsWith("pbkdf2-sha256$"));
-    EXPECT_NE(h, clb::store::cipher::hashPassword("Segreto 1")); // salted
-    EXPECT_TRUE(clb::store::cipher::verifyPassword("Segreto 1", h, key));
-    EXPECT_FALSE(clb::store::cipher::verifyPassword("segreto 1", h, key));
-    EXPECT_FALSE(clb::store::cipher::verifyPassword("Segreto 1 ", h, key));
-    const QString old = clb::store::cipher::encryptStr("vecchia", key);
-    EXPECT_TRUE(clb::store::cipher::verifyPassword("vecchia", old, key));
-    EXPECT_TRUE(clb::store::cipher::verifyPassword("vecchia", old + "  ", key));
-    EXPECT_FALSE(clb::store::cipher::verifyPassword("Vecchia", old, key));
-    EXPECT_FALSE(clb::store::cipher::verifyPassword("", "", key));
+    const QString key = u"kvr736205573310"_s;
+    const QString h = clb::store::cipher::hashPassword(u"Segreto 1"_s);
+    EXPECT_TRUE(h.startsWith(u"pbkdf2-sha256$"_s));
+    EXPECT_NE(h, clb::store::cipher::hashPassword(u"Segreto 1"_s)); // salted
+    EXPECT_TRUE(clb::store::cipher::verifyPassword(u"Segreto 1"_s, h, key));
+    EXPECT_FALSE(clb::store::cipher::verifyPassword(u"segreto 1"_s, h, key));
+    EXPECT_FALSE(clb::store::cipher::verifyPassword(u"Segreto 1 "_s, h, key));
+    const QString old = clb::store::cipher::encryptStr(u"vecchia"_s, key);
+    EXPECT_TRUE(clb::store::cipher::verifyPassword(u"vecchia"_s, old, key));
+    EXPECT_TRUE(clb::store::cipher::verifyPassword(u"vecchia"_s, old + u"  "_s, key));
+    EXPECT_FALSE(clb::store::cipher::verifyPassword(u"Vecchia"_s, old, key));
+    EXPECT_FALSE(clb::store::cipher::verifyPassword(u""_s, u""_s, key));
     // a hash made with another work factor still verifies with its own
     clb::store::cipher::setHashIterations(kDefaultHashIterations);
-    const QString strong = clb::store::cipher::hashPassword("forte");
+    const QString strong = clb::store::cipher::hashPassword(u"forte"_s);
     clb::store::cipher::setHashIterations(1000);
-    EXPECT_TRUE(strong.startsWith("pbkdf2-sha256$100000$"));
-    EXPECT_TRUE(clb::store::cipher::verifyPassword("forte", strong, key));
-    EXPECT_FALSE(clb::store::cipher::verifyPassword("debole", strong, key));
+    EXPECT_TRUE(strong.startsWith(u"pbkdf2-sha256$100000$"_s));
+    EXPECT_TRUE(clb::store::cipher::verifyPassword(u"forte"_s, strong, key));
+    EXPECT_FALSE(clb::store::cipher::verifyPassword(u"debole"_s, strong, key));
 }
 
 TEST(ArchivePassword, SetCheckAndRemove)
@@ -120,18 +122,18 @@ TEST(ArchivePassword, SetCheckAndRemove)
     OpenArchive a;
     clb::store::ArchiveSettings row(a.db());
     EXPECT_FALSE(row.hasPassword());
-    row.setPassword("pippo");
+    row.setPassword(u"pippo"_s);
     EXPECT_TRUE(row.hasPassword());
-    EXPECT_FALSE(row.storedPassword().contains("pippo"));
-    EXPECT_TRUE(row.checkPassword("pippo", a.dm->settings().cipherKey));
-    EXPECT_FALSE(row.checkPassword("Pippo", a.dm->settings().cipherKey));
-    row.setPassword("");
+    EXPECT_FALSE(row.storedPassword().contains(u"pippo"_s));
+    EXPECT_TRUE(row.checkPassword(u"pippo"_s, a.dm->settings().cipherKey));
+    EXPECT_FALSE(row.checkPassword(u"Pippo"_s, a.dm->settings().cipherKey));
+    row.setPassword(u""_s);
     EXPECT_FALSE(row.hasPassword());
 }
 
 TEST(Services, Version)
 {
-    EXPECT_EQ(clb::store::TDM::GetVersion(), "1.5.1.0");
+    EXPECT_EQ(clb::store::TDM::GetVersion(), u"1.5.1.0"_s);
 }
 
 TEST(Services, GiroContoCaptions)
@@ -139,16 +141,16 @@ TEST(Services, GiroContoCaptions)
     OpenArchive a;
     clb::store::Database& db = a.db();
     // withdrawal from Cassa (ID 1) into Banca (ID 2), both legs keyed by the withdrawal's ID
-    db.exec("INSERT INTO contalibro (ID_conto, tipo_movimento, importo, giro_conto) VALUES (1, 1, 50, 1)");
+    db.exec(u"INSERT INTO contalibro (ID_conto, tipo_movimento, importo, giro_conto) VALUES (1, 1, 50, 1)"_s);
     const qint64 out = db.lastInsertId();
-    db.exec("INSERT INTO contalibro (ID_conto, tipo_movimento, importo, giro_conto, ID_giro_conto) VALUES (2, 0, 50, 1, ?)", {out});
+    db.exec(u"INSERT INTO contalibro (ID_conto, tipo_movimento, importo, giro_conto, ID_giro_conto) VALUES (2, 0, 50, 1, ?)"_s, {out});
     const qint64 in = db.lastInsertId();
-    db.exec("UPDATE contalibro SET ID_giro_conto = ? WHERE ID = ?", {out, out});
-    EXPECT_EQ(clb::journal::GetGiroConto(db, out, 1), "[Deposito sul conto: Banca]");
-    EXPECT_EQ(clb::journal::GetGiroConto(db, out, 0), "[Prelievo dal conto: Cassa]");
-    db.exec("DELETE FROM contalibro WHERE ID = ?", {in});
-    EXPECT_EQ(clb::journal::GetGiroConto(db, out, 1), "");
-    EXPECT_EQ(clb::journal::GetGiroConto(db, 12345, 0), "");
+    db.exec(u"UPDATE contalibro SET ID_giro_conto = ? WHERE ID = ?"_s, {out, out});
+    EXPECT_EQ(clb::journal::GetGiroConto(db, out, 1), u"[Deposito sul conto: Banca]"_s);
+    EXPECT_EQ(clb::journal::GetGiroConto(db, out, 0), u"[Prelievo dal conto: Cassa]"_s);
+    db.exec(u"DELETE FROM contalibro WHERE ID = ?"_s, {in});
+    EXPECT_EQ(clb::journal::GetGiroConto(db, out, 1), u""_s);
+    EXPECT_EQ(clb::journal::GetGiroConto(db, 12345, 0), u""_s);
 }
 
 TEST(Services, MonthBounds)
@@ -171,16 +173,16 @@ TEST(Services, MonthBounds)
 TEST(Services, LookupsAndSettingsRow)
 {
     OpenArchive a;
-    a.db().exec("INSERT INTO anagrafiche (codice, denominazione) VALUES ('0002', 'Bianchi')");
-    a.db().exec("INSERT INTO anagrafiche (codice, denominazione) VALUES (NULL, 'Azzurri')");
+    a.db().exec(u"INSERT INTO anagrafiche (codice, denominazione) VALUES ('0002', 'Bianchi')"_s);
+    a.db().exec(u"INSERT INTO anagrafiche (codice, denominazione) VALUES (NULL, 'Azzurri')"_s);
     const auto an = clb::masterdata::Contacts(a.db()).QAnagrafiche();
     ASSERT_EQ(an.size(), 2);
-    EXPECT_EQ(an[0].text, "Azzurri ()");
-    EXPECT_EQ(an[1].text, "Bianchi (0002)");
+    EXPECT_EQ(an[0].text, u"Azzurri ()"_s);
+    EXPECT_EQ(an[1].text, u"Bianchi (0002)"_s);
     const auto conti = clb::masterdata::Accounts(a.db()).QConti();
     ASSERT_EQ(conti.size(), 2);
-    EXPECT_EQ(conti[0].text, "Banca");
-    EXPECT_EQ(clb::masterdata::Categories(a.db()).QCatMovimenti().first().text, "Acquisti");
+    EXPECT_EQ(conti[0].text, u"Banca"_s);
+    EXPECT_EQ(clb::masterdata::Categories(a.db()).QCatMovimenti().first().text, u"Acquisti"_s);
     clb::store::ArchiveSettings row(a.db());
     row.setAnalisiPeriodo(true);
     EXPECT_TRUE(row.analisiPeriodo());
@@ -192,16 +194,16 @@ TEST(Engine, RoundingCaseAndLike)
     clb::store::Database& db = a.db();
     struct R { double in, out; };
     for (const R& r : {R{1.005, 1.01}, R{-1.005, -1.01}, R{2.675, 2.68}, R{0.125, 0.13}, R{1.0049, 1.0}, R{-0.005, -0.01}})
-        EXPECT_DOUBLE_EQ(db.scalar("SELECT round2(?)", {r.in}).toDouble(), r.out) << r.in;
-    EXPECT_TRUE(db.scalar("SELECT round2(NULL)").isNull());
-    db.exec("INSERT INTO tab_cat_movimenti (descrizione, tipo, id_principale) VALUES ('Università', 1, 0)");
-    EXPECT_EQ(db.scalar("SELECT count(*) FROM tab_cat_movimenti WHERE descrizione = ?", {"cibo"}).toInt(), 1);
-    EXPECT_EQ(db.scalar("SELECT count(*) FROM tab_cat_movimenti WHERE descrizione = ?", {"UNIVERSITÀ"}).toInt(), 1);
-    EXPECT_EQ(db.scalar("SELECT count(*) FROM tab_cat_movimenti WHERE descrizione LIKE ?", {"%ITÀ"}).toInt(), 1);
-    EXPECT_EQ(db.scalar("SELECT count(*) FROM tab_cat_movimenti WHERE descrizione LIKE ?", {"c_bo"}).toInt(), 1);
-    EXPECT_EQ(db.scalar("SELECT count(*) FROM tab_cat_movimenti WHERE descrizione LIKE ?", {"%'%"}).toInt(), 0);
-    EXPECT_EQ(db.scalar("SELECT 'a%b' LIKE 'a!%b' ESCAPE '!'").toInt(), 1);
-    EXPECT_EQ(db.scalar("SELECT 'axb' LIKE 'a!%b' ESCAPE '!'").toInt(), 0);
+        EXPECT_DOUBLE_EQ(db.scalar(u"SELECT round2(?)"_s, {r.in}).toDouble(), r.out) << r.in;
+    EXPECT_TRUE(db.scalar(u"SELECT round2(NULL)"_s).isNull());
+    db.exec(u"INSERT INTO tab_cat_movimenti (descrizione, tipo, id_principale) VALUES ('Università', 1, 0)"_s);
+    EXPECT_EQ(db.scalar(u"SELECT count(*) FROM tab_cat_movimenti WHERE descrizione = ?"_s, {u"cibo"_s}).toInt(), 1);
+    EXPECT_EQ(db.scalar(u"SELECT count(*) FROM tab_cat_movimenti WHERE descrizione = ?"_s, {u"UNIVERSITÀ"_s}).toInt(), 1);
+    EXPECT_EQ(db.scalar(u"SELECT count(*) FROM tab_cat_movimenti WHERE descrizione LIKE ?"_s, {u"%ITÀ"_s}).toInt(), 1);
+    EXPECT_EQ(db.scalar(u"SELECT count(*) FROM tab_cat_movimenti WHERE descrizione LIKE ?"_s, {u"c_bo"_s}).toInt(), 1);
+    EXPECT_EQ(db.scalar(u"SELECT count(*) FROM tab_cat_movimenti WHERE descrizione LIKE ?"_s, {u"%'%"_s}).toInt(), 0);
+    EXPECT_EQ(db.scalar(u"SELECT 'a%b' LIKE 'a!%b' ESCAPE '!'"_s).toInt(), 1);
+    EXPECT_EQ(db.scalar(u"SELECT 'axb' LIKE 'a!%b' ESCAPE '!'"_s).toInt(), 0);
 }
 
 TEST(Engine, ErrorsShowTheStatementOnlyInDevelopersBuilds)
@@ -219,7 +221,7 @@ TEST(Engine, ErrorsShowTheStatementOnlyInDevelopersBuilds)
         {"SELECT * FROM non_esiste", "no such table: non_esiste", ""},
         {"CREATE TABLE scritta (a)", "attempt to write a readonly database", "L'archivio è in sola lettura"},
     };
-    db.exec("PRAGMA query_only=ON");
+    db.exec(u"PRAGMA query_only=ON"_s);
     for (const Case& c : cases) {
         try {
             db.exec(QString::fromUtf8(c.sql));
@@ -243,18 +245,18 @@ TEST(Engine, TransactionRollsBackWhenLeftUncommitted)
     clb::store::Database& db = a.db();
     try {
         clb::store::Transaction tx(db);
-        db.exec("INSERT INTO promemoria (descrizione) VALUES ('uno')");
-        db.exec("INSERT INTO tabella_che_manca VALUES (1)");
+        db.exec(u"INSERT INTO promemoria (descrizione) VALUES ('uno')"_s);
+        db.exec(u"INSERT INTO tabella_che_manca VALUES (1)"_s);
         tx.commit();
     } catch (const clb::store::DbError&) {
     }
-    EXPECT_EQ(db.scalar("SELECT count(*) FROM promemoria").toInt(), 0);
+    EXPECT_EQ(db.scalar(u"SELECT count(*) FROM promemoria"_s).toInt(), 0);
     {
         clb::store::Transaction tx(db);
-        db.exec("INSERT INTO promemoria (descrizione) VALUES ('due')");
+        db.exec(u"INSERT INTO promemoria (descrizione) VALUES ('due')"_s);
         tx.commit();
     }
-    EXPECT_EQ(db.scalar("SELECT count(*) FROM promemoria").toInt(), 1);
+    EXPECT_EQ(db.scalar(u"SELECT count(*) FROM promemoria"_s).toInt(), 1);
 }
 
 TEST(MoneyType, ParseFormatAndRound)
@@ -272,9 +274,9 @@ TEST(MoneyType, ParseFormatAndRound)
             EXPECT_EQ(m->units(), *p.units) << p.text;
         }
     }
-    EXPECT_EQ(clb::store::Money::fromDouble(1234.5).toCurrency("€"), "€ 1.234,50");
-    EXPECT_EQ(clb::store::Money::fromDouble(-1234567.891).toCurrency("€"), "-€ 1.234.567,89");
-    EXPECT_EQ(clb::store::Money::fromDouble(-0.001).toCurrency("€"), "€ 0,00");
+    EXPECT_EQ(clb::store::Money::fromDouble(1234.5).toCurrency(u"€"_s), u"€ 1.234,50"_s);
+    EXPECT_EQ(clb::store::Money::fromDouble(-1234567.891).toCurrency(u"€"_s), u"-€ 1.234.567,89"_s);
+    EXPECT_EQ(clb::store::Money::fromDouble(-0.001).toCurrency(u"€"_s), u"€ 0,00"_s);
     EXPECT_EQ(clb::store::Money::fromDouble(1.005).rounded2().units(), 10100);
     EXPECT_EQ(clb::store::Money::fromDouble(0.333).rounded2() + clb::store::Money::fromDouble(0.333).rounded2(), clb::store::Money::fromCents(66));
 }

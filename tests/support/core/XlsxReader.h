@@ -85,24 +85,24 @@ inline Sheet readSheet(const QString& file)
 {
     Sheet sheet;
     QStringList shared;
-    QXmlStreamReader ss(unzipEntry(file, "xl/sharedStrings.xml"));
+    QXmlStreamReader ss(unzipEntry(file, QStringLiteral("xl/sharedStrings.xml")));
     while (!ss.atEnd()) {
         ss.readNext();
         if (ss.isStartElement() && ss.name() == u"t") shared << ss.readElementText();
     }
-    QMap<int, QString> fmtCodes{{0, ""}, {14, "m/d/yyyy"}};
+    QMap<int, QString> fmtCodes{{0, QStringLiteral("")}, {14, QStringLiteral("m/d/yyyy")}};
     struct Xf {
         int numFmt = 0, font = 0;
         QString align;
     };
     QVector<Xf> xfs;
     QVector<bool> boldFonts;
-    QXmlStreamReader st(unzipEntry(file, "xl/styles.xml"));
+    QXmlStreamReader st(unzipEntry(file, QStringLiteral("xl/styles.xml")));
     bool inXfs = false, inFonts = false;
     while (!st.atEnd()) {
         st.readNext();
         if (st.isStartElement() && st.name() == u"numFmt")
-            fmtCodes[st.attributes().value("numFmtId").toInt()] = st.attributes().value("formatCode").toString();
+            fmtCodes[st.attributes().value(QStringLiteral("numFmtId")).toInt()] = st.attributes().value(QStringLiteral("formatCode")).toString();
         if (st.isStartElement() && st.name() == u"fonts") inFonts = true;
         if (st.isEndElement() && st.name() == u"fonts") inFonts = false;
         if (inFonts && st.isStartElement() && st.name() == u"font") boldFonts << false;
@@ -110,45 +110,45 @@ inline Sheet readSheet(const QString& file)
         if (st.isStartElement() && st.name() == u"cellXfs") inXfs = true;
         if (st.isEndElement() && st.name() == u"cellXfs") inXfs = false;
         if (inXfs && st.isStartElement() && st.name() == u"xf")
-            xfs.append({st.attributes().value("numFmtId").toInt(), st.attributes().value("fontId").toInt(), QString()});
+            xfs.append({st.attributes().value(QStringLiteral("numFmtId")).toInt(), st.attributes().value(QStringLiteral("fontId")).toInt(), QString()});
         if (inXfs && st.isStartElement() && st.name() == u"alignment" && !xfs.isEmpty())
-            xfs.last().align = st.attributes().value("horizontal").toString();
+            xfs.last().align = st.attributes().value(QStringLiteral("horizontal")).toString();
     }
-    QXmlStreamReader wb(unzipEntry(file, "xl/workbook.xml"));
+    QXmlStreamReader wb(unzipEntry(file, QStringLiteral("xl/workbook.xml")));
     while (!wb.atEnd()) {
         wb.readNext();
         if (wb.isStartElement() && wb.name() == u"sheet" && sheet.name.isEmpty())
-            sheet.name = wb.attributes().value("name").toString();
+            sheet.name = wb.attributes().value(QStringLiteral("name")).toString();
         if (wb.isStartElement() && wb.name() == u"definedName"
-            && wb.attributes().value("name") == u"_xlnm.Print_Titles")
+            && wb.attributes().value(QStringLiteral("name")) == u"_xlnm.Print_Titles")
             sheet.printTitles = wb.readElementText();
     }
-    QXmlStreamReader x(unzipEntry(file, "xl/worksheets/sheet1.xml"));
+    QXmlStreamReader x(unzipEntry(file, QStringLiteral("xl/worksheets/sheet1.xml")));
     QString ref, type;
     int style = 0;
     while (!x.atEnd()) {
         x.readNext();
         const auto a = x.attributes();
         if (x.isStartElement() && x.name() == u"pageSetup") {
-            sheet.orientation = a.value("orientation").toString();
-            sheet.fitToWidth = a.hasAttribute("fitToWidth") ? a.value("fitToWidth").toInt() : 1;
-            sheet.fitToHeight = a.hasAttribute("fitToHeight") ? a.value("fitToHeight").toInt() : 1;
+            sheet.orientation = a.value(QStringLiteral("orientation")).toString();
+            sheet.fitToWidth = a.hasAttribute(QStringLiteral("fitToWidth")) ? a.value(QStringLiteral("fitToWidth")).toInt() : 1;
+            sheet.fitToHeight = a.hasAttribute(QStringLiteral("fitToHeight")) ? a.value(QStringLiteral("fitToHeight")).toInt() : 1;
         } else if (x.isStartElement() && x.name() == u"pageSetUpPr") {
-            sheet.fitToPage = a.value("fitToPage") == u"1";
+            sheet.fitToPage = a.value(QStringLiteral("fitToPage")) == u"1";
         } else if (x.isStartElement() && x.name() == u"col") {
-            for (int c = a.value("min").toInt(); c <= a.value("max").toInt(); ++c)
-                sheet.widths[c] = a.value("width").toDouble();
+            for (int c = a.value(QStringLiteral("min")).toInt(); c <= a.value(QStringLiteral("max")).toInt(); ++c)
+                sheet.widths[c] = a.value(QStringLiteral("width")).toDouble();
         } else if (x.isStartElement() && x.name() == u"c") {
-            ref = x.attributes().value("r").toString();
-            type = x.attributes().hasAttribute("t") ? x.attributes().value("t").toString() : QStringLiteral("n");
-            style = x.attributes().value("s").toInt();
+            ref = x.attributes().value(QStringLiteral("r")).toString();
+            type = x.attributes().hasAttribute(QStringLiteral("t")) ? x.attributes().value(QStringLiteral("t")).toString() : QStringLiteral("n");
+            style = x.attributes().value(QStringLiteral("s")).toInt();
         } else if (x.isStartElement() && x.name() == u"v") {
             QString v = x.readElementText();
-            if (type == "s") v = shared.value(v.toInt());
+            if (type == QStringLiteral("s")) v = shared.value(v.toInt());
             const Xf xf = xfs.value(style);
             sheet.cells[ref] = {type, v, fmtCodes.value(xf.numFmt), boldFonts.value(xf.font), xf.align};
             QString digits = ref;
-            digits.remove(QRegularExpression("[A-Z]"));
+            digits.remove(QRegularExpression(QStringLiteral("[A-Z]")));
             sheet.lastRow = std::max(sheet.lastRow, digits.toInt());
         }
     }
@@ -183,7 +183,7 @@ inline QStringList cellsNotCountable(const Sheet& s, const QVector<ColumnRule>& 
         const auto m = refParts.match(it.key());
         if (m.captured(2).toInt() == 1) captionOf[m.captured(1)] = it->value;
         ++cellsInRow[m.captured(2).toInt()];
-        if (it->type == "s" && figure.match(it->value.trimmed()).hasMatch())
+        if (it->type == QStringLiteral("s") && figure.match(it->value.trimmed()).hasMatch())
             out << QStringLiteral("%1 '%2': a figure written as text").arg(it.key(), it->value);
     }
     for (const ColumnRule& rule : rules) {
@@ -197,22 +197,22 @@ inline QStringList cellsNotCountable(const Sheet& s, const QVector<ColumnRule>& 
             if (!s.cells.contains(ref)) continue;
             const Sheet::Cell c = s.at(ref);
             static const QRegularExpression count(QStringLiteral("^\\D.*: \\d+$"));
-            if (r == s.lastRow && c.type == "s" && count.match(c.value).hasMatch()) continue;
+            if (r == s.lastRow && c.type == QStringLiteral("s") && count.match(c.value).hasMatch()) continue;
             // A group's caption row: its one text in the first column.
-            if (column == "A" && cellsInRow.value(r) == 1 && c.type == "s") continue;
+            if (column == QStringLiteral("A") && cellsInRow.value(r) == 1 && c.type == QStringLiteral("s")) continue;
             QString why;
             switch (rule.holds) {
             case Holds::Money:
-                if (c.type != "n" || !c.format.contains("#,##0.00")) why = "not an amount in the currency format";
+                if (c.type != QStringLiteral("n") || !c.format.contains(QStringLiteral("#,##0.00"))) why = QStringLiteral("not an amount in the currency format");
                 break;
             case Holds::Date:
-                if (c.type != "n" || !c.format.startsWith("dd/mm/yyyy")) why = "not a date";
+                if (c.type != QStringLiteral("n") || !c.format.startsWith(QStringLiteral("dd/mm/yyyy"))) why = QStringLiteral("not a date");
                 break;
             case Holds::Integer:
-                if (c.type != "n" || c.value.contains('.')) why = "not a whole number";
+                if (c.type != QStringLiteral("n") || c.value.contains(u'.')) why = QStringLiteral("not a whole number");
                 break;
             case Holds::Words:
-                if (c.type != "s" || (!rule.words.isEmpty() && !rule.words.contains(c.value))) why = "not one of its words";
+                if (c.type != QStringLiteral("s") || (!rule.words.isEmpty() && !rule.words.contains(c.value))) why = QStringLiteral("not one of its words");
                 break;
             }
             if (!why.isEmpty()) out << QStringLiteral("%1 '%2' (%3): %4").arg(ref, c.value, rule.caption, why);
