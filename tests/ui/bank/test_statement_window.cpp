@@ -10,6 +10,8 @@
 #include "ui/bank/TFImportaEstratto.h"
 #include "ui/kit/GridView.h"
 
+using namespace Qt::StringLiterals;
+
 using namespace clb;
 using clb::test::child;
 using clb::test::choose;
@@ -22,7 +24,7 @@ struct StatementWindow : clb::test::WindowFixture {
     QString csv;
     StatementWindow()
     {
-        db().exec("INSERT INTO tab_cat_movimenti (tipo, descrizione, id_principale) VALUES (2, 'Spese bancarie', 0)");
+        db().exec(u"INSERT INTO tab_cat_movimenti (tipo, descrizione, id_principale) VALUES (2, 'Spese bancarie', 0)"_s);
         // every day is 12 or less: the guess reads them day first, the bank wrote them month first
         csv = dir.path() + QStringLiteral("/movimenti.csv");
         QFile f(csv);
