@@ -46,7 +46,7 @@ struct VatArchive : test::DueArchive {
         root = einvoice::InvoiceFiles::rootFor(archive);
         cliente = contact(QStringLiteral("Cliente Uno"), QStringLiteral("C1"));
         fornitore = contact(QStringLiteral("Fornitore Due"), QStringLiteral("F2"));
-        mov(0, "2026-03-10 09:00:00", "2026-03-05 00:00:00", "V/1", 122.0, 22, 22.0, cliente);
+        mov(0, "2026-03-10 09:00:00", QStringLiteral("2026-03-05 00:00:00"), "V/1", 122.0, 22, 22.0, cliente);
         mov(0, "2026-03-20 09:00:00", {}, "V/2", 110.0, 10, 10.0, {});
         mov(1, "2026-03-15 12:00:00", {}, "F-88", 61.0, 22, 11.0, fornitore);
         mov(1, "2026-03-16 12:00:00", {}, "esente", 40.0, 0, 0.0, fornitore);
