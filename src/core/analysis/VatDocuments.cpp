@@ -153,11 +153,7 @@ void addInvoices(store::Database& db, const QString& archivePath, const store::P
 
 VatDocuments vatDocuments(store::Database& db, const QString& archivePath, int year, int period)
 {
-    if (period < 0 || period >= kVatPeriodCount)
-        throw std::out_of_range("VAT period outside 0..16");
-    if (year < 1900 || year > 3000)
-        throw std::out_of_range("VAT register year outside 1900..3000");
-    const store::PeriodBounds b = store::vatPeriodBounds(year, period);
+    const store::PeriodBounds b = checkedVatPeriod(year, period);
     VatDocuments out;
     out.first = b.start;
     out.last = b.end;

@@ -5,13 +5,18 @@
 
 namespace clb::analysis {
 
-VatTotals CalcolaRegistroIva(store::Database& db, int year, int period)
+store::PeriodBounds checkedVatPeriod(int year, int period)
 {
     if (period < 0 || period >= kVatPeriodCount)
         throw std::out_of_range("VAT period outside 0..16");
     if (year < 1900 || year > 3000)
         throw std::out_of_range("VAT register year outside 1900..3000");
-    const store::PeriodBounds b = store::vatPeriodBounds(year, period);
+    return store::vatPeriodBounds(year, period);
+}
+
+VatTotals CalcolaRegistroIva(store::Database& db, int year, int period)
+{
+    const store::PeriodBounds b = checkedVatPeriod(year, period);
     VatTotals t;
     t.first = b.start;
     t.last = b.end;

@@ -2,6 +2,7 @@
 #include <QDate>
 #include <QString>
 #include "core/store/Money.h"
+#include "core/store/Periods.h"
 
 namespace clb::store {
 class Database;
@@ -25,6 +26,8 @@ struct VatTotals {
 // account or category, in one statement. Throws std::out_of_range for a
 // period outside 0..16 or a year outside 1900..3000.
 VatTotals CalcolaRegistroIva(store::Database& db, int year, int period);
+// The days of a VAT period (0..16) of a year; throws std::out_of_range outside them.
+store::PeriodBounds checkedVatPeriod(int year, int period);
 
 // The printout's "periodo" text: "2026 - 1° TRIMESTRE".
 QString vatPeriodText(int year, int period);
